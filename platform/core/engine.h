@@ -1,0 +1,166 @@
+#pragma once
+// The engine: runs frames in a fixed order and owns scenes, time, routines and timers.
+//
+// Frame order: posted completions -> input -> Start of new components -> physics steps
+// (FixedUpdate, then the FixedStep hooks) -> Update -> routines and timers -> LateUpdate ->
+// Animation hooks (tweens, animators) -> end of frame (routines waiting for it, destroys, scene
+// loads) -> Draw hooks.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+
+namespace pf {
+
+enum class Phase { Input, FixedStep, Update, LateUpdate, Animation, EndOfFrame, Draw, Shutdown };
+
+using HookId = uint64_t;
+
+struct EngineOptions {
+  Clock* clock = nullptr;         // not owned; a SystemClock when null
+  uint64_t random_seed = 1;
+  float fixed_delta_time = 0.02f;
+  int max_fixed_steps_per_frame = 8;
+  float maximum_delta_time = 0.3333f;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+
+  // The engine of this process; null when none runs.
+  static Engine* Current();
+
+  // Runs one frame that lasted dt real seconds.
+  void Frame(double real_dt);
+  bool InFrame() const { return in_frame_; }
+
+  Clock& clock() { return *clock_; }
+  void SetClock(Clock* clock);
+
+  // Work from other threads: run on the main thread at the start of the next frame.
+  void Post(std::function<void()> fn);
+  // Runs work on a platform worker thread, then done on the main thread.
+  void RunInBackground(std::function<void()> work, std::function<void()> done = {});
+  // Waits for background work to finish (tests, shutdown).
+  void WaitForBackgroundWork();
+
+  HookId AddHook(Phase phase, std::function<void()> fn);
+  void RemoveHook(HookId id);
+
+  // Timers on scaled time (or real time), cancellable.
+  TimerId Invoke(std::function<void()> fn, float delay, bool realtime = false, Component* owner = nullptr);
+  TimerId InvokeRepeating(std::function<void()> fn, float delay, float period, bool realtime = false,
+                          Component* owner = nullptr);
+  void CancelTimer(TimerId id);
+  bool IsTimerActive(TimerId id) const;
+
+  RoutineScheduler& routines() { return routines_; }
+
+  // Scenes.
+  Scene& activeScene() { return *active_scene_; }
+  Scene& keptScene() { return *kept_scene_; }
+  void RegisterScene(const std::string& name, SceneManager::Builder builder);
+  bool HasScene(const std::string& name) const { return scene_builders_.count(name) > 0; }
+  std::vector<std::string> SceneNames() const;
+  bool LoadScene(const std::string& name);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  // Loads now, whatever the phase; tests and the boot code use it.
+  bool LoadSceneNow(const std::string& name);
+  Event<const std::string&>& sceneLoaded() { return scene_loaded_; }
+
+  // Application events, sent to every component.
+  void SetPaused(bool paused);
+  void SetFocused(bool focused);
+  void Quit();
+  bool quitRequested() const { return quit_requested_; }
+  bool paused() const { return paused_; }
+
+  // Time state (read through pf::Time).
+  struct TimeState {
+    float delta = 0, unscaled_delta = 0, fixed_delta = 0.02f, scale = 1;
+    double time = 0, unscaled_time = 0, fixed_accumulator = 0;
+    long long frame = 0;
+    int target_frame_rate = -1;
+    bool in_fixed_step = false;
+  };
+  TimeState& timeState() { return time_; }
+
+  // Object management (used by GameObject and Destroy).
+  void QueueDestroy(Object* object);
+  void DestroyNow(Object* object);
+  void Keep(GameObject* root);
+  std::vector<Scene*> LoadedScenes();
+
+ private:
+  struct Hook {
+    HookId id;
+    Phase phase;
+    std::function<void()> fn;
+  };
+  struct Timer {
+    TimerId id;
+    double due;
+    float period;  // <= 0: once
+    bool realtime;
+    Ref<Component> owner;
+    bool has_owner;
+    std::function<void()> fn;
+  };
+
+  void RunHooks(Phase phase);
+  void RunPosted();
+  void RunStarts();
+  void RunFixedSteps();
+  void RunComponents(void (Component::*method)());
+  void RunTimers();
+  void RunDestroys();
+  void RunPendingLoad();
+  void ActivateScene(const std::string& name);
+  void DestroyTree(std::unique_ptr<GameObject> root);
+  void TearDownObject(GameObject* object);
+  std::vector<Ref<Component>> SnapshotActiveComponents();
+
+  EngineOptions options_;
+  std::unique_ptr<Clock> own_clock_;
+  Clock* clock_;
+  TimeState time_;
+  bool in_frame_ = false;
+  bool paused_ = false;
+  bool quit_requested_ = false;
+
+  std::mutex posted_mutex_;
+  std::vector<std::function<void()>> posted_;
+  std::mutex workers_mutex_;
+  std::vector<std::shared_ptr<struct BackgroundJob>> jobs_;
+
+  std::vector<Hook> hooks_;
+  HookId next_hook_ = 0;
+  std::vector<Timer> timers_;
+  TimerId next_timer_ = 0;
+  RoutineScheduler routines_;
+
+  std::map<std::string, SceneManager::Builder> scene_builders_;
+  std::unique_ptr<Scene> active_scene_;
+  std::unique_ptr<Scene> kept_scene_;
+  std::string pending_load_;
+  std::shared_ptr<AsyncOperation> pending_async_;
+  std::string pending_async_name_;
+  int pending_async_frames_ = 0;
+  Event<const std::string&> scene_loaded_;
+
+  std::vector<Ref<Object>> destroy_queue_;
+};
+
+}  // namespace pf
