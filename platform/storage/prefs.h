@@ -1,0 +1,62 @@
+#pragma once
+// The preference store: integers, floats and strings under text keys, kept in SQLite in the user's
+// data folder. Every write is committed at once; a damaged database is moved aside and a fresh one
+// started.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+class PrefStore {
+ public:
+  // Opens (or creates) the database file; never fails: a database that cannot be opened or read is
+  // moved aside ("<file>.damaged-<n>") with a log line and a fresh one is used. With an empty path
+  // the store lives in memory only.
+  explicit PrefStore(const std::string& file_path);
+  ~PrefStore();
+  PrefStore(const PrefStore&) = delete;
+
+  int GetInt(const std::string& key, int fallback = 0) const;
+  float GetFloat(const std::string& key, float fallback = 0) const;
+  std::string GetString(const std::string& key, const std::string& fallback = "") const;
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  void SetString(const std::string& key, const std::string& value);
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  void Save() {}  // every write is already committed
+  std::vector<std::string> Keys() const;
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string path_;
+};
+
+// The process-wide store the game reads through, under the engine-like names. The folder is
+// $PELLMORA_DATA_DIR, else $XDG_DATA_HOME/pellmora, else ~/.local/share/pellmora.
+class PlayerPrefs {
+ public:
+  static int GetInt(const std::string& key, int fallback = 0);
+  static float GetFloat(const std::string& key, float fallback = 0);
+  static std::string GetString(const std::string& key, const std::string& fallback = "");
+  static void SetInt(const std::string& key, int value);
+  static void SetFloat(const std::string& key, float value);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+  static void Save();
+
+  static PrefStore& Store();
+  // Replaces the store (tests: an in-memory one with "", or a file in a temporary folder).
+  static void UseStore(std::unique_ptr<PrefStore> store);
+  static std::string DataFolder();
+  static void SetDataFolder(const std::string& folder);
+};
+
+}  // namespace pf
