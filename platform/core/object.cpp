@@ -53,6 +53,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   Transform* p = parent();
   local_position_ = p ? p->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 float Transform::rotation() const {
@@ -63,6 +64,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float world_degrees) {
   Transform* p = parent();
   local_rotation_ = p ? world_degrees - p->rotation() : world_degrees;
+  Touch();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -128,6 +130,7 @@ void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
   bool was = activeInHierarchy();
   active_self_ = active;
+  detail::SceneChanged();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -169,6 +172,7 @@ void GameObject::SetParent(GameObject* parent, bool stays) {
       Log::Error("SetParent: an object cannot become its own descendant");
       return;
     }
+  detail::SceneChanged();
   Vec3 world_pos = transform_.position();
   float world_rot = transform_.rotation();
   Vec3 world_scale = transform_.lossyScale();
@@ -275,6 +279,7 @@ std::vector<GameObject*> GameObject::Children() const {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->owner_ = this;
+  detail::SceneChanged();
   components_.push_back(std::move(component));
   Ref<Component> ref(c);
   c->awoken_ = true;
@@ -327,6 +332,7 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
+  detail::SceneChanged();
   if (!owner_ || !owner_->activeInHierarchy() || IsDestroyPending()) return;
   if (enabled && !enabled_called_) {
     enabled_called_ = true;
