@@ -49,37 +49,38 @@ class Rigidbody2D;
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
 
-// Base of the colliders; its shape is given by the subclass.
+// Base of the colliders; its shape is given by the subclass (circles only for now).
 class Collider2D : public Component {
  public:
   ~Collider2D() override;
 
   bool isTrigger() const { return is_trigger_; }
-  void SetIsTrigger(bool trigger) { is_trigger_ = trigger; }
+  void SetIsTrigger(bool trigger);
   // Centre of the shape in the object's local space.
   Vec2 offset() const { return offset_; }
-  void SetOffset(Vec2 offset) { offset_ = offset; }
+  void SetOffset(Vec2 offset);
   // The Rigidbody2D this collider belongs to (on its object or the nearest parent), or null.
   Rigidbody2D* attachedRigidbody() const;
-  // True while the collider is part of the simulation (enabled, active, not being destroyed).
+  // True while the collider is enabled, on an active object that is not being destroyed.
   bool IsTakingPart() const;
   // Whether the world point lies inside the shape, as placed now.
-  virtual bool OverlapPoint(Vec2 point) const = 0;
-  // Centre of the shape in world space, as placed now.
-  Vec2 worldCenter() const;
+  bool OverlapPoint(Vec2 point) const;
 
-  // Circle of the shape in world space (every collider is a circle for now).
+  // The shape in world space, as placed now.
   struct WorldCircle {
     Vec2 center;
     float radius;
   };
-  virtual WorldCircle worldCircle() const = 0;
+  WorldCircle worldCircle() const;
+  Vec2 worldCenter() const { return worldCircle().center; }
 
   void Awake() override;
   void OnDestroy() override;
 
  protected:
   Collider2D() = default;
+  // Radius of the circle in the object's local units.
+  virtual float LocalRadius() const = 0;
 
  private:
   friend class detail::PhysicsWorld;
@@ -93,11 +94,11 @@ class CircleCollider2D final : public Collider2D {
   // Radius in the object's local units; the world radius scales with the larger of |scale.x| and
   // |scale.y|.
   float radius() const { return radius_; }
-  void SetRadius(float radius) { radius_ = radius < 0 ? 0 : radius; }
-  float worldRadius() const;
+  void SetRadius(float radius);
+  float worldRadius() const { return worldCircle().radius; }
 
-  bool OverlapPoint(Vec2 point) const override;
-  WorldCircle worldCircle() const override;
+ protected:
+  float LocalRadius() const override { return radius_; }
 
  private:
   float radius_ = 0.5f;
@@ -108,9 +109,9 @@ class Rigidbody2D final : public Component {
   ~Rigidbody2D() override;
 
   RigidbodyType2D bodyType() const { return type_; }
-  void SetBodyType(RigidbodyType2D type) { type_ = type; }
+  void SetBodyType(RigidbodyType2D type);
   bool isKinematic() const { return type_ == RigidbodyType2D::Kinematic; }
-  void SetIsKinematic(bool kinematic) { type_ = kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic; }
+  void SetIsKinematic(bool kinematic) { SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
 
   // Linear velocity in units per second.
   Vec2 velocity() const;
@@ -132,7 +133,7 @@ class Rigidbody2D final : public Component {
   void SetFreezeRotation(bool freeze);
   // A body that is not simulated takes no part, nor do its colliders.
   bool simulated() const { return simulated_; }
-  void SetSimulated(bool simulated) { simulated_ = simulated; }
+  void SetSimulated(bool simulated);
 
   // The body's place: its object's world position (x, y) and rotation in degrees. Setting them
   // moves the object at once (a teleport).
