@@ -200,6 +200,7 @@ TEST_F(PrefsTest, WriterKilledMidStreamLosesNothingItCommitted) {
   close(fds[1]);
   int reported = 0, value = 0;
   while (reported < 150 && read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+  usleep(300);  // let the kill land inside a write rather than between two
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
