@@ -5,7 +5,7 @@
 #include "game/board/json_fields.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-#include "platform/storage/prefs.h"
+#include "foundation/values.h"
 
 namespace PellmoraKit {
 namespace {
@@ -59,7 +59,7 @@ bool GameConfiguration::IsBlockedByMapLock(int levelIdx) const {
     pf::Log::Warning("pass map lock since its the beginning of the world!");
     return false;
   }
-  return pf::PlayerPrefs::GetInt("map_unlock_" + std::to_string(map - 1)) <= 0;
+  return !Values::IsTriggered("map_unlock_" + std::to_string(map - 1));
 }
 
 int GameConfiguration::GetMapLockIdx(int levelIdx) const {
