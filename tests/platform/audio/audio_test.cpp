@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -257,6 +258,7 @@ class DeviceAudioTest : public ::testing::Test {
   void SetUp() override {
     pf::Log::SetQuiet(true);
     pf::Audio::Close();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // never a real sound card in tests
     if (!pf::Audio::Open(pf::AudioMode::Device)) GTEST_SKIP() << "no audio device here, not even a dummy one";
   }
   void TearDown() override { pf::Audio::Close(); }
