@@ -29,9 +29,9 @@ AudioSource::~AudioSource() {
 }
 
 void AudioSource::TickAll() {
-  const double dt = Time::unscaledDeltaTime();
+  const double now = Time::unscaledTime();
   auto sources = Sources();  // a source may stop and so change nothing but itself
-  for (AudioSource* source : sources) source->Advance(dt);
+  for (AudioSource* source : sources) source->Advance(now);
 }
 
 void AudioSource::RefreshAllVolumes() {
@@ -82,6 +82,7 @@ void AudioSource::Play() {
   playing_ = true;
   paused_ = false;
   time_ = 0;
+  origin_ = Time::unscaledTime();
   StartVoice();
 }
 
@@ -102,21 +103,24 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() {
   if (!playing_ || !paused_) return;
   paused_ = false;
+  origin_ = Time::unscaledTime() - time_;
   detail::MixerPause(channel_, voice_, false);
   // The device's halt time is set again from this clock, so that both end together.
   if (!loop_ && clip_) detail::MixerStopAfter(channel_, voice_, clip_->length() - time_);
 }
 
-void AudioSource::Advance(double seconds) {
+void AudioSource::Advance(double now) {
   if (!playing_ || paused_ || !clip_) return;
-  time_ += seconds;
+  time_ = std::max(0.0, now - origin_);
   const double length = clip_->length();
   if (time_ < length) return;
   if (!loop_) {
     Stop();
     return;
   }
-  time_ = length > 0 ? std::fmod(time_, length) : 0;
+  const double passes = length > 0 ? std::floor(time_ / length) : 0;
+  origin_ += passes * length;
+  time_ = length > 0 ? time_ - passes * length : 0;
   // A voice that ended while the source did not loop yet is started again.
   if (channel_ >= 0 && !detail::MixerOwns(channel_, voice_)) StartVoice();
 }

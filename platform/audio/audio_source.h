@@ -2,7 +2,7 @@
 // A component that plays one clip at a time, with volume, loop and mute.
 //
 // Its position runs on the engine's unscaled clock (sound is not slowed by the time scale) and is
-// moved on at the start of each frame; a clip that does not loop stops at its length, a looping
+// brought up to date at the start of each frame; a clip that does not loop stops at its length, a looping
 // one starts over. Hiding, disabling or destroying its object stops it.
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/mixer.h"
@@ -46,11 +46,11 @@ class AudioSource : public Component {
 
   void OnDisable() override { Stop(); }
 
-  // The frame hook's step: moves every playing source on by the frame's unscaled time.
+  // The frame hook's step: brings every playing source up to the engine's unscaled time.
   static void TickAll();
 
  private:
-  void Advance(double seconds);
+  void Advance(double now);
   void StartVoice();
   float EffectiveVolume() const;
   void RefreshVolume();
@@ -62,6 +62,7 @@ class AudioSource : public Component {
   bool loop_ = false, mute_ = false;
   bool playing_ = false, paused_ = false;
   double time_ = 0;
+  double origin_ = 0;  // the unscaled time at which the clip's start played (or would have)
   detail::VoiceId voice_ = 0;
   int channel_ = -1;
 };
