@@ -27,6 +27,9 @@ struct Life {
 // enabled flags, components, destroys), so that caches can tell that nothing changed.
 inline uint64_t g_scene_version = 0;
 inline void SceneChanged() { ++g_scene_version; }
+// Bumped by every change that can alter which components the engine runs, or their order.
+uint64_t HierarchyVersion();
+void BumpHierarchy();
 }  // namespace detail
 
 // Base of everything that can be destroyed: GameObject and Component.
