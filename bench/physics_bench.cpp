@@ -21,8 +21,11 @@ struct Bouncer : pf::Component {
   void OnTriggerEnter2D(pf::Collider2D*) override { ++enters; }
 };
 
-// A board of 12 x 25 bubbles (0.91 apart, odd rows shifted), static or on kinematic bodies.
-void BuildBoard(bool kinematic) {
+enum Board { kStaticColliders = 0, kKinematicBodies = 1, kStaticBodies = 2 };
+
+// A board of 12 x 25 bubbles (0.91 apart, odd rows shifted): colliders alone, or on kinematic or
+// static bodies.
+void BuildBoard(int kind) {
   auto* board = pf::GameObject::Create("board");
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 12; ++c) {
@@ -31,7 +34,8 @@ void BuildBoard(bool kinematic) {
       auto* col = go->AddComponent<pf::CircleCollider2D>();
       col->SetRadius(0.45f);
       col->SetIsTrigger(true);
-      if (kinematic) go->AddComponent<pf::Rigidbody2D>()->SetBodyType(pf::RigidbodyType2D::Kinematic);
+      if (kind == kKinematicBodies) go->AddComponent<pf::Rigidbody2D>()->SetBodyType(pf::RigidbodyType2D::Kinematic);
+      if (kind == kStaticBodies) go->AddComponent<pf::Rigidbody2D>()->SetBodyType(pf::RigidbodyType2D::Static);
     }
 }
 
@@ -51,19 +55,19 @@ Bouncer* BuildFlyer() {
 void BM_EngineFrames(benchmark::State& state) {
   pf::Log::SetQuiet(true);
   pf::HeadlessRunner runner{1, 0.02};
-  BuildBoard(state.range(0) != 0);
+  BuildBoard(static_cast<int>(state.range(0)));
   Bouncer* flyer = BuildFlyer();
   runner.Step();
   for (auto _ : state) runner.Step(1000);
   state.counters["enters_per_1000"] = benchmark::Counter(flyer->enters, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_EngineFrames)->Arg(0)->Arg(1)->ArgName("kinematic_board")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFrames)->Arg(kStaticColliders)->Arg(kKinematicBodies)->Arg(kStaticBodies)->ArgName("board")->Unit(benchmark::kMillisecond);
 
 // The physics steps alone (sync, step, trigger pass, callbacks).
 void BM_PhysicsSteps(benchmark::State& state) {
   pf::Log::SetQuiet(true);
   pf::HeadlessRunner runner{1, 0.02};
-  BuildBoard(state.range(0) != 0);
+  BuildBoard(static_cast<int>(state.range(0)));
   Bouncer* flyer = BuildFlyer();
   runner.Step();
   for (auto _ : state)
@@ -72,13 +76,13 @@ void BM_PhysicsSteps(benchmark::State& state) {
       pf::Physics2D::Simulate(0.02f);
     }
 }
-BENCHMARK(BM_PhysicsSteps)->Arg(0)->Arg(1)->ArgName("kinematic_board")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsSteps)->Arg(kStaticColliders)->Arg(kKinematicBodies)->Arg(kStaticBodies)->ArgName("board")->Unit(benchmark::kMillisecond);
 
 // The aim path's ray casts: 12 rays across the board.
 void BM_AimRays(benchmark::State& state) {
   pf::Log::SetQuiet(true);
   pf::HeadlessRunner runner{1, 0.02};
-  BuildBoard(false);
+  BuildBoard(kStaticColliders);
   runner.Step();
   for (auto _ : state)
     for (int i = 0; i < 12; ++i)

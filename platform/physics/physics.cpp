@@ -102,7 +102,8 @@ namespace detail {
 
 struct BodyProxy {
   Rigidbody2D* rb = nullptr;
-  b2Body* body = nullptr;
+  bool taking_part = false;
+  b2Body* body = nullptr;  // none for a static body: its colliders sit on the shared ground body
   uint64_t hash = 0;  // of the object chain when the pose was last read or written
   // Transform pose as last written or read by the world; a difference is a teleport.
   Vec2 transform_pos{};
@@ -454,12 +455,20 @@ class PhysicsWorld : public b2ContactFilter {
     uint64_t hash = 0;
     bool part = rb->simulated_ && rb->enabled() && !rb->IsDestroyPending() && WalkChain(rb->gameObject(), hash);
     if (!part) {
-      if (bp->body) {
+      if (bp->taking_part) {
         DestroyBody(bp);
         // A body that leaves the simulation comes back at rest.
         rb->velocity_ = {};
         rb->angular_velocity_ = 0;
       }
+      bp->taking_part = false;
+      return;
+    }
+    bp->taking_part = true;
+    if (rb->type_ == RigidbodyType2D::Static) {
+      // Static bodies cost the step nothing: their colliders join the ground body.
+      if (bp->body) DestroyBody(bp);
+      bp->hash = hash;
       return;
     }
     if (!bp->body) {
@@ -533,13 +542,16 @@ class PhysicsWorld : public b2ContactFilter {
  private:
 
   void DestroyBody(BodyProxy* bp) {
-    if (!bp->body) return;
     for (auto& cp : colliders_)
       if (cp->attached == bp) {
-        cp->fixture = nullptr;  // goes with the body
+        if (bp->body && cp->fixture && cp->fixture->GetBody() == bp->body)
+          cp->fixture = nullptr;  // goes with the body
+        else
+          DropFixture(cp.get());
         cp->attached = nullptr;
         cp->moved = true;
       }
+    if (!bp->body) return;
     world_.DestroyBody(bp->body);
     bp->body = nullptr;
     bp->restore_velocity = false;
@@ -578,14 +590,15 @@ class PhysicsWorld : public b2ContactFilter {
       }
     }
     BodyProxy* target = cp->rb ? cp->rb->proxy_ : nullptr;
-    if (cp->rb && (!target || !target->body)) {
+    if (cp->rb && (!target || !target->taking_part)) {
       if (cp->fixture) DropFixture(cp);
       return;
     }
-    if (cp->fixture && cp->attached != target) DropFixture(cp);
+    b2Body* want = target && target->body ? target->body : ground_;
+    if (cp->fixture && (cp->attached != target || cp->fixture->GetBody() != want)) DropFixture(cp);
 
     // The circle in its body's space: the world for the shared static body.
-    const Pose& pose = target ? cp->rel : cp->pose;
+    const Pose& pose = want != ground_ ? cp->rel : cp->pose;
     float radius = ScaledRadius(c->LocalRadius(), cp->pose.scale);
     Vec2 offset = c->offset();
     b2Vec2 center = ToB2(pose.pos + Rotate({offset.x * pose.scale.x, offset.y * pose.scale.y}, pose.rot));
@@ -594,7 +607,7 @@ class PhysicsWorld : public b2ContactFilter {
     if (layer < 0 || layer >= 32) layer = 0;
 
     if (!cp->fixture) {
-      b2Body* body = target ? target->body : ground_;
+      b2Body* body = want;
       if (target) target->mass_dirty = true;
       b2CircleShape shape;
       shape.m_p = center;
@@ -617,9 +630,9 @@ class PhysicsWorld : public b2ContactFilter {
       shape->m_p = center;
       shape->m_radius = radius;
       cp->moved = true;
-      if (target) {
+      if (want != ground_) {
         target->mass_dirty = true;
-        target->body->SetTransform(target->body->GetPosition(), target->body->GetAngle());
+        want->SetTransform(want->GetPosition(), want->GetAngle());
       } else {
         ground_dirty_ = true;
       }
@@ -897,6 +910,7 @@ void Rigidbody2D::SetSimulated(bool simulated) {
 }
 
 Vec2 Rigidbody2D::velocity() const {
+  if (type_ == RigidbodyType2D::Static) return {};
   if (proxy_ && proxy_->body) return FromB2(proxy_->body->GetLinearVelocity());
   return velocity_;
 }
@@ -956,11 +970,13 @@ float Rigidbody2D::rotation() const { return transform().rotation(); }
 void Rigidbody2D::SetRotation(float degrees) { transform().SetRotation(degrees); }
 
 void Rigidbody2D::MovePosition(Vec2 p) {
+  if (type_ == RigidbodyType2D::Static) return SetPosition(p);
   has_move_position_ = true;
   move_position_ = p;
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
+  if (type_ == RigidbodyType2D::Static) return SetRotation(degrees);
   has_move_rotation_ = true;
   move_rotation_ = degrees;
 }

@@ -7,9 +7,10 @@
 // Bodies and colliders
 // - A Rigidbody2D makes its object a body (dynamic, kinematic or static). Every Collider2D on that
 //   object, or on a child without a nearer Rigidbody2D, is part of that body.
-// - A collider without a Rigidbody2D on its object or a parent is static: it gets a static body of
-//   its own where its object is. Moving such an object through its Transform is allowed and cheap;
-//   the new place is taken before the next step.
+// - A collider without a Rigidbody2D on its object or a parent is static, like one on a Static
+//   Rigidbody2D: such colliders share one static body and cost a step nothing unless they move.
+//   Moving them through their Transform is allowed and cheap; the new place is taken before the
+//   next step. Bodies at rest sleep; anything that could set one going wakes it.
 // - After each step the body's place and angle are written to its object's Transform. Changes that
 //   game code makes to a Transform (teleports) are taken before each step and before each query.
 // - Only colliders that are enabled, on active objects not being destroyed, with their body
@@ -23,9 +24,11 @@
 //   keeps apart. A bubble that moves by its Transform needs a kinematic Rigidbody2D to trigger
 //   against static or kinematic colliders.
 // - Callbacks run after the step, in a fixed order (exits, then enters, by collider creation
-//   order), never from inside the simulation. An object destroyed or deactivated meanwhile gets
-//   none and is never passed as `other`. A collider that stops taking part (disabled, its object
-//   deactivated) sends exits to its partners; a destroyed one sends nothing.
+//   order), never from inside the simulation. They go to every component, enabled or not, of an
+//   active object. An object destroyed meanwhile (even by an earlier callback of the same step)
+//   gets none and is never passed as `other`; an enter also needs both colliders still taking
+//   part. A collider that stops taking part (disabled, its object deactivated) sends exits to its
+//   partners; a destroyed one sends nothing.
 // - Colliders that are not triggers collide physically when at least one body is dynamic.
 //
 // Queries see every collider that takes part, with Transforms as they are now.

@@ -391,6 +391,33 @@ TEST_F(PhysicsTest, BodyAtRestWakesWhenItsSettingsChange) {
   EXPECT_LT(rb->velocity().y, -1);
 }
 
+TEST_F(PhysicsTest, BubbleSwitchingBetweenStaticAndKinematicTriggersOnlyWhileKinematic) {
+  auto* shot = Circle("shot", {0, 0}, 0.5f);
+  auto* shot_body = Body(shot, RigidbodyType2D::Static);
+  auto* board = Circle("board", {3, 0}, 0.5f);
+  Body(board, RigidbodyType2D::Static);
+  Rec(shot);
+  // Two static bodies overlapping: nothing.
+  shot->transform().SetPosition({2.5f, 0, 0});
+  Step(2);
+  EXPECT_TRUE(g_heard.empty());
+  shot->transform().SetPosition({0, 0, 0});
+  Step();
+  // Flying: kinematic, moved by its transform.
+  shot_body->SetBodyType(RigidbodyType2D::Kinematic);
+  shot->transform().SetPosition({2.5f, 0, 0});
+  Step();
+  EXPECT_EQ(g_heard, (Events{"shot enter:board"}));
+  // Landed: static again, so the pair ends.
+  shot_body->SetBodyType(RigidbodyType2D::Static);
+  Step();
+  EXPECT_EQ(g_heard, (Events{"shot enter:board", "shot exit:board"}));
+  auto hit = Physics2D::Raycast({-5, 0}, {1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.rigidbody, shot_body);
+  EXPECT_NEAR(hit.point.x, 2.0f, 1e-5f);
+}
+
 TEST_F(PhysicsTest, WorldEndsWithItsEngine) {
   Circle("a", {0, 0}, 0.5f);
   Physics2D::SetGravity({0, -1});
