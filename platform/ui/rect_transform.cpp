@@ -9,10 +9,9 @@ namespace pf {
 
 void RectTransform::Awake() {
   UiSystem::EnsureInstalled();
-  Vec3 local = transform().localPosition();
-  anchored_ = Vec2{local.x, local.y} - AnchorReference();
-  mirror_ = {local.x, local.y};
-  mirrored_ = true;
+  // A new element sits at its anchors (the middle of its parent).
+  anchored_ = {};
+  Push();
 }
 
 RectTransform* RectTransform::parentRect() const {

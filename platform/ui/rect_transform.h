@@ -4,7 +4,8 @@
 // that move the Transform move the UI element too; the rectangle picks such moves up the next
 // time it is read.
 //
-// Units are canvas units; a root canvas scales them to screen pixels, so world positions of UI
+// A new RectTransform starts centred in its parent (anchors, pivot 0.5; anchored position 0;
+// size 100 x 100). Units are canvas units; a root canvas scales them to screen pixels, so world positions of UI
 // objects are screen pixels (origin lower-left, y up).
 #include <array>
 

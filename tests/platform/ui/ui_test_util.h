@@ -31,6 +31,7 @@ struct DrawCall {
   std::vector<pf::Vec2> points;
   pf::Rect source;
   float size = 0;  // text size
+  bool bold = false;
 };
 
 // Records draw calls; text measures like the toolkit's own fallback (half the size per
@@ -72,6 +73,7 @@ class RecordingRenderer : public pf::Renderer {
   void DrawText(const std::string& utf8, const pf::Rect& box, const pf::TextStyle& style) override {
     DrawCall c{"text", box, style.color, utf8};
     c.size = style.size;
+    c.bold = style.bold;
     calls.push_back(c);
   }
   pf::Vec2 MeasureText(const std::string& utf8, const pf::TextStyle& style, float) override {
