@@ -3,7 +3,12 @@
 // surface (headless runs, tests), which can write the frame to a PNG.
 //
 // Coordinates are screen pixels with the origin at the lower-left corner and y going up, the same
-// as pf::Input. Colours are straight (not premultiplied) alpha.
+// as pf::Input. Colours are straight (not premultiplied) alpha. A pixel (x, y) covers the square
+// [x, x+1) x [y, y+1); ReadPixels rows run from the top, so it lands at row height-1-y.
+//
+// Frames are drawn by pf::DrawPasses (platform/render/draw_passes.h): it begins the frame, runs the
+// registered passes in order (world sprites, then the UI, then overlays) and ends the frame. Draw
+// through a pass; a plain Draw-phase hook on the engine would run after the frame was presented.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +40,8 @@ class Texture {
   virtual ~Texture() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // False once its renderer is gone (the handle then draws nothing).
+  virtual bool valid() const { return true; }
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -52,7 +59,14 @@ struct TextStyle {
 
 class Renderer {
  public:
-  virtual ~Renderer() = default;
+  Renderer();
+  virtual ~Renderer();  // stops being the current renderer
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Unique for the life of the process; caches of textures key on it (a new renderer may reuse
+  // the address of a destroyed one).
+  uint64_t serial() const { return serial_; }
 
   virtual int width() const = 0;
   virtual int height() const = 0;
@@ -68,7 +82,8 @@ class Renderer {
   virtual void SetTarget(const TexturePtr& target) = 0;
 
   // A texture (or its source sub-rectangle in texel rows from the top) centred at center, of the
-  // given pixel size, rotated counter-clockwise, tinted by colour (alpha included).
+  // given pixel size, rotated counter-clockwise, tinted by colour (alpha included). A negative
+  // size.x mirrors the picture left to right, a negative size.y upside down.
   virtual void DrawTexture(const Texture& texture, Vec2 center, Vec2 size, float rotation_degrees, Color tint,
                            const Rect* source = nullptr) = 0;
   virtual void FillRect(const Rect& rect, Color color) = 0;
@@ -87,7 +102,24 @@ class Renderer {
 
   // The last finished frame (headless), or the window's back buffer.
   virtual Image ReadPixels() = 0;
+
+  // Clears the whole current target (the frame or a render texture), ignoring the clip.
+  virtual void Clear(Color color) { FillRect({0, 0, static_cast<float>(targetWidth()), static_cast<float>(targetHeight())}, color); }
+  // Size of what is drawn into now: the frame, or the render texture given to SetTarget.
+  virtual int targetWidth() const { return width(); }
+  virtual int targetHeight() const { return height(); }
+  // Pixels of a render texture of this renderer (rows from the top); empty for other textures.
+  virtual Image ReadTexture(const TexturePtr& /*render_texture*/) { return {}; }
+  // True between BeginFrame and EndFrame.
+  virtual bool inFrame() const { return false; }
+
+ private:
+  uint64_t serial_;
 };
+
+// The off-screen software back-end: an RGBA surface in memory, no video driver needed. It keeps
+// the last finished frame for ReadPixels. Null (with a log line) if the surface cannot be made.
+std::unique_ptr<Renderer> CreateOffscreenRenderer(int width, int height);
 
 // The renderer the engine draws with; null until a back-end is made.
 Renderer* CurrentRenderer();

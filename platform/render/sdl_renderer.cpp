@@ -1,0 +1,554 @@
+#include "platform/render/sdl_renderer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/render/text_layout.h"
+
+namespace pf {
+
+struct SdlVertexData {
+  float x, y;  // SDL coordinates
+  Color color;
+};
+
+namespace {
+std::atomic<uint64_t> g_serial{0};
+Renderer* g_current = nullptr;
+
+Uint8 Byte(float v) {
+  if (!(v >= 0)) v = 0;
+  if (v > 1) v = 1;
+  return static_cast<Uint8>(std::lround(v * 255.f));
+}
+
+std::string ResolvePath(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return path;
+  std::string under_assets = Resources::PathOf(path);
+  if (std::filesystem::exists(under_assets, ec)) return under_assets;
+  return path;
+}
+}  // namespace
+
+Renderer::Renderer() : serial_(++g_serial) {}
+Renderer::~Renderer() {
+  if (g_current == this) g_current = nullptr;
+}
+
+Renderer* CurrentRenderer() { return g_current; }
+void SetCurrentRenderer(Renderer* renderer) { g_current = renderer; }
+
+std::unique_ptr<Renderer> CreateOffscreenRenderer(int width, int height) {
+  return SdlRenderer::CreateOffscreen(width, height);
+}
+
+detail::SdlTexture::~SdlTexture() {
+  if (life_->renderer && texture_) SDL_DestroyTexture(texture_);
+}
+
+// ---- Creation ----
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    Log::Error("render: bad off-screen size " + std::to_string(width) + "x" + std::to_string(height));
+    return nullptr;
+  }
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->width_ = width;
+  r->height_ = height;
+  r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA8888);
+  if (!r->surface_) {
+    Log::Error(std::string("render: cannot make the off-screen surface: ") + SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
+  if (!r->renderer_) {
+    Log::Error(std::string("render: cannot make the software renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (!r->Init()) return nullptr;
+  return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(SDL_Window* window, SDL_Renderer* renderer, int width,
+                                                          int height) {
+  std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+  r->window_ = window;
+  r->renderer_ = renderer;
+  r->width_ = width;
+  r->height_ = height;
+  r->frame_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!r->frame_) {
+    Log::Error(std::string("render: cannot make the frame texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(r->frame_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(r->frame_, SDL_ScaleModeLinear);
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0) r->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+  if (!r->Init()) return nullptr;
+  return r;
+}
+
+bool SdlRenderer::Init() {
+  life_ = std::make_shared<detail::RendererLife>();
+  life_->renderer = renderer_;
+  life_->serial = serial();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  target_w_ = width_;
+  target_h_ = height_;
+  if (SDL_SetRenderTarget(renderer_, DefaultTarget()) != 0) {
+    Log::Error(std::string("render: cannot draw into the frame: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  return true;
+}
+
+SdlRenderer::~SdlRenderer() {
+  text_cache_.clear();
+  target_.reset();
+  if (frame_ && renderer_) SDL_DestroyTexture(frame_);
+  if (life_) life_->renderer = nullptr;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+// ---- Frames ----
+
+void SdlRenderer::BeginFrame(Color clear) {
+  if (target_) SetTarget(nullptr);
+  clips_.clear();
+  ApplyClip();
+  in_frame_ = true;
+  ++frame_count_;
+  Clear(clear);
+}
+
+void SdlRenderer::EndFrame() {
+  if (target_) SetTarget(nullptr);
+  clips_.clear();
+  ApplyClip();
+  if (headless()) {
+    SDL_RenderFlush(renderer_);
+    last_frame_ = ReadCurrentTarget();
+    has_frame_ = true;
+  } else {
+    Present();
+  }
+  in_frame_ = false;
+  TrimTextCache();
+}
+
+Rect SdlRenderer::Letterbox() const {
+  if (headless()) return {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (ow <= 0 || oh <= 0) return {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  float scale = std::min(static_cast<float>(ow) / static_cast<float>(width_),
+                         static_cast<float>(oh) / static_cast<float>(height_));
+  float w = std::round(static_cast<float>(width_) * scale), h = std::round(static_cast<float>(height_) * scale);
+  return {std::floor((static_cast<float>(ow) - w) / 2), std::floor((static_cast<float>(oh) - h) / 2), w, h};
+}
+
+void SdlRenderer::Present() {
+  if (headless()) return;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  Rect box = Letterbox();
+  SDL_FRect dst{box.x, box.y, box.width, box.height};
+  SDL_RenderCopyF(renderer_, frame_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+  auto* t = static_cast<detail::SdlTexture*>(target_.get());
+  SDL_SetRenderTarget(renderer_, t ? t->handle() : frame_);
+  ApplyClip();
+}
+
+// ---- Textures ----
+
+TexturePtr SdlRenderer::CreateTexture(const Image& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+    Log::Error("render: cannot make a texture from an image of " + std::to_string(image.width) + "x" +
+               std::to_string(image.height) + " with " + std::to_string(image.pixels.size()) + " pixels");
+    return nullptr;
+  }
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (!t) {
+    Log::Error(std::string("render: cannot make a texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return std::make_shared<detail::SdlTexture>(life_, t, image.width, image.height, false);
+}
+
+TexturePtr SdlRenderer::LoadTexture(const std::string& path) {
+  std::string full = ResolvePath(path);
+  SDL_Surface* s = IMG_Load(full.c_str());
+  if (!s) {
+    Log::Error("render: cannot load image '" + path + "': " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  int w = s->w, h = s->h;
+  SDL_FreeSurface(s);
+  if (!t) {
+    Log::Error("render: cannot make a texture from '" + path + "': " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return std::make_shared<detail::SdlTexture>(life_, t, w, h, false);
+}
+
+TexturePtr SdlRenderer::CreateRenderTexture(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    Log::Error("render: bad render texture size " + std::to_string(width) + "x" + std::to_string(height));
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!t) {
+    Log::Error(std::string("render: cannot make a render texture: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  auto texture = std::make_shared<detail::SdlTexture>(life_, t, width, height, true);
+  SDL_SetRenderTarget(renderer_, t);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  auto* current = static_cast<detail::SdlTexture*>(target_.get());
+  SDL_SetRenderTarget(renderer_, current ? current->handle() : DefaultTarget());
+  ApplyClip();
+  return texture;
+}
+
+void SdlRenderer::SetTarget(const TexturePtr& target) {
+  if (target) {
+    auto* t = dynamic_cast<detail::SdlTexture*>(target.get());
+    if (!t || !t->isTarget() || t->owner() != serial() || !t->handle()) {
+      Log::Error("render: SetTarget needs a render texture of this renderer");
+      return;
+    }
+  }
+  if (!target_ && target) {
+    saved_frame_clips_ = clips_;
+    clips_.clear();
+  } else if (target_ && !target) {
+    clips_ = saved_frame_clips_;
+    saved_frame_clips_.clear();
+  } else if (target_ && target && target_ != target) {
+    clips_.clear();
+  }
+  target_ = target;
+  auto* t = static_cast<detail::SdlTexture*>(target.get());
+  SDL_SetRenderTarget(renderer_, t ? t->handle() : DefaultTarget());
+  target_w_ = t ? t->width() : width_;
+  target_h_ = t ? t->height() : height_;
+  ApplyClip();
+}
+
+Image SdlRenderer::ReadCurrentTarget() {
+  Image image(target_w_, target_h_);
+  if (surface_ && !target_) {
+    SDL_LockSurface(surface_);
+    for (int y = 0; y < target_h_; ++y)
+      std::memcpy(&image.pixels[static_cast<size_t>(y) * target_w_],
+                  static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
+                  static_cast<size_t>(target_w_) * 4);
+    SDL_UnlockSurface(surface_);
+    return image;
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), target_w_ * 4) != 0)
+    Log::Error(std::string("render: cannot read pixels: ") + SDL_GetError());
+  ApplyClip();
+  return image;
+}
+
+Image SdlRenderer::ReadPixels() {
+  if (headless()) {
+    if (has_frame_) return last_frame_;
+    TexturePtr keep = target_;
+    if (keep) SetTarget(nullptr);
+    Image image = ReadCurrentTarget();
+    if (keep) SetTarget(keep);
+    return image;
+  }
+  TexturePtr keep = target_;
+  if (keep) SetTarget(nullptr);
+  Image image = ReadCurrentTarget();
+  if (keep) SetTarget(keep);
+  return image;
+}
+
+Image SdlRenderer::ReadTexture(const TexturePtr& render_texture) {
+  auto* t = dynamic_cast<detail::SdlTexture*>(render_texture.get());
+  if (!t || !t->isTarget() || t->owner() != serial()) return {};
+  TexturePtr keep = target_;
+  std::vector<ClipRect> keep_clips = clips_, keep_saved = saved_frame_clips_;
+  SetTarget(render_texture);
+  Image image = ReadCurrentTarget();
+  target_ = nullptr;
+  SetTarget(keep);
+  clips_ = keep_clips;
+  saved_frame_clips_ = keep_saved;
+  ApplyClip();
+  return image;
+}
+
+void SdlRenderer::Clear(Color color) {
+  SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+  SDL_RenderClear(renderer_);
+}
+
+// ---- Drawing ----
+
+void SdlRenderer::DrawTexture(const Texture& texture, Vec2 center, Vec2 size, float rotation_degrees, Color tint,
+                              const Rect* source) {
+  auto* t = dynamic_cast<const detail::SdlTexture*>(&texture);
+  if (!t || t->owner() != serial()) {
+    if (!warned_foreign_texture_) Log::Error("render: a texture of another renderer was drawn; it is skipped");
+    warned_foreign_texture_ = true;
+    return;
+  }
+  SDL_Texture* h = t->handle();
+  if (!h || &texture == target_.get()) return;
+  float w = std::fabs(size.x), hh = std::fabs(size.y);
+  if (w <= 0 || hh <= 0 || tint.a <= 0) return;
+  SDL_FRect dst{center.x - w / 2, FlipY(center.y) - hh / 2, w, hh};
+  SDL_SetTextureColorMod(h, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+  SDL_SetTextureAlphaMod(h, Byte(tint.a));
+  SDL_Rect src{};
+  if (source) {
+    src = {static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
+           static_cast<int>(std::lround(source->width)), static_cast<int>(std::lround(source->height))};
+  }
+  int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+  if (flip == 0 && std::fmod(rotation_degrees, 360.f) == 0) {
+    SDL_RenderCopyF(renderer_, h, source ? &src : nullptr, &dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, h, source ? &src : nullptr, &dst, -rotation_degrees, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void SdlRenderer::FillRect(const Rect& rect, Color color) {
+  if (rect.width <= 0 || rect.height <= 0 || color.a <= 0) return;
+  SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+  SDL_FRect r{rect.x, FlipY(rect.y + rect.height), rect.width, rect.height};
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+void SdlRenderer::Geometry(const std::vector<SdlVertexData>& vertices, const std::vector<int>& indices) {
+  std::vector<SDL_Vertex> v(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const Color& c = vertices[i].color;
+    v[i].position = {vertices[i].x, vertices[i].y};
+    v[i].color = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+    v[i].tex_coord = {0, 0};
+  }
+  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+void SdlRenderer::FillCircle(Vec2 center, float radius, Color color) {
+  if (!(radius > 0) || color.a <= 0) return;
+  int n = std::clamp(static_cast<int>(std::ceil(2 * kPi * radius / 3.f)), 16, 360);
+  float inner = std::max(radius - 0.5f, 0.f), outer = radius + 0.5f;
+  Color edge = color.WithAlpha(0);
+  std::vector<SdlVertexData> v;
+  v.reserve(static_cast<size_t>(2 * n + 1));
+  float cx = center.x, cy = FlipY(center.y);
+  v.push_back({cx, cy, color});
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+    v.push_back({cx + inner * std::cos(a), cy - inner * std::sin(a), color});
+  }
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
+    v.push_back({cx + outer * std::cos(a), cy - outer * std::sin(a), edge});
+  }
+  std::vector<int> idx;
+  idx.reserve(static_cast<size_t>(9 * n));
+  for (int i = 0; i < n; ++i) {
+    int a = 1 + i, b = 1 + (i + 1) % n, oa = 1 + n + i, ob = 1 + n + (i + 1) % n;
+    if (inner > 0) idx.insert(idx.end(), {0, a, b});
+    idx.insert(idx.end(), {a, oa, b, b, oa, ob});
+  }
+  Geometry(v, idx);
+}
+
+void SdlRenderer::FillConvex(const std::vector<Vec2>& input, Color color) {
+  if (color.a <= 0) return;
+  std::vector<Vec2> p;
+  for (Vec2 q : input) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
+    if (p.empty() || (q - p.back()).SqrLength() > 1e-8f) p.push_back(q);
+  }
+  while (p.size() > 1 && (p.front() - p.back()).SqrLength() <= 1e-8f) p.pop_back();
+  size_t n = p.size();
+  if (n < 3) return;
+  float area = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 a = p[i], b = p[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (std::fabs(area) < 1e-6f) return;
+  float orient = area > 0 ? 1.f : -1.f;  // counter-clockwise in y-up coordinates
+  auto normal = [&](Vec2 a, Vec2 b) {
+    Vec2 e = (b - a).Normalized();
+    return Vec2{e.y, -e.x} * orient;
+  };
+  std::vector<SdlVertexData> v(2 * n);
+  Color edge = color.WithAlpha(0);
+  for (size_t i = 0; i < n; ++i) {
+    Vec2 n0 = normal(p[(i + n - 1) % n], p[i]), n1 = normal(p[i], p[(i + 1) % n]);
+    float d = 1 + Vec2::Dot(n0, n1);
+    Vec2 m = d > 1e-3f ? (n0 + n1) / d : n1;
+    float len = m.Length();
+    if (len > 4) m = m * (4 / len);
+    Vec2 in = p[i] - m * 0.5f, out = p[i] + m * 0.5f;
+    v[i] = {in.x, FlipY(in.y), color};
+    v[n + i] = {out.x, FlipY(out.y), edge};
+  }
+  std::vector<int> idx;
+  idx.reserve(9 * n);
+  for (size_t i = 1; i + 1 < n; ++i) idx.insert(idx.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
+  for (size_t i = 0; i < n; ++i) {
+    int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
+    int oa = static_cast<int>(n) + a, ob = static_cast<int>(n) + b;
+    idx.insert(idx.end(), {a, oa, b, b, oa, ob});
+  }
+  Geometry(v, idx);
+}
+
+void SdlRenderer::FillPolygon(const std::vector<Vec2>& convex_points, Color color) { FillConvex(convex_points, color); }
+
+void SdlRenderer::DrawLine(Vec2 a, Vec2 b, float thickness, Color color) {
+  Vec2 d = b - a;
+  float len = d.Length();
+  if (len <= 1e-6f) return;
+  if (!(thickness > 0)) thickness = 1;
+  Vec2 n = Vec2{-d.y, d.x} * (thickness / 2 / len);
+  FillConvex({a - n, b - n, b + n, a + n}, color);
+}
+
+// ---- Clip ----
+
+void SdlRenderer::ApplyClip() {
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const ClipRect& c = clips_.back();
+  SDL_Rect r{c.x, c.y, c.w, c.h};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::PushClip(const Rect& rect) {
+  int x0 = static_cast<int>(std::lround(rect.x)), x1 = static_cast<int>(std::lround(rect.x + rect.width));
+  int y0 = target_h_ - static_cast<int>(std::lround(rect.y + rect.height));
+  int y1 = target_h_ - static_cast<int>(std::lround(rect.y));
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, target_w_);
+  y1 = std::min(y1, target_h_);
+  if (!clips_.empty()) {
+    const ClipRect& top = clips_.back();
+    x0 = std::max(x0, top.x);
+    y0 = std::max(y0, top.y);
+    x1 = std::min(x1, top.x + top.w);
+    y1 = std::min(y1, top.y + top.h);
+  }
+  clips_.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+  ApplyClip();
+}
+
+void SdlRenderer::PopClip() {
+  if (clips_.empty()) {
+    Log::Warning("render: PopClip without PushClip");
+    return;
+  }
+  clips_.pop_back();
+  ApplyClip();
+}
+
+// ---- Text ----
+
+TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, const std::string& run) {
+  auto it = text_cache_.find(key);
+  if (it != text_cache_.end()) {
+    it->second.last_used = frame_count_;
+    return it->second.texture;
+  }
+  TTF_Font* font = text::Font(face, size);
+  if (!font || run.empty()) return nullptr;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  int w = s->w, h = s->h;
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  auto texture = std::make_shared<detail::SdlTexture>(life_, t, w, h, false);
+  text_cache_[key] = {texture, frame_count_};
+  return texture;
+}
+
+void SdlRenderer::TrimTextCache() {
+  if (text_cache_.size() < 512) return;
+  std::erase_if(text_cache_, [&](const auto& entry) { return entry.second.last_used < frame_count_ - 30; });
+  if (text_cache_.size() > 4096) text_cache_.clear();
+}
+
+void SdlRenderer::DrawText(const std::string& utf8, const Rect& box, const TextStyle& style) {
+  if (utf8.empty() || style.color.a <= 0) return;
+  int size = text::ClampSize(style.size);
+  auto layout = text::LayOut(utf8, size, style.bold, style.wrap ? box.width : 0);
+  if (!layout->fonts) return;
+  float top = box.y + box.height;
+  float y0 = style.valign == TextVAlign::Top      ? top
+             : style.valign == TextVAlign::Bottom ? box.y + layout->height
+                                                  : top - (box.height - layout->height) / 2;
+  for (size_t i = 0; i < layout->lines.size(); ++i) {
+    const text::Line& line = layout->lines[i];
+    float line_top = y0 - layout->line_height * static_cast<float>(i);
+    float x0 = style.align == TextAlign::Left    ? box.x
+               : style.align == TextAlign::Right ? box.x + box.width - line.width
+                                                 : box.x + (box.width - line.width) / 2;
+    for (const text::Run& run : line.runs) {
+      std::string key = std::to_string(run.face) + ':' + std::to_string(size) + ':' + run.utf8;
+      TexturePtr t = TextTexture(key, run.face, size, run.utf8);
+      if (!t) continue;
+      float x = std::round(x0 + run.x), y = std::round(line_top - run.y_offset);
+      float w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
+      DrawTexture(*t, {x + w / 2, y - h / 2}, {w, h}, 0, style.color);
+    }
+  }
+}
+
+Vec2 SdlRenderer::MeasureText(const std::string& utf8, const TextStyle& style, float wrap_width) {
+  if (utf8.empty()) return {0, 0};
+  auto layout = text::LayOut(utf8, text::ClampSize(style.size), style.bold, style.wrap ? wrap_width : 0);
+  return {layout->width, layout->height};
+}
+
+}  // namespace pf
