@@ -10,6 +10,14 @@
 
 namespace pf {
 
+namespace detail {
+namespace {
+uint64_t g_hierarchy_version = 1;
+}
+uint64_t HierarchyVersion() { return g_hierarchy_version; }
+void BumpHierarchy() { ++g_hierarchy_version; }
+}  // namespace detail
+
 // ---- Object ----
 
 Object::Object() : life_(std::make_shared<detail::Life>()) {}
@@ -126,6 +134,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
+  detail::BumpHierarchy();
   bool was = activeInHierarchy();
   active_self_ = active;
   bool now = activeInHierarchy();
@@ -169,6 +178,7 @@ void GameObject::SetParent(GameObject* parent, bool stays) {
       Log::Error("SetParent: an object cannot become its own descendant");
       return;
     }
+  detail::BumpHierarchy();
   Vec3 world_pos = transform_.position();
   float world_rot = transform_.rotation();
   Vec3 world_scale = transform_.lossyScale();
@@ -258,6 +268,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : scene_->roots_;
   int current = SiblingIndex();
   if (current < 0) return;
+  detail::BumpHierarchy();
   auto self = std::move(list[current]);
   list.erase(list.begin() + current);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -273,6 +284,7 @@ std::vector<GameObject*> GameObject::Children() const {
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+  detail::BumpHierarchy();
   Component* c = component.get();
   c->owner_ = this;
   components_.push_back(std::move(component));
@@ -326,6 +338,7 @@ Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
+  detail::BumpHierarchy();
   enabled_ = enabled;
   if (!owner_ || !owner_->activeInHierarchy() || IsDestroyPending()) return;
   if (enabled && !enabled_called_) {

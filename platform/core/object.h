@@ -23,6 +23,9 @@ namespace detail {
 struct Life {
   bool alive = true;
 };
+// Bumped by every change that can alter which components the engine runs, or their order.
+uint64_t HierarchyVersion();
+void BumpHierarchy();
 }  // namespace detail
 
 // Base of everything that can be destroyed: GameObject and Component.
