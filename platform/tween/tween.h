@@ -22,6 +22,7 @@
 // - Kill(target) kills the tweens of that target, also inside sequences; a GameObject also stands
 //   for the tweens of its components. Kill(target, true) first jumps them to their end (end values
 //   and callbacks).
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
