@@ -89,7 +89,9 @@ class Tween {
   std::shared_ptr<detail::TweenCore> core_;
 };
 
-// A timeline of tweens, intervals and callbacks.
+// A timeline of tweens, intervals and callbacks. Only new tweens can be added, and only before the
+// sequence starts; add a sequence to another once it is built. Elements at the same time run in
+// the order they were added.
 class Sequence : public Tween {
  public:
   Sequence() = default;
