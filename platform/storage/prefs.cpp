@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 
 #include "platform/core/log.h"
@@ -19,6 +20,7 @@ struct PrefStore::Impl {
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* del = nullptr;
+  mutable std::mutex mutex;  // the statements are shared; workers may read too
 
   ~Impl() { Close(); }
   void Close() {
@@ -29,51 +31,96 @@ struct PrefStore::Impl {
     if (db) sqlite3_close(db);
     db = nullptr;
   }
-  bool Open(const std::string& path) {
+  // SQLITE_OK, or the code of the first step that failed.
+  int Open(const std::string& path) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db, flags, nullptr) != SQLITE_OK) return false;
+    int rc = sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    // Another process of the game may hold the write lock for a moment.
+    sqlite3_busy_timeout(db, 1000);
     const char* schema =
         "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
-    if (sqlite3_exec(db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    // Reading every row proves the file is a sound database.
-    if (sqlite3_exec(db, "SELECT count(*) FROM prefs;", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    if (sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = ?1;", -1, &get, nullptr) != SQLITE_OK)
-      return false;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3);", -1, &put,
-                           nullptr) != SQLITE_OK)
-      return false;
-    if (sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &del, nullptr) != SQLITE_OK) return false;
-    return true;
+    if ((rc = sqlite3_exec(db, schema, nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
+    // A damaged page may sit behind a sound header: check every page before trusting the file.
+    if ((rc = QuickCheck()) != SQLITE_OK) return rc;
+    if ((rc = sqlite3_prepare_v2(db, "SELECT kind, value FROM prefs WHERE key = ?1;", -1, &get, nullptr)) !=
+        SQLITE_OK)
+      return rc;
+    if ((rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3);", -1,
+                                 &put, nullptr)) != SQLITE_OK)
+      return rc;
+    return sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1;", -1, &del, nullptr);
+  }
+  int QuickCheck() {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    bool ok = false;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(st, 0);
+      ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+      if (!ok) break;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return rc;
+    return ok ? SQLITE_OK : SQLITE_CORRUPT;
   }
   void Report(const char* what) const {
     Log::Error(std::string("preference store: ") + what + ": " + (db ? sqlite3_errmsg(db) : "not open"));
   }
 };
 
+namespace {
+// Only these mean the file itself is bad; a lock, a permission or a full disk is no reason to set a
+// sound database aside.
+bool IsDamage(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
+
+// Moves the file and its journals to "<file>.damaged-<n>" (n never reused); returns the new name.
+std::string MoveAside(const std::string& path) {
+  std::error_code ec;
+  std::string aside;
+  for (int n = 1;; ++n) {
+    aside = path + ".damaged-" + std::to_string(n);
+    if (!fs::exists(aside, ec) && !fs::exists(aside + "-wal", ec) && !fs::exists(aside + "-journal", ec)) break;
+  }
+  fs::rename(path, aside, ec);
+  if (ec) return {};
+  // The journals may hold committed rows of the damaged file: they go with it.
+  for (const char* suffix : {"-wal", "-journal"}) {
+    if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
+  }
+  fs::remove(path + "-shm", ec);
+  return aside;
+}
+}  // namespace
+
 PrefStore::PrefStore(const std::string& file_path) : impl_(std::make_unique<Impl>()), path_(file_path) {
   if (!path_.empty()) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
   }
-  if (impl_->Open(path_)) return;
-  impl_->Close();
-  if (!path_.empty()) {
-    std::string aside;
-    for (int n = 1;; ++n) {
-      aside = path_ + ".damaged-" + std::to_string(n);
-      if (!fs::exists(aside)) break;
-    }
-    std::error_code ec;
-    fs::rename(path_, aside, ec);
-    fs::remove(path_ + "-wal", ec);
-    fs::remove(path_ + "-shm", ec);
-    Log::Error("preference store " + path_ + " could not be read; kept as " + aside + ", starting fresh");
-    if (impl_->Open(path_)) return;
-    impl_->Close();
+  int rc = impl_->Open(path_);
+  if (rc == SQLITE_OK) return;
+  std::string reason = impl_->db ? sqlite3_errmsg(impl_->db) : sqlite3_errstr(rc);
+  // Closing the last connection deletes the write-ahead log, which may hold committed rows.
+  if (impl_->db) {
+    int keep = 1;
+    sqlite3_file_control(impl_->db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
   }
-  Log::Error("preference store could not be opened; using memory only");
+  impl_->Close();
+  if (!path_.empty() && IsDamage(rc)) {
+    std::string aside = MoveAside(path_);
+    if (!aside.empty()) {
+      Log::Error("preference store " + path_ + " could not be read (" + reason + "); kept as " + aside +
+                 ", starting fresh");
+      if (impl_->Open(path_) == SQLITE_OK) return;
+      reason = impl_->db ? sqlite3_errmsg(impl_->db) : "open failed";
+      impl_->Close();
+    }
+  }
+  Log::Error("preference store " + path_ + " could not be opened (" + reason + "); using memory only");
   path_.clear();
   impl_->Open("");
 }
@@ -91,11 +138,13 @@ Row Read(sqlite3_stmt* get, const std::string& key) {
   Row row;
   if (!get) return row;
   sqlite3_reset(get);
-  sqlite3_bind_text(get, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(get) == SQLITE_ROW) {
     row.kind = sqlite3_column_int(get, 0);
+    // SQLite keeps a NaN as NULL.
+    bool null = sqlite3_column_type(get, 1) == SQLITE_NULL;
     row.i = sqlite3_column_int64(get, 1);
-    row.f = sqlite3_column_double(get, 1);
+    row.f = null ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(get, 1);
     if (const unsigned char* text = sqlite3_column_text(get, 1))
       row.s.assign(reinterpret_cast<const char*>(text), sqlite3_column_bytes(get, 1));
   }
@@ -105,63 +154,73 @@ Row Read(sqlite3_stmt* get, const std::string& key) {
 }  // namespace
 
 int PrefStore::GetInt(const std::string& key, int fallback) const {
+  std::lock_guard lock(impl_->mutex);
   Row r = Read(impl_->get, key);
   return r.kind == 0 ? static_cast<int>(r.i) : fallback;
 }
 float PrefStore::GetFloat(const std::string& key, float fallback) const {
+  std::lock_guard lock(impl_->mutex);
   Row r = Read(impl_->get, key);
   return r.kind == 1 ? static_cast<float>(r.f) : fallback;
 }
 std::string PrefStore::GetString(const std::string& key, const std::string& fallback) const {
+  std::lock_guard lock(impl_->mutex);
   Row r = Read(impl_->get, key);
   return r.kind == 2 ? r.s : fallback;
 }
-bool PrefStore::HasKey(const std::string& key) const { return Read(impl_->get, key).kind >= 0; }
+bool PrefStore::HasKey(const std::string& key) const {
+  std::lock_guard lock(impl_->mutex);
+  return Read(impl_->get, key).kind >= 0;
+}
+
+namespace {
+// Binds the value (parameter 3) and runs the prepared insert.
+template <class Bind>
+void Put(PrefStore::Impl& impl, const std::string& key, int kind, Bind bind) {
+  std::lock_guard lock(impl.mutex);
+  sqlite3_stmt* st = impl.put;
+  if (!st) return;
+  sqlite3_reset(st);
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(st, 2, kind);
+  bind(st);
+  if (sqlite3_step(st) != SQLITE_DONE) impl.Report("write failed");
+  sqlite3_reset(st);
+}
+}  // namespace
 
 void PrefStore::SetInt(const std::string& key, int value) {
-  auto* st = impl_->put;
-  sqlite3_reset(st);
-  sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 2, 0);
-  sqlite3_bind_int64(st, 3, value);
-  if (sqlite3_step(st) != SQLITE_DONE) impl_->Report("write failed");
-  sqlite3_reset(st);
+  Put(*impl_, key, 0, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 3, value); });
 }
 void PrefStore::SetFloat(const std::string& key, float value) {
-  auto* st = impl_->put;
-  sqlite3_reset(st);
-  sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 2, 1);
-  sqlite3_bind_double(st, 3, value);
-  if (sqlite3_step(st) != SQLITE_DONE) impl_->Report("write failed");
-  sqlite3_reset(st);
+  Put(*impl_, key, 1, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 3, value); });
 }
 void PrefStore::SetString(const std::string& key, const std::string& value) {
-  auto* st = impl_->put;
-  sqlite3_reset(st);
-  sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 2, 2);
-  sqlite3_bind_text(st, 3, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st) != SQLITE_DONE) impl_->Report("write failed");
-  sqlite3_reset(st);
+  Put(*impl_, key, 2, [&](sqlite3_stmt* st) {
+    sqlite3_bind_text(st, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  });
 }
 void PrefStore::DeleteKey(const std::string& key) {
+  std::lock_guard lock(impl_->mutex);
   auto* st = impl_->del;
+  if (!st) return;
   sqlite3_reset(st);
-  sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   if (sqlite3_step(st) != SQLITE_DONE) impl_->Report("delete failed");
   sqlite3_reset(st);
 }
 void PrefStore::DeleteAll() {
+  std::lock_guard lock(impl_->mutex);
   if (sqlite3_exec(impl_->db, "DELETE FROM prefs;", nullptr, nullptr, nullptr) != SQLITE_OK)
     impl_->Report("delete all failed");
 }
 std::vector<std::string> PrefStore::Keys() const {
+  std::lock_guard lock(impl_->mutex);
   std::vector<std::string> keys;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(impl_->db, "SELECT key FROM prefs ORDER BY key;", -1, &st, nullptr) == SQLITE_OK) {
     while (sqlite3_step(st) == SQLITE_ROW)
-      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
   }
   sqlite3_finalize(st);
   return keys;

@@ -11,9 +11,11 @@ namespace pf {
 
 class PrefStore {
  public:
-  // Opens (or creates) the database file; never fails: a database that cannot be opened or read is
-  // moved aside ("<file>.damaged-<n>") with a log line and a fresh one is used. With an empty path
-  // the store lives in memory only.
+  // Opens (or creates) the database file; never fails. A damaged database (not a database, or a
+  // page that fails the check) is moved aside with its journals ("<file>.damaged-<n>", n never
+  // reused) with a log line and a fresh one is started. A file that cannot be opened for another
+  // reason (locked, no permission) is left alone and the store lives in memory, with a log line.
+  // With an empty path the store lives in memory only.
   explicit PrefStore(const std::string& file_path);
   ~PrefStore();
   PrefStore(const PrefStore&) = delete;
@@ -29,10 +31,12 @@ class PrefStore {
   void DeleteAll();
   void Save() {}  // every write is already committed
   std::vector<std::string> Keys() const;
+  // The file in use; empty when the store lives in memory (asked for, or as the last fallback).
   const std::string& path() const { return path_; }
 
+  struct Impl;  // the SQLite connection, in the .cpp
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string path_;
 };

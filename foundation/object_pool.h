@@ -1,0 +1,66 @@
+#pragma once
+// Pools of template copies: bubbles, covers, effects and sound players are taken from and handed
+// back to a pool instead of being created and destroyed.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/resources.h"
+
+class ObjectPool;
+
+// Marks a copy with the pool that made it.
+class PooledObject : public pf::Component {
+ public:
+  pf::Ref<ObjectPool> Pool;
+};
+
+// A component on a scene object that is also the parent of its idle copies.
+class ObjectPool : public pf::Component {
+ public:
+  // The template: a builder, or else the resource key of a registered template.
+  pf::TemplateBuilder Prefab;
+  std::string PrefabKey;
+  int InitialSize = 0;
+
+  // Creates InitialSize more copies, hidden and queued.
+  void Initialize();
+  // A copy at (-1000, -1000, -1000) under the pool's object, as the template left it; null when
+  // the template builds nothing.
+  pf::GameObject* CreateInstance();
+  // A shown copy: an idle one, or a new one when none is idle.
+  pf::GameObject* GetObject();
+  // Hides a copy of this pool and queues it again under the pool's object. Objects of other pools
+  // or of none are left alone, with a log line.
+  void ReturnObject(pf::GameObject* obj);
+  // Returns every copy in use, wherever it was put.
+  void Reset();
+  // The first shown copy (hierarchy order) that matches.
+  pf::GameObject* FindInstance(const std::function<bool(pf::GameObject*)>& IsMatched) const;
+  std::vector<pf::GameObject*> FindAllInstances(const std::function<bool(pf::GameObject*)>& IsMatched) const;
+
+  size_t IdleCount() const { return instances.size(); }
+  bool IsQueued(const pf::GameObject* obj) const;
+
+ private:
+  std::vector<pf::GameObject*> ActiveCopies() const;
+  std::deque<pf::Ref<pf::GameObject>> instances;
+  std::vector<pf::Ref<pf::GameObject>> copies;  // every live copy this pool made
+};
+
+// Hands its object back to its pool Delay seconds after the object was shown.
+class AutoKillPooled : public pf::Component {
+ public:
+  float Delay = 2.0f;
+
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  pf::Ref<PooledObject> pooledObject;
+  float accTime = 0;
+  bool reported = false;
+};

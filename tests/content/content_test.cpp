@@ -1,0 +1,124 @@
+// Every shipped level, the catalogue and the configuration obey the rules the game relies on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "game/board/game_configuration.h"
+#include "game/board/level_info.h"
+#include "game/board/level_system.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+
+using namespace PellmoraKit;
+
+namespace {
+
+class ContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    pf::Log::ClearCaptured();
+  }
+  void TearDown() override {
+    for (const auto& line : pf::Log::Captured()) ADD_FAILURE() << "logged: " << line.text;
+  }
+};
+
+// The level asset names under a folder of "Levels/", with the folder.
+std::vector<std::string> LevelNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& name : pf::Resources::List(folder.empty() ? "Levels" : "Levels/" + folder))
+    names.push_back(folder.empty() ? name : folder + "/" + name);
+  return names;
+}
+
+// The rules of one level that the board, the factory and the score bar rely on. Unknown tile
+// names and covers on other cells than colour and random ones already stop the loader.
+void CheckLevel(const std::string& name, const LevelInfo& info) {
+  SCOPED_TRACE(name);
+  ASSERT_EQ(static_cast<int>(info.Tiles.size()), info.Rows);
+  for (int r = 0; r < info.Rows; ++r) {
+    const auto& cells = info.Tiles[static_cast<size_t>(r)].Tiles;
+    EXPECT_EQ(static_cast<int>(cells.size()), r % 2 == 0 ? info.Columns : info.Columns - 1) << "row " << r;
+    for (const auto& cell : cells)
+      if (cell) {
+        EXPECT_TRUE(IsKnownTileName(cell->GetTileName())) << cell->GetTileName();
+      }
+  }
+  EXPECT_FALSE(info.AvailableColors.empty());
+  std::set<ColorBubbleType> distinct(info.AvailableColors.begin(), info.AvailableColors.end());
+  EXPECT_EQ(distinct.size(), info.AvailableColors.size());
+  EXPECT_GT(info.Star1Score, 0);
+  EXPECT_LE(info.Star1Score, info.Star2Score);
+  EXPECT_LE(info.Star2Score, info.Star3Score);
+  EXPECT_GE(info.NumBubbles, 1);
+  EXPECT_GT(info.GetTotalBubbleNum(), 0);
+  EXPECT_FALSE(info.Goals.empty());
+  for (const auto& goal : info.Goals) EXPECT_TRUE(goal->IsAchievable(info)) << goal->ToString();
+}
+
+}  // namespace
+
+TEST_F(ContentTest, ConfigurationLoads) {
+  auto config = GameConfiguration::Load();
+  ASSERT_NE(config, nullptr);
+  EXPECT_GT(config->GetTimeLimitInMinutes("AreaPack"), 0);
+  auto tiles = TileSystem::Load();
+  ASSERT_NE(tiles, nullptr);
+  for (const auto& name : AllTileNames()) EXPECT_FALSE(tiles->GetSprite(name).empty()) << name;
+}
+
+TEST_F(ContentTest, CatalogueLevelsLoadInOrder) {
+  auto system = LevelSystem::Load();
+  ASSERT_NE(system, nullptr);
+  ASSERT_GE(system->LevelCount(), 12);
+  auto levels = system->GetLevelInfos();
+  ASSERT_EQ(static_cast<int>(levels.size()), system->LevelCount());
+  std::set<std::string> tilesUsed;
+  std::set<CoverType> coversUsed;
+  std::set<std::string> goalsUsed;
+  for (int n = 1; n <= system->LevelCount(); ++n) {
+    const auto& info = levels[static_cast<size_t>(n - 1)];
+    ASSERT_NE(info, nullptr) << system->GetLevelName(n);
+    EXPECT_EQ(info->Number, n) << system->GetLevelName(n);
+    CheckLevel(system->GetLevelName(n), *info);
+    for (const auto& row : info->Tiles)
+      for (const auto& cell : row.Tiles)
+        if (cell) {
+          tilesUsed.insert(cell->GetTileName());
+          coversUsed.insert(TileCover(cell.get()));
+        }
+    for (const auto& goal : info->Goals) goalsUsed.insert(goal->KindName());
+  }
+  // A tile introduction shows a tile that its level holds.
+  for (const auto& intro : system->tileIntros) {
+    ASSERT_GE(intro.levelIdx, 1);
+    ASSERT_LE(intro.levelIdx, system->LevelCount());
+    bool found = false;
+    for (const auto& row : levels[static_cast<size_t>(intro.levelIdx - 1)]->Tiles)
+      for (const auto& cell : row.Tiles) found = found || (cell && cell->GetTileName() == intro.tileName);
+    EXPECT_TRUE(found) << intro.tileName << " in level " << intro.levelIdx;
+  }
+  // The main levels together show every tile, cover and goal kind.
+  for (const auto& name : AllTileNames()) EXPECT_TRUE(tilesUsed.count(name)) << name;
+  EXPECT_EQ(static_cast<int>(coversUsed.size()), EnumCount<CoverType>());
+  EXPECT_EQ(goalsUsed.size(), 4u);
+}
+
+TEST_F(ContentTest, EveryShippedLevelLoads) {
+  std::vector<std::string> names = LevelNames("");
+  auto challenges = LevelNames("Challenge");
+  names.insert(names.end(), challenges.begin(), challenges.end());
+  ASSERT_GE(challenges.size(), 2u);
+  for (const auto& name : names) {
+    auto info = FileUtils::LoadLevel(name);
+    ASSERT_NE(info, nullptr) << name;
+    CheckLevel(name, *info);
+  }
+  auto first = FileUtils::LoadLevel("Challenge/Challenge1");
+  auto second = FileUtils::LoadLevel("Challenge/Challenge2");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->AvailableColors, second->AvailableColors);
+}

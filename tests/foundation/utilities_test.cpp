@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/canvas_utils.h"
+#include "foundation/extensions.h"
+#include "foundation/subject.h"
+#include "platform/core/log.h"
+#include "platform/core/runner.h"
+#include "platform/render/camera.h"
+
+namespace {
+
+TEST(UtilitiesTest, MoveSection) {
+  const std::vector<char> abcde{'a', 'b', 'c', 'd', 'e'};
+  struct Case {
+    int insertion, start, end;
+    std::vector<char> expected;
+  };
+  const Case cases[] = {
+      {1, 3, 5, {'a', 'd', 'e', 'b', 'c'}},
+      {5, 0, 2, {'c', 'd', 'e', 'a', 'b'}},
+      {7, 0, 2, {'c', 'd', 'e'}},       // beyond the end: the section is dropped
+      {1, 0, 3, {'a', 'b', 'c', 'd', 'e'}},  // inside the section: it stays there
+      {2, 4, 4, {'a', 'b', 'c', 'd', 'e'}},  // empty section
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.insertion << "," << c.start << "," << c.end);
+    EXPECT_EQ(Extensions::MoveSection(abcde, c.insertion, c.start, c.end), c.expected);
+  }
+  EXPECT_THROW(Extensions::MoveSection(abcde, 0, 3, 1), std::invalid_argument);
+}
+
+TEST(UtilitiesTest, CaseConversions) {
+  struct Case {
+    const char* in;
+    const char* snake;
+    const char* capitalized;
+    const char* lowerized;
+  };
+  const Case cases[] = {
+      {"HelloWorld", "hello_world", "HelloWorld", "helloWorld"},
+      {"ABC", "a_b_c", "ABC", "aBC"},
+      {"helloWorld", "hello_world", "HelloWorld", "helloWorld"},
+      {"A", "A", "A", "a"},
+      {"SummerSaleImpression", "summer_sale_impression", "SummerSaleImpression", "summerSaleImpression"},
+      {"already_snake_case", "already_snake_case", "Already_snake_case", "already_snake_case"},
+      {"", "", "", ""},
+      {"fox", "fox", "Fox", "fox"},
+      {"ÄpfelÜber", "äpfel_über", "ÄpfelÜber", "äpfelÜber"},
+      {"ñandú", "ñandú", "Ñandú", "ñandú"},
+      {"キツネFox", "キツネ_fox", "キツネFox", "キツネFox"},
+      {"\xff" "Ab", "\xff" "_ab", "\xff" "Ab", "\xff" "Ab"},  // a stray byte passes through
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(StringExtensions::ToSnakeCase(c.in), c.snake);
+    EXPECT_EQ(StringExtensions::ToCapitalizedCase(c.in), c.capitalized);
+    EXPECT_EQ(StringExtensions::ToLowerizeCase(c.in), c.lowerized);
+  }
+}
+
+TEST(UtilitiesTest, ChildRemovalDeferredAndImmediate) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  auto* deferred = pf::GameObject::Create("deferred");
+  auto* immediate = pf::GameObject::Create("immediate");
+  for (int i = 0; i < 5; ++i) {
+    pf::GameObject::Create("d" + std::to_string(i), deferred);
+    pf::GameObject::Create("i" + std::to_string(i), immediate);
+  }
+  struct Clearer : pf::Component {
+    pf::GameObject* target = nullptr;
+    int countAfter = -1;
+    void Update() override {
+      TransformExtensions::RemoveAllChildren(target->transform());
+      countAfter = target->ChildCount();
+    }
+  };
+  auto* clearer = pf::GameObject::Create("clearer")->AddComponent<Clearer>();
+  clearer->target = deferred;
+  runner.Step();
+  EXPECT_EQ(clearer->countAfter, 5);
+  EXPECT_EQ(deferred->ChildCount(), 0);
+
+  TransformExtensions::RemoveAllChildrenImmediate(immediate->transform());
+  EXPECT_EQ(immediate->ChildCount(), 0);
+
+  auto* parent = pf::GameObject::Create("parent");
+  for (int i = 0; i < 3; ++i) pf::GameObject::Create("c" + std::to_string(i), parent);
+  std::vector<std::string> seen;
+  TransformExtensions::ActionOnAllChildren(parent->transform(), [&](pf::Transform& child, int index) {
+    seen.push_back(child.gameObject()->Name() + "@" + std::to_string(index));
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"c0@0", "c1@1", "c2@2"}));
+  TransformExtensions::ActionOnAllChildren(parent->transform(), std::function<void(pf::Transform&)>{});
+  EXPECT_EQ(&CanvasUtils::GetCanvasTransform(parent->GetChild(1)->transform()), &parent->transform());
+}
+
+TEST(UtilitiesTest, CanvasConversions) {
+  EXPECT_EQ(CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {0.5f, 0.5f, 0}), (pf::Vec3{0, 0, 0}));
+  EXPECT_EQ(CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {1, 1, 3}), (pf::Vec3{540, 960, 0}));
+  EXPECT_EQ(CanvasUtils::ScreenToCanvasPosition({1080, 1920}, {540, 960}, {0, 240, 0}), (pf::Vec3{-540, -480, 0}));
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  EXPECT_EQ(CanvasUtils::WorldToCanvasPosition({1080, 1920}, {1, 1, 0}), (pf::Vec3{0, 0, 0}));  // no camera
+  auto* camera = pf::GameObject::Create("Main Camera")->AddComponent<pf::Camera>();
+  camera->SetPixelSize(540, 960);
+  camera->SetOrthographicSize(5);
+  camera->transform().SetPosition({0, 0, -10});
+  // The top right corner of the view is the canvas's top right corner.
+  pf::Vec3 corner = CanvasUtils::WorldToCanvasPosition({1080, 1920}, {5 * 540.f / 960.f, 5, 0});
+  EXPECT_NEAR(corner.x, 540, 1e-3);
+  EXPECT_NEAR(corner.y, 960, 1e-3);
+  EXPECT_EQ(CanvasUtils::ScreenToCanvasPosition({1080, 1920}, {static_cast<float>(pf::Screen::width()), 0, 0}),
+            (pf::Vec3{540, -960, 0}));
+  // Rectangle from (2, 1) to (6, 3).
+  pf::Vec2 centre = CanvasUtils::CanvasToWorldPoint({pf::Vec3{2, 1}, {2, 3}, {6, 3}, {6, 1}});
+  EXPECT_EQ(centre, (pf::Vec2{4, 2}));
+}
+
+TEST(UtilitiesTest, SubjectNotifiesEachAttachmentAndToleratesChangesWhileNotifying) {
+  struct Counter : IObserver<int> {
+    Subject<int>* subject = nullptr;
+    int sum = 0;
+    bool detachOnUpdate = false;
+    void Update(int args) override {
+      sum += args;
+      if (detachOnUpdate) subject->Detach(this);
+    }
+  };
+  Subject<int> subject;
+  Counter twice, once;
+  once.subject = &subject;
+  once.detachOnUpdate = true;
+  subject.Attach(&twice);
+  subject.Attach(&once);
+  subject.Attach(&twice);
+  subject.Notify(3);
+  subject.Notify(1);
+  EXPECT_EQ(twice.sum, 8);
+  EXPECT_EQ(once.sum, 3);
+  subject.Detach(&once);  // absent: nothing
+  EXPECT_EQ(subject.Observers().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "platform/storage/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/core/log.h"
+#include "temp_dir.h"
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    pf::Log::ClearCaptured();
+  }
+  TempDir dir;
+  std::string file = dir / "prefs.sqlite";
+};
+
+TEST_F(PrefsTest, ValuesOfEachKindSurviveReopenAndOtherKindsReadAsFallback) {
+  const std::string with_nul("a\0b", 3);
+  {
+    pf::PrefStore store(file);
+    store.SetInt("zero", 0);
+    store.SetInt("max", INT_MAX);
+    store.SetInt("min", INT_MIN);
+    store.SetFloat("tenth", 0.1f);
+    store.SetFloat("inf", std::numeric_limits<float>::infinity());
+    store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    store.SetString("empty", "");
+    store.SetString("text", "Grüße, 泡泡");
+    store.SetString("nul", with_nul);
+    store.SetString(with_nul, "key with a nul");
+    store.SetInt("changes", 7);
+    store.SetString("changes", "now text");
+  }
+  pf::PrefStore store(file);
+  EXPECT_EQ(store.path(), file);
+  EXPECT_EQ(store.GetInt("zero", 9), 0);
+  EXPECT_EQ(store.GetInt("max"), INT_MAX);
+  EXPECT_EQ(store.GetInt("min"), INT_MIN);
+  EXPECT_EQ(store.GetFloat("tenth"), 0.1f);
+  EXPECT_EQ(store.GetFloat("inf"), std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(store.GetFloat("nan", 1)));
+  EXPECT_EQ(store.GetString("empty", "fallback"), "");
+  EXPECT_EQ(store.GetString("text"), "Grüße, 泡泡");
+  EXPECT_EQ(store.GetString("nul"), with_nul);
+  EXPECT_EQ(store.GetString(with_nul), "key with a nul");
+  EXPECT_EQ(store.GetString("changes"), "now text");
+
+  // A read of another kind, or of a missing key, gives the caller's fallback.
+  EXPECT_EQ(store.GetFloat("max", -1.5f), -1.5f);
+  EXPECT_EQ(store.GetString("zero", "fb"), "fb");
+  EXPECT_EQ(store.GetInt("tenth", 42), 42);
+  EXPECT_EQ(store.GetInt("changes", 3), 3);
+  EXPECT_EQ(store.GetInt("missing", 5), 5);
+  EXPECT_EQ(store.GetString("missing", "x"), "x");
+}
+
+TEST_F(PrefsTest, HasDeleteAndDeleteAllLastAcrossReopen) {
+  {
+    pf::PrefStore store(file);
+    store.SetInt("a", 1);
+    store.SetFloat("b", 2);
+    store.SetString("c", "3");
+    EXPECT_TRUE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("z"));
+    store.DeleteKey("b");
+    store.DeleteKey("z");  // a missing key is no error
+    EXPECT_FALSE(store.HasKey("b"));
+  }
+  {
+    pf::PrefStore store(file);
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"a", "c"}));
+    store.DeleteAll();
+    EXPECT_TRUE(store.Keys().empty());
+  }
+  pf::PrefStore store(file);
+  EXPECT_FALSE(store.HasKey("a"));
+  EXPECT_FALSE(store.HasKey("c"));
+  EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Error, "preference store"));
+}
+
+TEST_F(PrefsTest, PlayerPrefsUsesTheStoreInTheDataFolder) {
+  pf::PlayerPrefs::SetDataFolder(dir.path.string());
+  pf::PlayerPrefs::SetInt("coins", 12);
+  EXPECT_EQ(pf::PlayerPrefs::Store().path(), file);
+  pf::PlayerPrefs::SetDataFolder(dir.path.string());  // drops the open store
+  EXPECT_EQ(pf::PlayerPrefs::GetInt("coins"), 12);
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  EXPECT_FALSE(pf::PlayerPrefs::HasKey("coins"));
+  pf::PlayerPrefs::SetDataFolder("");
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+}
+
+// Writes a sound database holding many rows, then spoils the page after the schema page.
+std::string DatabaseWithDamagedPage(const std::string& path) {
+  {
+    pf::PrefStore store(path);
+    for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(40, 'v'));
+  }
+  std::string bytes = ReadBytes(path);
+  EXPECT_GT(bytes.size(), 3u * 4096);
+  for (size_t i = 4096; i < 2 * 4096; ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
+  WriteBytes(path, bytes);
+  return bytes;
+}
+
+TEST_F(PrefsTest, DamagedDatabaseIsKeptAsideAndAFreshOneStarted) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> damage;  // returns the damaged bytes
+  };
+  const Case cases[] = {
+      {"garbage bytes",
+       [](const std::string& path) {
+         std::string garbage;
+         for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 7919) % 251);
+         WriteBytes(path, garbage);
+         WriteBytes(path + "-wal", "journal bytes");
+         return garbage;
+       }},
+      {"a damaged page behind a sound header", DatabaseWithDamagedPage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string path = here / "prefs.sqlite";
+    const std::string damaged = c.damage(path);
+    const bool had_wal = std::filesystem::exists(path + "-wal");
+    pf::Log::ClearCaptured();
+    {
+      pf::PrefStore store(path);
+      EXPECT_EQ(store.path(), path);
+      EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "kept as " + path + ".damaged-1"));
+      EXPECT_TRUE(store.Keys().empty());
+      store.SetInt("fresh", 1);
+    }
+    EXPECT_TRUE(ReadBytes(path + ".damaged-1") == damaged) << "the damaged file is kept as it was";
+    if (had_wal) {
+      EXPECT_EQ(ReadBytes(path + ".damaged-1-wal"), "journal bytes");
+    }
+    EXPECT_EQ(pf::PrefStore(path).GetInt("fresh"), 1);
+
+    // A second damaged file never replaces the first one kept.
+    WriteBytes(path, "not a database either, and long enough to have a header of sorts.........");
+    pf::PrefStore again(path);
+    EXPECT_TRUE(pf::Log::Contains("kept as " + path + ".damaged-2"));
+    EXPECT_TRUE(ReadBytes(path + ".damaged-1") == damaged) << "the damaged file is kept as it was";
+  }
+}
+
+TEST_F(PrefsTest, LockedDatabaseIsLeftAloneNotMovedAside) {
+  { pf::PrefStore(file).SetInt("kept", 5); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  {
+    pf::PrefStore store(file);
+    EXPECT_EQ(store.path(), "");  // works in memory for now
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "using memory only"));
+    store.SetInt("kept", 6);
+    EXPECT_EQ(store.GetInt("kept"), 6);
+  }
+  EXPECT_FALSE(std::filesystem::exists(file + ".damaged-1"));
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(pf::PrefStore(file).GetInt("kept"), 5);
+}
+
+TEST_F(PrefsTest, WriterKilledMidStreamLosesNothingItCommitted) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    pf::Log::SetQuiet(true);
+    pf::PrefStore store(file);
+    for (int i = 1;; ++i) {
+      store.SetInt("counter", i);
+      store.SetString("text", "value-" + std::to_string(i));
+      store.SetFloat("half", static_cast<float>(i) * 0.5f);
+      // Reported only once all three are committed.
+      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+    }
+  }
+  close(fds[1]);
+  int reported = 0, value = 0;
+  while (reported < 150 && read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+  usleep(300);  // let the kill land inside a write rather than between two
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  while (read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+  close(fds[0]);
+  ASSERT_GE(reported, 150);
+
+  pf::PrefStore store(file);
+  EXPECT_EQ(store.path(), file);
+  EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Error, "preference store"));
+  // Each value is the last reported one or the one after it, which may have been committed too.
+  const int counter = store.GetInt("counter", -1);
+  EXPECT_TRUE(counter == reported || counter == reported + 1) << counter << " vs " << reported;
+  const std::string text = store.GetString("text");
+  EXPECT_TRUE(text == "value-" + std::to_string(reported) || text == "value-" + std::to_string(reported + 1))
+      << text;
+  const float half = store.GetFloat("half", -1);
+  EXPECT_TRUE(half == reported * 0.5f || half == (reported + 1) * 0.5f) << half;
+}
+
+}  // namespace
