@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/canvas.h"
@@ -131,9 +132,17 @@ void UiSystem::EnsureInstalled() {
   });
   e->AddHook(Phase::Animation, [] { StepAnimators(); });
   e->AddHook(Phase::Draw, [] {
+    // In a frame drawn by DrawPasses the canvases draw as its UI pass instead.
+    if (DrawPasses::IsAttached(*Engine::Current())) return;
     UpdateCanvases();
     if (Renderer* r = renderer()) DrawCanvases(*r);
   });
+  static const DrawPassId ui_pass = DrawPasses::Add(DrawPasses::kUi, "UI", [](Renderer& frame) {
+    if (!S().engine) return;
+    UpdateCanvases();
+    DrawCanvases(S().renderer_override ? *S().renderer_override : frame);
+  });
+  (void)ui_pass;
   e->AddHook(Phase::Shutdown, [] {
     S().engine = nullptr;
     S().animators.clear();
