@@ -1,5 +1,6 @@
 // The window back-end on a private X server (Xvfb) started by the test.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -118,6 +119,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server->display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     KeepXLibrariesLoaded();
   }
   void TearDown() override { server.reset(); }
@@ -229,7 +231,10 @@ struct AppProbe : pf::Component {
   std::vector<std::string>* log = nullptr;
   float longest_frame = 0;
   void Update() override { longest_frame = std::max(longest_frame, pf::Time::unscaledDeltaTime()); }
-  void OnApplicationPause(bool paused) override { log->push_back(paused ? "pause" : "resume"); }
+  void OnApplicationPause(bool paused) override {
+    log->push_back(paused ? "pause" : "resume");
+    log->push_back("volume " + std::to_string(Mix_MasterVolume(-1)));
+  }
   void OnApplicationFocus(bool focused) override { log->push_back(focused ? "focus" : "blur"); }
 };
 
@@ -244,6 +249,8 @@ SDL_Event FocusEvent(Uint32 window, Uint8 what) {
 TEST_F(WindowTest, LosingFocusPausesTheGameUntilItComesBack) {
   auto window = Open(90, 160, 90, 160);
   ASSERT_NE(window, nullptr);
+  ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();  // the dummy device
+  Mix_MasterVolume(100);
   pf::Engine engine;
   pf::SetCurrentRenderer(&window->renderer());
   std::vector<std::string> log;
@@ -268,10 +275,11 @@ TEST_F(WindowTest, LosingFocusPausesTheGameUntilItComesBack) {
   long long frames = pf::RunWindowLoop(engine, *window, loop);
   later.join();
   EXPECT_EQ(frames, 4);
-  EXPECT_EQ(log, (std::vector<std::string>{"blur", "pause", "focus", "resume"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"blur", "pause", "volume 0", "focus", "resume", "volume 100"}));
   // The time spent paused is not handed to the game as one long frame.
   EXPECT_LT(probe->longest_frame, 0.4f);
   pf::Destroy(probe->gameObject());
+  Mix_CloseAudio();
 }
 
 }  // namespace
