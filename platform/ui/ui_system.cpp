@@ -4,6 +4,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/canvas.h"
@@ -19,8 +21,8 @@ namespace {
 
 struct State {
   Engine* engine = nullptr;  // the engine the hooks are on
+  bool passes_added = false;  // draw passes live for the process
   Vec2 screen_override;
-  Renderer* renderer_override = nullptr;
   std::vector<Ref<Animator>> animators;
   bool updating = false;
 };
@@ -130,30 +132,30 @@ void UiSystem::EnsureInstalled() {
     EventSystem::current()->Process();
   });
   e->AddHook(Phase::Animation, [] { StepAnimators(); });
-  e->AddHook(Phase::Draw, [] {
-    UpdateCanvases();
-    if (Renderer* r = renderer()) DrawCanvases(*r);
-  });
+  if (!S().passes_added) {
+    S().passes_added = true;
+    // World effects right after the world's sprites; canvases after the world.
+    DrawPasses::Add(DrawPasses::kWorld + 1, "Particles", [](Renderer& r) { ParticleEmitter::DrawAllInWorld(r); });
+    DrawPasses::Add(DrawPasses::kUi, "UI", [](Renderer& r) {
+      UpdateCanvases();
+      DrawCanvases(r);
+    });
+  }
   e->AddHook(Phase::Shutdown, [] {
     S().engine = nullptr;
     S().animators.clear();
     S().screen_override = {};
-    S().renderer_override = nullptr;
     detail::ResetBuiltinEventSystem();
   });
 }
 
 Vec2 UiSystem::ScreenSize() {
   if (S().screen_override.x > 0 && S().screen_override.y > 0) return S().screen_override;
-  if (Renderer* r = renderer()) {
-    if (r->width() > 0 && r->height() > 0) return {static_cast<float>(r->width()), static_cast<float>(r->height())};
-  }
-  return {1080, 1920};
+  return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
 void UiSystem::SetScreenSize(Vec2 pixels) { S().screen_override = pixels; }
-void UiSystem::SetRenderer(Renderer* r) { S().renderer_override = r; }
-Renderer* UiSystem::renderer() { return S().renderer_override ? S().renderer_override : CurrentRenderer(); }
+Renderer* UiSystem::renderer() { return CurrentRenderer(); }
 
 bool UiSystem::IsUpdatingCanvases() { return S().updating; }
 

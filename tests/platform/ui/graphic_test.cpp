@@ -86,11 +86,10 @@ class DrawTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    pf::UiSystem::SetRenderer(&renderer);
+    pf::SetCurrentRenderer(&renderer);
+    pf::DrawPasses::Attach(runner.engine());
   }
-  void TearDown() override { pf::UiSystem::SetRenderer(nullptr); }
   std::vector<DrawCall> Frame() {
-    renderer.calls.clear();
     runner.Step();
     return renderer.calls;
   }
@@ -155,9 +154,9 @@ TEST_F(DrawTest, MasksClipTheirChildrenAndNestedMasksIntersect) {
 
 TEST_F(DrawTest, TexturedImagesDrawTheirSourceParts) {
   auto* canvas = MakeCanvas();
-  auto tex = std::make_shared<FakeTexture>(64, 32);
   auto* bar = ImageBox(canvas, "bar", {0, 0}, {200, 100})->GetComponent<pf::UIImage>();
-  bar->sprite = tex;
+  bar->sprite = pf::Sprite::FromTexture(std::make_shared<FakeTexture>(64, 32));
+  EXPECT_EQ(bar->spriteSize(), (pf::Vec2{64, 32}));
   bar->type = pf::ImageType::Filled;
   bar->fillMethod = pf::FillMethod::Horizontal;
   bar->fillAmount = 0.25f;
