@@ -53,39 +53,50 @@ bool Graphic::IsRaycastLocationValid(Vec2 screen) const {
   return rt && RectTransformUtility::RectangleContainsScreenPoint(*rt, screen);
 }
 
+Vec2 Graphic::LocalToScreen(Vec2 local) const {
+  Vec3 world = transform().TransformPoint(Vec3{local.x, local.y, 0});
+  Canvas* root = Canvas::RootOf(gameObject());
+  return root ? root->WorldToScreen(world) : Vec2{world.x, world.y};
+}
+
+Vec2 Graphic::ScreenScale() const {
+  Vec3 s = transform().lossyScale();
+  Canvas* root = Canvas::RootOf(gameObject());
+  float k = root ? root->screenPixelsPerWorldUnit() : 1.f;
+  return {s.x * k, s.y * k};
+}
+
 void Graphic::DrawTextureLocal(Renderer& r, const Texture& texture, const Rect& local, Color c,
                                const Rect* source) const {
   if (local.width <= 0 || local.height <= 0) return;
-  Vec3 center = transform().TransformPoint(Vec3{local.x + local.width / 2, local.y + local.height / 2, 0});
-  Vec3 s = transform().lossyScale();
+  Vec2 center = LocalToScreen({local.x + local.width / 2, local.y + local.height / 2});
+  Vec2 k = ScreenScale();
   // A negative scale mirrors the picture.
-  r.DrawTexture(texture, {center.x, center.y}, {local.width * s.x, local.height * s.y}, transform().rotation(), c,
-                source);
+  r.DrawTexture(texture, center, {local.width * k.x, local.height * k.y}, transform().rotation(), c, source);
 }
 
 void Graphic::DrawSpriteLocal(Renderer& r, const Sprite& sprite, const Rect& local, Color c) const {
   if (local.width <= 0 || local.height <= 0) return;
-  Vec3 center = transform().TransformPoint(Vec3{local.x + local.width / 2, local.y + local.height / 2, 0});
-  Vec3 s = transform().lossyScale();
+  Vec2 k = ScreenScale();
   SpriteDraw d;
-  d.center = {center.x, center.y};
-  d.size = {local.width * s.x, local.height * s.y};
+  d.center = LocalToScreen({local.x + local.width / 2, local.y + local.height / 2});
+  d.size = {local.width * k.x, local.height * k.y};
   d.rotation = transform().rotation();
   d.color = c;
   sprite.Draw(r, d);
 }
 
 void Graphic::PushClipLocal(Renderer& r, const Rect& local) const {
-  Vec3 a = transform().TransformPoint(Vec3{local.x, local.y, 0});
-  Vec3 b = transform().TransformPoint(Vec3{local.x + local.width, local.y + local.height, 0});
+  Vec2 a = LocalToScreen({local.x, local.y});
+  Vec2 b = LocalToScreen({local.x + local.width, local.y + local.height});
   r.PushClip({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
 }
 
 void Graphic::FillLocal(Renderer& r, const Rect& local, Color c) const {
   if (local.width <= 0 || local.height <= 0) return;
-  Vec3 a = transform().TransformPoint(Vec3{local.x, local.y, 0});
-  Vec3 b = transform().TransformPoint(Vec3{local.x + local.width, local.y + local.height, 0});
   if (transform().rotation() == 0) {
+    Vec2 a = LocalToScreen({local.x, local.y});
+    Vec2 b = LocalToScreen({local.x + local.width, local.y + local.height});
     r.FillRect({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, c);
     return;
   }
@@ -99,13 +110,10 @@ void Graphic::FillLocal(Renderer& r, const Rect& local, Color c) const {
 
 void Graphic::FillPolygonLocal(Renderer& r, const std::vector<Vec2>& points, Color c) const {
   if (points.size() < 3) return;
-  std::vector<Vec2> world;
-  world.reserve(points.size());
-  for (Vec2 p : points) {
-    Vec3 w = transform().TransformPoint(Vec3{p.x, p.y, 0});
-    world.push_back({w.x, w.y});
-  }
-  r.FillPolygon(world, c);
+  std::vector<Vec2> screen;
+  screen.reserve(points.size());
+  for (Vec2 p : points) screen.push_back(LocalToScreen(p));
+  r.FillPolygon(screen, c);
 }
 
 // ---- UIImage ----
@@ -371,7 +379,7 @@ RectTransform* Mask::rectTransform() const { return GetComponent<RectTransform>(
 
 Rect Mask::ClipRect() const {
   RectTransform* rt = rectTransform();
-  return rt ? rt->worldRect() : Rect{};
+  return rt ? rt->screenRect() : Rect{};
 }
 
 }  // namespace pf

@@ -34,7 +34,10 @@ class Graphic : public Component {
   virtual bool IsRaycastLocationValid(Vec2 screen) const;
 
  protected:
-  // Drawing helpers in the element's local space; they follow the Transform's rotation and scale.
+  // Drawing helpers in the element's local space; they follow the Transform's rotation and scale
+  // and its canvas's mapping to the screen.
+  Vec2 LocalToScreen(Vec2 local) const;
+  Vec2 ScreenScale() const;  // screen pixels per local unit, by axis (negative when mirrored)
   void DrawTextureLocal(Renderer& r, const Texture& texture, const Rect& local, Color tint,
                         const Rect* source) const;
   void FillLocal(Renderer& r, const Rect& local, Color c) const;

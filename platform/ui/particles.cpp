@@ -148,7 +148,10 @@ void ParticleEmitter::Draw(Renderer& r, float alpha, const std::function<Vec2(Ve
 }
 
 void ParticleEmitter::DrawInCanvas(Renderer& renderer, float group_alpha) {
-  Draw(renderer, group_alpha, [](Vec2 p) { return p; }, 1.f);
+  Canvas* root = Canvas::RootOf(gameObject());
+  if (!root) return;
+  Draw(renderer, group_alpha, [root](Vec2 p) { return root->WorldToScreen({p.x, p.y, 0}); },
+       root->screenPixelsPerWorldUnit());
 }
 
 void ParticleEmitter::DrawWorld(Renderer& renderer, const std::function<Vec2(Vec2)>& world_to_screen,

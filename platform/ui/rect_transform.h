@@ -61,6 +61,8 @@ class RectTransform : public Component {
   void GetWorldCorners(Vec3 out[4]) const;
   // Axis-aligned bounds of the world corners (screen pixels for overlay canvases).
   Rect worldRect() const;
+  // Axis-aligned bounds of the corners on the screen.
+  Rect screenRect() const;
 
   RectTransform* parentRect() const;
 
