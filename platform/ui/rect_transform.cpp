@@ -17,7 +17,13 @@ void RectTransform::Awake() {
 
 RectTransform* RectTransform::parentRect() const {
   GameObject* parent = gameObject() ? gameObject()->Parent() : nullptr;
-  return parent ? parent->GetComponent<RectTransform>() : nullptr;
+  if (!parent) return nullptr;
+  if (parent == parent_rect_owner_)
+    if (RectTransform* cached = parent_rect_.Get(); cached && !cached->IsDestroyPending()) return cached;
+  RectTransform* found = parent->GetComponent<RectTransform>();
+  parent_rect_ = found;
+  parent_rect_owner_ = found ? parent : nullptr;
+  return found;
 }
 
 Vec2 RectTransform::AnchorReference() const {

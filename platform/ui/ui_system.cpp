@@ -14,6 +14,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/particles.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace pf {
 
@@ -196,6 +197,21 @@ std::vector<UiDrawItem> UiSystem::CollectDrawList() {
   return out;
 }
 
+namespace {
+// Inside a mask, graphics wholly outside the clip are skipped (long scroll lists).
+bool CulledByClip(const UiDrawItem& item, Graphic* g) {
+  if (!item.hasClip) return false;
+  if (auto* t = dynamic_cast<Text*>(g);
+      t && (t->horizontalOverflow == HorizontalWrapMode::Overflow || t->verticalOverflow == VerticalWrapMode::Overflow))
+    return false;
+  RectTransform* rt = g->rectTransform();
+  if (!rt) return false;
+  Rect s = rt->screenRect();
+  const Rect& c = item.clip;
+  return s.x > c.x + c.width || s.x + s.width < c.x || s.y > c.y + c.height || s.y + s.height < c.y;
+}
+}  // namespace
+
 void UiSystem::DrawCanvases(Renderer& r) {
   for (const UiDrawItem& item : CollectDrawList()) {
     switch (item.kind) {
@@ -203,8 +219,11 @@ void UiSystem::DrawCanvases(Renderer& r) {
       case UiDrawItem::Kind::PopClip: r.PopClip(); break;
       case UiDrawItem::Kind::Draw:
         if (!item.visible || item.alpha <= 0) break;
-        if (auto* g = dynamic_cast<Graphic*>(item.drawable)) g->Draw(r, item.alpha);
-        else if (auto* p = dynamic_cast<ParticleEmitter*>(item.drawable)) p->DrawInCanvas(r, item.alpha);
+        if (auto* g = dynamic_cast<Graphic*>(item.drawable)) {
+          if (!CulledByClip(item, g)) g->Draw(r, item.alpha);
+        } else if (auto* p = dynamic_cast<ParticleEmitter*>(item.drawable)) {
+          p->DrawInCanvas(r, item.alpha);
+        }
         break;
     }
   }
