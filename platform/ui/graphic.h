@@ -1,7 +1,6 @@
 #pragma once
 // Things a canvas draws: images (a sprite or a solid colour, simple, nine-sliced or filled),
 // raw images (a texture such as a render texture), and masks that clip their children.
-#include <optional>
 #include <vector>
 
 #include "platform/core/math.h"

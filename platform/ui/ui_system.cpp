@@ -127,6 +127,10 @@ void UiSystem::EnsureInstalled() {
   Engine* e = Engine::Current();
   if (!e || S().engine == e) return;
   S().engine = e;
+  // Nothing of an earlier engine's UI carries over (objects torn down after its shutdown may
+  // have touched the built-in event system).
+  S().animators.clear();
+  detail::ResetBuiltinEventSystem();
   // The one place where the UI meets the frame.
   e->AddHook(Phase::Input, [] {
     UpdateCanvases();
