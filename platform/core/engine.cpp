@@ -265,9 +265,10 @@ void Engine::RunTimers() {
 void Engine::QueueDestroy(Object* object) {
   if (!object || object->destroy_pending_) return;
   object->destroy_pending_ = true;
+  detail::SceneChanged();
   detail::BumpHierarchy();
   destroy_queue_.emplace_back(object);
-  if (!in_frame_) RunDestroys();
+  if (!in_frame_ && detail::CreationCallbackDepth() == 0) RunDestroys();
 }
 
 void Engine::RunDestroys() {
@@ -306,6 +307,7 @@ void Engine::DestroyTree(std::unique_ptr<GameObject> root) {
 }
 
 void Engine::DestroyNow(Object* object) {
+  detail::SceneChanged();
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     if (!go->IsAlive()) return;
     TearDownObject(go);
