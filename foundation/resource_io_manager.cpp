@@ -78,9 +78,9 @@ std::optional<pf::Json> ResourceIOManager::DecodeObject(const std::string& bytes
 
 // ---- Persistent data folder ----
 
-std::string ResourceIOManager::ReadPersistentText(const std::string& name, PersistentFileState& state,
-                                                  std::string& kept_as) {
-  pf::DataFiles files;
+std::string ResourceIOManager::ReadPersistentText(const std::string& name, const std::string& folder,
+                                                  PersistentFileState& state, std::string& kept_as) {
+  pf::DataFiles files(folder);
   auto text = files.Read(name);
   if (!text) {
     if (files.Exists(name)) {
@@ -101,11 +101,13 @@ std::string ResourceIOManager::ReadPersistentText(const std::string& name, Persi
   return std::move(*text);
 }
 
-std::string ResourceIOManager::SetAsideUnusable(const std::string& name, const std::string& why) {
+std::string ResourceIOManager::SetAsideUnusable(const std::string& name, const std::string& folder,
+                                                const std::string& why) {
   pf::Log::Error("data file " + name + " could not be parsed (" + why + "); defaults are used");
-  return pf::DataFiles().MoveAside(name).value_or("");
+  return pf::DataFiles(folder).MoveAside(name).value_or("");
 }
 
-bool ResourceIOManager::WritePersistentText(const std::string& name, const std::string& text) {
-  return pf::DataFiles().Write(name, text);
+bool ResourceIOManager::WritePersistentText(const std::string& name, const std::string& folder,
+                                            const std::string& text) {
+  return pf::DataFiles(folder).Write(name, text);
 }

@@ -90,26 +90,27 @@ class ResourceIOManager : public pf::Component {
   }
 
   // ---- Persistent data folder ----
+  // The folder is the platform's persistent data folder unless one is given (tests, tools).
 
   // The record in the file (the name relative to the persistent data folder, used unchanged);
   // nothing when the file is missing (no message), empty ("Unable to load resource in path : " +
   // name) or unusable (logged and moved aside).
   template <record_json::Record T>
-  static std::optional<T> LoadJsonFileFromPersistenData(const std::string& name) {
-    return ReadPersistentJson<T>(name).record;
+  static std::optional<T> LoadJsonFileFromPersistenData(const std::string& name, const std::string& folder = {}) {
+    return ReadPersistentJson<T>(name, folder).record;
   }
 
   // The same read, telling what was found.
   template <record_json::Record T>
-  static PersistentFile<T> ReadPersistentJson(const std::string& name) {
+  static PersistentFile<T> ReadPersistentJson(const std::string& name, const std::string& folder = {}) {
     PersistentFile<T> result;
-    auto text = ReadPersistentText(name, result.state, result.keptAs);
+    auto text = ReadPersistentText(name, folder, result.state, result.keptAs);
     if (result.state != PersistentFileState::Loaded) return result;
     std::string why;
     result.record = JsonHelper::FromJsonText<T>(text, &why);
     if (!result.record) {
       result.state = PersistentFileState::Corrupt;
-      result.keptAs = SetAsideUnusable(name, why);
+      result.keptAs = SetAsideUnusable(name, folder, why);
     }
     return result;
   }
@@ -117,8 +118,9 @@ class ResourceIOManager : public pf::Component {
   // Replaces the file with the record's compact JSON text and one line break, crash-safely; false
   // (with a log line) when it could not be written, the old content then left as it was.
   template <record_json::Record T>
-  static bool SaveJsonFileFromPersistentData(const T& record, const std::string& name) {
-    return WritePersistentText(name, JsonHelper::ToJsonText(record) + "\n");
+  static bool SaveJsonFileFromPersistentData(const T& record, const std::string& name,
+                                             const std::string& folder = {}) {
+    return WritePersistentText(name, folder, JsonHelper::ToJsonText(record) + "\n");
   }
 
   // ---- Byte format of SaveResource / LoadResource ----
@@ -143,8 +145,9 @@ class ResourceIOManager : public pf::Component {
   }
 
   // The text of a persistent file; state Loaded unless it is missing, empty or unreadable.
-  static std::string ReadPersistentText(const std::string& name, PersistentFileState& state, std::string& kept_as);
+  static std::string ReadPersistentText(const std::string& name, const std::string& folder, PersistentFileState& state,
+                                        std::string& kept_as);
   // Logs why the file cannot be used and moves it aside; the new name, or empty when it stayed.
-  static std::string SetAsideUnusable(const std::string& name, const std::string& why);
-  static bool WritePersistentText(const std::string& name, const std::string& text);
+  static std::string SetAsideUnusable(const std::string& name, const std::string& folder, const std::string& why);
+  static bool WritePersistentText(const std::string& name, const std::string& folder, const std::string& text);
 };

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "economy/item_manager.h"
+#include "economy/player_items.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/runner.h"
 #include "platform/storage/data_files.h"
 #include "platform/storage/prefs.h"
 #include "platform/storage/temp_dir.h"
@@ -19,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The items file's shape: {"itemStatuses":[{"item":{...},"amount":n}]}.
+// A small record of our own for the resource folder.
 struct ItemRecord {
   int id = -1;
   std::string title;
@@ -31,33 +34,14 @@ void from_json(const pf::Json& json, ItemRecord& item) {
   item.title = json.at("title").get<std::string>();
 }
 
-struct ItemsRecord {
-  struct Status {
-    ItemRecord item;
-    int amount = 0;
-    bool operator==(const Status&) const = default;
-  };
-  std::vector<Status> itemStatuses;
-  bool operator==(const ItemsRecord&) const = default;
-
-  pf::OrderedJson ToJson() const {
-    pf::OrderedJson list = pf::OrderedJson::array();
-    for (const auto& s : itemStatuses) list.push_back({{"item", s.item}, {"amount", s.amount}});
-    return {{"itemStatuses", list}};
-  }
-  static std::optional<ItemsRecord> FromJson(const pf::Json& json) {
-    if (!json.is_object() || !json.contains("itemStatuses") || !json["itemStatuses"].is_array()) return std::nullopt;
-    ItemsRecord record;
-    for (const auto& s : json["itemStatuses"])
-      record.itemStatuses.push_back({s.at("item").get<ItemRecord>(), s.at("amount").get<int>()});
-    return record;
-  }
-};
-
-ItemsRecord Items(int count, int amount) {
-  ItemsRecord record;
-  for (int i = 0; i < count; ++i) record.itemStatuses.push_back({{i, "Item" + std::to_string(i)}, amount});
+PlayerItems Items(int count, int amount) {
+  PlayerItems record;
+  for (int i = 0; i < count; ++i) record.itemStatuses.emplace_back(Item{i, "Item" + std::to_string(i)}, amount);
   return record;
+}
+std::vector<PlayerItems::ItemStatus> Statuses(const std::optional<PlayerItems>& items) {
+  EXPECT_TRUE(items);
+  return items ? items->itemStatuses : std::vector<PlayerItems::ItemStatus>{};
 }
 
 // A solution-like object kept as a byte asset.
@@ -94,20 +78,24 @@ class ResourceIOTest : public ::testing::Test {
 };
 
 TEST_F(ResourceIOTest, PersistentFileRoundTripsAsOneCompactLine) {
-  auto missing = ResourceIOManager::ReadPersistentJson<ItemsRecord>("playerItems.json");
+  auto missing = ResourceIOManager::ReadPersistentJson<PlayerItems>("playerItems.json");
   EXPECT_EQ(missing.state, PersistentFileState::Missing);
   EXPECT_FALSE(missing.record);
   EXPECT_TRUE(pf::Log::Captured().empty());  // a missing file is not an error
 
   ASSERT_TRUE(ResourceIOManager::SaveJsonFileFromPersistentData(Items(1, 3), "playerItems.json"));
   EXPECT_EQ(ReadBytes(DataPath("playerItems.json")),
-            "{\"itemStatuses\":[{\"item\":{\"id\":0,\"title\":\"Item0\"},\"amount\":3}]}\n");
+            "{\"itemStatuses\":[{\"item\":{\"id\":0,\"title\":\"Item0\",\"value\":0,\"description\":\"\","
+            "\"stackable\":true,\"rarity\":0,\"slug\":\"\",\"sprite\":{\"instanceID\":0}},\"amount\":3}]}\n");
   ASSERT_TRUE(ResourceIOManager::SaveJsonFileFromPersistentData(Items(2, 5), "playerItems.json"));
-  EXPECT_EQ(ResourceIOManager::LoadJsonFileFromPersistenData<ItemsRecord>("playerItems.json"), Items(2, 5));
+  EXPECT_EQ(Statuses(ResourceIOManager::LoadJsonFileFromPersistenData<PlayerItems>("playerItems.json")),
+            Items(2, 5).itemStatuses);
   EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Error, ""));
 }
 
 TEST_F(ResourceIOTest, UnusableFileIsKeptAsideAndReported) {
+  pf::HeadlessRunner runner;
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   struct Case {
     const char* label;
     std::string text;
@@ -127,7 +115,7 @@ TEST_F(ResourceIOTest, UnusableFileIsKeptAsideAndReported) {
     for (const auto& name : files.List()) files.Delete(name);
     ASSERT_TRUE(files.Write("playerItems.json", c.text));
 
-    auto read = ResourceIOManager::ReadPersistentJson<ItemsRecord>("playerItems.json");
+    auto read = ResourceIOManager::ReadPersistentJson<PlayerItems>("playerItems.json");
     EXPECT_EQ(read.state, c.state);
     EXPECT_FALSE(read.record);
     if (c.keptAside) {
@@ -139,18 +127,24 @@ TEST_F(ResourceIOTest, UnusableFileIsKeptAsideAndReported) {
       EXPECT_TRUE(read.keptAs.empty());
       EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Unable to load resource in path : playerItems.json"));
     }
-    // The caller falls back to defaults and saves them; the kept copy is untouched.
-    ASSERT_TRUE(ResourceIOManager::SaveJsonFileFromPersistentData(ItemsRecord{}, "playerItems.json"));
-    EXPECT_EQ(ResourceIOManager::LoadJsonFileFromPersistenData<ItemsRecord>("playerItems.json"), ItemsRecord{});
+    // The items manager falls back to an empty record and saves it; the kept copies stay.
+    ASSERT_TRUE(files.Write("playerItems.json", c.text));
+    pf::Log::ClearCaptured();
+    auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+    EXPECT_TRUE(manager->GetPlayerItems().itemStatuses.empty());
+    EXPECT_TRUE(pf::Log::Contains("player items are null"));
+    EXPECT_EQ(ReadBytes(DataPath("playerItems.json")), PlayerItems{}.ToFileText());
     if (c.keptAside) {
-      EXPECT_EQ(ReadBytes(DataPath(read.keptAs)), c.text);
+      EXPECT_EQ(ReadBytes(DataPath("playerItems.json.corrupt-1")), c.text);
+      EXPECT_EQ(ReadBytes(DataPath("playerItems.json.corrupt-2")), c.text);
     }
+    pf::DestroyImmediate(manager->gameObject());
   }
 }
 
 TEST_F(ResourceIOTest, KilledWriterLeavesOldOrNewContentNeverATornFile) {
   // Big enough that one write takes several system calls' worth of bytes.
-  const ItemsRecord a = Items(400, 1), b = Items(500, 2);
+  const PlayerItems a = Items(400, 1), b = Items(500, 2);
   const std::string text_a = JsonHelper::ToJsonText(a) + "\n", text_b = JsonHelper::ToJsonText(b) + "\n";
   ASSERT_TRUE(ResourceIOManager::SaveJsonFileFromPersistentData(a, "playerItems.json"));
 
@@ -168,20 +162,20 @@ TEST_F(ResourceIOTest, KilledWriterLeavesOldOrNewContentNeverATornFile) {
 
     const std::string text = ReadBytes(DataPath("playerItems.json"));
     ASSERT_TRUE(text == text_a || text == text_b) << "round " << round << ": " << text.size() << " bytes";
-    auto read = ResourceIOManager::ReadPersistentJson<ItemsRecord>("playerItems.json");
+    auto read = ResourceIOManager::ReadPersistentJson<PlayerItems>("playerItems.json");
     ASSERT_EQ(read.state, PersistentFileState::Loaded);
-    EXPECT_TRUE(*read.record == a || *read.record == b);
+    EXPECT_TRUE(read.record->itemStatuses == a.itemStatuses || read.record->itemStatuses == b.itemStatuses);
   }
   EXPECT_EQ(pf::DataFiles().List(), std::vector<std::string>{"playerItems.json"});
 }
 
 TEST_F(ResourceIOTest, ResourceFolderJsonAndByteAssets) {
-  EXPECT_FALSE(ResourceIOManager::LoadJsonFile<ItemsRecord>("Data/Items"));
+  EXPECT_FALSE(ResourceIOManager::LoadJsonFile<PlayerItems>("Data/Items"));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Unable to load resource in path : Data/Items"));
 
   ASSERT_TRUE(ResourceIOManager::SaveJsonFile(Items(2, 4), "Data/Items"));
   EXPECT_TRUE(pf::Log::Contains("resource is saved to path : " + (dir.path / "assets/Data/Items.json").string()));
-  EXPECT_EQ(ResourceIOManager::LoadJsonFile<ItemsRecord>("Data/Items"), Items(2, 4));
+  EXPECT_EQ(Statuses(ResourceIOManager::LoadJsonFile<PlayerItems>("Data/Items")), Items(2, 4).itemStatuses);
 
   const MoveList solution{{3, 1, 4, 1, 5}, "knight first"};
   ASSERT_TRUE(ResourceIOManager::SaveResource(solution, "Solutions/Pack1/solution_1"));
@@ -200,7 +194,7 @@ TEST_F(ResourceIOTest, ResourceFolderJsonAndByteAssets) {
   EXPECT_FALSE(ResourceIOManager::LoadResource<MoveList>("Solutions/Pack1/solution_3"));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "solution_3 could not be read"));
   WriteBytes((dir.path / "assets/Data/Broken.json").string(), "{\"itemStatuses\": 7}");
-  EXPECT_FALSE(ResourceIOManager::LoadJsonFile<ItemsRecord>("Data/Broken"));
+  EXPECT_FALSE(ResourceIOManager::LoadJsonFile<PlayerItems>("Data/Broken"));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Data/Broken could not be read"));
 }
 
