@@ -27,14 +27,24 @@ bool LoadedAddressableLocations::BeginRun(pf::Routine routine) {
     pf::Log::Warning("the remote asset panel is still busy; the press is ignored");
     return false;
   }
-  busy_ = true;
+  SetBusy(true);
   StartCoroutine(Run(std::move(routine)));
   return true;
 }
 
 pf::Routine LoadedAddressableLocations::Run(pf::Routine routine) {
   co_await std::move(routine);
-  busy_ = false;
+  SetBusy(false);
+}
+
+void LoadedAddressableLocations::SetBusy(bool busy) {
+  busy_ = busy;
+  if (downloadButton) downloadButton->SetInteractable(!busy);
+}
+
+void LoadedAddressableLocations::SetStatus(std::string text) {
+  status_ = std::move(text);
+  if (downloadSizeText) downloadSizeText->text = status_;
 }
 
 // ---- Measuring ----
@@ -54,7 +64,7 @@ pf::Routine LoadedAddressableLocations::Measure() {
       labelsWithUpdates.push_back(label);
     }
   }
-  downloadSizeText = OneDecimal(total) + " KB";
+  SetStatus(OneDecimal(total) + " KB");
 }
 
 pf::Routine LoadedAddressableLocations::GetDownloadSize(std::string label) {
@@ -85,7 +95,7 @@ void LoadedAddressableLocations::DownloadButtonOnClick(const std::vector<std::st
 
 pf::Routine LoadedAddressableLocations::LoadContents(std::vector<std::string> downloadLabels) {
   for (const auto& label : downloadLabels) {
-    downloadSizeText = "Load label " + label;
+    SetStatus("Load label " + label);
     co_await LoadContents(label);
   }
 }
@@ -96,16 +106,16 @@ pf::Routine LoadedAddressableLocations::LoadContents(std::string label) {
   while (!task.IsDone()) {
     const float fraction = task.PercentComplete();
     pf::Log::Info("percentage : " + Short(fraction));
-    downloadSizeText = OneDecimal(kbSize * (1 - fraction));
+    SetStatus(OneDecimal(kbSize * (1 - fraction)));
     co_await pf::NextFrame{};
   }
   if (task.Succeeded()) {
-    downloadSizeText = OneDecimal(0);
+    SetStatus(OneDecimal(0));
     pf::Log::Info("download dependencies completed and released for label " + label);
     pf::Log::Info("clear cache of label " + label);
   } else {
     pf::Log::Error("download failed for label " + label + ": " + task.Error());
-    downloadSizeText = "download failed";
+    SetStatus("download failed");
   }
 }
 
@@ -113,10 +123,10 @@ pf::Routine LoadedAddressableLocations::LoadContents(std::string label) {
 
 pf::Routine LoadedAddressableLocations::ClearCache(std::string label) {
   pf::Log::Info("Try to clear all cached assetBundles with label : " + label);
-  downloadSizeText = "try clear cache";
+  SetStatus("try clear cache");
   auto task = AddressableUtils::ClearCache(label);
   co_await task.Wait();
-  downloadSizeText = "clear cache is called";
+  SetStatus("clear cache is called");
 }
 
 void LoadedAddressableLocations::ClearAllButtonOnClick() { BeginRun(ClearAll()); }

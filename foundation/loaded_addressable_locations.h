@@ -1,9 +1,10 @@
 #pragma once
 // A developer panel that measures, downloads, clears and tries out a set of remote asset labels,
-// from buttons bound to its handlers. Its status line is downloadSizeText.
+// from buttons bound to its handlers. Its status line is the label downloadSizeText.
 //
 // One run at a time: a press while a run (including the measuring at start) is going is ignored
-// with a log line, so two runs never share the location and instance lists. A download fetches
+// with a log line (and the download button is not interactable meanwhile), so two runs never
+// share the location and instance lists. A download fetches
 // fresh copies of a label's bundles and replaces the cached ones only when all arrived whole; a
 // failed download is reported as such and leaves the cache as it was.
 #include <string>
@@ -12,13 +13,16 @@
 #include "foundation/addressable_utils.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 
 namespace Orvik {
 
 class LoadedAddressableLocations : public pf::Component {
  public:
+  pf::Ref<pf::Button> downloadButton;
   // The status line.
-  std::string downloadSizeText;
+  pf::Ref<pf::Text> downloadSizeText;
   // Element 0 goes under the announcement holder, element 1 under the event holder.
   std::vector<std::string> labels{"Announcements", "Events"};
   pf::Ref<pf::GameObject> announcementTargetHolderT;
@@ -30,13 +34,15 @@ class LoadedAddressableLocations : public pf::Component {
 
   const std::vector<ResourceLocation>& AssetLocations() const { return assetLocations_; }
   const std::vector<pf::Ref<pf::GameObject>>& InstantiatedObjs() const { return instantiatedObjs_; }
-  // Whether a run is going (buttons show as not interactable then).
+  // Whether a run is going.
   bool IsBusy() const { return busy_; }
+  // What the status line shows (kept also without a label).
+  const std::string& StatusText() const { return status_; }
 
   void Init() {}
   void Start() override;
   // Its routines stop with it, so no run is going any more.
-  void OnDisable() override { busy_ = false; }
+  void OnDisable() override { SetBusy(false); }
 
   // Button handlers.
   void DownloadButtonOnClick();
@@ -62,9 +68,12 @@ class LoadedAddressableLocations : public pf::Component {
   bool BeginRun(pf::Routine routine);
   pf::Routine Run(pf::Routine routine);
   pf::Routine ClearAll();
+  void SetBusy(bool busy);
+  void SetStatus(std::string text);
 
   std::vector<ResourceLocation> assetLocations_;
   std::vector<pf::Ref<pf::GameObject>> instantiatedObjs_;
+  std::string status_;
   bool busy_ = false;
   bool lastMeasureFailed_ = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
 #include "platform/storage/temp_dir.h"
+#include "platform/ui/ui_system.h"
 
 namespace fs = std::filesystem;
 using namespace Orvik;
@@ -325,11 +326,17 @@ TEST_F(RemoteAssetsTest, PanelMeasuresDownloadsAndReportsAFailedDownload) {
   auto* object = pf::GameObject::Create("RemotePanel");
   auto* announcements = pf::GameObject::Create("AnnouncementHolder");
   auto* panel = object->AddComponent<LoadedAddressableLocations>();
+  auto* status = pf::CreateUIObject("Status", object)->AddComponent<pf::Text>();
+  auto* button = pf::CreateUIObject("Download", object)->AddComponent<pf::Button>();
+  panel->downloadSizeText = status;
+  panel->downloadButton = button;
   panel->announcementTargetHolderT = announcements;
   panel->eventTargetHolderT = pf::GameObject::Create("EventHolder");
   runner.Step();  // starts, and measures
+  EXPECT_FALSE(button->interactable());
   ASSERT_TRUE(StepUntil([&] { return !panel->IsBusy(); }));
-  EXPECT_EQ(panel->downloadSizeText, "1.5 KB");
+  EXPECT_TRUE(button->interactable());
+  EXPECT_EQ(status->text, "1.5 KB");
   EXPECT_EQ(panel->labelsWithUpdates, (std::vector<std::string>{"Announcements", "Events"}));
 
   panel->DownloadButtonOnClick();
@@ -339,7 +346,7 @@ TEST_F(RemoteAssetsTest, PanelMeasuresDownloadsAndReportsAFailedDownload) {
   EXPECT_TRUE(pf::Log::Contains("percentage : "));
   EXPECT_TRUE(pf::Log::Contains("download dependencies completed and released for label Announcements"));
   EXPECT_TRUE(pf::Log::Contains("download dependencies completed and released for label Events"));
-  EXPECT_EQ(panel->downloadSizeText, "0.0");
+  EXPECT_EQ(status->text, "0.0");
   const std::vector<std::string> cached = RemoteAssets::CachedFiles();
   ASSERT_EQ(cached.size(), 2u);
 
@@ -350,13 +357,13 @@ TEST_F(RemoteAssetsTest, PanelMeasuresDownloadsAndReportsAFailedDownload) {
   ASSERT_TRUE(StepUntil([&] { return !panel->IsBusy(); }));
   EXPECT_FALSE(pf::Log::Contains("completed and released for label Events"));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "download failed for label Events"));
-  EXPECT_EQ(panel->downloadSizeText, "download failed");
+  EXPECT_EQ(status->text, "download failed");
   EXPECT_EQ(RemoteAssets::CachedFiles(), cached);
   EXPECT_EQ(Cached("events"), store.Text("events"));
 
   // Measured again: nothing to download, so the button only says so.
   panel->StartCoroutine(panel->Measure());
-  ASSERT_TRUE(StepUntil([&] { return panel->downloadSizeText == "0.0 KB"; }));
+  ASSERT_TRUE(StepUntil([&] { return status->text == "0.0 KB"; }));
   EXPECT_TRUE(panel->labelsWithUpdates.empty());
   panel->DownloadButtonOnClick();
   EXPECT_TRUE(pf::Log::Contains("No labels need to be updated"));
