@@ -4,7 +4,6 @@
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ pf::Vec3 CanvasUtils::ScreenToCanvasPosition(pf::Vec2 canvasSize, pf::Vec3 scree
 }
 
 pf::Vec3 CanvasUtils::ScreenToCanvasPosition(const pf::Canvas& canvas, pf::Vec3 screenPoint) {
-  return ScreenToCanvasPosition(CanvasSizeOf(canvas), pf::UiSystem::ScreenSize(), screenPoint);
+  return ScreenToCanvasPosition(CanvasSizeOf(canvas), canvas.screenSize(), screenPoint);
 }
 
 pf::Vec3 CanvasUtils::WorldToCanvasPosition(pf::Vec2 canvasSize, pf::Vec3 world, const pf::Camera* camera) {

@@ -32,7 +32,7 @@ class CanvasUtils {
   static pf::Vec3 ScreenToCanvasPosition(pf::Vec2 canvasSize, pf::Vec2 screenPixels, pf::Vec3 screenPoint);
   // The same on the game screen.
   static pf::Vec3 ScreenToCanvasPosition(pf::Vec2 canvasSize, pf::Vec3 screenPoint);
-  // The same for a canvas, on the screen the UI is laid out for.
+  // The same for a canvas, on the screen it covers.
   static pf::Vec3 ScreenToCanvasPosition(const pf::Canvas& canvas, pf::Vec3 screenPoint);
 
   // A world point seen by the camera (the main camera when null) relative to the canvas centre;

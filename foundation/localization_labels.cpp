@@ -1,31 +1,9 @@
 #include "foundation/localization_labels.h"
 
-#include <optional>
-
 #include "platform/core/log.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
-
-namespace {
-
-// Puts a sprite on a UI image. An image that takes a bare texture gets the sprite's texture on the
-// UI renderer (none without one).
-template <class Image>
-void ShowSprite(Image& image, const pf::SpritePtr& sprite) {
-  if constexpr (requires { image.sprite = sprite; }) {
-    image.sprite = sprite;
-  } else {
-    pf::Renderer* renderer = pf::UiSystem::renderer();
-    pf::TexturePtr texture = sprite && renderer ? sprite->TextureFor(*renderer) : nullptr;
-    std::optional<pf::Rect> source;
-    if (sprite && sprite->rect().width > 0) source = sprite->rect();
-    image.SetSprite(texture, source);
-  }
-}
-
-}  // namespace
 
 void LocalizationAuto::Start() {
   Localization* table = Localization::Instance();
@@ -48,7 +26,7 @@ void LocalizationAuto::ChangeLanguage() {
   if (!id.empty() && text) text->text = table->GetString(id);
   for (const ImageSet& set : images) {
     if (set.countryId != country) continue;
-    if (image) ShowSprite(*image, set.sprite);
+    if (image) image->sprite = set.sprite;
     if (spriteRenderer) spriteRenderer->SetSprite(set.sprite);
   }
 }

@@ -15,7 +15,6 @@
 #include "platform/storage/prefs.h"
 #include "platform/render/sprite.h"
 #include "platform/ui/ui.h"
-#include "tests/platform/ui/ui_test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -191,23 +190,11 @@ TEST_F(LocalizationTest, CountryTableLooksUpAndTellsItsLabels) {
   EXPECT_EQ(Localization::Instance(), next);
 }
 
-// Whether an image shows a sprite made from a texture (images take sprites, or their textures).
-template <class Shown>
-bool ShowsSprite(const Shown& shown, const pf::SpritePtr& sprite, pf::Renderer& renderer) {
-  if constexpr (std::is_same_v<Shown, pf::SpritePtr>)
-    return shown == sprite;
-  else
-    return shown && shown == sprite->TextureFor(renderer);
-}
-
 TEST_F(LocalizationTest, LabelsFollowTheCountryTable) {
   pf::HeadlessRunner runner;
-  uitest::RecordingRenderer renderer;
-  pf::UiSystem::SetRenderer(&renderer);
-  auto sprite = [](const char* name) {
-    return pf::Sprite::FromTexture(std::make_shared<uitest::FakeTexture>(4, 4), 100, name);
-  };
-  const pf::SpritePtr us = sprite("us"), jp = sprite("jp"), jpLast = sprite("jpLast");
+  const pf::SpritePtr us = pf::Sprite::FromShape(pf::SpriteShape::Circle, "us");
+  const pf::SpritePtr jp = pf::Sprite::FromShape(pf::SpriteShape::Square, "jp");
+  const pf::SpritePtr jpLast = pf::Sprite::FromShape(pf::SpriteShape::Diamond, "jpLast");
 
   auto* table = pf::GameObject::Create("Localization")->AddComponent<Localization>();
   table->datas = {{"Title", {{"US", "Bubbles"}, {"JP", "バブル"}}}};
@@ -241,7 +228,7 @@ TEST_F(LocalizationTest, LabelsFollowTheCountryTable) {
   runner.Step();
   EXPECT_EQ(title->text->text, "バブル");
   EXPECT_EQ(title->spriteRenderer->sprite(), jpLast);
-  EXPECT_TRUE(ShowsSprite(badge->image->sprite, jp, renderer));
+  EXPECT_EQ(badge->image->sprite, jp);
   EXPECT_EQ(badgeText->text, "fixed");
 
   table->setLanguage("FR");  // nothing for this country: an empty text, the pictures stay
@@ -265,7 +252,6 @@ TEST_F(LocalizationTest, LabelsFollowTheCountryTable) {
   runner.Step();
   EXPECT_EQ(lone->text->text, "as built");
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "label lone found no Localization"));
-  pf::UiSystem::SetRenderer(nullptr);
 }
 
 TEST_F(LocalizationTest, TranslatedTextFollowsTheCurrentLanguage) {

@@ -150,6 +150,12 @@ TEST(UtilitiesTest, CanvasConversions) {
   EXPECT_NEAR(centre.x, 100, 1e-3);
   EXPECT_NEAR(centre.y, 50, 1e-3);
   EXPECT_EQ(&CanvasUtils::GetCanvasTransform(*rect), &canvas->transform());
+  // In front of the camera the same rectangle's centre is a point of the scene.
+  canvas->renderMode = pf::CanvasRenderMode::ScreenSpaceCamera;
+  pf::Canvas::ForceUpdateCanvases();
+  centre = CanvasUtils::CanvasToWorldPoint(*rect);
+  EXPECT_NEAR(centre.x, (100 / 540.f - 0.5f) * 2 * halfWidth, 1e-3);
+  EXPECT_NEAR(centre.y, (50 / 960.f - 0.5f) * 10, 1e-3);
   pf::UiSystem::SetScreenSize({0, 0});
 }
 
