@@ -130,6 +130,8 @@ class Engine {
   void ActivateScene(const std::string& name);
   void DestroyTree(std::unique_ptr<GameObject> root);
   void TearDownObject(GameObject* object);
+  // Stops a component's routines and timers and sends OnDisable and OnDestroy.
+  void EndComponent(Component* comp);
   using ComponentList = std::vector<Ref<Component>>;
   // Active, enabled components in hierarchy order; rebuilt only when the hierarchy changed.
   std::shared_ptr<const ComponentList> SnapshotActiveComponents();
