@@ -265,6 +265,7 @@ void Engine::RunTimers() {
 void Engine::QueueDestroy(Object* object) {
   if (!object || object->destroy_pending_) return;
   object->destroy_pending_ = true;
+  detail::SceneChanged();
   detail::BumpHierarchy();
   destroy_queue_.emplace_back(object);
   if (!in_frame_) RunDestroys();
@@ -306,6 +307,7 @@ void Engine::DestroyTree(std::unique_ptr<GameObject> root) {
 }
 
 void Engine::DestroyNow(Object* object) {
+  detail::SceneChanged();
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     if (!go->IsAlive()) return;
     TearDownObject(go);

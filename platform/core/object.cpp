@@ -15,7 +15,10 @@ namespace {
 uint64_t g_hierarchy_version = 1;
 }
 uint64_t HierarchyVersion() { return g_hierarchy_version; }
-void BumpHierarchy() { ++g_hierarchy_version; }
+void BumpHierarchy() {
+  ++g_hierarchy_version;
+  SceneChanged();
+}
 }  // namespace detail
 
 // ---- Object ----
@@ -61,6 +64,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   Transform* p = parent();
   local_position_ = p ? p->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 float Transform::rotation() const {
@@ -71,6 +75,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float world_degrees) {
   Transform* p = parent();
   local_rotation_ = p ? world_degrees - p->rotation() : world_degrees;
+  Touch();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -137,6 +142,7 @@ void GameObject::SetActive(bool active) {
   detail::BumpHierarchy();
   bool was = activeInHierarchy();
   active_self_ = active;
+  detail::SceneChanged();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -178,6 +184,7 @@ void GameObject::SetParent(GameObject* parent, bool stays) {
       Log::Error("SetParent: an object cannot become its own descendant");
       return;
     }
+  detail::SceneChanged();
   detail::BumpHierarchy();
   Vec3 world_pos = transform_.position();
   float world_rot = transform_.rotation();
@@ -287,6 +294,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   detail::BumpHierarchy();
   Component* c = component.get();
   c->owner_ = this;
+  detail::SceneChanged();
   components_.push_back(std::move(component));
   Ref<Component> ref(c);
   c->awoken_ = true;
@@ -340,6 +348,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   detail::BumpHierarchy();
   enabled_ = enabled;
+  detail::SceneChanged();
   if (!owner_ || !owner_->activeInHierarchy() || IsDestroyPending()) return;
   if (enabled && !enabled_called_) {
     enabled_called_ = true;
