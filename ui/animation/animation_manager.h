@@ -22,9 +22,14 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/render/renderer.h"
 
 namespace pf {
 class SpriteRenderer;
+class RectTransform;
+class UIImage;
+class RawImage;
+class Text;
 }  // namespace pf
 
 class AnimationManager {
@@ -58,10 +63,18 @@ class AnimationManager {
   static pf::Routine IShakeLocalZRotation(pf::Transform* targetT, float amplitude, float duration,
                                           float waitBetweenShake, FuncCallBack func = nullptr);
 
+  // Anchored position; no callback.
+  static pf::Routine IRectTransformMove(pf::RectTransform* targetRt, pf::Vec2 from, pf::Vec2 to, float transformTime);
+  // Height of the size delta from the height it has when it starts; the width is kept as it is
+  // on every step.
+  static pf::Routine IRectTransformHeightChange(pf::RectTransform* targetRt, float to, float transformTime);
+
   // ---- Endless moves (the caller stops them) ----
   // Shows the object once, then moves from -> to and to -> from, period / 2 each, for ever.
   static pf::Routine ILocalMoveBackAndForthRepeat(pf::Transform* targetT, pf::Vec2 from, pf::Vec2 to, float period);
   static pf::Routine IWorldMoveBackAndForthRepeat(pf::Transform* targetT, pf::Vec2 from, pf::Vec2 to, float period);
+  static pf::Routine IRectMoveBackAndForthRepeat(pf::RectTransform* targetRT, pf::Vec2 from, pf::Vec2 to,
+                                                 float period);
   // from -> to again and again, jumping back to `from` for each pass.
   static pf::Routine ILocalMoveToRepeat(pf::Transform* targetT, pf::Vec2 from, pf::Vec2 to, float moveTime);
 
@@ -93,4 +106,47 @@ class AnimationManager {
 
   static pf::Routine IColorTransition(pf::SpriteRenderer* spriteRenderer, pf::Color from, pf::Color to,
                                       float transitionTime, FuncCallBack func = nullptr);
+
+  // ---- UI elements: alpha and colour ----
+  // The text kind stands for both UI texts and text-mesh labels. Missing elements are ignored.
+  static void SetAlpha(pf::Text* text, float alpha);
+  static void SetAlpha(pf::UIImage* image, float alpha);
+  static void SetAlpha(pf::RawImage* image, float alpha);
+  static void SetColor(pf::UIImage* img, pf::Color color);
+  static void SetColor(pf::Text* text, pf::Color color);
+  static void SetColor(pf::RawImage* img, pf::Color color);
+  // Subtree setters: t first, then its children in order, depth first; hidden objects included.
+  static void SetUGUIAlpha(pf::Transform* t, float alpha);   // text labels
+  static void SetUIAlpha(pf::Transform* t, float alpha);     // images and texts
+  static void SetRawUIAlpha(pf::Transform* t, float alpha);  // raw images
+  static void SetUIColor(pf::Transform* t, pf::Color color);  // images and texts
+  // The image of t itself, then images and texts of everything below it (t's own text is kept).
+  static void SetImageColor(pf::Transform* t, pf::Color color);
+
+  // ---- UI fades (fixed start values: an emerge makes the elements transparent first) ----
+  static pf::Routine IEmergeUI(pf::Transform* targetT, float hideTime);
+  static pf::Routine IHideUI(pf::Transform* targetT, float hideTime);
+  static pf::Routine IEmergeUGUI(pf::Transform* targetT, float hideTime);
+  static pf::Routine IHideUGUI(pf::Transform* targetT, float hideTime);
+  static pf::Routine IEmergeRawUI(pf::Transform* targetT, float hideTime);
+  static pf::Routine IHideRawUI(pf::Transform* targetT, float hideTime);
+  // The canvas group on targetT from 1 to 0; without one it logs and ends.
+  static pf::Routine IHideCanvasGroup(pf::Transform* targetT, float hideTime);
+
+  // Fade in, hold waitTime, fade out.
+  static pf::Routine IFlashUI(pf::Transform* targetT, float showTime, float waitTime, float hideTime);
+  static pf::Routine IFlashUGUI(pf::Transform* targetT, float showTime, float waitTime, float hideTime);
+
+  static pf::Routine IColorTransition(pf::UIImage* image, pf::Color from, pf::Color to, float transitionTime,
+                                      FuncCallBack func = nullptr);
+
+  // Shows each colour for period / colours.size() seconds, flashCycleNum times through the list;
+  // the text keeps the last colour. No colours or no cycles: nothing happens.
+  static pf::Routine FlashTextBetweenColors(pf::Text* text, float period, int flashCycleNum,
+                                            std::vector<pf::Color> colors);
+  // Swaps sprite2, sprite1, sprite2, ... 2 x blinkTime times, waiting from about startPeriod to
+  // exactly endPeriod between swaps, and ends showing sprite2.
+  static pf::Routine IImageSwapWithLinearDecreasingPeriod(pf::UIImage* image, pf::TexturePtr sprite1,
+                                                          pf::TexturePtr sprite2, int blinkTime, float startPeriod,
+                                                          float endPeriod);
 };

@@ -16,6 +16,7 @@ struct Host : pf::Component {};
 
 class AnimationTest : public ::testing::Test {
  protected:
+  explicit AnimationTest(double frame = kFrame) : runner(1, frame) {}
   void SetUp() override {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
@@ -26,7 +27,7 @@ class AnimationTest : public ::testing::Test {
     return &pf::GameObject::Create(name, parent)->transform();
   }
 
-  pf::HeadlessRunner runner{1, kFrame};
+  pf::HeadlessRunner runner;
   Host* host = nullptr;
 };
 
