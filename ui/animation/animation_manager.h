@@ -22,10 +22,9 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
-#include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
 
 namespace pf {
-class SpriteRenderer;
 class RectTransform;
 class UIImage;
 class RawImage;
@@ -146,7 +145,7 @@ class AnimationManager {
                                             std::vector<pf::Color> colors);
   // Swaps sprite2, sprite1, sprite2, ... 2 x blinkTime times, waiting from about startPeriod to
   // exactly endPeriod between swaps, and ends showing sprite2.
-  static pf::Routine IImageSwapWithLinearDecreasingPeriod(pf::UIImage* image, pf::TexturePtr sprite1,
-                                                          pf::TexturePtr sprite2, int blinkTime, float startPeriod,
+  static pf::Routine IImageSwapWithLinearDecreasingPeriod(pf::UIImage* image, pf::SpritePtr sprite1,
+                                                          pf::SpritePtr sprite2, int blinkTime, float startPeriod,
                                                           float endPeriod);
 };

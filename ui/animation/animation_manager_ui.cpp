@@ -184,8 +184,8 @@ Routine AnimationManager::FlashTextBetweenColors(Text* text, float period, int f
   }
 }
 
-Routine AnimationManager::IImageSwapWithLinearDecreasingPeriod(UIImage* image, TexturePtr sprite1,
-                                                               TexturePtr sprite2, int blinkTime, float startPeriod,
+Routine AnimationManager::IImageSwapWithLinearDecreasingPeriod(UIImage* image, SpritePtr sprite1,
+                                                               SpritePtr sprite2, int blinkTime, float startPeriod,
                                                                float endPeriod) {
   Ref<UIImage> target(image);
   if (!target) co_return;

@@ -199,23 +199,18 @@ TEST_F(UiFadeTest, TextCyclingWithoutColoursOrCyclesDoesNothing) {
   EXPECT_EQ(text->color, before);
 }
 
-struct FakeTexture : pf::Texture {
-  int width() const override { return 1; }
-  int height() const override { return 1; }
-};
-
 class FineFrameTest : public AnimationTest {
  protected:
   FineFrameTest() : AnimationTest(0.005) {}
 };
 
 TEST_F(FineFrameTest, ImageSwapWaitsShrinkLinearlyAndEndOnTheSecondSprite) {
-  auto a = std::make_shared<FakeTexture>();
-  auto b = std::make_shared<FakeTexture>();
+  pf::SpritePtr a = pf::Sprite::FromShape(pf::SpriteShape::Circle, "a");
+  pf::SpritePtr b = pf::Sprite::FromShape(pf::SpriteShape::Square, "b");
   auto* img = pf::CreateUIObject("img")->AddComponent<pf::UIImage>();
   pf::RoutineHandle h = Run(AnimationManager::IImageSwapWithLinearDecreasingPeriod(img, a, b, 2, 0.4f, 0.1f));
   std::vector<std::pair<double, char>> changes;
-  pf::TexturePtr last = img->sprite;
+  pf::SpritePtr last = img->sprite;
   while (!h->IsDone() && pf::Time::time() < 5) {
     runner.Step();
     if (img->sprite != last) {
