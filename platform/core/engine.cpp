@@ -78,9 +78,11 @@ void Engine::Frame(double real_dt) {
   RunStarts();
   RunFixedSteps();
   RunComponents(&Component::Update);
+  RunHooks(Phase::Update);
   routines_.RunFramePass();
   RunTimers();
   RunComponents(&Component::LateUpdate);
+  RunHooks(Phase::LateUpdate);
   RunHooks(Phase::Animation);
   routines_.RunEndOfFrame();
   RunHooks(Phase::EndOfFrame);

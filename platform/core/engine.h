@@ -2,8 +2,8 @@
 // The engine: runs frames in a fixed order and owns scenes, time, routines and timers.
 //
 // Frame order: posted completions -> input -> Start of new components -> physics steps
-// (FixedUpdate, then the FixedStep hooks) -> Update -> routines and timers -> LateUpdate ->
-// Animation hooks (tweens, animators) -> end of frame (routines waiting for it, destroys, scene
+// (FixedUpdate, then the FixedStep hooks) -> Update, Update hooks -> routines and timers -> LateUpdate,
+// LateUpdate hooks -> Animation hooks (tweens, animators) -> end of frame (routines waiting for it, destroys, scene
 // loads) -> Draw hooks.
 #include <cstdint>
 #include <functional>
