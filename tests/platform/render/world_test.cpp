@@ -194,8 +194,8 @@ TEST_F(WorldTest, PassesRunInOrderAroundTheWorld) {
   });
   auto back = pf::DrawPasses::Add(pf::DrawPasses::kBackground, "Backdrop", [&](pf::Renderer&) { calls.push_back("back"); });
   std::vector<std::string> names;
-  for (auto& n : pf::DrawPasses::Names())
-    if (n != "UI") names.push_back(n);  // the UI toolkit's own pass may be there too
+  for (auto& n : pf::DrawPasses::Names())  // the UI toolkit's own passes may be there too
+    if (n == "Backdrop" || n == "World" || n == "TestUI" || n == "Overlay") names.push_back(n);
   EXPECT_EQ(names, (std::vector<std::string>{"Backdrop", "World", "TestUI", "Overlay"}));
   AddSprite("s", {-4.5f, -9.5f, 0}, Color::Red());  // screen [0,10)x[0,10), under the UI
   runner.Step();
