@@ -5,6 +5,10 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+namespace pf {
+class Camera;
+}
+
 class CanvasUtils {
  public:
   // World centre of an unrotated rectangle from its world corners, in the order bottom left,
@@ -14,6 +18,11 @@ class CanvasUtils {
   static pf::Vec3 ViewportToCanvasPosition(pf::Vec2 canvasSize, pf::Vec3 viewport);
   // A screen point in pixels as a position relative to the canvas centre.
   static pf::Vec3 ScreenToCanvasPosition(pf::Vec2 canvasSize, pf::Vec2 screenPixels, pf::Vec3 screenPoint);
+  // The same on the game screen.
+  static pf::Vec3 ScreenToCanvasPosition(pf::Vec2 canvasSize, pf::Vec3 screenPoint);
+  // A world point seen by the camera (the main camera when null) relative to the canvas centre;
+  // (0, 0, 0) when there is no camera.
+  static pf::Vec3 WorldToCanvasPosition(pf::Vec2 canvasSize, pf::Vec3 world, const pf::Camera* camera = nullptr);
   // The topmost ancestor (t itself when it has no parent).
   static pf::Transform& GetCanvasTransform(pf::Transform& t);
 };

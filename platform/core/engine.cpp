@@ -100,8 +100,10 @@ void Engine::RunPosted() {
   for (auto& fn : posted) fn();
 }
 
-std::vector<Ref<Component>> Engine::SnapshotActiveComponents() {
-  std::vector<Ref<Component>> out;
+std::shared_ptr<const Engine::ComponentList> Engine::SnapshotActiveComponents() {
+  if (snapshot_ && snapshot_version_ == detail::HierarchyVersion()) return snapshot_;
+  auto list = std::make_shared<ComponentList>();
+  ComponentList& out = *list;
   for (Scene* scene : LoadedScenes()) {
     std::vector<GameObject*> stack;
     for (auto it = scene->roots_.rbegin(); it != scene->roots_.rend(); ++it) stack.push_back(it->get());
@@ -114,11 +116,14 @@ std::vector<Ref<Component>> Engine::SnapshotActiveComponents() {
       for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
   }
-  return out;
+  snapshot_ = std::move(list);
+  snapshot_version_ = detail::HierarchyVersion();
+  return snapshot_;
 }
 
 void Engine::RunStarts() {
-  for (auto& ref : SnapshotActiveComponents()) {
+  auto snapshot = SnapshotActiveComponents();
+  for (auto& ref : *snapshot) {
     Component* c = ref.Get();
     if (c && !c->started_ && c->isActiveAndEnabled()) {
       c->started_ = true;
@@ -128,7 +133,15 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunComponents(void (Component::*method)()) {
-  for (auto& ref : SnapshotActiveComponents()) {
+  auto snapshot = SnapshotActiveComponents();
+  const uint64_t version = snapshot_version_;
+  for (auto& ref : *snapshot) {
+    // While nothing changed since the snapshot, every entry is still alive, active and enabled.
+    if (detail::HierarchyVersion() == version) {
+      Component* c = ref.Get();
+      if (c->started_) (c->*method)();
+      continue;
+    }
     Component* c = ref.Get();
     if (c && c->started_ && c->isActiveAndEnabled()) (c->*method)();
   }
@@ -252,6 +265,8 @@ void Engine::RunTimers() {
 void Engine::QueueDestroy(Object* object) {
   if (!object || object->destroy_pending_) return;
   object->destroy_pending_ = true;
+  detail::SceneChanged();
+  detail::BumpHierarchy();
   destroy_queue_.emplace_back(object);
   if (!in_frame_) RunDestroys();
 }
@@ -266,6 +281,7 @@ void Engine::RunDestroys() {
 }
 
 void Engine::TearDownObject(GameObject* object) {
+  detail::BumpHierarchy();
   object->destroy_pending_ = true;
   for (auto& c : object->components_) {
     Component* comp = c.get();
@@ -291,6 +307,7 @@ void Engine::DestroyTree(std::unique_ptr<GameObject> root) {
 }
 
 void Engine::DestroyNow(Object* object) {
+  detail::SceneChanged();
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     if (!go->IsAlive()) return;
     TearDownObject(go);
@@ -310,6 +327,7 @@ void Engine::DestroyNow(Object* object) {
   if (auto* comp = dynamic_cast<Component*>(object)) {
     if (!comp->IsAlive()) return;
     GameObject* owner = comp->owner_;
+    detail::BumpHierarchy();
     comp->destroy_pending_ = true;
     routines_.StopAll(comp);
     for (TimerId id : comp->timers_) CancelTimer(id);
@@ -332,6 +350,7 @@ void Engine::DestroyNow(Object* object) {
 
 void Engine::Keep(GameObject* root) {
   if (root->scene_ == kept_scene_.get()) return;
+  detail::BumpHierarchy();
   Scene* from = root->scene_;
   if (!from) return;
   for (auto it = from->roots_.begin(); it != from->roots_.end(); ++it)
@@ -392,6 +411,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
 }
 
 void Engine::ActivateScene(const std::string& name) {
+  detail::BumpHierarchy();
   auto roots = std::move(active_scene_->roots_);
   active_scene_->roots_.clear();
   for (auto& r : roots) DestroyTree(std::move(r));
@@ -425,19 +445,19 @@ void Engine::RunPendingLoad() {
 
 void Engine::SetPaused(bool paused) {
   paused_ = paused;
-  for (auto& ref : SnapshotActiveComponents())
+  for (auto& ref : *SnapshotActiveComponents())
     if (Component* c = ref.Get()) c->OnApplicationPause(paused);
 }
 
 void Engine::SetFocused(bool focused) {
-  for (auto& ref : SnapshotActiveComponents())
+  for (auto& ref : *SnapshotActiveComponents())
     if (Component* c = ref.Get()) c->OnApplicationFocus(focused);
 }
 
 void Engine::Quit() {
   if (quit_requested_) return;
   quit_requested_ = true;
-  for (auto& ref : SnapshotActiveComponents())
+  for (auto& ref : *SnapshotActiveComponents())
     if (Component* c = ref.Get()) c->OnApplicationQuit();
 }
 

@@ -130,7 +130,11 @@ class Engine {
   void ActivateScene(const std::string& name);
   void DestroyTree(std::unique_ptr<GameObject> root);
   void TearDownObject(GameObject* object);
-  std::vector<Ref<Component>> SnapshotActiveComponents();
+  using ComponentList = std::vector<Ref<Component>>;
+  // Active, enabled components in hierarchy order; rebuilt only when the hierarchy changed.
+  std::shared_ptr<const ComponentList> SnapshotActiveComponents();
+  std::shared_ptr<const ComponentList> snapshot_;
+  uint64_t snapshot_version_ = 0;
 
   EngineOptions options_;
   std::unique_ptr<Clock> own_clock_;

@@ -10,6 +10,17 @@
 
 namespace pf {
 
+namespace detail {
+namespace {
+uint64_t g_hierarchy_version = 1;
+}
+uint64_t HierarchyVersion() { return g_hierarchy_version; }
+void BumpHierarchy() {
+  ++g_hierarchy_version;
+  SceneChanged();
+}
+}  // namespace detail
+
 // ---- Object ----
 
 Object::Object() : life_(std::make_shared<detail::Life>()) {}
@@ -53,6 +64,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   Transform* p = parent();
   local_position_ = p ? p->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 float Transform::rotation() const {
@@ -63,6 +75,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float world_degrees) {
   Transform* p = parent();
   local_rotation_ = p ? world_degrees - p->rotation() : world_degrees;
+  Touch();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -126,8 +139,10 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
+  detail::BumpHierarchy();
   bool was = activeInHierarchy();
   active_self_ = active;
+  detail::SceneChanged();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -169,6 +184,8 @@ void GameObject::SetParent(GameObject* parent, bool stays) {
       Log::Error("SetParent: an object cannot become its own descendant");
       return;
     }
+  detail::SceneChanged();
+  detail::BumpHierarchy();
   Vec3 world_pos = transform_.position();
   float world_rot = transform_.rotation();
   Vec3 world_scale = transform_.lossyScale();
@@ -258,6 +275,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : scene_->roots_;
   int current = SiblingIndex();
   if (current < 0) return;
+  detail::BumpHierarchy();
   auto self = std::move(list[current]);
   list.erase(list.begin() + current);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -273,8 +291,10 @@ std::vector<GameObject*> GameObject::Children() const {
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+  detail::BumpHierarchy();
   Component* c = component.get();
   c->owner_ = this;
+  detail::SceneChanged();
   components_.push_back(std::move(component));
   Ref<Component> ref(c);
   c->awoken_ = true;
@@ -326,7 +346,9 @@ Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
+  detail::BumpHierarchy();
   enabled_ = enabled;
+  detail::SceneChanged();
   if (!owner_ || !owner_->activeInHierarchy() || IsDestroyPending()) return;
   if (enabled && !enabled_called_) {
     enabled_called_ = true;

@@ -9,6 +9,7 @@
 #include "foundation/subject.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
+#include "platform/render/camera.h"
 
 namespace {
 
@@ -102,6 +103,19 @@ TEST(UtilitiesTest, CanvasConversions) {
   EXPECT_EQ(CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {0.5f, 0.5f, 0}), (pf::Vec3{0, 0, 0}));
   EXPECT_EQ(CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {1, 1, 3}), (pf::Vec3{540, 960, 0}));
   EXPECT_EQ(CanvasUtils::ScreenToCanvasPosition({1080, 1920}, {540, 960}, {0, 240, 0}), (pf::Vec3{-540, -480, 0}));
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  EXPECT_EQ(CanvasUtils::WorldToCanvasPosition({1080, 1920}, {1, 1, 0}), (pf::Vec3{0, 0, 0}));  // no camera
+  auto* camera = pf::GameObject::Create("Main Camera")->AddComponent<pf::Camera>();
+  camera->SetPixelSize(540, 960);
+  camera->SetOrthographicSize(5);
+  camera->transform().SetPosition({0, 0, -10});
+  // The top right corner of the view is the canvas's top right corner.
+  pf::Vec3 corner = CanvasUtils::WorldToCanvasPosition({1080, 1920}, {5 * 540.f / 960.f, 5, 0});
+  EXPECT_NEAR(corner.x, 540, 1e-3);
+  EXPECT_NEAR(corner.y, 960, 1e-3);
+  EXPECT_EQ(CanvasUtils::ScreenToCanvasPosition({1080, 1920}, {static_cast<float>(pf::Screen::width()), 0, 0}),
+            (pf::Vec3{540, -960, 0}));
   // Rectangle from (2, 1) to (6, 3).
   pf::Vec2 centre = CanvasUtils::CanvasToWorldPoint({pf::Vec3{2, 1}, {2, 3}, {6, 3}, {6, 1}});
   EXPECT_EQ(centre, (pf::Vec2{4, 2}));
