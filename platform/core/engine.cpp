@@ -268,7 +268,7 @@ void Engine::QueueDestroy(Object* object) {
   detail::SceneChanged();
   detail::BumpHierarchy();
   destroy_queue_.emplace_back(object);
-  if (!in_frame_) RunDestroys();
+  if (!in_frame_ && detail::CreationCallbackDepth() == 0) RunDestroys();
 }
 
 void Engine::RunDestroys() {

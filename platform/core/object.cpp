@@ -13,7 +13,9 @@ namespace pf {
 namespace detail {
 namespace {
 uint64_t g_hierarchy_version = 1;
+int g_creation_depth = 0;
 }
+int CreationCallbackDepth() { return g_creation_depth; }
 uint64_t HierarchyVersion() { return g_hierarchy_version; }
 void BumpHierarchy() {
   ++g_hierarchy_version;
@@ -297,12 +299,14 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   detail::SceneChanged();
   components_.push_back(std::move(component));
   Ref<Component> ref(c);
+  ++detail::g_creation_depth;
   c->awoken_ = true;
   c->Awake();
-  if (ref && c->enabled_ && activeInHierarchy() && !c->enabled_called_) {
+  if (ref && c->enabled_ && !c->destroy_pending_ && activeInHierarchy() && !c->enabled_called_) {
     c->enabled_called_ = true;
     c->OnEnable();
   }
+  --detail::g_creation_depth;
 }
 
 void GameObject::Visit(const std::function<void(GameObject*)>& visit) {

@@ -30,6 +30,9 @@ inline void SceneChanged() { ++g_scene_version; }
 // Bumped by every change that can alter which components the engine runs, or their order.
 uint64_t HierarchyVersion();
 void BumpHierarchy();
+// Depth of Awake/OnEnable calls made by AddComponent; destroys asked for inside them wait for the
+// end of a frame so AddComponent never hands back a freed component.
+int CreationCallbackDepth();
 }  // namespace detail
 
 // Base of everything that can be destroyed: GameObject and Component.

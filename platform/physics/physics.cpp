@@ -668,6 +668,14 @@ class PhysicsWorld : public b2ContactFilter {
   void BeginMoves(float dt) {
     for (auto& bp : bodies_) {
       Rigidbody2D* rb = bp->rb;
+      if (bp->body && !warned_fast_) {
+        b2Vec2 v = bp->body->GetLinearVelocity();
+        if (v.LengthSquared() * dt * dt > b2_maxTranslationSquared) {
+          warned_fast_ = true;
+          Log::Warning("Physics2D: '" + rb->gameObject()->Name() +
+                       "' moves more than 2 units in one step and is slowed to 2 units per step");
+        }
+      }
       if (!bp->body || (!rb->has_move_position_ && !rb->has_move_rotation_)) {
         rb->has_move_position_ = rb->has_move_rotation_ = false;
         continue;
@@ -827,6 +835,7 @@ class PhysicsWorld : public b2ContactFilter {
   uint64_t next_id_ = 0;
   uint32_t layer_masks_[32];
   bool stepping_ = false;
+  bool warned_fast_ = false;
 };
 
 }  // namespace detail

@@ -22,6 +22,7 @@
 // - Kill(target) kills the tweens of that target, also inside sequences; a GameObject also stands
 //   for the tweens of its components. Kill(target, true) first jumps them to their end (end values
 //   and callbacks).
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,7 +89,9 @@ class Tween {
   std::shared_ptr<detail::TweenCore> core_;
 };
 
-// A timeline of tweens, intervals and callbacks.
+// A timeline of tweens, intervals and callbacks. Only new tweens can be added, and only before the
+// sequence starts; add a sequence to another once it is built. Elements at the same time run in
+// the order they were added.
 class Sequence : public Tween {
  public:
   Sequence() = default;

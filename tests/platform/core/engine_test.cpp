@@ -224,3 +224,22 @@ TEST(ClockTest, DateTimeRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+struct SelfDestroying : pf::Component {
+  void Awake() override { pf::Destroy(gameObject()); }
+};
+
+TEST(EngineCreation, ObjectDestroyedInAwakeOutsideAFrameStaysValidUntilTheFrameEnds) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  auto* go = pf::GameObject::Create("dup");
+  pf::Ref<pf::GameObject> ref(go);
+  auto* c = go->AddComponent<SelfDestroying>();
+  ASSERT_TRUE(ref);  // still there: AddComponent's result is usable
+  EXPECT_TRUE(go->IsDestroyPending());
+  EXPECT_TRUE(c->IsAlive());
+  runner.Step();
+  EXPECT_FALSE(ref);
+}
+}  // namespace

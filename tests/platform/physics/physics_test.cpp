@@ -319,6 +319,14 @@ TEST_F(PhysicsTest, GravityAndVelocityIntegrateOverFixedSteps) {
   }
 }
 
+TEST_F(PhysicsTest, BodyFasterThanTwoUnitsAStepIsSlowedAndLogged) {
+  auto* c = Circle("fast", {0, 0}, 0.5f);
+  Body(c, RigidbodyType2D::Dynamic, {150, 0});  // 3 units per step
+  Step(2);
+  EXPECT_NEAR(c->transform().position().x, 4, 1e-4f);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "'fast' moves more than 2 units in one step"));
+}
+
 TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndMovePositionLandsExactly) {
   auto* c = Circle("k", {0, 0}, 0.5f);
   auto* rb = Body(c, RigidbodyType2D::Kinematic, {1, 0}, 1);
