@@ -1,11 +1,11 @@
 #include "economy/item_manager.h"
 
 #include "economy/balances.h"
+#include "foundation/resource_io_manager.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-#include "platform/storage/data_files.h"
 #include "platform/storage/prefs.h"
 
 using pf::PlayerPrefs;
@@ -154,19 +154,8 @@ PlayerItems& ItemManager::GetPlayerItems() {
 }
 
 void ItemManager::LoadPlayerItems() {
-  pf::DataFiles files(dataFolder);
-  const std::string& name = Values::PLAYER_ITEMS;
-  std::optional<PlayerItems> loaded;
-  if (auto text = files.Read(name)) {
-    if (text->empty()) {
-      pf::Log::Error("Unable to load resource in path : " + name);
-    } else {
-      loaded = PlayerItems::FromFileText(*text);
-      if (!loaded) files.MoveAside(name);
-    }
-  } else if (files.Exists(name)) {
-    files.MoveAside(name);
-  }
+  // Through the resource helper: an unusable file is kept aside before the defaults are saved.
+  auto loaded = ResourceIOManager::LoadJsonFileFromPersistenData<PlayerItems>(Values::PLAYER_ITEMS, dataFolder);
   if (loaded) {
     playerItems = std::move(loaded);
     return;
@@ -178,7 +167,7 @@ void ItemManager::LoadPlayerItems() {
 
 void ItemManager::SavePlayerItems() {
   if (!playerItems) return;
-  if (!pf::DataFiles(dataFolder).Write(Values::PLAYER_ITEMS, playerItems->ToFileText()))
+  if (!ResourceIOManager::SaveJsonFileFromPersistentData(*playerItems, Values::PLAYER_ITEMS, dataFolder))
     pf::Log::Error("player items could not be saved; the previous file stays");
 }
 

@@ -6,17 +6,27 @@
 // reference resolution matches the screen's width (matchWidthOrHeight 0), height (1) or a
 // blend in between. Canvases draw by sortingOrder, lowest first; equal orders draw in hierarchy
 // order. A nested canvas draws with its parent unless overrideSorting gives it its own order.
+//
+// Where its elements are in the world: an overlay canvas (the default) puts them in screen
+// pixels, so world corners are screen points. A ScreenSpaceCamera canvas stands in front of a
+// camera (the main camera unless set) and covers its view, so world corners are world points of
+// the scene, as sprites and touches use them. Both draw after the world.
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
 namespace pf {
 
 class RectTransform;
+class Camera;
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 
 class Canvas : public Component {
  public:
+  CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;    // ScreenSpaceCamera: the camera; the main camera when empty
+  float planeDistance = 100;  // ScreenSpaceCamera: world z in front of the camera
   int sortingOrder = 0;
   bool overrideSorting = false;
   CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
@@ -37,6 +47,17 @@ class Canvas : public Component {
   float scaleFactor() const;
   // The root canvas's rectangle size in canvas units.
   Vec2 size() const;
+  // The screen the root canvas covers: the camera's pixels in camera mode, else the UI screen.
+  Vec2 screenSize() const;
+  // The camera of a camera-mode root canvas (null for overlays, or when there is no camera).
+  Camera* camera() const;
+  // Between the root canvas's world space and the screen.
+  Vec2 WorldToScreen(Vec3 world) const;
+  Vec3 ScreenToWorld(Vec2 screen) const;
+  // Screen pixels per world unit (1 for overlays).
+  float screenPixelsPerWorldUnit() const;
+  // The root canvas of an object's nearest canvas, or null when it is under none.
+  static Canvas* RootOf(const GameObject* object);
 
   // Root canvas: fit the rectangle to the screen (the UI pass does this every frame).
   void FitToScreen();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/event.h"
-#include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/selectable.h"
 
 namespace pf {
@@ -19,7 +19,7 @@ class Dropdown : public Selectable, public IPointerClickHandler {
  public:
   struct OptionData {
     std::string text;
-    TexturePtr image;
+    SpritePtr image;
   };
 
   Ref<Text> captionText;

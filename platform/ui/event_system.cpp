@@ -13,19 +13,32 @@ namespace pf {
 
 namespace {
 std::unique_ptr<EventSystem> g_builtin;
+std::vector<Ref<EventSystem>> g_enabled;
 constexpr double kDoubleClickSeconds = 0.3;
 }  // namespace
 
 namespace detail {
-void ResetBuiltinEventSystem() { g_builtin.reset(); }
+void ResetBuiltinEventSystem() {
+  g_builtin.reset();
+  g_enabled.clear();
+}
 }  // namespace detail
 
 void EventSystem::Awake() { UiSystem::EnsureInstalled(); }
 
-void EventSystem::OnDisable() { Reset(); }
+void EventSystem::OnEnable() {
+  std::erase_if(g_enabled, [this](const Ref<EventSystem>& e) { return !e || e.Get() == this; });
+  g_enabled.emplace_back(this);
+}
+
+void EventSystem::OnDisable() {
+  std::erase_if(g_enabled, [this](const Ref<EventSystem>& e) { return !e || e.Get() == this; });
+  Reset();
+}
 
 EventSystem* EventSystem::current() {
-  if (auto* es = GameObject::FindObjectOfType<EventSystem>()) return es;
+  for (auto& ref : g_enabled)
+    if (EventSystem* es = ref.Get(); es && es->isActiveAndEnabled() && !es->IsDestroyPending()) return es;
   if (!g_builtin) g_builtin = std::make_unique<EventSystem>();
   return g_builtin.get();
 }

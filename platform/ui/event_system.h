@@ -145,10 +145,11 @@ class EventSystem : public Component {
   int pixelDragThreshold = 10;
 
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
 
-  // The event system that routes input now: the first enabled one of the loaded scenes, else
-  // the built-in one. Never null while an engine runs.
+  // The event system that routes input now: the first enabled one (in the order they were
+  // enabled), else the built-in one. Never null.
   static EventSystem* current();
   // Ray cast against every canvas: all elements under a screen point, topmost first.
   static std::vector<RaycastResult> RaycastAll(Vec2 screen);

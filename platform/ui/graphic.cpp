@@ -53,20 +53,50 @@ bool Graphic::IsRaycastLocationValid(Vec2 screen) const {
   return rt && RectTransformUtility::RectangleContainsScreenPoint(*rt, screen);
 }
 
+Vec2 Graphic::LocalToScreen(Vec2 local) const {
+  Vec3 world = transform().TransformPoint(Vec3{local.x, local.y, 0});
+  Canvas* root = Canvas::RootOf(gameObject());
+  return root ? root->WorldToScreen(world) : Vec2{world.x, world.y};
+}
+
+Vec2 Graphic::ScreenScale() const {
+  Vec3 s = transform().lossyScale();
+  Canvas* root = Canvas::RootOf(gameObject());
+  float k = root ? root->screenPixelsPerWorldUnit() : 1.f;
+  return {s.x * k, s.y * k};
+}
+
 void Graphic::DrawTextureLocal(Renderer& r, const Texture& texture, const Rect& local, Color c,
                                const Rect* source) const {
   if (local.width <= 0 || local.height <= 0) return;
-  Vec3 center = transform().TransformPoint(Vec3{local.x + local.width / 2, local.y + local.height / 2, 0});
-  Vec3 s = transform().lossyScale();
-  Vec2 size{std::fabs(local.width * s.x), std::fabs(local.height * s.y)};
-  r.DrawTexture(texture, {center.x, center.y}, size, transform().rotation(), c, source);
+  Vec2 center = LocalToScreen({local.x + local.width / 2, local.y + local.height / 2});
+  Vec2 k = ScreenScale();
+  // A negative scale mirrors the picture.
+  r.DrawTexture(texture, center, {local.width * k.x, local.height * k.y}, transform().rotation(), c, source);
+}
+
+void Graphic::DrawSpriteLocal(Renderer& r, const Sprite& sprite, const Rect& local, Color c) const {
+  if (local.width <= 0 || local.height <= 0) return;
+  Vec2 k = ScreenScale();
+  SpriteDraw d;
+  d.center = LocalToScreen({local.x + local.width / 2, local.y + local.height / 2});
+  d.size = {local.width * k.x, local.height * k.y};
+  d.rotation = transform().rotation();
+  d.color = c;
+  sprite.Draw(r, d);
+}
+
+void Graphic::PushClipLocal(Renderer& r, const Rect& local) const {
+  Vec2 a = LocalToScreen({local.x, local.y});
+  Vec2 b = LocalToScreen({local.x + local.width, local.y + local.height});
+  r.PushClip({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
 }
 
 void Graphic::FillLocal(Renderer& r, const Rect& local, Color c) const {
   if (local.width <= 0 || local.height <= 0) return;
-  Vec3 a = transform().TransformPoint(Vec3{local.x, local.y, 0});
-  Vec3 b = transform().TransformPoint(Vec3{local.x + local.width, local.y + local.height, 0});
   if (transform().rotation() == 0) {
+    Vec2 a = LocalToScreen({local.x, local.y});
+    Vec2 b = LocalToScreen({local.x + local.width, local.y + local.height});
     r.FillRect({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, c);
     return;
   }
@@ -80,41 +110,25 @@ void Graphic::FillLocal(Renderer& r, const Rect& local, Color c) const {
 
 void Graphic::FillPolygonLocal(Renderer& r, const std::vector<Vec2>& points, Color c) const {
   if (points.size() < 3) return;
-  std::vector<Vec2> world;
-  world.reserve(points.size());
-  for (Vec2 p : points) {
-    Vec3 w = transform().TransformPoint(Vec3{p.x, p.y, 0});
-    world.push_back({w.x, w.y});
-  }
-  r.FillPolygon(world, c);
+  std::vector<Vec2> screen;
+  screen.reserve(points.size());
+  for (Vec2 p : points) screen.push_back(LocalToScreen(p));
+  r.FillPolygon(screen, c);
 }
 
 // ---- UIImage ----
 
-void UIImage::SetSprite(TexturePtr texture, std::optional<Rect> source) {
-  sprite = std::move(texture);
-  spriteRect = source;
-}
-
-Rect UIImage::SourceRect() const {
-  if (spriteRect) return *spriteRect;
-  if (!sprite) return {};
-  return {0, 0, static_cast<float>(sprite->width()), static_cast<float>(sprite->height())};
-}
-
 Vec2 UIImage::spriteSize() const {
   if (!sprite) return {};
-  Rect s = SourceRect();
-  float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
-  return {s.width / ppu, s.height / ppu};
+  float m = pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1;
+  return sprite->size() * (kReferencePixelsPerUnit / m);
 }
 
 void UIImage::SetNativeSize() {
   RectTransform* rt = rectTransform();
   if (!rt || !sprite) return;
-  Vec2 s = spriteSize();
   rt->SetAnchorMax(rt->anchorMin());
-  rt->SetSizeDelta(s);
+  rt->SetSizeDelta(spriteSize());
 }
 
 Rect UIImage::DrawRect() const {
@@ -198,59 +212,18 @@ bool UIImage::IsFilledAt(Vec2 p) const {
   return s <= f * 360.f;
 }
 
-void UIImage::Draw(Renderer& r, float group_alpha) {
-  Color c = DrawColor(group_alpha);
-  if (c.a <= 0) return;
-  switch (type) {
-    case ImageType::Simple: {
-      Rect local = DrawRect();
-      Rect src = SourceRect();
-      if (sprite) DrawTextureLocal(r, *sprite, local, c, &src);
-      else FillLocal(r, local, c);
-      return;
-    }
-    case ImageType::Sliced: DrawSliced(r, c); return;
-    case ImageType::Filled: DrawFilled(r, c); return;
-  }
-}
-
-void UIImage::DrawFilled(Renderer& r, Color c) {
+std::vector<UIImage::Strip> UIImage::RadialStrips(int columns) const {
+  std::vector<Strip> out;
   Rect local = DrawRect();
   float f = Clamp01(fillAmount);
-  if (f <= 0 || local.width <= 0 || local.height <= 0) return;
-  Rect src = SourceRect();
-  if (!sprite) {
-    for (auto& poly : FillPolygons()) FillPolygonLocal(r, poly, c);
-    return;
-  }
-  if (f >= 1) {
-    DrawTextureLocal(r, *sprite, local, c, &src);
-    return;
-  }
-  if (fillMethod == FillMethod::Horizontal) {
-    bool right = fillOrigin == FillOrigin::Right;
-    Rect part{local.x + (right ? local.width * (1 - f) : 0), local.y, local.width * f, local.height};
-    Rect s{src.x + (right ? src.width * (1 - f) : 0), src.y, src.width * f, src.height};
-    DrawTextureLocal(r, *sprite, part, c, &s);
-    return;
-  }
-  if (fillMethod == FillMethod::Vertical) {
-    bool top = fillOrigin == FillOrigin::Top;
-    Rect part{local.x, local.y + (top ? local.height * (1 - f) : 0), local.width, local.height * f};
-    // Texel rows run from the top: the bottom of the picture is the end of the source.
-    Rect s{src.x, src.y + (top ? 0 : src.height * (1 - f)), src.width, src.height * f};
-    DrawTextureLocal(r, *sprite, part, c, &s);
-    return;
-  }
-  // Radial with a texture: vertical strips, each cut to the covered spans.
+  if (f <= 0 || columns <= 0 || local.width <= 0 || local.height <= 0) return out;
   float start = RadialOriginAngle(fillOrigin);
   float dir = fillClockwise ? -1.f : 1.f;
   float rays[2] = {start, start + dir * f * 360.f};
-  float screen_width = local.width * std::fabs(transform().lossyScale().x);
-  int columns = std::clamp(static_cast<int>(std::ceil(screen_width / 2)), 8, 128);
   for (int i = 0; i < columns; ++i) {
     float u0 = static_cast<float>(i) / columns, u1 = static_cast<float>(i + 1) / columns;
     float nx = (u0 + u1) / 2 - 0.5f;
+    // A vertical line crosses each edge ray of the sector at most once.
     std::vector<float> cuts{0.f, 1.f};
     for (float ray : rays) {
       float rad = ray * kDeg2Rad, cs = std::cos(rad), sn = std::sin(rad);
@@ -269,24 +242,84 @@ void UIImage::DrawFilled(Renderer& r, Color c) {
         float span_end = filled ? cuts[k + 1] : cuts[k];
         Rect part{local.x + u0 * local.width, local.y + span_start * local.height, local.width * (u1 - u0),
                   local.height * (span_end - span_start)};
-        Rect s{src.x + src.width * u0, src.y + src.height * (1 - span_end), src.width * (u1 - u0),
-               src.height * (span_end - span_start)};
-        DrawTextureLocal(r, *sprite, part, c, &s);
+        out.push_back({part, {u0, span_start, u1 - u0, span_end - span_start}});
         span_start = -1;
       }
     }
   }
+  return out;
 }
 
-void UIImage::DrawSliced(Renderer& r, Color c) {
+void UIImage::Draw(Renderer& r, float group_alpha) {
+  Color c = DrawColor(group_alpha);
+  if (c.a <= 0) return;
+  TexturePtr texture = sprite ? sprite->TextureFor(r) : nullptr;
+  Rect source;
+  if (texture) {
+    source = sprite->rect();
+    if (source.width <= 0 || source.height <= 0)
+      source = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  }
   Rect local = DrawRect();
+  switch (type) {
+    case ImageType::Simple:
+      if (texture) DrawTextureLocal(r, *texture, local, c, &source);
+      else if (sprite) DrawSpriteLocal(r, *sprite, local, c);
+      else FillLocal(r, local, c);
+      return;
+    case ImageType::Sliced:
+      if (texture) DrawSliced(r, c, *texture, source);
+      else if (sprite) DrawSpriteLocal(r, *sprite, local, c);
+      else FillLocal(r, local, c);
+      return;
+    case ImageType::Filled: DrawFilled(r, c, texture.get(), source); return;
+  }
+}
+
+void UIImage::DrawFilled(Renderer& r, Color c, const Texture* texture, const Rect& src) {
+  Rect local = DrawRect();
+  float f = Clamp01(fillAmount);
+  if (f <= 0 || local.width <= 0 || local.height <= 0) return;
   if (!sprite) {
-    FillLocal(r, local, c);
+    for (auto& poly : FillPolygons()) FillPolygonLocal(r, poly, c);
     return;
   }
-  Rect src = SourceRect();
-  float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
-  float l = border.left / ppu, rt = border.right / ppu, b = border.bottom / ppu, t = border.top / ppu;
+  // The covered parts: local rectangles and their share of the picture (0..1, y up).
+  std::vector<Strip> parts;
+  if (f >= 1) {
+    parts.push_back({local, {0, 0, 1, 1}});
+  } else if (fillMethod == FillMethod::Horizontal) {
+    bool right = fillOrigin == FillOrigin::Right;
+    float u0 = right ? 1 - f : 0;
+    parts.push_back({{local.x + local.width * u0, local.y, local.width * f, local.height}, {u0, 0, f, 1}});
+  } else if (fillMethod == FillMethod::Vertical) {
+    bool top = fillOrigin == FillOrigin::Top;
+    float v0 = top ? 1 - f : 0;
+    parts.push_back({{local.x, local.y + local.height * v0, local.width, local.height * f}, {0, v0, 1, f}});
+  } else {
+    float screen_width = local.width * std::fabs(transform().lossyScale().x);
+    parts = RadialStrips(std::clamp(static_cast<int>(std::ceil(screen_width / 2)), 8, 128));
+  }
+  for (const Strip& p : parts) {
+    if (texture) {
+      // Texel rows run from the top: the bottom of the picture is the end of the source.
+      Rect s{src.x + src.width * p.uv.x, src.y + src.height * (1 - p.uv.y - p.uv.height), src.width * p.uv.width,
+             src.height * p.uv.height};
+      DrawTextureLocal(r, *texture, p.local, c, &s);
+    } else {
+      // A shape drawn by code: draw it whole, clipped to the covered part.
+      PushClipLocal(r, p.local);
+      DrawSpriteLocal(r, *sprite, local, c);
+      r.PopClip();
+    }
+  }
+}
+
+void UIImage::DrawSliced(Renderer& r, Color c, const Texture& texture, const Rect& src) {
+  Rect local = DrawRect();
+  float m = pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1;
+  float k_units = sprite ? kReferencePixelsPerUnit / (sprite->pixelsPerUnit() * m) : 1;
+  float l = border.left * k_units, rt = border.right * k_units, b = border.bottom * k_units, t = border.top * k_units;
   if (l + rt > local.width && l + rt > 0) {
     float k = local.width / (l + rt);
     l *= k;
@@ -307,15 +340,15 @@ void UIImage::DrawSliced(Renderer& r, Color c) {
       Rect part{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
       Rect s{sx[i], src.y + src.height - sy[j + 1], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
       if (part.width <= 0 || part.height <= 0 || s.width <= 0 || s.height <= 0) continue;
-      DrawTextureLocal(r, *sprite, part, c, &s);
+      DrawTextureLocal(r, texture, part, c, &s);
     }
 }
 
 LayoutSizes UIImage::GetLayoutSizes(int axis) const {
-  LayoutSizes s;
-  s.min = 0;
-  s.preferred = sprite ? VecAxis(spriteSize(), axis) : 0;
-  return s;
+  LayoutSizes sizes;
+  sizes.min = 0;
+  sizes.preferred = sprite ? VecAxis(spriteSize(), axis) : 0;
+  return sizes;
 }
 
 // ---- RawImage ----
@@ -346,7 +379,7 @@ RectTransform* Mask::rectTransform() const { return GetComponent<RectTransform>(
 
 Rect Mask::ClipRect() const {
   RectTransform* rt = rectTransform();
-  return rt ? rt->worldRect() : Rect{};
+  return rt ? rt->screenRect() : Rect{};
 }
 
 }  // namespace pf

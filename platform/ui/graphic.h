@@ -1,12 +1,12 @@
 #pragma once
-// Things a canvas draws: images (a texture or a solid colour, simple, nine-sliced or filled),
+// Things a canvas draws: images (a sprite or a solid colour, simple, nine-sliced or filled),
 // raw images (a texture such as a render texture), and masks that clip their children.
-#include <optional>
 #include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/layout.h"
 
 namespace pf {
@@ -33,11 +33,17 @@ class Graphic : public Component {
   virtual bool IsRaycastLocationValid(Vec2 screen) const;
 
  protected:
-  // Drawing helpers in the element's local space; they follow the Transform's rotation and scale.
+  // Drawing helpers in the element's local space; they follow the Transform's rotation and scale
+  // and its canvas's mapping to the screen.
+  Vec2 LocalToScreen(Vec2 local) const;
+  Vec2 ScreenScale() const;  // screen pixels per local unit, by axis (negative when mirrored)
   void DrawTextureLocal(Renderer& r, const Texture& texture, const Rect& local, Color tint,
                         const Rect* source) const;
   void FillLocal(Renderer& r, const Rect& local, Color c) const;
   void FillPolygonLocal(Renderer& r, const std::vector<Vec2>& points, Color c) const;
+  void DrawSpriteLocal(Renderer& r, const Sprite& sprite, const Rect& local, Color c) const;
+  // Limits drawing to a local rectangle (its screen bounds) until the renderer's PopClip.
+  void PushClipLocal(Renderer& r, const Rect& local) const;
 };
 
 enum class ImageType { Simple, Sliced, Filled };
@@ -50,11 +56,14 @@ constexpr int Bottom = 0, Top = 1;
 constexpr int RadialBottom = 0, RadialRight = 1, RadialTop = 2, RadialLeft = 3;
 }  // namespace FillOrigin
 
-// The UI image (a sprite: a texture, or a solid colour when it has none).
+// The UI image: a sprite (a picture, or a shape drawn by code), or a solid colour without one.
+// A sprite's native size in canvas units is its world size x 100 (a picture of ppu 100 shows one
+// canvas unit per pixel), divided by pixelsPerUnitMultiplier.
 class UIImage : public Graphic, public ILayoutElement {
  public:
-  TexturePtr sprite;
-  std::optional<Rect> spriteRect;  // texel sub-rectangle, rows from the top; whole texture if empty
+  static constexpr float kReferencePixelsPerUnit = 100;
+
+  SpritePtr sprite;
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Radial360;
   int fillOrigin = 0;
@@ -62,10 +71,10 @@ class UIImage : public Graphic, public ILayoutElement {
   bool fillClockwise = true;
   bool preserveAspect = false;
   RectOffset border;  // nine-slice border in texels (Sliced)
-  float pixelsPerUnit = 1;
+  float pixelsPerUnitMultiplier = 1;
 
-  void SetSprite(TexturePtr texture, std::optional<Rect> source = std::nullopt);
-  // Sprite size in canvas units (texels / pixelsPerUnit); zero without a sprite.
+  void SetSprite(SpritePtr s) { sprite = std::move(s); }
+  // Sprite size in canvas units; zero without a sprite.
   Vec2 spriteSize() const;
   void SetNativeSize();
 
@@ -75,14 +84,19 @@ class UIImage : public Graphic, public ILayoutElement {
   std::vector<std::vector<Vec2>> FillPolygons() const;
   // Filled type: whether a local point lies in the covered area.
   bool IsFilledAt(Vec2 local) const;
+  // Radial fill: the covered area as vertical strips, each a local rectangle with its share of
+  // the picture (0..1, y up).
+  struct Strip {
+    Rect local, uv;
+  };
+  std::vector<Strip> RadialStrips(int columns) const;
 
   void Draw(Renderer& renderer, float group_alpha) override;
   LayoutSizes GetLayoutSizes(int axis) const override;
 
  private:
-  Rect SourceRect() const;
-  void DrawFilled(Renderer& r, Color c);
-  void DrawSliced(Renderer& r, Color c);
+  void DrawFilled(Renderer& r, Color c, const Texture* texture, const Rect& source);
+  void DrawSliced(Renderer& r, Color c, const Texture& texture, const Rect& source);
 };
 
 // A texture drawn over the rectangle; uvRect picks the part (0..1, y up).

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
 
 namespace pf {
@@ -129,8 +131,14 @@ void ParticleEmitter::Draw(Renderer& r, float alpha, const std::function<Vec2(Ve
     Vec2 center = to_screen(world);
     float size = p.size * Lerp(1.f, endSizeMultiplier, life) * unit;
     if (size <= 0) continue;
-    if (texture) {
-      r.DrawTexture(*texture, center, {size, size}, p.rotation, c);
+    if (sprite) {
+      SpriteDraw d;
+      d.center = center;
+      d.size = {size, size};
+      if (Vec2 s = sprite->size(); s.x > 0 && s.y > 0) d.size.x = size * s.x / s.y;  // keep its shape
+      d.rotation = p.rotation;
+      d.color = c;
+      sprite->Draw(r, d);
     } else if (shape == Shape::Circle) {
       r.FillCircle(center, size / 2, c);
     } else {
@@ -140,12 +148,29 @@ void ParticleEmitter::Draw(Renderer& r, float alpha, const std::function<Vec2(Ve
 }
 
 void ParticleEmitter::DrawInCanvas(Renderer& renderer, float group_alpha) {
-  Draw(renderer, group_alpha, [](Vec2 p) { return p; }, 1.f);
+  Canvas* root = Canvas::RootOf(gameObject());
+  if (!root) return;
+  Draw(renderer, group_alpha, [root](Vec2 p) { return root->WorldToScreen({p.x, p.y, 0}); },
+       root->screenPixelsPerWorldUnit());
 }
 
 void ParticleEmitter::DrawWorld(Renderer& renderer, const std::function<Vec2(Vec2)>& world_to_screen,
                                 float pixels_per_unit) {
   Draw(renderer, 1.f, world_to_screen, pixels_per_unit);
+}
+
+void ParticleEmitter::DrawAllInWorld(Renderer& renderer) {
+  Camera* camera = Camera::main();
+  if (!camera) return;
+  auto to_screen = [camera](Vec2 w) {
+    Vec3 s = camera->WorldToScreen({w.x, w.y, 0});
+    return Vec2{s.x, s.y};
+  };
+  float ppu = camera->PixelsPerUnit();
+  for (auto* e : GameObject::FindObjectsOfType<ParticleEmitter>()) {
+    if (!e->isActiveAndEnabled() || e->particles_.empty() || e->GetComponentInParent<Canvas>()) continue;
+    e->DrawWorld(renderer, to_screen, ppu);
+  }
 }
 
 }  // namespace pf

@@ -1,8 +1,9 @@
 #pragma once
 // A small particle emitter: a steady rate and timed bursts, a lifetime, start speed, size and
-// colour ranges, gravity, and colour and size over the lifetime. Particles are textured or solid
-// quads (or discs). It runs on scaled frame time unless asked otherwise and draws with the canvas
-// it sits under; outside a canvas, the world pass draws it through DrawWorld.
+// colour ranges, gravity, and colour and size over the lifetime. Particles show a sprite, or solid
+// squares or discs without one. It runs on scaled frame time unless asked otherwise. Under a
+// canvas it draws with that canvas (sizes in canvas units); elsewhere it is a world effect (sizes
+// in world units) drawn through the main camera right after the world's sprites.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
 
 namespace pf {
 
@@ -56,8 +58,8 @@ class ParticleEmitter : public Component {
   int maxParticles = 500;
   bool simulateInWorldSpace = false;
   bool useUnscaledTime = false;
-  Shape shape = Shape::Square;
-  TexturePtr texture;
+  Shape shape = Shape::Square;  // without a sprite
+  SpritePtr sprite;
   uint32_t randomSeed = 0;  // 0: a seed of its own
 
   void Awake() override;
@@ -81,6 +83,8 @@ class ParticleEmitter : public Component {
   void DrawInCanvas(Renderer& renderer, float group_alpha);
   // Draws with a world-to-screen mapping and the screen pixels of one world unit.
   void DrawWorld(Renderer& renderer, const std::function<Vec2(Vec2)>& world_to_screen, float pixels_per_unit);
+  // The world effects pass: every enabled emitter outside a canvas, through the main camera.
+  static void DrawAllInWorld(Renderer& renderer);
 
  private:
   void Spawn(int count);

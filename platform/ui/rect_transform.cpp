@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
 
 namespace pf {
@@ -16,7 +17,13 @@ void RectTransform::Awake() {
 
 RectTransform* RectTransform::parentRect() const {
   GameObject* parent = gameObject() ? gameObject()->Parent() : nullptr;
-  return parent ? parent->GetComponent<RectTransform>() : nullptr;
+  if (!parent) return nullptr;
+  if (parent == parent_rect_owner_)
+    if (RectTransform* cached = parent_rect_.Get(); cached && !cached->IsDestroyPending()) return cached;
+  RectTransform* found = parent->GetComponent<RectTransform>();
+  parent_rect_ = found;
+  parent_rect_owner_ = found ? parent : nullptr;
+  return found;
 }
 
 Vec2 RectTransform::AnchorReference() const {
@@ -176,8 +183,8 @@ void RectTransform::GetWorldCorners(Vec3 out[4]) const {
   std::copy(corners.begin(), corners.end(), out);
 }
 
-Rect RectTransform::worldRect() const {
-  auto c = GetWorldCorners();
+namespace {
+Rect Bounds2D(const std::array<Vec3, 4>& c) {
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
   for (auto& p : c) {
     x0 = std::min(x0, p.x);
@@ -186,6 +193,19 @@ Rect RectTransform::worldRect() const {
     y1 = std::max(y1, p.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+Rect RectTransform::worldRect() const { return Bounds2D(GetWorldCorners()); }
+
+Rect RectTransform::screenRect() const {
+  auto corners = GetWorldCorners();
+  if (Canvas* root = Canvas::RootOf(gameObject()))
+    for (auto& c : corners) {
+      Vec2 s = root->WorldToScreen(c);
+      c = {s.x, s.y, 0};
+    }
+  return Bounds2D(corners);
 }
 
 void RectTransform::CheckDimensionsChanged() {
@@ -205,7 +225,9 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screen, 
   rect.SyncUpwards();
   Vec3 s = rect.transform().lossyScale();
   if (s.x == 0 || s.y == 0) return false;
-  Vec3 p = rect.transform().InverseTransformPoint({screen.x, screen.y, 0});
+  Canvas* root = Canvas::RootOf(rect.gameObject());
+  Vec3 world = root ? root->ScreenToWorld(screen) : Vec3{screen.x, screen.y, 0};
+  Vec3 p = rect.transform().InverseTransformPoint(world);
   if (local) *local = {p.x, p.y};
   return true;
 }

@@ -61,6 +61,8 @@ class RectTransform : public Component {
   void GetWorldCorners(Vec3 out[4]) const;
   // Axis-aligned bounds of the world corners (screen pixels for overlay canvases).
   Rect worldRect() const;
+  // Axis-aligned bounds of the corners on the screen.
+  Rect screenRect() const;
 
   RectTransform* parentRect() const;
 
@@ -96,6 +98,9 @@ class RectTransform : public Component {
   Vec2 last_size_{};
   bool size_seen_ = false;
   Driven driven_;
+  // The parent's RectTransform, looked up again when the parent changes.
+  mutable Ref<RectTransform> parent_rect_;
+  mutable const GameObject* parent_rect_owner_ = nullptr;
 };
 
 namespace RectTransformUtility {

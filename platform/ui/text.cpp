@@ -469,8 +469,7 @@ Vec2 Text::EndOfTextLocal() {
 void Text::Draw(Renderer& renderer, float group_alpha) {
   const Layout& l = GetLayout();
   if (l.pieces.empty()) return;
-  Vec3 scale = transform().lossyScale();
-  float px = l.fontSize * std::fabs(scale.y);
+  float px = l.fontSize * std::fabs(ScreenScale().y);
   if (px <= 0) return;
   for (auto& p : l.pieces) {
     const TextRun& run = l.runs[p.run];
@@ -478,8 +477,8 @@ void Text::Draw(Renderer& renderer, float group_alpha) {
     if (run.color) base = {run.color->r, run.color->g, run.color->b, run.color->a * color.a};
     Color c{base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a * group_alpha};
     if (c.a <= 0) continue;
-    Vec3 a = transform().TransformPoint(Vec3{p.box.x, p.box.y, 0});
-    Vec3 b = transform().TransformPoint(Vec3{p.box.x + p.box.width + l.fontSize, p.box.y + p.box.height, 0});
+    Vec2 a = LocalToScreen({p.box.x, p.box.y});
+    Vec2 b = LocalToScreen({p.box.x + p.box.width + l.fontSize, p.box.y + p.box.height});
     TextStyle st;
     st.size = px;
     st.color = c;

@@ -4,6 +4,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/canvas.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/particles.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace pf {
 
@@ -19,8 +22,8 @@ namespace {
 
 struct State {
   Engine* engine = nullptr;  // the engine the hooks are on
+  bool passes_added = false;  // draw passes live for the process
   Vec2 screen_override;
-  Renderer* renderer_override = nullptr;
   std::vector<Ref<Animator>> animators;
   bool updating = false;
 };
@@ -124,36 +127,40 @@ void UiSystem::EnsureInstalled() {
   Engine* e = Engine::Current();
   if (!e || S().engine == e) return;
   S().engine = e;
+  // Nothing of an earlier engine's UI carries over (objects torn down after its shutdown may
+  // have touched the built-in event system).
+  S().animators.clear();
+  detail::ResetBuiltinEventSystem();
   // The one place where the UI meets the frame.
   e->AddHook(Phase::Input, [] {
     UpdateCanvases();
     EventSystem::current()->Process();
   });
   e->AddHook(Phase::Animation, [] { StepAnimators(); });
-  e->AddHook(Phase::Draw, [] {
-    UpdateCanvases();
-    if (Renderer* r = renderer()) DrawCanvases(*r);
-  });
+  if (!S().passes_added) {
+    S().passes_added = true;
+    // World effects right after the world's sprites; canvases after the world.
+    DrawPasses::Add(DrawPasses::kWorld + 1, "Particles", [](Renderer& r) { ParticleEmitter::DrawAllInWorld(r); });
+    DrawPasses::Add(DrawPasses::kUi, "UI", [](Renderer& r) {
+      UpdateCanvases();
+      DrawCanvases(r);
+    });
+  }
   e->AddHook(Phase::Shutdown, [] {
     S().engine = nullptr;
     S().animators.clear();
     S().screen_override = {};
-    S().renderer_override = nullptr;
     detail::ResetBuiltinEventSystem();
   });
 }
 
 Vec2 UiSystem::ScreenSize() {
   if (S().screen_override.x > 0 && S().screen_override.y > 0) return S().screen_override;
-  if (Renderer* r = renderer()) {
-    if (r->width() > 0 && r->height() > 0) return {static_cast<float>(r->width()), static_cast<float>(r->height())};
-  }
-  return {1080, 1920};
+  return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
 void UiSystem::SetScreenSize(Vec2 pixels) { S().screen_override = pixels; }
-void UiSystem::SetRenderer(Renderer* r) { S().renderer_override = r; }
-Renderer* UiSystem::renderer() { return S().renderer_override ? S().renderer_override : CurrentRenderer(); }
+Renderer* UiSystem::renderer() { return CurrentRenderer(); }
 
 bool UiSystem::IsUpdatingCanvases() { return S().updating; }
 
@@ -194,6 +201,21 @@ std::vector<UiDrawItem> UiSystem::CollectDrawList() {
   return out;
 }
 
+namespace {
+// Inside a mask, graphics wholly outside the clip are skipped (long scroll lists).
+bool CulledByClip(const UiDrawItem& item, Graphic* g) {
+  if (!item.hasClip) return false;
+  if (auto* t = dynamic_cast<Text*>(g);
+      t && (t->horizontalOverflow == HorizontalWrapMode::Overflow || t->verticalOverflow == VerticalWrapMode::Overflow))
+    return false;
+  RectTransform* rt = g->rectTransform();
+  if (!rt) return false;
+  Rect s = rt->screenRect();
+  const Rect& c = item.clip;
+  return s.x > c.x + c.width || s.x + s.width < c.x || s.y > c.y + c.height || s.y + s.height < c.y;
+}
+}  // namespace
+
 void UiSystem::DrawCanvases(Renderer& r) {
   for (const UiDrawItem& item : CollectDrawList()) {
     switch (item.kind) {
@@ -201,8 +223,11 @@ void UiSystem::DrawCanvases(Renderer& r) {
       case UiDrawItem::Kind::PopClip: r.PopClip(); break;
       case UiDrawItem::Kind::Draw:
         if (!item.visible || item.alpha <= 0) break;
-        if (auto* g = dynamic_cast<Graphic*>(item.drawable)) g->Draw(r, item.alpha);
-        else if (auto* p = dynamic_cast<ParticleEmitter*>(item.drawable)) p->DrawInCanvas(r, item.alpha);
+        if (auto* g = dynamic_cast<Graphic*>(item.drawable)) {
+          if (!CulledByClip(item, g)) g->Draw(r, item.alpha);
+        } else if (auto* p = dynamic_cast<ParticleEmitter*>(item.drawable)) {
+          p->DrawInCanvas(r, item.alpha);
+        }
         break;
     }
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The UI frame driver. Once any UI component wakes it hooks into the running engine:
-//   Input      - canvases are brought up to date, then the event system routes the pointer;
-//   Animation  - animators step;
-//   Draw       - canvases are brought up to date and drawn after the world, by sort order.
-// All engine coupling of the UI lives in ui_system.cpp.
+//   Input phase      - canvases are brought up to date, then the event system routes the pointer;
+//   Animation phase  - animators step;
+//   draw pass "UI" (DrawPasses::kUi) - canvases are brought up to date and drawn after the world,
+//                    by sort order; pass "Particles" (just after the world) draws world effects.
+// All engine and renderer coupling of the UI lives in ui_system.cpp.
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,18 +37,17 @@ class UiSystem {
   // Hooks the UI into the running engine (idempotent; components call it when they wake).
   static void EnsureInstalled();
 
-  // Screen size in pixels: the one set here, else the renderer's, else 1080 x 1920.
+  // Screen size in pixels: the one set here, else pf::Screen's (the current renderer's).
   static Vec2 ScreenSize();
-  static void SetScreenSize(Vec2 pixels);  // (0, 0) follows the renderer again
+  static void SetScreenSize(Vec2 pixels);  // (0, 0) follows the screen again
 
-  // The renderer the UI pass draws with: the one set here, else the current renderer.
-  static void SetRenderer(Renderer* renderer);
+  // The renderer text is measured with: the current renderer (null: estimated metrics).
   static Renderer* renderer();
 
   // Fits root canvases to the screen, syncs rect transforms and rebuilds layouts.
   static void UpdateCanvases();
   static bool IsUpdatingCanvases();
-  // Draws every canvas, lowest sort order first.
+  // Draws every canvas, lowest sort order first (the "UI" draw pass calls it).
   static void DrawCanvases(Renderer& renderer);
   // Every canvas walk of the loaded scenes, in drawing order (canvases by sort order, then
   // depth first in hierarchy order).

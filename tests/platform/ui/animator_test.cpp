@@ -167,16 +167,14 @@ TEST_F(AnimTest, EmittersWithOneSeedRepeatAndDrawUnderTheirCanvas) {
   b->Clear();
 
   RecordingRenderer renderer;
-  pf::UiSystem::SetRenderer(&renderer);
-  runner.Step(3);
-  renderer.calls.clear();
-  runner.Step();  // half the lifetime
+  pf::SetCurrentRenderer(&renderer);
+  pf::DrawPasses::Attach(runner.engine());
+  runner.Step(4);  // half the lifetime
   auto rects = renderer.Of("rect");
   ASSERT_EQ(rects.size(), 3u);
   EXPECT_FLOAT_EQ(rects[0].color.a, 0.5f);
   EXPECT_FLOAT_EQ(rects[0].color.r, 1);
   EXPECT_FLOAT_EQ(rects[0].rect.width, 10);
-  pf::UiSystem::SetRenderer(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "platform/render/camera.h"
 #include "ui_test_util.h"
 
 namespace {
@@ -86,11 +87,10 @@ class DrawTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    pf::UiSystem::SetRenderer(&renderer);
+    pf::SetCurrentRenderer(&renderer);
+    pf::DrawPasses::Attach(runner.engine());
   }
-  void TearDown() override { pf::UiSystem::SetRenderer(nullptr); }
   std::vector<DrawCall> Frame() {
-    renderer.calls.clear();
     runner.Step();
     return renderer.calls;
   }
@@ -155,9 +155,9 @@ TEST_F(DrawTest, MasksClipTheirChildrenAndNestedMasksIntersect) {
 
 TEST_F(DrawTest, TexturedImagesDrawTheirSourceParts) {
   auto* canvas = MakeCanvas();
-  auto tex = std::make_shared<FakeTexture>(64, 32);
   auto* bar = ImageBox(canvas, "bar", {0, 0}, {200, 100})->GetComponent<pf::UIImage>();
-  bar->sprite = tex;
+  bar->sprite = pf::Sprite::FromTexture(std::make_shared<FakeTexture>(64, 32));
+  EXPECT_EQ(bar->spriteSize(), (pf::Vec2{64, 32}));
   bar->type = pf::ImageType::Filled;
   bar->fillMethod = pf::FillMethod::Horizontal;
   bar->fillAmount = 0.25f;
@@ -201,6 +201,46 @@ TEST_F(DrawTest, ScaledCanvasDrawsInScreenPixels) {
   box->transform().SetLocalScale({2, 2, 1});
   calls = Frame();
   EXPECT_EQ(calls[0].rect, (pf::Rect{50, 100, 300, 400}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawTest, CameraCanvasPutsItsElementsInTheWorldInFrontOfTheCamera) {
+  auto* camera = pf::GameObject::Create("Main Camera")->AddComponent<pf::Camera>();
+  camera->SetOrthographicSize(5);
+  camera->SetPixelSize(540, 960);  // 96 pixels a world unit
+  auto* canvas_object = MakeCanvas();
+  auto* canvas = canvas_object->GetComponent<pf::Canvas>();
+  canvas->renderMode = pf::CanvasRenderMode::ScreenSpaceCamera;
+  // The bottom tenth of a 1080 x 1920 canvas: a 540 x 96 pixel strip, one world unit high.
+  auto* strip = ImageBox(canvas_object, "strip", {0, 0}, {1080, 192});
+  int clicks = 0;
+  strip->AddComponent<pf::Button>()->onClick.Add([&] { ++clicks; });
+  auto calls = Frame();
+
+  EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
+  pf::Rect world = RT(strip)->worldRect();
+  EXPECT_NEAR(world.x, -2.8125f, 1e-4);
+  EXPECT_NEAR(world.y, -5, 1e-4);
+  EXPECT_NEAR(world.width, 5.625f, 1e-4);
+  EXPECT_NEAR(world.height, 1, 1e-4);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NEAR(calls[0].rect.width, 540, 1e-3);
+  EXPECT_NEAR(calls[0].rect.height, 96, 1e-3);
+
+  runner.Tap({270, 48});
+  runner.Step(2);
+  EXPECT_EQ(clicks, 1);
+
+  // The canvas goes where the camera goes.
+  camera->transform().SetPosition({10, 0, -10});
+  runner.Step();
+  EXPECT_NEAR(RT(strip)->worldRect().x, 7.1875f, 1e-3);
+  runner.Tap({270, 48});
+  runner.Step(2);
+  EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

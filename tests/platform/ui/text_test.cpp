@@ -132,7 +132,8 @@ TEST_F(TextTest, LinksAreFoundUnderScreenPoints) {
 
 TEST_F(TextTest, DrawsEachStyledRunInScreenPixels) {
   RecordingRenderer renderer;
-  pf::UiSystem::SetRenderer(&renderer);
+  pf::SetCurrentRenderer(&renderer);
+  pf::DrawPasses::Attach(runner.engine());
   pf::UiSystem::SetScreenSize({540, 960});  // half scale
   auto* t = MakeText("<color=#FF0000>red</color> and <b>bold</b>", {600, 40});
   t->color = pf::Color{1, 1, 1, 0.5f};
@@ -149,7 +150,6 @@ TEST_F(TextTest, DrawsEachStyledRunInScreenPixels) {
   // "red" is 30 canvas units wide: " and " starts 15 screen pixels in, on the top line.
   EXPECT_EQ(texts[1].rect.x, 15);
   EXPECT_EQ(texts[1].rect.y + texts[1].rect.height, 20);
-  pf::UiSystem::SetRenderer(nullptr);
 }
 
 }  // namespace

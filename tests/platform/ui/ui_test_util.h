@@ -8,6 +8,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
+#include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 
