@@ -1,59 +1,14 @@
 #include "ui/popups/popup_look.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/tween/tween.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
-
-std::vector<pf::Vec2> RoundedPanel::Outline(const pf::Rect& rect, float radius, int segments) {
-  float r = std::clamp(radius, 0.f, std::min(rect.width, rect.height) / 2);
-  std::vector<pf::Vec2> points;
-  if (r <= 0 || segments < 1) {
-    return {{rect.x, rect.y}, {rect.x + rect.width, rect.y}, {rect.x + rect.width, rect.y + rect.height},
-            {rect.x, rect.y + rect.height}};
-  }
-  // Corner centres counter-clockwise from the lower right, each with its quarter arc.
-  const pf::Vec2 centres[4] = {{rect.x + rect.width - r, rect.y + r},
-                               {rect.x + rect.width - r, rect.y + rect.height - r},
-                               {rect.x + r, rect.y + rect.height - r},
-                               {rect.x + r, rect.y + r}};
-  const float start[4] = {-90, 0, 90, 180};
-  for (int c = 0; c < 4; ++c)
-    for (int i = 0; i <= segments; ++i) {
-      float a = (start[c] + 90.f * static_cast<float>(i) / static_cast<float>(segments)) * pf::kDeg2Rad;
-      points.push_back({centres[c].x + r * std::cos(a), centres[c].y + r * std::sin(a)});
-    }
-  return points;
-}
-
-pf::Color RoundedPanel::Shade(pf::Color c, float group_alpha) const {
-  return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * group_alpha};
-}
-
-void RoundedPanel::Draw(pf::Renderer& renderer, float group_alpha) {
-  pf::RectTransform* rt = rectTransform();
-  if (!rt) return;
-  pf::Rect r = rt->rect();
-  if (r.width <= 0 || r.height <= 0) return;
-  if (shadowColor.a > 0) {
-    pf::Rect s{r.x + shadowOffset.x, r.y + shadowOffset.y, r.width, r.height};
-    FillPolygonLocal(renderer, Outline(s, cornerRadius), Shade(shadowColor, group_alpha));
-  }
-  pf::Rect inner = r;
-  float radius = cornerRadius;
-  if (borderWidth > 0 && borderColor.a > 0) {
-    FillPolygonLocal(renderer, Outline(r, cornerRadius), Shade(borderColor, group_alpha));
-    inner = {r.x + borderWidth, r.y + borderWidth, r.width - 2 * borderWidth, r.height - 2 * borderWidth};
-    radius = std::max(0.f, cornerRadius - borderWidth);
-  }
-  if (inner.width > 0 && inner.height > 0) FillPolygonLocal(renderer, Outline(inner, radius), DrawColor(group_alpha));
-}
+#include "ui/art/art.h"
 
 namespace PopupLook {
 
@@ -67,6 +22,13 @@ pf::GameObject* MakePlaced(pf::GameObject* parent, const std::string& name, pf::
   rt->SetSizeDelta(size);
   rt->SetAnchoredPosition(center);
   return o;
+}
+
+pf::UIImage* AddArt(pf::GameObject* object, const std::string& artKey, pf::Color tint) {
+  auto* image = object->AddComponent<pf::UIImage>();
+  image->SetSprite(Art::Sprite(artKey));
+  image->color = tint;
+  return image;
 }
 
 }  // namespace
@@ -104,15 +66,18 @@ void AddOpenCloseStates(pf::Animator& animator, pf::GameObject& root) {
   animator.SetDefaultState("Open");
 }
 
-RoundedPanel* AddPanel(pf::GameObject* root, pf::Color fill) {
-  auto* panel = root->AddComponent<RoundedPanel>();
-  panel->color = fill;
-  panel->cornerRadius = 48;
-  panel->borderWidth = 10;
-  panel->borderColor = Palette::PanelBorder;
-  panel->shadowColor = Palette::Shadow;
-  return panel;
+pf::UIImage* AddSlicedArt(pf::GameObject* object, const std::string& artKey, pf::Color tint) {
+  pf::UIImage* image = AddArt(object, artKey, tint);
+  image->type = pf::ImageType::Sliced;
+  Art::Slices s = Art::NineSlice(artKey);
+  image->border = {static_cast<float>(s.left), static_cast<float>(s.right), static_cast<float>(s.top),
+                   static_cast<float>(s.bottom)};
+  // The multiplier sets how many canvas units a texel of the corners takes.
+  image->pixelsPerUnitMultiplier = pf::UIImage::kReferencePixelsPerUnit / (Art::kTileSize * kSliceUnitsPerTexel);
+  return image;
 }
+
+pf::UIImage* AddPanel(pf::GameObject* root) { return AddSlicedArt(root, kPanelArt); }
 
 pf::Text* AddText(pf::GameObject* parent, const std::string& name, const std::string& text, pf::Vec2 center,
                   pf::Vec2 size, float fontSize, pf::Color color, pf::TextAnchor alignment, bool bold) {
@@ -128,16 +93,13 @@ pf::Text* AddText(pf::GameObject* parent, const std::string& name, const std::st
 }
 
 pf::Button* AddButton(pf::GameObject* parent, const std::string& name, const std::string& label, pf::Vec2 center,
-                      pf::Vec2 size, pf::Color fill, pf::Text** labelOut) {
+                      pf::Vec2 size, const std::string& artKey, pf::Color tint, pf::Text** labelOut) {
   pf::GameObject* o = MakePlaced(parent, name, center, size);
-  auto* shape = o->AddComponent<RoundedPanel>();
-  shape->color = fill;
-  shape->cornerRadius = size.y / 2;
-  shape->shadowColor = pf::Color{0, 0, 0, 0.25f};
-  shape->shadowOffset = {0, -8};
+  AddSlicedArt(o, artKey, tint);
   auto* button = o->AddComponent<pf::Button>();
   button->transition = pf::Selectable::Transition::Scale;
-  pf::Text* text = AddText(o, "Label", label, {0, 0}, size, size.y * 0.42f, Palette::Label,
+  // The art's lip sits below its face: the label rises a little to the face's centre.
+  pf::Text* text = AddText(o, "Label", label, {0, size.y * 0.04f}, size, size.y * 0.42f, Palette::Label,
                            pf::TextAnchor::MiddleCenter, true);
   if (labelOut) *labelOut = text;
   return button;
@@ -145,17 +107,15 @@ pf::Button* AddButton(pf::GameObject* parent, const std::string& name, const std
 
 pf::Button* AddCloseButton(pf::GameObject* root) {
   pf::Vec2 size = root->GetComponent<pf::RectTransform>()->size();
-  constexpr float kSide = 96;
+  constexpr float kSide = 100;
   pf::GameObject* o = MakePlaced(root, "CloseButton", {size.x / 2 - kSide * 0.3f, size.y / 2 - kSide * 0.3f},
                                  {kSide, kSide});
-  auto* shape = o->AddComponent<RoundedPanel>();
-  shape->color = Palette::Decline;
-  shape->cornerRadius = kSide / 2;
-  shape->borderWidth = 6;
-  shape->borderColor = pf::Color::White();
+  AddArt(o, kCircleArt, pf::Color::White());
+  pf::GameObject* face = MakePlaced(o, "Face", {0, 0}, {kSide - 14, kSide - 14});
+  AddArt(face, kCircleArt, Palette::Decline)->raycastTarget = false;
   auto* button = o->AddComponent<pf::Button>();
   button->transition = pf::Selectable::Transition::Scale;
-  AddText(o, "Label", "X", {0, 0}, {kSide, kSide}, 52, Palette::Label, pf::TextAnchor::MiddleCenter, true);
+  AddText(o, "Label", "X", {0, 0}, {kSide, kSide}, 50, Palette::Label, pf::TextAnchor::MiddleCenter, true);
   return button;
 }
 

@@ -3,10 +3,12 @@
 #include "foundation/localization.h"
 #include "platform/core/resources.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "ui/art/art.h"
 #include "ui/popups/alert_popup.h"
 #include "ui/popups/confirmation_popup.h"
 #include "ui/popups/flash_alert_popup.h"
@@ -36,7 +38,8 @@ pf::GameObject* BuildAlert(pf::GameObject* parent) {
   popup->textLabel = PopupLook::AddText(root, "Message", "", {0, 50}, {740, 300}, 46, Palette::Body,
                                         pf::TextAnchor::MiddleCenter);
   pf::Text* label = nullptr;
-  pf::Button* ok = PopupLook::AddButton(root, "Button", Tr("OK"), {0, -180}, {360, 120}, Palette::Accept, &label);
+  pf::Button* ok = PopupLook::AddButton(root, "Button", Tr("OK"), {0, -180}, {360, 120}, PopupLook::kAcceptArt,
+                                        pf::Color::White(), &label);
   popup->buttonText = label;
   OnClick(ok, popup, [](AlertPopup& p) { p.OnButtonPressed(); });
   pf::Button* close = PopupLook::AddCloseButton(root);
@@ -53,10 +56,11 @@ pf::GameObject* BuildConfirmation(pf::GameObject* parent) {
                                           pf::TextAnchor::MiddleCenter, true);
   popup->secondaryText = PopupLook::AddText(root, "Secondary", "", {0, 30}, {740, 220}, 44, Palette::Body,
                                             pf::TextAnchor::MiddleCenter);
-  pf::Button* yes = PopupLook::AddButton(root, "AcceptButton", Tr("Yes"), {-195, -215}, {330, 120}, Palette::Accept);
+  pf::Button* yes = PopupLook::AddButton(root, "AcceptButton", Tr("Yes"), {-195, -215}, {330, 120}, PopupLook::kAcceptArt);
   OnClick(yes, popup, [](ConfirmationPopup& p) { p.OnAcceptButtonPressed(); });
   // Declining is closing.
-  pf::Button* no = PopupLook::AddButton(root, "CloseButton", Tr("No"), {195, -215}, {330, 120}, Palette::Decline);
+  pf::Button* no = PopupLook::AddButton(root, "CloseButton", Tr("No"), {195, -215}, {330, 120}, PopupLook::kDeclineArt,
+                                        Palette::Decline);
   popup->closeButtonObj = no->gameObject();
   OnClick(no, popup, [](ConfirmationPopup& p) { p.Close(); });
   return root;
@@ -77,13 +81,12 @@ pf::GameObject* BuildLoading(pf::GameObject* parent) {
   root->AddComponent<LoadingPopup>();
   PopupLook::AddText(root, "Message", Tr("Loading") + "...", {0, -70}, {460, 80}, 48, Palette::Title,
                      pf::TextAnchor::MiddleCenter, true);
+  // A bubble that turns while the request runs.
   pf::GameObject* spinner = pf::CreateUIObject("Spinner", root);
   auto* rt = spinner->GetComponent<pf::RectTransform>();
-  rt->SetSizeDelta({84, 84});
+  rt->SetSizeDelta({96, 96});
   rt->SetAnchoredPosition({0, 50});
-  auto* shape = spinner->AddComponent<RoundedPanel>();
-  shape->color = Palette::Neutral;
-  shape->cornerRadius = 18;
+  spinner->AddComponent<pf::UIImage>()->SetSprite(Art::BubbleSprite(1));
   pf::Tweens::Rotate(spinner->transform(), -360, 1.2f, pf::RotateMode::Beyond360).SetRelative().SetLoops(-1);
   return root;
 }
@@ -96,7 +99,7 @@ pf::GameObject* BuildInfo(pf::GameObject* parent) {
                                         pf::TextAnchor::MiddleCenter, true);
   popup->bodyText = PopupLook::AddText(root, "Body", "", {0, 40}, {740, 380}, 42, Palette::Body,
                                        pf::TextAnchor::MiddleCenter);
-  pf::Button* ok = PopupLook::AddButton(root, "OkButton", Tr("OK"), {0, -290}, {360, 120}, Palette::Neutral);
+  pf::Button* ok = PopupLook::AddButton(root, "OkButton", Tr("OK"), {0, -290}, {360, 120}, PopupLook::kNeutralArt);
   OnClick(ok, popup, [](InfoPopup& p) { p.Close(); });
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();

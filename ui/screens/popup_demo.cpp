@@ -7,6 +7,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
 #include "ui/popups/standard_popups.h"
 
@@ -22,22 +23,20 @@ void BuildBackground(pf::GameObject* canvas) {
   sky->GetComponent<pf::RectTransform>()->Stretch();
   sky->AddComponent<pf::UIImage>()->color = PopupDemoScreen::kBackground;
 
-  PopupLook::AddText(canvas, "Title", "Pellmora", {0, 860}, {900, 140}, 96, pf::Color::White(),
+  PopupLook::AddText(canvas, "Title", "Pellmora", {0, 870}, {900, 140}, 96, pf::Color::White(),
                      pf::TextAnchor::MiddleCenter, true);
-  const pf::Color colours[] = {{0.93f, 0.33f, 0.33f, 1}, {0.98f, 0.80f, 0.25f, 1}, {0.40f, 0.78f, 0.42f, 1},
-                               {0.62f, 0.45f, 0.85f, 1}};
-  constexpr float kBubble = 110;
-  for (int i = 0; i < 9; ++i) {
-    pf::GameObject* bubble = pf::CreateUIObject("Bubble", canvas);
-    auto* rt = bubble->GetComponent<pf::RectTransform>();
-    rt->SetSizeDelta({kBubble, kBubble});
-    rt->SetAnchoredPosition({-440.f + 110.f * static_cast<float>(i), i % 2 ? 700.f : 740.f});
-    auto* shape = bubble->AddComponent<RoundedPanel>();
-    shape->color = colours[i % 4];
-    shape->cornerRadius = kBubble / 2;
-    shape->borderWidth = 6;
-    shape->borderColor = pf::Color{1, 1, 1, 0.6f};
-  }
+  // A few rows of bubbles hanging from the top, as on the board.
+  constexpr float kBubble = 116;
+  const int colours[] = {7, 9, 3, 1, 6, 4, 5, 3, 7};
+  for (int row = 0; row < 2; ++row)
+    for (int i = 0; i < 9 - row; ++i) {
+      pf::GameObject* bubble = pf::CreateUIObject("Bubble", canvas);
+      auto* rt = bubble->GetComponent<pf::RectTransform>();
+      rt->SetSizeDelta({kBubble, kBubble});
+      float x = -4 * kBubble + kBubble * static_cast<float>(i) + (row ? kBubble / 2 : 0);
+      rt->SetAnchoredPosition({x, 730 - row * kBubble * 0.87f});
+      bubble->AddComponent<pf::UIImage>()->SetSprite(Art::BubbleSprite(colours[(i + row * 4) % 9]));
+    }
 }
 
 }  // namespace

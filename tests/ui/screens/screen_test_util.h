@@ -61,11 +61,7 @@ class ScreenFixture {
  public:
   // registry: build the popup map now (else it comes 0.5 s after the manager starts).
   explicit ScreenFixture(bool registry = true) {
-    pf::Log::SetQuiet(true);
-    pf::Log::ClearCaptured();
-    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    Translations::SetCurrentLanguage("English");
-    ScreenServices::IsInternetReachable = nullptr;
+    Quiet();
     Events().clear();
     StandardPopups::RegisterTemplates();
     pf::Resources::RegisterTemplate("Popups/Plain", BuildPlain);
@@ -77,6 +73,14 @@ class ScreenFixture {
     canvas = canvasObject->AddComponent<pf::Canvas>();
     screen = canvasObject->AddComponent<RecordingScreen>();
     screen->Canvas = canvas;
+  }
+  // Quiet logs, a fresh preference store, English, the internet reachable.
+  static void Quiet() {
+    pf::Log::SetQuiet(true);
+    pf::Log::ClearCaptured();
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    Translations::SetCurrentLanguage("English");
+    ScreenServices::IsInternetReachable = nullptr;
   }
   ~ScreenFixture() {
     pf::Resources::UnregisterTemplate("Popups/Plain");
