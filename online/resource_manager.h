@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/remote_task.h"
 #include "foundation/singleton.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
@@ -27,6 +28,7 @@ class ResourceManager : public Singleton<ResourceManager> {
  public:
   static constexpr const char* kPopupFolder = "Popups";
   static constexpr float kPopupPrefabDictDelay = 0.5f;
+  static constexpr const char* kAnnouncementLabel = "announcements";
 
   // Popup registry.
   std::vector<PopupPrefab> popupPrefabs;
@@ -45,4 +47,13 @@ class ResourceManager : public Singleton<ResourceManager> {
   bool IsPopupPrefabDictBuilt() const { return popupPrefabDict.has_value(); }
   // True once a ResourceManager of the loaded scenes has built its popup map.
   static bool IsPopupRegistryReady();
+
+  // The announcement popups of the remote asset label "announcements", instantiated once in
+  // catalog order and kept, inactive, under the manager's object. A call while they load gets the
+  // same task. A failure releases what was made, leaves isRemotePopupsLoaded clear and ends the
+  // task with the error, so a later call starts over.
+  Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>> LoadRemotePrefabs();
+
+ private:
+  std::optional<Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>>> remotePopupsLoading;
 };
