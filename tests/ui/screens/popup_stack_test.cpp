@@ -115,6 +115,9 @@ TEST(PopupStackTest, CloseAllEndsWhenEntriesAreDead) {
     pf::Destroy(d->gameObject());
     f.runner.Step();
     Events().clear();
+    f.screen->LogPopupStack();
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "popup is null"));
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Info, "popup is C"));
 
     f.screen->CloseAllPopups(c.avoidOnResume);
     EXPECT_TRUE(f.screen->CurrentPopups.empty());
