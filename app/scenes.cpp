@@ -149,7 +149,7 @@ void BuildBoot(pf::Scene&) {
     sub.align = pf::TextAlign::Center;
     ShadowText(r, "Bubble Shooter · バブルシューター · 泡泡射手", {0, h * 0.815f, w, h * 0.05f}, sub);
 
-    pf::Rect card{w * 0.1f, h * 0.245f, w * 0.8f, h * 0.1f};
+    pf::Rect card{w * 0.08f, h * 0.24f, w * 0.84f, h * 0.11f};
     Art::DrawNineSlice(r, "UI/Panel", card);
     pf::TextStyle info;
     info.size = w * 0.036f;
@@ -157,7 +157,7 @@ void BuildBoot(pf::Scene&) {
     info.valign = pf::TextVAlign::Middle;
     info.color = {0.35f, 0.22f, 0.12f, 1};
     r.DrawText("Match three bubbles of one colour to pop them. Every colour has its own mark.",
-               {card.x + 16, card.y, card.width - 32, card.height}, info);
+               {card.x + w * 0.05f, card.y, card.width - w * 0.1f, card.height}, info);
 
     pf::Rect button{w * 0.3f, h * 0.155f, w * 0.4f, h * 0.07f};
     Art::DrawNineSlice(r, "UI/Button", button);

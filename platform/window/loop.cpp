@@ -62,8 +62,8 @@ long long RunWindowLoop(Engine& engine, Window& window, const WindowLoopOptions&
     bool want_pause = options.pause_when_unfocused && !focused;
     if (want_pause != paused) {
       paused = want_pause;
+      mute.Set(paused);  // before the callbacks, so they see the sound as it will be
       engine.SetPaused(paused);
-      mute.Set(paused);
       Log::Info(paused ? "window: paused while out of focus" : "window: resumed");
       last = SDL_GetPerformanceCounter();  // the time away does not count as frame time
     }

@@ -131,6 +131,27 @@ TEST_F(EngineTest, DisablingAnObjectStopsItsRoutines) {
   EXPECT_TRUE(handle->IsDone());
 }
 
+pf::Routine HideOwnerThenCarryOn(pf::GameObject* go, int* steps) {
+  co_await pf::NextFrame{};
+  go->SetActive(false);  // stops this routine: the rest of this step still runs
+  ++*steps;
+  co_await pf::NextFrame{};
+  ++*steps;
+}
+
+TEST_F(EngineTest, ARoutineThatHidesItsOwnObjectFinishesItsStep) {
+  auto* go = pf::GameObject::Create("a");
+  auto* c = go->AddComponent<Recorder>();
+  int steps = 0;
+  auto handle = c->StartCoroutine(HideOwnerThenCarryOn(go, &steps));
+  runner.Step(3);
+  EXPECT_EQ(steps, 1);
+  EXPECT_TRUE(handle->IsDone());
+  go->SetActive(true);
+  runner.Step(3);
+  EXPECT_EQ(steps, 1);
+}
+
 TEST_F(EngineTest, TimersFireOnScaledTimeAndCancel) {
   int once = 0, repeat = 0, cancelled = 0;
   auto& e = runner.engine();

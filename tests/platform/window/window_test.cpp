@@ -1,5 +1,6 @@
 // The window back-end on a private X server (Xvfb) started by the test.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,13 +10,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_passes.h"
 #include "platform/window/window.h"
@@ -103,23 +110,37 @@ SDL_Event MouseButton(Uint32 type, Uint32 window, int x, int y) {
   return e;
 }
 
-TEST(WindowTest, OpensDrawsTakesInputAndClosesOnXvfb) {
-  if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
-  pf::Log::SetQuiet(true);
-  Xvfb server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  KeepXLibrariesLoaded();
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    pf::Log::SetQuiet(true);
+    server = std::make_unique<Xvfb>();
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server->display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    KeepXLibrariesLoaded();
+  }
+  void TearDown() override { server.reset(); }
 
-  pf::WindowOptions options;
-  options.width = 90;
-  options.height = 160;
-  options.window_width = 300;  // wider than the game: bars left and right
-  options.window_height = 160;
-  options.vsync = false;
-  auto window = pf::Window::Open(options);
-  ASSERT_NE(window, nullptr) << "no window on " << server.display();
+  std::unique_ptr<pf::Window> Open(int w, int h, int ww, int wh) {
+    pf::WindowOptions options;
+    options.width = w;
+    options.height = h;
+    options.window_width = ww;
+    options.window_height = wh;
+    options.vsync = false;
+    return pf::Window::Open(options);
+  }
+
+  std::unique_ptr<Xvfb> server;
+};
+
+TEST_F(WindowTest, OpensDrawsTakesInputAndClosesOnXvfb) {
+  // 90x160 game in a wider 300x160 window: bars left and right.
+  auto window = Open(90, 160, 300, 160);
+  ASSERT_NE(window, nullptr) << "no window on " << server->display();
   pf::Renderer& r = window->renderer();
   EXPECT_FALSE(r.headless());
   EXPECT_EQ(r.width(), 90);
@@ -203,6 +224,62 @@ TEST(WindowTest, OpensDrawsTakesInputAndClosesOnXvfb) {
   pf::DrawPasses::Detach(engine);
   window.reset();
   EXPECT_EQ(pf::CurrentRenderer(), nullptr);
+}
+
+
+struct AppProbe : pf::Component {
+  std::vector<std::string>* log = nullptr;
+  float longest_frame = 0;
+  void Update() override { longest_frame = std::max(longest_frame, pf::Time::unscaledDeltaTime()); }
+  void OnApplicationPause(bool paused) override {
+    log->push_back(paused ? "pause" : "resume");
+    log->push_back("volume " + std::to_string(Mix_MasterVolume(-1)));
+  }
+  void OnApplicationFocus(bool focused) override { log->push_back(focused ? "focus" : "blur"); }
+};
+
+SDL_Event FocusEvent(Uint32 window, Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window;
+  e.window.event = what;
+  return e;
+}
+
+TEST_F(WindowTest, LosingFocusPausesTheGameUntilItComesBack) {
+  auto window = Open(90, 160, 90, 160);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();  // the dummy device
+  Mix_MasterVolume(100);
+  pf::Engine engine;
+  pf::SetCurrentRenderer(&window->renderer());
+  std::vector<std::string> log;
+  auto* probe = pf::GameObject::Create("probe")->AddComponent<AppProbe>();
+  probe->log = &log;
+
+  // Let the server's own window events (mapping, focus) arrive first.
+  for (int i = 0; i < 20; ++i) {
+    window->PumpEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  log.clear();
+  Uint32 id = window->nativeId();
+  Push(FocusEvent(id, SDL_WINDOWEVENT_FOCUS_LOST));
+  std::thread later([id] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    SDL_Event e = FocusEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_PushEvent(&e);
+  });
+  pf::WindowLoopOptions loop;
+  loop.max_frames = 4;
+  long long frames = pf::RunWindowLoop(engine, *window, loop);
+  later.join();
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"blur", "pause", "volume 0", "focus", "resume", "volume 100"}));
+  // The time spent paused is not handed to the game as one long frame.
+  EXPECT_LT(probe->longest_frame, 0.4f);
+  pf::Destroy(probe->gameObject());
+  Mix_CloseAudio();
 }
 
 }  // namespace
