@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_scenes.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
@@ -205,6 +206,7 @@ void BuildArtGallery(pf::Scene&) {
 void RegisterScenes(pf::Engine& engine) {
   engine.RegisterScene(kBootScene, BuildBoot);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
+  RegisterDemoScenes(engine);
 }
 
 }  // namespace app

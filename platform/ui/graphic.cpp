@@ -335,12 +335,28 @@ void UIImage::DrawSliced(Renderer& r, Color c, const Texture& texture, const Rec
   float sx[4] = {src.x, src.x + border.left, src.x + src.width - border.right, src.x + src.width};
   // Source rows measured from the picture's bottom edge.
   float sy[4] = {0, border.bottom, src.height - border.top, src.height};
+  // Upright and not mirrored: the nine parts meet on whole screen pixels, so no seam shows
+  // between them.
+  Vec2 k = ScreenScale();
+  bool snap = transform().rotation() == 0 && k.x > 0 && k.y > 0;
+  float X[4], Y[4];
+  for (int i = 0; i < 4; ++i) {
+    Vec2 p = LocalToScreen({xs[i], ys[i]});
+    X[i] = std::round(p.x);
+    Y[i] = std::round(p.y);
+  }
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       Rect part{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
       Rect s{sx[i], src.y + src.height - sy[j + 1], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
       if (part.width <= 0 || part.height <= 0 || s.width <= 0 || s.height <= 0) continue;
-      DrawTextureLocal(r, texture, part, c, &s);
+      if (!snap) {
+        DrawTextureLocal(r, texture, part, c, &s);
+        continue;
+      }
+      Vec2 size{X[i + 1] - X[i], Y[j + 1] - Y[j]};
+      if (size.x <= 0 || size.y <= 0) continue;
+      r.DrawTexture(texture, {(X[i] + X[i + 1]) / 2, (Y[j] + Y[j + 1]) / 2}, size, 0, c, &s);
     }
 }
 

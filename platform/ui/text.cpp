@@ -210,7 +210,12 @@ float MeasureWidth(const std::string& s, float size, bool bold, float scale) {
     st.size = size * scale;
     st.bold = bold;
     st.wrap = false;
-    return r->MeasureText(s, st, 0).x / scale;
+    // The renderer drops the spaces that end a line; the spaces after a word count here.
+    size_t last = s.find_last_not_of(' ');
+    size_t trailing = last == std::string::npos ? s.size() : s.size() - last - 1;
+    float w = last == std::string::npos ? 0 : r->MeasureText(s.substr(0, last + 1), st, 0).x;
+    if (trailing > 0) w += static_cast<float>(trailing) * r->MeasureText(" ", st, 0).x;
+    return w / scale;
   }
   return 0.5f * size * static_cast<float>(CodePoints(s));
 }

@@ -83,4 +83,17 @@ TEST_F(PixelTest, RadialFillAndTextShowUp) {
   EXPECT_GT(lit, 50);
 }
 
+TEST_F(PixelTest, SlicedImageShowsNoSeamsBetweenItsParts) {
+  // A white picture stretched by nine slices, its part edges between whole pixels.
+  auto* panel = Paint(canvas, {15, 15}, {405, 295}, pf::Color::White());
+  panel->SetSprite(pf::Sprite::FromImage(pf::Image(8, 8, 0xFFFFFFFF)));
+  panel->type = pf::ImageType::Sliced;
+  panel->border = {3, 3, 3, 3};
+  panel->pixelsPerUnitMultiplier = 0.13f;  // a border texel is 7.7 canvas units
+  runner.Step();
+
+  for (int y = 3; y <= 30; ++y) ExpectColor(At(20, y), pf::Color::White());
+  for (int x = 3; x <= 40; ++x) ExpectColor(At(x, 20), pf::Color::White());
+}
+
 }  // namespace

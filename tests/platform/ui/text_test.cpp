@@ -152,4 +152,20 @@ TEST_F(TextTest, DrawsEachStyledRunInScreenPixels) {
   EXPECT_EQ(texts[1].rect.y + texts[1].rect.height, 20);
 }
 
+TEST_F(TextTest, WordSpacesCountWithTheRealFonts) {
+  auto renderer = pf::CreateOffscreenRenderer(108, 192);
+  ASSERT_NE(renderer, nullptr);
+  pf::SetCurrentRenderer(renderer.get());
+  pf::UiSystem::SetScreenSize({1080, 1920});
+  const std::string s = "You will lose one life.";
+  auto* t = MakeText(s, {1000, 40}, pf::TextAnchor::MiddleCenter);
+  pf::TextStyle st;
+  st.size = 20;
+  float whole = renderer->MeasureText(s, st, 0).x;
+  // Laid out word by word, the line is as wide as the whole text, so centring puts it mid-box.
+  EXPECT_NEAR(t->GetLayout().size.x, whole, 4);
+  EXPECT_NEAR(t->GetLayout().pieces.front().box.x, (1000 - whole) / 2, 2);
+  pf::SetCurrentRenderer(nullptr);
+}
+
 }  // namespace
