@@ -1,0 +1,3 @@
+#pragma once
+// Moved to tests/support; this path still works for tests that use it.
+#include "support/temp_dir.h"
