@@ -383,11 +383,17 @@ void Component::StopAllCoroutines() {
   if (Engine* engine = Engine::Current()) engine->routines().StopAll(this);
 }
 
+void Component::RememberTimer(Engine& engine, TimerId id) {
+  // Forget the ids of timers that already fired, so the list stays as long as the live ones.
+  if (timers_.size() >= 16) std::erase_if(timers_, [&](TimerId t) { return !engine.IsTimerActive(t); });
+  timers_.push_back(id);
+}
+
 TimerId Component::Invoke(std::function<void()> action, float delay) {
   Engine* engine = Engine::Current();
   if (!engine) return 0;
   TimerId id = engine->Invoke(std::move(action), delay, false, this);
-  timers_.push_back(id);
+  RememberTimer(*engine, id);
   return id;
 }
 
@@ -395,7 +401,7 @@ TimerId Component::InvokeRepeating(std::function<void()> action, float delay, fl
   Engine* engine = Engine::Current();
   if (!engine) return 0;
   TimerId id = engine->InvokeRepeating(std::move(action), delay, period, false, this);
-  timers_.push_back(id);
+  RememberTimer(*engine, id);
   return id;
 }
 

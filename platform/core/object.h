@@ -292,6 +292,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabled_called_ = false;  // OnEnable ran and OnDisable has not yet
   std::vector<TimerId> timers_;
+  void RememberTimer(class Engine& engine, TimerId id);
 };
 
 template <class T>

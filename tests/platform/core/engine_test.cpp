@@ -264,3 +264,23 @@ TEST(EngineCreation, ObjectDestroyedInAwakeOutsideAFrameStaysValidUntilTheFrameE
   EXPECT_FALSE(ref);
 }
 }  // namespace
+
+namespace {
+TEST(EngineTimers, ComponentRepeatedInvokesKeepFiringAndCancelAll) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner(1, 0.02);
+  auto* c = pf::GameObject::Create("a")->AddComponent<pf::Component>();
+  int fired = 0;
+  for (int i = 0; i < 40; ++i) {
+    c->Invoke([&] { ++fired; }, 0.0f);
+    runner.Step();
+  }
+  EXPECT_EQ(fired, 40);
+  int late = 0;
+  c->Invoke([&] { ++late; }, 0.1f);
+  c->InvokeRepeating([&] { ++late; }, 0.05f, 0.05f);
+  c->CancelInvoke();  // must still reach the live ones after old ids were forgotten
+  runner.Step(20);
+  EXPECT_EQ(late, 0);
+}
+}  // namespace
