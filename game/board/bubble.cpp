@@ -27,6 +27,7 @@ void Bubble::OnEnable() {
   CollidingWithAnotherBubble = false;
   SetColliderEnabled(true);
   IsBeingDestroyed = false;
+  countedInShot = 0;
 }
 
 void Bubble::OnDisable() {

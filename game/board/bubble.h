@@ -33,6 +33,9 @@ class Bubble : public pf::Component {
   bool CollidingWithAnotherBubble = false;
   // Set by the rules engine while the bubble is being removed.
   bool IsBeingDestroyed = false;
+  // The shot that last counted this bubble as destroyed (the rules engine counts a bubble once
+  // a shot, however many lists take it); 0 when none has since it was shown.
+  unsigned countedInShot = 0;
 
   bool Shooting() const { return shooting; }
   pf::Vec3 ShootDirection() const { return shootDir; }
