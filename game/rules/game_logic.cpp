@@ -122,7 +122,7 @@ void GameLogic::ReleaseWork() {
   if (--pendingWork == 0) OnRoundEnd();
 }
 
-void GameLogic::Schedule(float delay, std::function<void()> step) {
+void GameLogic::Schedule(double delay, std::function<void()> step) {
   HoldWork();
   rulesTimeline.After(delay, [this, step = std::move(step)] {
     step();
@@ -407,7 +407,7 @@ std::vector<Bubble*> GameLogic::SimulatedRingExplodeBubbles(std::vector<Bubble*>
 
 void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool transformVoids, bool forceDestroy,
                                    bool destroyImmediate) {
-  const float step = destroyImmediate ? kPopStepImmediate : kPopStep;
+  const double step = destroyImmediate ? kPopStepImmediate : kPopStep;
   if (bubbles.empty()) {
     // Nothing to pop still ends the list: islands, scroll, a pending void chain.
     Schedule(0, [this] { OnPopListEnd(); });
@@ -420,7 +420,7 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
            b->Column < static_cast<int>(level->Tiles[static_cast<size_t>(b->Row)].size()) &&
            level->Tiles[static_cast<size_t>(b->Row)][static_cast<size_t>(b->Column)].Get() == b;
   };
-  float delay = 0;
+  double delay = 0;
   const size_t n = bubbles.size();
   for (size_t k = 0; k < n; ++k) {
     if (k > 0) delay += step;
@@ -1009,7 +1009,7 @@ std::vector<Bubble*> GameLogic::TransformVoidBubbles(Bubble* bubble) {
 }
 
 void GameLogic::ChainVoidsStart() {
-  Schedule(0.3f, [this] { ChainVoidsPop(); });
+  Schedule(kVoidChainDelay, [this] { ChainVoidsPop(); });
 }
 
 void GameLogic::ChainVoidsPop() {
@@ -1026,7 +1026,7 @@ void GameLogic::ChainVoidsPop() {
     taken.insert(taken.end(), group.begin(), group.end());
     if (pop.size() >= 3) DestroyTiles(std::move(pop), false, true, false, false, true);
   }
-  Schedule(0.5f, [this] { ChainVoidsEnd(); });
+  Schedule(kVoidChainEnd, [this] { ChainVoidsEnd(); });
 }
 
 void GameLogic::ChainVoidsEnd() {

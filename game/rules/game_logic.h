@@ -121,14 +121,16 @@ class GameLogic : public pf::Component {
   std::set<CoverType> weakCoverTypes;
 
   // ---- Timings ----
-  static constexpr float kSlideTime = 0.05f;
-  static constexpr float kPopStep = 0.03f;
-  static constexpr float kPopStepImmediate = 0.01f;
-  static constexpr float kDestroyDelay = 0.03f;
-  static constexpr float kFallDelay = 0.04f;
+  static constexpr double kSlideTime = 0.05;
+  static constexpr double kPopStep = 0.03;
+  static constexpr double kPopStepImmediate = 0.01;
+  static constexpr double kDestroyDelay = 0.03;
+  static constexpr double kFallDelay = 0.04;
   static constexpr int kRingLimit = 20;
   static constexpr int kVisibleRows = 8;
-  static constexpr float kFlyPeriod = 0.5f;
+  static constexpr double kFlyPeriod = 0.5;
+  static constexpr double kVoidChainDelay = 0.3;
+  static constexpr double kVoidChainEnd = 0.5;
 
   // ---- Set-up and lifecycle ----
   void SetGameInfo(Level* lvl, std::shared_ptr<const LevelInfo> lvlInfo, float tileW, float tileH, float totalW,
@@ -174,7 +176,7 @@ class GameLogic : public pf::Component {
   void ReleaseWork();
   int PendingWork() const { return pendingWork; }
   // Waits delay seconds on the rules timeline, then runs the step, held in the account.
-  void Schedule(float delay, std::function<void()> step);
+  void Schedule(double delay, std::function<void()> step);
   // The shot is still resolving: input stays locked.
   bool IsChainingBoosters() const { return pendingWork > 0; }
   bool IsChainingVoids() const { return chainingVoids; }

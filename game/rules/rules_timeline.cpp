@@ -24,7 +24,7 @@ void RulesTimeline::At(double time, Step step) {
 
 void RulesTimeline::NextFrame(Step step) { nextFrame_.push_back(std::move(step)); }
 
-void RulesTimeline::Move(pf::GameObject* object, pf::Vec3 to, float duration) {
+void RulesTimeline::Move(pf::GameObject* object, pf::Vec3 to, double duration) {
   if (!object) return;
   const double start = Now();
   const uint64_t id = ++moveIds_;

@@ -26,7 +26,7 @@ class RulesTimeline {
   // Runs at the next Advance after the current one (a wait of one frame).
   void NextFrame(Step step);
   // Moves the object to a world position in a straight line over the duration, starting now.
-  void Move(pf::GameObject* object, pf::Vec3 to, float duration);
+  void Move(pf::GameObject* object, pf::Vec3 to, double duration);
 
   // Runs every step due by then, in time order (equal times in the order scheduled), steps
   // scheduled meanwhile included when due; places moving objects for that time.
@@ -48,7 +48,7 @@ class RulesTimeline {
     pf::Ref<pf::GameObject> object;
     pf::Vec3 from, to;
     double start;
-    float duration;
+    double duration;
   };
   void RunDue(double time);
   void PlaceMoves(double time);
