@@ -72,6 +72,12 @@ void RoutineScheduler::Clear() {
 void RoutineScheduler::Kill(const std::shared_ptr<RoutineState>& state) {
   if (!state) return;
   state->done_ = true;
+  // A routine that stops itself (say, by deactivating its own object) is still on the stack:
+  // its frame is freed when it suspends, and it never resumes.
+  if (state->running_) {
+    state->kill_pending_ = true;
+    return;
+  }
   if (state->handle_) {
     auto h = state->handle_;
     state->handle_ = nullptr;
@@ -92,7 +98,15 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& start) {
   std::shared_ptr<RoutineState> state = start;
   while (state && !state->done_ && state->handle_) {
     state->wait_ = WaitKind::None;
+    state->running_ = true;
     state->handle_.resume();
+    state->running_ = false;
+    if (state->kill_pending_) {
+      auto h = state->handle_;
+      state->handle_ = nullptr;
+      if (h) h.destroy();
+      return;
+    }
     if (!state->handle_ || !state->handle_.done()) return;
     // Finished: free the frame and wake a parent that waits for it.
     state->done_ = true;

@@ -131,6 +131,28 @@ TEST_F(EngineTest, DisablingAnObjectStopsItsRoutines) {
   EXPECT_TRUE(handle->IsDone());
 }
 
+pf::Routine HideSelfAfterAWait(pf::GameObject* go, int* steps) {
+  ++*steps;
+  co_await pf::WaitForSeconds{0.04f};
+  go->SetActive(false);  // stops this very routine
+  ++*steps;              // the rest of this segment still runs
+  co_await pf::NextFrame{};
+  ++*steps;  // never reached
+}
+
+TEST_F(EngineTest, RoutineThatDeactivatesItsOwnObjectStopsCleanly) {
+  auto* go = pf::GameObject::Create("a");
+  auto* c = go->AddComponent<Recorder>();
+  int steps = 0;
+  auto handle = c->StartCoroutine(HideSelfAfterAWait(go, &steps));
+  runner.Step(10);
+  EXPECT_EQ(steps, 2);
+  EXPECT_TRUE(handle->IsDone());
+  go->SetActive(true);
+  runner.Step(5);
+  EXPECT_EQ(steps, 2);
+}
+
 TEST_F(EngineTest, TimersFireOnScaledTimeAndCancel) {
   int once = 0, repeat = 0, cancelled = 0;
   auto& e = runner.engine();
