@@ -111,7 +111,8 @@ class BoardScene {
         positions[static_cast<size_t>(r)].push_back(LevelUtils::CalculatePosition(layout, r, c));
     logic->SetGameInfo(level.get(), info, layout.TileWidth, layout.TileHeight, layout.TotalWidth,
                        layout.TotalHeight, &positions, &leaves);
-    scroll->SetGameInfo(level.get(), kTile, &positions, nullptr, &leaves, info->VisibleRowNumber);
+    scroll->SetGameInfo(level.get(), kTile, &positions, topLine.Get(), &leaves,
+                        visibleRows > 0 ? visibleRows : info->VisibleRowNumber);
     logic->StartGame();
     runner.StepUntil([&] { return !screen.locked; }, 120);
   }
@@ -173,6 +174,9 @@ class BoardScene {
   std::unique_ptr<Level> level;
   std::vector<std::vector<pf::Vec2>> positions;
   std::vector<pf::Ref<pf::GameObject>> leaves;
+  // Set before Load: the ceiling line and the rows the scroll keeps in view.
+  pf::Ref<pf::GameObject> topLine;
+  int visibleRows = 0;
 };
 
 // A board text as LevelToText writes it: blank lines dropped, cells one space apart.
