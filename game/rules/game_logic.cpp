@@ -99,10 +99,15 @@ void GameLogic::Reset() {
   onRoundEndAction.clear();
   currentExplodingBubbles.clear();
   isRoundEnded = false;
+  postShootPending = false;
   UpdateSkillReleasedStatus();
 }
 
-void GameLogic::OnNewRound() { isRoundEnded = false; }
+void GameLogic::OnNewRound() {
+  // The last shot's status is cleared once input is free; a new shot must never start with it.
+  if (postShootPending) FinishPostShootUpdate();
+  isRoundEnded = false;
+}
 
 Bubble* GameLogic::LastShotBubble() const {
   return playerBubbles ? playerBubbles->LastShotBubble() : lastShotBubble.Get();
@@ -724,14 +729,21 @@ void GameLogic::PostShootUpdate() {
   RecordGameStatistics();
   RenderShotStatus();
   ShotBonusPoint(destroyBubbleCount);
+  postShootPending = true;
   PostShootUpdateWait();
 }
 
 void GameLogic::PostShootUpdateWait() {
+  if (!postShootPending) return;
   if (gameScreen && gameScreen->IsInputLocked()) {
     rulesTimeline.NextFrame([this] { PostShootUpdateWait(); });
     return;
   }
+  FinishPostShootUpdate();
+}
+
+void GameLogic::FinishPostShootUpdate() {
+  postShootPending = false;
   UpdateColorInfo();
   UpdateSkillReleasedStatus();
   ResetShotStatus();

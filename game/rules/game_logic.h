@@ -258,6 +258,7 @@ class GameLogic : public pf::Component {
   void RunSpecialBubble(SpecialBubble* special);
   void FinishSpecialShot(Bubble* shot);
   void PostShootUpdateWait();
+  void FinishPostShootUpdate();
   // Flies one object per target from the source, all at once; lands them together. False when
   // nothing flies.
   bool FlyThenLand(Bubble* source, const std::vector<Bubble*>& targets, std::function<pf::GameObject*()> getter,
@@ -278,6 +279,8 @@ class GameLogic : public pf::Component {
   bool chainingVoids = false;
   int pendingWork = 0;
   int checkGoalCount = 0;
+  // The shot's status waits for input to be free before it is cleared.
+  bool postShootPending = false;
   // Counts each bubble once a shot (Bubble::countedInShot).
   unsigned shotStamp = 1;
 };

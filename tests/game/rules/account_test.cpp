@@ -143,6 +143,22 @@ TEST(AccountTest, SelectionThatPopsNothingStillEndsItsRound) {
   EXPECT_FALSE(scene.screen.locked);
 }
 
+TEST(AccountTest, NextShotFiredTheMomentInputIsFreeStartsWithAClearShotStatus) {
+  BoardScene scene;
+  scene.Load("Red Red Blue Blue Green Green");
+  AddRedGoal(scene, 99);  // the game goes on
+  scene.ShootInto(ColorBubbleType::Red, 1, 0);
+  ASSERT_TRUE(scene.Settle());
+  EXPECT_EQ(Saved("destroyed_bubble_num"), 3);
+  // In the same frame the input came free: a shot that matches nothing.
+  scene.ShootInto(ColorBubbleType::Yellow, 1, 2);
+  ASSERT_TRUE(scene.Settle());
+  EXPECT_EQ(Saved("destroyed_bubble_num"), 3);
+  EXPECT_EQ(Saved("effective_shot_num"), 1);
+  EXPECT_EQ(scene.logic->comboNum, 0);
+  EXPECT_EQ(scene.logic->CheckGoalCount(), 2);
+}
+
 TEST(AccountTest, OnceARoundStepsRunBeforeTheGoalCheckAndOnlyOnce) {
   BoardScene scene;
   scene.Load("Red Red Blue Blue Green Green");
