@@ -8,6 +8,8 @@
 
 class BlockerBubble : public Bubble {
  public:
+  BlockerBubble() { kind = BubbleKind::Blocker; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Blocker || k == BubbleKind::Rock || k == BubbleKind::TimedBlocker; }
   PellmoraKit::BlockerBubbleType Type = PellmoraKit::BlockerBubbleType::Stone;
 
   // "Sticky" for a sticky bubble, "Void" for a void bubble, otherwise the enumerator's name.
@@ -21,7 +23,8 @@ class BlockerBubble : public Bubble {
 // A rock: the first hit cracks it into a stone, the second destroys it.
 class RockBubble : public BlockerBubble {
  public:
-  RockBubble() { Type = PellmoraKit::BlockerBubbleType::RockBubble; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Rock; }
+  RockBubble() { kind = BubbleKind::Rock; Type = PellmoraKit::BlockerBubbleType::RockBubble; }
   bool isStone = false;
 
   // "Stone" while cracked, else as a blocker.
@@ -43,6 +46,8 @@ class BubbleLabel : public pf::Component {
 // A blocker that acts every roundLimit round ends (timed bombs and factories).
 class TimedBlockerBubble : public BlockerBubble {
  public:
+  TimedBlockerBubble() { kind = BubbleKind::TimedBlocker; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::TimedBlocker; }
   int roundCount = 0;
   // Authored on the template.
   int roundLimit = 3;

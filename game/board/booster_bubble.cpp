@@ -35,10 +35,10 @@ std::vector<Bubble*> HorizontalBombBubble::Resolve(Level& level, Bubble*) { retu
 
 std::vector<Bubble*> ColorBombBubble::Resolve(Level& level, Bubble* shotBubble) {
   std::vector<Bubble*> out;
-  if (auto* shot = dynamic_cast<ColorBubble*>(shotBubble)) {
+  if (auto* shot = As<ColorBubble>(shotBubble)) {
     for (int r = 0; r < level.Rows; ++r)
       for (int c = 0; c < level.Width(r); ++c)
-        if (auto* color = dynamic_cast<ColorBubble*>(level.GetTile(r, c));
+        if (auto* color = As<ColorBubble>(level.GetTile(r, c));
             color && color->Type == shot->Type && color->Visible())
           out.push_back(color);
   }
@@ -75,7 +75,7 @@ std::vector<Bubble*> HorizontalBombBoosterBubble::Resolve(Level& level, Bubble*,
 std::vector<Bubble*> RainbowBoosterBubble::Resolve(Level& level, Bubble*, Bubble*) {
   std::vector<Bubble*> out;
   for (Bubble* n : LevelUtils::GetNeighbours(level, this))
-    if (auto* color = dynamic_cast<ColorBubble*>(n)) {
+    if (auto* color = As<ColorBubble>(n)) {
       auto group = LevelUtils::GetMatches(level, color);
       out.insert(out.end(), group.begin(), group.end());
     }

@@ -12,6 +12,8 @@ class Level;
 
 class BoosterBubble : public Bubble {
  public:
+  BoosterBubble() { kind = BubbleKind::Booster; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Booster; }
   PellmoraKit::BoosterBubbleType Type = PellmoraKit::BoosterBubbleType::Bomb;
 
   // The enumerator's name.
@@ -76,6 +78,8 @@ class AddBubbleBooster : public BoosterBubble {
 // A booster bought for one game and shot from the launcher.
 class PurchasableBoosterBubble : public Bubble {
  public:
+  PurchasableBoosterBubble() { kind = BubbleKind::PurchasableBooster; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::PurchasableBooster; }
   PellmoraKit::PurchasableBoosterBubbleType Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb;
 
   // The enumerator's name followed by "Booster", as "RainbowBubbleBooster".

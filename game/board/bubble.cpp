@@ -28,6 +28,7 @@ void Bubble::OnEnable() {
   SetColliderEnabled(true);
   IsBeingDestroyed = false;
   countedInShot = 0;
+  IsFalling = false;
 }
 
 void Bubble::OnDisable() {

@@ -75,7 +75,7 @@ void BubbleFactory::PostLevelInitialize(const Level& level) {
   std::vector<ColorBubbleType> seen;
   for (const auto& row : level.Tiles)
     for (const auto& slot : row)
-      if (auto* color = dynamic_cast<ColorBubble*>(slot.Get());
+      if (auto* color = As<ColorBubble>(slot.Get());
           color && std::find(seen.begin(), seen.end(), color->Type) == seen.end()) {
         seen.push_back(color->Type);
         ShootingColorBubblePrefabs.emplace_back(ColorPool(color->Type));

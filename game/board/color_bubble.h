@@ -8,6 +8,8 @@
 
 class ColorBubble : public Bubble {
  public:
+  ColorBubble() { kind = BubbleKind::Color; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Color; }
   PellmoraKit::ColorBubbleType Type = PellmoraKit::ColorBubbleType::Black;
   // The cover on the bubble; the cover object is the bubble's second child.
   PellmoraKit::CoverType CoverType = PellmoraKit::CoverType::None;

@@ -2,6 +2,7 @@
 
 #include "foundation/object_pool.h"
 #include "game/board/board_effects.h"
+#include "game/board/bubble.h"
 #include "game/board/bubble_pools.h"
 #include "game/board/color_bubble.h"
 #include "platform/core/random.h"
@@ -27,6 +28,7 @@ void Falling::OnEnable() {
 
 void Falling::Fall() {
   falling = true;
+  if (auto* bubble = GetComponent<Bubble>()) bubble->IsFalling = true;
   if (circleCollider) circleCollider->SetEnabled(false);
   const int side = pf::Random::Range(0, 2);
   const float vx = pf::Random::Range(1.0f, 1.5f);

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Level::GetTile, inlined for the searches that call it for every cell they visit.
+inline Bubble* Tile(const Level& level, int row, int column) {
+  if (row < 0 || column < 0 || row >= level.Rows || column >= level.Width(row)) return nullptr;
+  const auto& slots = level.Tiles[static_cast<size_t>(row)];
+  return static_cast<size_t>(column) < slots.size() ? slots[static_cast<size_t>(column)].Get() : nullptr;
+}
+
 template <class T>
 bool Holds(const std::vector<T*>& list, const T* item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -17,7 +24,7 @@ bool Holds(const std::vector<T*>& list, const T* item) {
 
 // Appends the live bubble of a cell unless the list already holds it.
 void AddNeighbour(const Level& level, std::vector<Bubble*>& neighbours, int row, int column) {
-  if (Bubble* b = level.GetTile(row, column); b && !Holds(neighbours, b)) neighbours.push_back(b);
+  if (Bubble* b = Tile(level, row, column); b && !Holds(neighbours, b)) neighbours.push_back(b);
 }
 
 void GetMatchesRecursive(const Level& level, ColorBubble* bubble, std::vector<ColorBubble*>& matched) {
@@ -25,7 +32,7 @@ void GetMatchesRecursive(const Level& level, ColorBubble* bubble, std::vector<Co
   int count = 0;
   bool sameColour = false;
   for (auto [r, c] : LevelUtils::NeighbourCells(bubble->Row, bubble->Column)) {
-    if (auto* color = dynamic_cast<ColorBubble*>(level.GetTile(r, c))) {
+    if (auto* color = As<ColorBubble>(Tile(level, r, c))) {
       nb[count++] = color;
       sameColour = sameColour || color->Type == bubble->Type;
     }
@@ -65,7 +72,7 @@ std::vector<Bubble*> FindIsland(const Level& level, Bubble* start, CellMarks& pr
     if (!b) continue;
     island.push_back(b);
     for (auto [r, c] : LevelUtils::NeighbourCells(b->Row, b->Column)) {
-      Bubble* n = level.GetTile(r, c);
+      Bubble* n = Tile(level, r, c);
       if (n && processed.Mark(r, c)) stack.push_back(n);
     }
   }
@@ -94,7 +101,7 @@ std::vector<Bubble*> LevelUtils::GetNeighbours(const Level& level, const Bubble*
   if (!bubble) return out;
   out.reserve(6);
   for (auto [r, c] : NeighbourCells(bubble->Row, bubble->Column))
-    if (Bubble* b = level.GetTile(r, c)) out.push_back(b);
+    if (Bubble* b = Tile(level, r, c)) out.push_back(b);
   return out;
 }
 
@@ -127,28 +134,9 @@ std::vector<Bubble*> LevelUtils::GetRing(const Level& level, Bubble* bubble, int
   std::vector<Bubble*> ring;
   if (!bubble) return ring;
   if (k <= 0) return {bubble};
-  const int r = bubble->Row, c = bubble->Column;
-  const bool even = r % 2 == 0;
-  auto take = [&](int row, int column) {
-    if (Bubble* b = level.GetTile(row, column)) ring.push_back(b);
-  };
-  for (int i = 1; i <= k; ++i) {
-    const int up = r - i, down = r + i;
-    const int h = even ? i / 2 : (i + 1) / 2;
-    const int left = c - k + h, right = c + k - i + h;
-    take(up, left);
-    take(up, right);
-    take(down, left);
-    take(down, right);
-    if (i == k) {
-      for (int col = left + 1; col <= right - 1; ++col) {
-        take(down, col);
-        take(up, col);
-      }
-    }
-  }
-  take(r, c - k);
-  take(r, c + k);
+  ForEachRingCell(bubble->Row, bubble->Column, k, [&](int row, int column) {
+    if (Bubble* b = Tile(level, row, column)) ring.push_back(b);
+  });
   return ring;
 }
 
@@ -162,7 +150,56 @@ std::vector<ColorBubble*> LevelUtils::GetMatches(const Level& level, ColorBubble
 
 std::vector<std::vector<Bubble*>> LevelUtils::FindFloatingIslands(const Level& level) {
   std::vector<std::vector<Bubble*>> islands;
+  // Most boards hang whole from the ceiling: a flood from the top row that reaches every live
+  // bubble settles that at once. Otherwise the bubbles it did not reach are searched island by
+  // island, in the order the rows are scanned, as the search of every cell would find them.
+  const int rows = level.Rows, width = std::max(level.Columns, 1);
+  static thread_local std::vector<Bubble*> cells;
+  static thread_local std::vector<unsigned char> reached;
+  struct Cell {
+    int row, column;
+  };
+  static thread_local std::vector<Cell> stack;
+  const size_t size = static_cast<size_t>(std::max(rows, 0) * width);
+  cells.assign(size, nullptr);
+  reached.assign(size, 0);
+  stack.clear();
+  size_t live = 0, flooded = 0;
+  for (size_t row = 0; row < level.Tiles.size(); ++row) {
+    const auto& slots = level.Tiles[row];
+    const size_t cellsInRow = static_cast<int>(row) < rows ? static_cast<size_t>(level.Width(static_cast<int>(row))) : 0;
+    for (size_t column = 0; column < slots.size(); ++column)
+      if (Bubble* b = slots[column].Get()) {
+        ++live;
+        if (column < cellsInRow) cells[row * static_cast<size_t>(width) + column] = b;
+      }
+  }
+  auto visit = [&](int r, int c) {
+    if (r < 0 || r >= rows || c < 0 || c >= level.Width(r)) return;
+    const size_t i = static_cast<size_t>(r * width + c);
+    if (!cells[i] || reached[i]) return;
+    reached[i] = 1;
+    stack.push_back({r, c});
+  };
+  for (int c = 0; c < level.Width(0); ++c) visit(0, c);
+  while (!stack.empty()) {
+    const auto [r, c] = stack.back();
+    stack.pop_back();
+    ++flooded;
+    const int d = r % 2 == 0 ? -1 : 0;
+    visit(r - 1, c + d);
+    visit(r - 1, c + d + 1);
+    visit(r, c - 1);
+    visit(r, c + 1);
+    visit(r + 1, c + d);
+    visit(r + 1, c + d + 1);
+  }
+  if (flooded == live) return islands;
+
   CellMarks processed(level);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < level.Width(r); ++c)
+      if (reached[static_cast<size_t>(r * width + c)]) processed.Mark(r, c);
   for (size_t row = 0; row < level.Tiles.size(); ++row) {
     const auto& slots = level.Tiles[row];
     for (size_t column = 0; column < slots.size(); ++column) {
@@ -181,7 +218,7 @@ bool LevelUtils::HasRemovableBubbles(const Level& level) {
   for (const auto& island : FindFloatingIslands(level)) {
     if (island.size() < 2) return true;
     bool sticky = std::any_of(island.begin(), island.end(), [](Bubble* b) {
-      auto* blocker = dynamic_cast<BlockerBubble*>(b);
+      auto* blocker = As<BlockerBubble>(b);
       return blocker && blocker->Type == PellmoraKit::BlockerBubbleType::StickyBubble;
     });
     if (!sticky) return true;
@@ -193,7 +230,7 @@ std::vector<LevelUtils::EmptyTileInfo> LevelUtils::GetEmptyNeighbours(const Leve
                                                                       ScreenLayoutInfo layoutInfo) {
   std::vector<EmptyTileInfo> out;
   auto consider = [&](int r, int c) {
-    if (!level.GetTile(r, c) && level.IsValidTile(r, c)) out.push_back(GenerateEmptyTileInfo(layoutInfo, r, c));
+    if (!Tile(level, r, c) && level.IsValidTile(r, c)) out.push_back(GenerateEmptyTileInfo(layoutInfo, r, c));
   };
   consider(row, column);
   for (auto [r, c] : NeighbourCells(row, column)) consider(r, c);

@@ -24,6 +24,10 @@ class LevelUtils {
 
   // The six neighbour cells of (row, column), in neighbour order.
   static std::array<std::pair<int, int>, 6> NeighbourCells(int row, int column);
+  // Calls visit(row, column) for the cells exactly k steps from (row, column), in ring order
+  // (see GetRing); k is at least 1.
+  template <class Visit>
+  static void ForEachRingCell(int row, int column, int k, Visit&& visit);
 
   // The live bubbles of the six neighbour cells of the bubble's cell.
   static std::vector<Bubble*> GetNeighbours(const Level& level, const Bubble* bubble);
@@ -61,3 +65,24 @@ class LevelUtils {
   static void SetScrolledHeight(float height);
   static constexpr const char* kScrolledHeightKey = "scrolled_height";
 };
+
+template <class Visit>
+void LevelUtils::ForEachRingCell(int r, int c, int k, Visit&& visit) {
+  const bool even = r % 2 == 0;
+  for (int i = 1; i <= k; ++i) {
+    const int up = r - i, down = r + i;
+    const int h = even ? i / 2 : (i + 1) / 2;
+    const int left = c - k + h, right = c + k - i + h;
+    visit(up, left);
+    visit(up, right);
+    visit(down, left);
+    visit(down, right);
+    if (i == k)
+      for (int col = left + 1; col <= right - 1; ++col) {
+        visit(down, col);
+        visit(up, col);
+      }
+  }
+  visit(r, c - k);
+  visit(r, c + k);
+}

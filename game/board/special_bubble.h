@@ -8,6 +8,8 @@
 
 class SpecialBubble : public Bubble {
  public:
+  SpecialBubble() { kind = BubbleKind::Special; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Special; }
   enum class SpecialBubbleType { RingExplode, Penetration, ColorElimination, ColumnElimination, RowElimination, Rainbow };
 
   SpecialBubbleType specialBubbleType = SpecialBubbleType::RingExplode;
@@ -30,6 +32,8 @@ struct EnumNames<::SpecialBubble::SpecialBubbleType> {
 
 class CollectableBubble : public Bubble {
  public:
+  CollectableBubble() { kind = BubbleKind::Collectable; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Collectable; }
   PellmoraKit::CollectableBubbleType Type = PellmoraKit::CollectableBubbleType::Fish;
 
   // "Fish".

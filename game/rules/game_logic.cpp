@@ -34,7 +34,7 @@ bool Holds(const std::vector<T*>& list, const T* item) {
 }
 
 bool IsSticky(const Bubble* b) {
-  auto* blocker = dynamic_cast<const BlockerBubble*>(b);
+  auto* blocker = As<BlockerBubble>(b);
   return blocker && blocker->Type == BlockerBubbleType::StickyBubble;
 }
 
@@ -55,11 +55,21 @@ void SetSortingLayer(pf::GameObject* object, const std::string& layer) {
 
 pf::Vec3 PositionOf(const Bubble* b) { return b ? b->transform().position() : pf::Vec3{}; }
 
+// The pool marker of a bubble, looked up once: the pool adds it when it makes the copy.
+PooledObject* PoolMarker(Bubble* b) {
+  if (!b->poolMarkerKnown) {
+    b->poolMarker = b->GetComponent<PooledObject>();
+    b->poolMarkerKnown = true;
+  }
+  return b->poolMarker;
+}
+
 }  // namespace
 
 GameLogic::GameLogic() {
   weakCoverTypes = {CoverType::Cloud, CoverType::Drop, CoverType::MinusOne, CoverType::MinusTwo, CoverType::MinusThree};
   rulesTimeline.SetClock([] { return pf::Engine::Current() ? pf::Time::time() : 0.0; });
+  rulesTimeline.SetReleaseHook([this] { ReleaseWork(); });
 }
 
 void GameLogic::Update() { rulesTimeline.Advance(pf::Time::time()); }
@@ -129,10 +139,7 @@ void GameLogic::ReleaseWork() {
 
 void GameLogic::Schedule(double delay, std::function<void()> step) {
   HoldWork();
-  rulesTimeline.After(delay, [this, step = std::move(step)] {
-    step();
-    ReleaseWork();
-  });
+  rulesTimeline.After(delay, std::move(step), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,15 +284,15 @@ void GameLogic::RunPostShootingLogic(Bubble* shot) {
   if (!destroyed) destroyed = ResolveTouchedBoosterBubbles(shot);
   if (!destroyed) {
     ResolveTouchedClouds(shot);
-    if (auto* color = dynamic_cast<ColorBubble*>(shot)) {
+    if (auto* color = As<ColorBubble>(shot)) {
       auto matches = LevelUtils::GetMatches(*level, color);
       // Fewer than three: nothing more; the round ends once this step is done.
       if (matches.size() >= 3) DestroyTiles({matches.begin(), matches.end()}, false, true, false, false, true);
     }
   }
-  if (auto* special = dynamic_cast<SpecialBubble*>(shot)) {
+  if (auto* special = As<SpecialBubble>(shot)) {
     RunSpecialBubble(special);
-  } else if (auto* booster = dynamic_cast<PurchasableBoosterBubble*>(shot)) {
+  } else if (auto* booster = As<PurchasableBoosterBubble>(shot)) {
     if (didBubbleCollideWithTop) {
       Bubble* last = nullptr;
       for (int c = 0; c < level->Width(0); ++c)
@@ -335,7 +342,8 @@ void GameLogic::FinishSpecialShot(Bubble* shot) {
   const pf::Vec3 shotAt = PositionOf(shot);
   DestroyBubble(shot, true, false, false, false);
   if (fxPool) {
-    ObjectPool* pool = shot->GetComponent<HorizontalBombBoosterBubble>()
+    auto* purchasable = As<PurchasableBoosterBubble>(shot);
+    ObjectPool* pool = purchasable && purchasable->Type == PurchasableBoosterBubbleType::HorizontalBomb
                            ? fxPool->GetBoosterBubbleParticlePool(BoosterBubbleType::HorizontalBomb)
                            : fxPool->EnergyBubblePool.Get();
     if (didBubbleCollideWithTop)
@@ -387,25 +395,47 @@ void GameLogic::DestroyTiles(std::vector<Bubble*> tiles, bool fall, bool transfo
 
 std::vector<Bubble*> GameLogic::SimulatedRingExplodeBubbles(std::vector<Bubble*> bubbles) {
   std::vector<Bubble*> result;
-  if (bubbles.empty() || !level) return result;
-  result.reserve(bubbles.size());
   Bubble* center = LastShotBubble();
-  for (int radius = 0; !bubbles.empty(); ++radius) {
+  if (bubbles.empty() || !level || !center) return result;
+  result.reserve(bubbles.size());
+  size_t left = bubbles.size();
+  std::vector<char> taken(bubbles.size(), 0);
+  auto take = [&](size_t i) {
+    if (taken[i]) return;
+    taken[i] = 1;
+    result.push_back(bubbles[i]);
+    --left;
+  };
+  // Ring 0 is the shot itself; every further ring holds the live bubbles of its cells, so the
+  // list's bubbles are found by the cell they sit in.
+  for (size_t i = 0; i < bubbles.size(); ++i)
+    if (bubbles[i] == center) take(i);
+  const int width = std::max(level->Columns, 1);
+  const int rows = level->Rows;
+  std::vector<int> slot(static_cast<size_t>(std::max(rows, 0) * width), -1);
+  for (size_t i = 0; i < bubbles.size(); ++i) {
+    Bubble* b = bubbles[i];
+    if (!taken[i] && b->Row >= 0 && b->Row < rows && b->Column >= 0 && b->Column < level->Width(b->Row) &&
+        level->GetTile(b->Row, b->Column) == b)
+      slot[static_cast<size_t>(b->Row * width + b->Column)] = static_cast<int>(i);
+  }
+  for (int radius = 1; left > 0; ++radius) {
     if (radius >= kRingLimit) {
       pf::Log::Error("This should never happen. Aborting loop.");
-      pf::Log::Error(std::to_string(bubbles.size()));
-      for (Bubble* b : bubbles) pf::Log::Error(b->GetBubbleName() + " (" + std::to_string(b->Row) + ", " +
-                                               std::to_string(b->Column) + ")");
+      pf::Log::Error(std::to_string(left));
+      for (size_t i = 0; i < bubbles.size(); ++i)
+        if (!taken[i])
+          pf::Log::Error(bubbles[i]->GetBubbleName() + " (" + std::to_string(bubbles[i]->Row) + ", " +
+                         std::to_string(bubbles[i]->Column) + ")");
       // They were counted as destroyed: pop them after the rings rather than leave them.
-      result.insert(result.end(), bubbles.begin(), bubbles.end());
+      for (size_t i = 0; i < bubbles.size(); ++i) take(i);
       break;
     }
-    for (Bubble* b : LevelUtils::GetRing(*level, center, radius)) {
-      auto it = std::find(bubbles.begin(), bubbles.end(), b);
-      if (it == bubbles.end()) continue;
-      bubbles.erase(it);
-      result.push_back(b);
-    }
+    LevelUtils::ForEachRingCell(center->Row, center->Column, radius, [&](int r, int c) {
+      if (r < 0 || r >= rows || c < 0 || c >= level->Width(r)) return;
+      const int i = slot[static_cast<size_t>(r * width + c)];
+      if (i >= 0) take(static_cast<size_t>(i));
+    });
   }
   return result;
 }
@@ -435,7 +465,7 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
     const bool destroyable = !skipped && (forceDestroy || b->CanBeDestroyed());
     pf::Ref<Bubble> ref(b);
     if (destroyable) {
-      auto* color = dynamic_cast<ColorBubble*>(b);
+      auto* color = As<ColorBubble>(b);
       if (color && color->CoverType != CoverType::Ice) {
         Schedule(delay, [this, ref, onBoard] {
           Bubble* bubble = ref.Get();
@@ -483,11 +513,11 @@ void GameLogic::DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnused
                               bool isReplaced) {
   if (!bubble || bubble->IsBeingDestroyed) return;
   // A bubble already dropping has left the board.
-  if (auto* falling = bubble->GetComponent<Falling>(); falling && falling->falling) return;
+  if (bubble->IsFalling) return;
   bubble->IsBeingDestroyed = true;
   bubble->SetColliderEnabled(false);
 
-  auto* color = dynamic_cast<ColorBubble*>(bubble);
+  auto* color = As<ColorBubble>(bubble);
   if (bubble->Row == 0 && leaves && bubble->Column >= 0 && bubble->Column < static_cast<int>(leaves->size()) &&
       (*leaves)[static_cast<size_t>(bubble->Column)]) {
     if (!color || color->CoverType == CoverType::None || weakCoverTypes.count(color->CoverType)) {
@@ -511,7 +541,7 @@ void GameLogic::DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnused
         if (std::none_of(newBubbles.begin(), newBubbles.end(), [made](const pf::Ref<Bubble>& r) { return r == made; }))
           newBubbles.emplace_back(made);
       for (auto& ref : newBubbles) {
-        auto* made = dynamic_cast<ColorBubble*>(ref.Get());
+        auto* made = As<ColorBubble>(ref.Get());
         if (made && LevelUtils::GetMatches(*level, made).size() >= 3) {
           shouldChainVoids = true;
           break;
@@ -522,9 +552,9 @@ void GameLogic::DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnused
     BoardSound::Play("Explode");
   }
 
-  if (auto* blocker = dynamic_cast<BlockerBubble*>(bubble)) {
+  if (auto* blocker = As<BlockerBubble>(bubble)) {
     ++destroyBlockerCount;
-    if (auto* rock = dynamic_cast<RockBubble*>(blocker)) {
+    if (auto* rock = As<RockBubble>(blocker)) {
       BoardSound::Play("Stone");
       if (!rock->isStone && !isForceDestroyed) {
         // The first hit cracks the rock; it keeps its mark until the shot's bookkeeping so the
@@ -541,29 +571,34 @@ void GameLogic::DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnused
       BoardSound::Play("Stone");
     }
   }
-  if (auto* timed = dynamic_cast<TimedBlockerBubble*>(bubble)) {
+  if (auto* timed = As<TimedBlockerBubble>(bubble)) {
     ++destroyBlockerCount;  // a timed blocker counts twice
     timed->ResetCount();
   }
   if (bubble->CanBeDestroyed()) bubble->ShowExplosionFx(fxPool.Get());
-  if (auto* booster = dynamic_cast<BoosterBubble*>(bubble)) {
+  if (auto* booster = As<BoosterBubble>(bubble)) {
     ++destroyBoosterCount;
     auto tiles = booster->ResolveWhenDestroyed(*level, lastShotBubble.Get());
     std::erase_if(tiles, [this](Bubble* t) { return Holds(currentExplodingBubbles, t); });
     DestroyTiles(std::move(tiles), false, true, false, false, true);
   }
-  if (dynamic_cast<BombBubble*>(bubble))
-    BoardSound::Play("Bomb");
-  else if (dynamic_cast<HorizontalBombBubble*>(bubble))
-    BoardSound::Play("BombHorizontal");
-  else if (dynamic_cast<ColorBombBubble*>(bubble))
-    BoardSound::Play("ColorBomb");
+  if (auto* booster = As<BoosterBubble>(bubble)) {
+    if (booster->Type == BoosterBubbleType::Bomb)
+      BoardSound::Play("Bomb");
+    else if (booster->Type == BoosterBubbleType::HorizontalBomb)
+      BoardSound::Play("BombHorizontal");
+    else if (booster->Type == BoosterBubbleType::ColorBomb)
+      BoardSound::Play("ColorBomb");
+  }
 
   OnBubbleExploded(bubble, false, isUnusedBubble);
   if (!Destroyed.Empty()) Destroyed(bubble);
-  if (bubble->GetComponent<PooledObject>()) {
-    if (auto* rock = dynamic_cast<RockBubble*>(bubble)) rock->Reset();
-    ReturnToPool(bubble->gameObject());
+  if (PooledObject* marker = PoolMarker(bubble)) {
+    if (auto* rock = As<RockBubble>(bubble)) rock->Reset();
+    if (ObjectPool* pool = marker->Pool.Get())
+      pool->ReturnObject(bubble->gameObject());
+    else
+      pf::Destroy(bubble->gameObject());
   } else {
     pf::Destroy(bubble->gameObject());
   }
@@ -579,7 +614,7 @@ void GameLogic::DestroyBubbleFalling(Bubble* bubble) {
   ClearCell(bubble);
   if (auto* falling = bubble->GetComponent<Falling>()) falling->Fall();
   OnBubbleExploded(bubble, true, false);
-  if (auto* color = dynamic_cast<ColorBubble*>(bubble)) Raise(BubblesCollectedEvent{color->Type, 1});
+  if (auto* color = As<ColorBubble>(bubble)) Raise(BubblesCollectedEvent{color->Type, 1});
   if (!Dropped.Empty()) Dropped(bubble);
 }
 
@@ -597,15 +632,15 @@ void GameLogic::RemoveFloatingBubblesNow() {
     for (auto& island : LevelUtils::FindFloatingIslands(*level)) {
       const bool sticky = std::any_of(island.begin(), island.end(), IsSticky);
       const bool allBlockers =
-          std::all_of(island.begin(), island.end(), [](Bubble* b) { return dynamic_cast<BlockerBubble*>(b) != nullptr; });
+          std::all_of(island.begin(), island.end(), [](Bubble* b) { return As<BlockerBubble>(b) != nullptr; });
       const bool hangs = island.size() >= 2 && sticky && !allBlockers;
       if (!hangs) drop.insert(drop.end(), island.begin(), island.end());
     }
   }
   for (Bubble* b : drop) {
-    if (auto* blocker = dynamic_cast<BlockerBubble*>(b)) {
+    if (auto* blocker = As<BlockerBubble>(b)) {
       if (blocker->Type != BlockerBubbleType::IronBubble) blocker->ShowExplosionFx(fxPool.Get());
-    } else if (dynamic_cast<ColorBubble*>(b)) {
+    } else if (As<ColorBubble>(b)) {
       BoardAnimation::Trigger(b->gameObject(), "Falling");
     }
   }
@@ -652,7 +687,7 @@ void GameLogic::OnRoundEnd() {
       if (action) action();
     std::vector<TimedBlockerBubble*> timed;
     for (Bubble* b : GetVisibleBubbles())
-      if (auto* t = dynamic_cast<TimedBlockerBubble*>(b)) timed.push_back(t);
+      if (auto* t = As<TimedBlockerBubble>(b)) timed.push_back(t);
     if (!timed.empty()) {
       TimedBombPass(timed);
       FactoryPass(timed);
@@ -799,7 +834,7 @@ int GameLogic::GetBonusPointForDestroyingBubble(bool) { return 0; }
 int GameLogic::GetShotBonus(int) { return 0; }
 
 void GameLogic::OnBubbleExploded(Bubble* bubble, bool isFall, bool isUnusedBubble) {
-  if (auto* collectable = dynamic_cast<CollectableBubble*>(bubble)) Raise(CollectablesCollectedEvent{collectable->Type, 1});
+  if (auto* collectable = As<CollectableBubble>(bubble)) Raise(CollectablesCollectedEvent{collectable->Type, 1});
   int points = 0;
   if (gameConfig) points = isUnusedBubble ? gameConfig->UnusedBubbleScore : gameConfig->DefaultBubbleScore;
   points += GetBonusPointForDestroyingBubble(isFall);
@@ -830,7 +865,7 @@ void GameLogic::CheckPlayTriggerAnimation(BlockerBubble* blockerBubble) {
 }
 
 bool GameLogic::ResolveTouchedBlockerBubble(Bubble* shot) {
-  auto* blocker = dynamic_cast<BlockerBubble*>(lastTouchedBubble.Get());
+  auto* blocker = As<BlockerBubble>(lastTouchedBubble.Get());
   if (!blocker) return false;
   auto pop = [&] { DestroyTiles({blocker}, false, true, false, false, true); };
   auto minusThreeFx = [&] {
@@ -879,7 +914,7 @@ bool GameLogic::ResolveTouchedBlockerBubble(Bubble* shot) {
 bool GameLogic::ResolveTouchedBoosterBubbles(Bubble* shot) {
   bool destroyShot = false;
   for (Bubble* n : LevelUtils::GetNeighbours(*level, shot)) {
-    auto* booster = dynamic_cast<BoosterBubble*>(n);
+    auto* booster = As<BoosterBubble>(n);
     if (!booster) continue;
     auto tiles = booster->Resolve(*level, shot);
     switch (booster->Type) {
@@ -904,7 +939,7 @@ bool GameLogic::ResolveTouchedBoosterBubbles(Bubble* shot) {
 
 void GameLogic::ResolveTouchedClouds(Bubble* shot) {
   for (Bubble* n : LevelUtils::GetNeighbours(*level, shot))
-    if (auto* color = dynamic_cast<ColorBubble*>(n); color && color->CoverType == CoverType::Cloud)
+    if (auto* color = As<ColorBubble>(n); color && color->CoverType == CoverType::Cloud)
       RemoveCover(color->gameObject(), false);
 }
 
@@ -960,7 +995,7 @@ void GameLogic::AddCovers(const std::vector<ColorBubble*>& colorBubbles, CoverTy
 void GameLogic::AddCoversInRadius(Bubble* refBubble, int radius, CoverType coverType) {
   std::vector<ColorBubble*> targets;
   for (Bubble* b : LevelUtils::GetNeighboursInRadius(*level, refBubble, radius))
-    if (auto* color = dynamic_cast<ColorBubble*>(b); color && !color->IsBeingDestroyed) targets.push_back(color);
+    if (auto* color = As<ColorBubble>(b); color && !color->IsBeingDestroyed) targets.push_back(color);
   AddCovers(targets, coverType);
 }
 
@@ -979,28 +1014,32 @@ void GameLogic::DestroyLeaf(int column) {
 // Stones and voids
 
 void GameLogic::DestroyStones(Bubble* bubble) {
-  std::vector<Bubble*> hit;
-  for (Bubble* n : LevelUtils::GetNeighbours(*level, bubble)) {
-    if (Holds(currentExplodingBubbles, n) || Holds(hit, n)) continue;
-    auto* blocker = dynamic_cast<BlockerBubble*>(n);
-    if (blocker && !blocker->IsBeingDestroyed &&
-        (blocker->Type == BlockerBubbleType::Stone || blocker->Type == BlockerBubbleType::RockBubble))
-      hit.push_back(n);
+  Bubble* hit[6];
+  int count = 0;
+  for (auto [r, c] : LevelUtils::NeighbourCells(bubble->Row, bubble->Column)) {
+    auto* blocker = As<BlockerBubble>(level->GetTile(r, c));
+    if (!blocker || blocker->IsBeingDestroyed ||
+        (blocker->Type != BlockerBubbleType::Stone && blocker->Type != BlockerBubbleType::RockBubble))
+      continue;
+    if (Holds(currentExplodingBubbles, static_cast<Bubble*>(blocker))) continue;
+    if (std::find(hit, hit + count, blocker) == hit + count) hit[count++] = blocker;
   }
-  for (Bubble* b : hit) DestroyBubble(b, true, false, false, false);
+  for (int i = 0; i < count; ++i) DestroyBubble(hit[i], true, false, false, false);
 }
 
 std::vector<Bubble*> GameLogic::TransformVoidBubbles(Bubble* bubble) {
   std::vector<Bubble*> made;
-  auto* color = dynamic_cast<ColorBubble*>(bubble);
+  auto* color = As<ColorBubble>(bubble);
   if (!color || !bubbleFactory) return made;
   std::vector<Bubble*> voids;
-  for (Bubble* n : LevelUtils::GetNeighbours(*level, bubble)) {
-    auto* blocker = dynamic_cast<BlockerBubble*>(n);
+  for (auto [r, c] : LevelUtils::NeighbourCells(bubble->Row, bubble->Column)) {
+    Bubble* n = level->GetTile(r, c);
+    auto* blocker = As<BlockerBubble>(n);
     if (blocker && blocker->Type == BlockerBubbleType::VoidBubble && !Holds(currentExplodingBubbles, n) &&
         !Holds(voids, n))
       voids.push_back(n);
   }
+  if (voids.empty()) return made;
   for (Bubble* v : voids) {
     pf::GameObject* object = bubbleFactory->CreateColorBubble(color->Type);
     Bubble* fresh = object ? object->GetComponent<Bubble>() : nullptr;
@@ -1029,7 +1068,7 @@ void GameLogic::ChainVoidsPop() {
   auto chain = std::move(newBubbles);
   newBubbles.clear();
   for (auto& ref : chain) {
-    auto* made = dynamic_cast<ColorBubble*>(ref.Get());
+    auto* made = As<ColorBubble>(ref.Get());
     if (!made || level->GetTile(made->Row, made->Column) != made) continue;
     auto group = LevelUtils::GetMatches(*level, made);
     std::vector<Bubble*> pop;
@@ -1060,7 +1099,7 @@ void GameLogic::SimulatedChainVoids() {
   auto chain = std::move(newBubbles);
   newBubbles.clear();
   for (auto& ref : chain) {
-    auto* made = dynamic_cast<ColorBubble*>(ref.Get());
+    auto* made = As<ColorBubble>(ref.Get());
     if (!made || level->GetTile(made->Row, made->Column) != made) continue;
     auto group = LevelUtils::GetMatches(*level, made);
     std::vector<Bubble*> pop;
@@ -1082,7 +1121,7 @@ void GameLogic::SimulatedChainVoids() {
 
 void GameLogic::PostInitializedTimedBlockerBubbles() {
   for (Bubble* b : GetVisibleBubbles())
-    if (auto* timed = dynamic_cast<TimedBlockerBubble*>(b)) timed->IncreaseCount();
+    if (auto* timed = As<TimedBlockerBubble>(b)) timed->IncreaseCount();
 }
 
 void GameLogic::TimedBombPass(const std::vector<TimedBlockerBubble*>& timed) {
@@ -1134,11 +1173,23 @@ bool GameLogic::FlyThenLand(Bubble* source, const std::vector<Bubble*>& targets,
 }
 
 void GameLogic::FactoryPass(const std::vector<TimedBlockerBubble*>& timed) {
+  auto finish = [this] {
+    pf::Log::Warning("All factory productions are completed");
+    RemoveFloatingBubbles();
+    if (gameScroll) gameScroll->PerformScroll();
+  };
+  const bool anyDue = std::any_of(timed.begin(), timed.end(), [](TimedBlockerBubble* t) {
+    return t->IsDue() && t->Type != BlockerBubbleType::IceTimedBomb && t->Type != BlockerBubbleType::MinusSignTimedBomb &&
+           t->Type != BlockerBubbleType::SmokeTimedBomb;
+  });
+  if (!anyDue) {
+    finish();
+    return;
+  }
   const std::vector<Bubble*> bubbles = GetVisibleBubbles();
   std::vector<Bubble*> candidates;
   for (Bubble* b : bubbles)
-    if (auto* color = dynamic_cast<ColorBubble*>(b); color && color->CoverType == CoverType::None)
-      candidates.push_back(b);
+    if (auto* color = As<ColorBubble>(b); color && color->CoverType == CoverType::None) candidates.push_back(b);
   const std::set<Bubble*> near = GetBubblesNearSticky(bubbles);
   std::vector<Bubble*> notNearSticky;
   for (Bubble* b : candidates)
@@ -1180,7 +1231,7 @@ void GameLogic::FactoryPass(const std::vector<TimedBlockerBubble*>& timed) {
       anyFlight |= FlyThenLand(
           factory, targets, [pool] { return pool ? pool->GetObject() : nullptr; },
           [cover](pf::GameObject* object, Bubble* target) {
-            auto* color = dynamic_cast<ColorBubble*>(target);
+            auto* color = As<ColorBubble>(target);
             if (!color || !color->gameObject()->activeInHierarchy() || color->CoverType != CoverType::None) {
               ReturnToPool(object);  // its bubble left the board, or got a cover meanwhile
               return;
@@ -1221,11 +1272,6 @@ void GameLogic::FactoryPass(const std::vector<TimedBlockerBubble*>& timed) {
           });
     }
   }
-  auto finish = [this] {
-    pf::Log::Warning("All factory productions are completed");
-    RemoveFloatingBubbles();
-    if (gameScroll) gameScroll->PerformScroll();
-  };
   // After the landings (scheduled earlier for the same moment), or at once when none flies.
   if (anyFlight)
     Schedule(kFlyPeriod, finish);
@@ -1289,14 +1335,14 @@ std::vector<Bubble*> GameLogic::ColumnElimination(int column, int row, int n) co
 std::vector<Bubble*> GameLogic::ColorElimination(Bubble* special, Bubble* touched, int n) const {
   std::vector<Bubble*> out;
   const int bottom = GetBottomRowIdx();
-  if (auto* color = dynamic_cast<ColorBubble*>(touched); color && bottom >= 0) {
+  if (auto* color = As<ColorBubble>(touched); color && bottom >= 0) {
     bool onlyShot = true;
     for (int c = 0; c < level->Width(bottom); ++c)
       if (Bubble* b = level->GetTile(bottom, c); b && b != special) onlyShot = false;
     const int start = onlyShot ? bottom - 1 : bottom;
     for (int r = start; r >= std::max(0, start - n + 1); --r)
       for (int c = 0; c < level->Width(r); ++c)
-        if (auto* b = dynamic_cast<ColorBubble*>(level->GetTile(r, c)); b && b->Type == color->Type) out.push_back(b);
+        if (auto* b = As<ColorBubble>(level->GetTile(r, c)); b && b->Type == color->Type) out.push_back(b);
   }
   out.push_back(special);
   return out;
@@ -1305,7 +1351,7 @@ std::vector<Bubble*> GameLogic::ColorElimination(Bubble* special, Bubble* touche
 std::vector<Bubble*> GameLogic::RainbowElimination(Bubble* shot, int n) const {
   std::vector<Bubble*> out;
   for (Bubble* b : LevelUtils::GetNeighboursInRadius(*level, shot, n))
-    if (auto* color = dynamic_cast<ColorBubble*>(b)) {
+    if (auto* color = As<ColorBubble>(b)) {
       auto group = LevelUtils::GetMatches(*level, color);
       out.insert(out.end(), group.begin(), group.end());
     }

@@ -17,8 +17,8 @@ double RulesTimeline::Now() const {
   return clock_ ? std::max(clock_(), lastTime_) : lastTime_;
 }
 
-void RulesTimeline::At(double time, Step step) {
-  queue_.push_back(Entry{time, order_++, std::move(step)});
+void RulesTimeline::At(double time, Step step, bool held) {
+  queue_.push_back(Entry{time, order_++, std::move(step), held});
   std::push_heap(queue_.begin(), queue_.end(), Later{});
 }
 
@@ -47,6 +47,7 @@ void RulesTimeline::RunDue(double time) {
     running_ = true;
     runningTime_ = entry.time;
     if (entry.step) entry.step();
+    if (entry.held && release_) release_();
     running_ = outer;
     runningTime_ = outerTime;
     lastTime_ = std::max(lastTime_, entry.time);

@@ -21,8 +21,11 @@ class RulesTimeline {
   // The time of the step running, else the clock's.
   double Now() const;
 
-  void At(double time, Step step);
-  void After(double delay, Step step) { At(Now() + delay, std::move(step)); }
+  // A held step calls the release hook once it has run (the rules engine's account of
+  // pending work).
+  void At(double time, Step step, bool held = false);
+  void After(double delay, Step step, bool held = false) { At(Now() + delay, std::move(step), held); }
+  void SetReleaseHook(std::function<void()> release) { release_ = std::move(release); }
   // Runs at the next Advance after the current one (a wait of one frame).
   void NextFrame(Step step);
   // Moves the object to a world position in a straight line over the duration, starting now.
@@ -42,6 +45,7 @@ class RulesTimeline {
     double time;
     uint64_t order;
     Step step;
+    bool held;
   };
   struct Motion {
     uint64_t id;
@@ -57,6 +61,7 @@ class RulesTimeline {
   std::vector<Step> nextFrame_;
   std::vector<Motion> moves_;
   std::function<double()> clock_;
+  std::function<void()> release_;
   uint64_t order_ = 0;
   uint64_t moveIds_ = 0;
   bool running_ = false;

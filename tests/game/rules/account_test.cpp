@@ -2,6 +2,7 @@
 // once, after all of them, and input stays locked until then.
 #include <gtest/gtest.h>
 
+#include "game/board/blocker_bubble.h"
 #include "game/board/special_bubble.h"
 #include "tests/game/rules/board_scene.h"
 
@@ -171,6 +172,62 @@ TEST(AccountTest, OnceARoundStepsRunBeforeTheGoalCheckAndOnlyOnce) {
   EXPECT_EQ(order, std::vector<std::string>{"action, checks so far 0"});
   EXPECT_TRUE(scene.logic->onRoundEndAction.empty());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
+}
+
+TEST(AccountTest, TimedBlockersActAtEveryThirdRoundEndAndFactoryFlightsHoldTheRound) {
+  BoardScene scene;
+  // Limit 3: counted once when the board is built, once at every round end.
+  scene.Load(R"(Red Blue Green Yellow Red Blue
+                  IceTimedBomb Green Yellow Red Blue
+                SmokeFactory Purple Green Yellow Red Blue)");
+  AddRedGoal(scene, 99);
+  auto fire = [&](int column) {
+    scene.ShootInto(ColorBubbleType::Orange, 3, column);
+    ASSERT_TRUE(scene.Settle());
+  };
+  fire(0);
+  fire(2);
+  EXPECT_EQ(scene.level->GetTile(1, 0)->GetBubbleName(), "IceTimedBomb");
+  // Third round end: the bomb covers its radius-2 neighbourhood with ice and goes; the factory
+  // sends three clouds, and the goal check waits until they have landed (0.5 s).
+  scene.ShootInto(ColorBubbleType::Orange, 3, 4);
+  const int checks = scene.logic->CheckGoalCount();
+  bool checkedBeforeLanding = false;
+  int clouds = 0;
+  while (scene.logic->PendingWork() > 0 || scene.screen.locked) {
+    scene.runner.Step();
+    clouds = 0;
+    for (int r = 0; r < scene.level->Rows; ++r)
+      for (int c = 0; c < scene.level->Width(r); ++c)
+        if (auto* b = As<ColorBubble>(scene.level->GetTile(r, c)); b && b->CoverType == PellmoraKit::CoverType::Cloud)
+          ++clouds;
+    if (scene.logic->CheckGoalCount() > checks && clouds < 3) checkedBeforeLanding = true;
+  }
+  EXPECT_FALSE(checkedBeforeLanding);
+  EXPECT_EQ(clouds, 3);
+  EXPECT_EQ(scene.logic->CheckGoalCount(), checks + 1);
+  EXPECT_EQ(scene.level->GetTile(1, 0), nullptr);
+  auto* iced = As<ColorBubble>(scene.level->GetTile(0, 0));
+  ASSERT_NE(iced, nullptr);
+  EXPECT_EQ(iced->CoverType, PellmoraKit::CoverType::Ice);
+  EXPECT_EQ(Saved("destroyed_blocker_num"), 2);
+  EXPECT_EQ(static_cast<TimedBlockerBubble*>(scene.level->GetTile(2, 0))->roundCount, 1);
+}
+
+TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
+  BoardScene scene;
+  scene.Load("Red+Cloud Red+Ice Blue Blue");
+  for (int c = 0; c < 4; ++c) scene.leaves.emplace_back(scene.pools->LeafPool->GetObject());
+  int leaves = 0;
+  scene.logic->LeavesCollected += [&](const PellmoraKit::LeavesCollectedEvent& e) { leaves += e.Amount; };
+  scene.logic->OnNewRound();
+  scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, false, true, false, false, false);
+  ASSERT_TRUE(scene.Settle());
+  EXPECT_EQ(leaves, 1);
+  EXPECT_FALSE(scene.leaves[0]);
+  EXPECT_TRUE(scene.leaves[1]);
+  EXPECT_EQ(scene.logic->gameState().CollectedLeaves, 1);
+  EXPECT_EQ(scene.Board(), ". Red Blue Blue");
 }
 
 }  // namespace
