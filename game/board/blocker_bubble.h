@@ -9,7 +9,9 @@
 class BlockerBubble : public Bubble {
  public:
   BlockerBubble() { kind = BubbleKind::Blocker; }
-  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Blocker || k == BubbleKind::Rock || k == BubbleKind::TimedBlocker; }
+  static constexpr bool IsKind(BubbleKind k) {
+    return k == BubbleKind::Blocker || k == BubbleKind::Rock || k == BubbleKind::TimedBlocker;
+  }
   PellmoraKit::BlockerBubbleType Type = PellmoraKit::BlockerBubbleType::Stone;
 
   // "Sticky" for a sticky bubble, "Void" for a void bubble, otherwise the enumerator's name.
@@ -24,7 +26,10 @@ class BlockerBubble : public Bubble {
 class RockBubble : public BlockerBubble {
  public:
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Rock; }
-  RockBubble() { kind = BubbleKind::Rock; Type = PellmoraKit::BlockerBubbleType::RockBubble; }
+  RockBubble() {
+    kind = BubbleKind::Rock;
+    Type = PellmoraKit::BlockerBubbleType::RockBubble;
+  }
   bool isStone = false;
 
   // "Stone" while cracked, else as a blocker.

@@ -38,8 +38,7 @@ std::vector<Bubble*> ColorBombBubble::Resolve(Level& level, Bubble* shotBubble) 
   if (auto* shot = As<ColorBubble>(shotBubble)) {
     for (int r = 0; r < level.Rows; ++r)
       for (int c = 0; c < level.Width(r); ++c)
-        if (auto* color = As<ColorBubble>(level.GetTile(r, c));
-            color && color->Type == shot->Type && color->Visible())
+        if (auto* color = As<ColorBubble>(level.GetTile(r, c)); color && color->Type == shot->Type && color->Visible())
           out.push_back(color);
   }
   out.push_back(this);

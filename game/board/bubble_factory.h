@@ -37,7 +37,8 @@ class BubbleFactory : public pf::Component {
   // met from row 0, column 0.
   void PostLevelInitialize(const Level& level);
   // After a colour analysis: the colours still in play, weighted by their counts.
-  void PostLevelInitialize(const PellmoraKit::LevelInfo& levelInfo, const std::vector<PellmoraKit::ColorBubbleType>& colors,
+  void PostLevelInitialize(const PellmoraKit::LevelInfo& levelInfo,
+                           const std::vector<PellmoraKit::ColorBubbleType>& colors,
                            const std::map<PellmoraKit::ColorBubbleType, int>* colorBubbleCounts);
   // Bubbles in hand take every colour of the level again; the weights stay.
   void ResetAvailableShootingBubbles(const PellmoraKit::LevelInfo& levelInfo);
@@ -76,6 +77,7 @@ class ListShuffle {
       std::swap(list[k], list[n]);
     }
   }
+
  private:
   // A uniform integer in [0, n).
   static int Draw(int n);

@@ -15,16 +15,26 @@ namespace {
 
 pf::Color Tint(ColorBubbleType type) {
   switch (type) {
-    case ColorBubbleType::Black: return {0.15f, 0.15f, 0.18f};
-    case ColorBubbleType::Blue: return {0.20f, 0.45f, 0.95f};
-    case ColorBubbleType::Brown: return {0.55f, 0.35f, 0.20f};
-    case ColorBubbleType::Green: return {0.25f, 0.75f, 0.30f};
-    case ColorBubbleType::Orange: return {1.00f, 0.60f, 0.15f};
-    case ColorBubbleType::Pink: return {1.00f, 0.55f, 0.75f};
-    case ColorBubbleType::Purple: return {0.60f, 0.30f, 0.80f};
-    case ColorBubbleType::Red: return {0.90f, 0.20f, 0.20f};
-    case ColorBubbleType::White: return {0.95f, 0.95f, 0.95f};
-    case ColorBubbleType::Yellow: return {1.00f, 0.90f, 0.20f};
+    case ColorBubbleType::Black:
+      return {0.15f, 0.15f, 0.18f};
+    case ColorBubbleType::Blue:
+      return {0.20f, 0.45f, 0.95f};
+    case ColorBubbleType::Brown:
+      return {0.55f, 0.35f, 0.20f};
+    case ColorBubbleType::Green:
+      return {0.25f, 0.75f, 0.30f};
+    case ColorBubbleType::Orange:
+      return {1.00f, 0.60f, 0.15f};
+    case ColorBubbleType::Pink:
+      return {1.00f, 0.55f, 0.75f};
+    case ColorBubbleType::Purple:
+      return {0.60f, 0.30f, 0.80f};
+    case ColorBubbleType::Red:
+      return {0.90f, 0.20f, 0.20f};
+    case ColorBubbleType::White:
+      return {0.95f, 0.95f, 0.95f};
+    case ColorBubbleType::Yellow:
+      return {1.00f, 0.90f, 0.20f};
   }
   return pf::Color::White();
 }
@@ -110,12 +120,18 @@ pf::GameObject* MakeBooster(pf::GameObject* parent, BoosterBubbleType type, floa
 
 pf::GameObject* MakeBoosterOf(pf::GameObject* parent, BoosterBubbleType type, float width) {
   switch (type) {
-    case BoosterBubbleType::Bomb: return MakeBooster<BombBubble>(parent, type, width);
-    case BoosterBubbleType::HorizontalBomb: return MakeBooster<HorizontalBombBubble>(parent, type, width);
-    case BoosterBubbleType::ColorBomb: return MakeBooster<ColorBombBubble>(parent, type, width);
-    case BoosterBubbleType::EnergyFillBubble: return MakeBooster<EnergyFillBubble>(parent, type, width);
-    case BoosterBubbleType::BubbleTreasure: return MakeBooster<BubbleTreasure>(parent, type, width);
-    case BoosterBubbleType::AddBubbleBooster: return MakeBooster<AddBubbleBooster>(parent, type, width);
+    case BoosterBubbleType::Bomb:
+      return MakeBooster<BombBubble>(parent, type, width);
+    case BoosterBubbleType::HorizontalBomb:
+      return MakeBooster<HorizontalBombBubble>(parent, type, width);
+    case BoosterBubbleType::ColorBomb:
+      return MakeBooster<ColorBombBubble>(parent, type, width);
+    case BoosterBubbleType::EnergyFillBubble:
+      return MakeBooster<EnergyFillBubble>(parent, type, width);
+    case BoosterBubbleType::BubbleTreasure:
+      return MakeBooster<BubbleTreasure>(parent, type, width);
+    case BoosterBubbleType::AddBubbleBooster:
+      return MakeBooster<AddBubbleBooster>(parent, type, width);
   }
   return nullptr;
 }
@@ -173,8 +189,8 @@ void FillBubblePools(BubblePool& bubblePool, FxPool& fxPool, float width) {
   FillList<ColorBubbleType>(bubblePool.ColorBubblePools, holder, "Color_", [width](ColorBubbleType type) {
     return pf::TemplateBuilder([type, width](pf::GameObject* parent) {
       ColorBubble* bubble = nullptr;
-      auto* object = MakeBubble<ColorBubble>(parent, std::string(EnumName(type)), width, Tint(type),
-                                             Mark(ToInt(type)), &bubble);
+      auto* object =
+          MakeBubble<ColorBubble>(parent, std::string(EnumName(type)), width, Tint(type), Mark(ToInt(type)), &bubble);
       bubble->Type = type;
       return object;
     });
@@ -207,7 +223,8 @@ void FillBubblePools(BubblePool& bubblePool, FxPool& fxPool, float width) {
             return pf::TemplateBuilder();  // an aiming aid, not a bubble
           case PurchasableBoosterBubbleType::RainbowBubble:
             return pf::TemplateBuilder([width, gold](pf::GameObject* parent) {
-              return MakeBubble<RainbowBoosterBubble>(parent, "RainbowBubbleBooster", width, gold, pf::SpriteShape::Hexagon);
+              return MakeBubble<RainbowBoosterBubble>(parent, "RainbowBubbleBooster", width, gold,
+                                                      pf::SpriteShape::Hexagon);
             });
           case PurchasableBoosterBubbleType::HorizontalBomb:
             return pf::TemplateBuilder([width, gold](pf::GameObject* parent) {
@@ -244,8 +261,9 @@ void FillBubblePools(BubblePool& bubblePool, FxPool& fxPool, float width) {
   effects(fxPool.CollectableBubbleParticlePools, CollectableBubbleType{}, "FxCollectable_", none);
   effects(fxPool.CoverParticlePools, CoverType{}, "FxCover_", none);
   effects(fxPool.SpecialBubbleParticlePools, SpecialBubble::SpecialBubbleType{}, "FxSpecial_", none);
-  fxPool.LeafParticlePool =
-      MakePool(fxHolder, "FxLeaf", [width](pf::GameObject* parent) { return MakeEffect(parent, "FxLeaf", width, {0.3f, 0.7f, 0.3f}); });
+  fxPool.LeafParticlePool = MakePool(fxHolder, "FxLeaf", [width](pf::GameObject* parent) {
+    return MakeEffect(parent, "FxLeaf", width, {0.3f, 0.7f, 0.3f});
+  });
   fxPool.EnergyBubblePool = MakePool(fxHolder, "FxEnergy", [width](pf::GameObject* parent) {
     return MakeEffect(parent, "FxEnergy", width, {0.8f, 0.8f, 1.0f});
   });

@@ -63,7 +63,8 @@ void GameScroll::ShiftPositions(float dy) {
 
 void GameScroll::MoveY(pf::GameObject* object, float toY, bool unlocks) {
   if (!object) return;
-  moves.push_back(Motion{pf::Ref<pf::GameObject>(object), object->transform().position().y, toY, pf::Time::time(), unlocks});
+  moves.push_back(
+      Motion{pf::Ref<pf::GameObject>(object), object->transform().position().y, toY, pf::Time::time(), unlocks});
 }
 
 void GameScroll::ScrollLevel(int rows) {

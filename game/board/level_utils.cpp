@@ -91,8 +91,7 @@ ScrollCache& Scroll() {
 }  // namespace
 
 std::array<std::pair<int, int>, 6> LevelUtils::NeighbourCells(int r, int c) {
-  if (r % 2 == 0)
-    return {{{r - 1, c - 1}, {r - 1, c}, {r, c - 1}, {r, c + 1}, {r + 1, c - 1}, {r + 1, c}}};
+  if (r % 2 == 0) return {{{r - 1, c - 1}, {r - 1, c}, {r, c - 1}, {r, c + 1}, {r + 1, c - 1}, {r + 1, c}}};
   return {{{r - 1, c}, {r - 1, c + 1}, {r, c - 1}, {r, c + 1}, {r + 1, c}, {r + 1, c + 1}}};
 }
 
@@ -167,7 +166,8 @@ std::vector<std::vector<Bubble*>> LevelUtils::FindFloatingIslands(const Level& l
   size_t live = 0, flooded = 0;
   for (size_t row = 0; row < level.Tiles.size(); ++row) {
     const auto& slots = level.Tiles[row];
-    const size_t cellsInRow = static_cast<int>(row) < rows ? static_cast<size_t>(level.Width(static_cast<int>(row))) : 0;
+    const size_t cellsInRow =
+        static_cast<int>(row) < rows ? static_cast<size_t>(level.Width(static_cast<int>(row))) : 0;
     for (size_t column = 0; column < slots.size(); ++column)
       if (Bubble* b = slots[column].Get()) {
         ++live;

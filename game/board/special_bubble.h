@@ -10,7 +10,14 @@ class SpecialBubble : public Bubble {
  public:
   SpecialBubble() { kind = BubbleKind::Special; }
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Special; }
-  enum class SpecialBubbleType { RingExplode, Penetration, ColorElimination, ColumnElimination, RowElimination, Rainbow };
+  enum class SpecialBubbleType {
+    RingExplode,
+    Penetration,
+    ColorElimination,
+    ColumnElimination,
+    RowElimination,
+    Rainbow
+  };
 
   SpecialBubbleType specialBubbleType = SpecialBubbleType::RingExplode;
   // The skill number of the skill that made this bubble, at the character's skill level: the

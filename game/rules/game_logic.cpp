@@ -961,12 +961,23 @@ void GameLogic::RemoveCover(pf::GameObject* object, bool isForceRemove) {
     if (!isForceRemove && playerBubbles) playerBubbles->ChangeBubbleNum(-amount);
   };
   switch (old) {
-    case CoverType::Ice: BoardSound::Play("Ice"); break;
-    case CoverType::Cloud: BoardSound::Play("Cloud"); break;
-    case CoverType::MinusOne: penalty(1); break;
-    case CoverType::MinusTwo: penalty(2); break;
-    case CoverType::MinusThree: penalty(3); break;
-    default: break;
+    case CoverType::Ice:
+      BoardSound::Play("Ice");
+      break;
+    case CoverType::Cloud:
+      BoardSound::Play("Cloud");
+      break;
+    case CoverType::MinusOne:
+      penalty(1);
+      break;
+    case CoverType::MinusTwo:
+      penalty(2);
+      break;
+    case CoverType::MinusThree:
+      penalty(3);
+      break;
+    default:
+      break;
   }
   pf::GameObject* cover = object->GetChild(1);
   BoardAnimation::Trigger(cover, "Explode");
@@ -1129,10 +1140,17 @@ void GameLogic::TimedBombPass(const std::vector<TimedBlockerBubble*>& timed) {
     if (!bomb->IsDue()) continue;
     CoverType cover;
     switch (bomb->Type) {
-      case BlockerBubbleType::SmokeTimedBomb: cover = CoverType::Cloud; break;
-      case BlockerBubbleType::MinusSignTimedBomb: cover = CoverType::MinusOne; break;
-      case BlockerBubbleType::IceTimedBomb: cover = CoverType::Ice; break;
-      default: continue;
+      case BlockerBubbleType::SmokeTimedBomb:
+        cover = CoverType::Cloud;
+        break;
+      case BlockerBubbleType::MinusSignTimedBomb:
+        cover = CoverType::MinusOne;
+        break;
+      case BlockerBubbleType::IceTimedBomb:
+        cover = CoverType::Ice;
+        break;
+      default:
+        continue;
     }
     BoardSound::Play("LandMine");
     AddCoversInRadius(bomb, 2, cover);
@@ -1179,8 +1197,8 @@ void GameLogic::FactoryPass(const std::vector<TimedBlockerBubble*>& timed) {
     if (gameScroll) gameScroll->PerformScroll();
   };
   const bool anyDue = std::any_of(timed.begin(), timed.end(), [](TimedBlockerBubble* t) {
-    return t->IsDue() && t->Type != BlockerBubbleType::IceTimedBomb && t->Type != BlockerBubbleType::MinusSignTimedBomb &&
-           t->Type != BlockerBubbleType::SmokeTimedBomb;
+    return t->IsDue() && t->Type != BlockerBubbleType::IceTimedBomb &&
+           t->Type != BlockerBubbleType::MinusSignTimedBomb && t->Type != BlockerBubbleType::SmokeTimedBomb;
   });
   if (!anyDue) {
     finish();
@@ -1212,15 +1230,32 @@ void GameLogic::FactoryPass(const std::vector<TimedBlockerBubble*>& timed) {
     };
     std::optional<Product> product;
     switch (factory->Type) {
-      case BlockerBubbleType::SmokeFactory: product = Product{3, CoverType::Cloud, {}, false}; break;
-      case BlockerBubbleType::IceFactory: product = Product{2, CoverType::Ice, {}, false}; break;
-      case BlockerBubbleType::MinusSignFactory: product = Product{1, CoverType::MinusThree, {}, false}; break;
-      case BlockerBubbleType::StoneFactory: product = Product{1, {}, BlockerBubbleType::Stone, false}; break;
-      case BlockerBubbleType::RockFactory: product = Product{1, {}, BlockerBubbleType::RockBubble, true}; break;
-      case BlockerBubbleType::IronFactory: product = Product{1, {}, BlockerBubbleType::IronBubble, true}; break;
-      case BlockerBubbleType::SkullFactory: product = Product{1, {}, BlockerBubbleType::SkullBubble, true}; break;
-      case BlockerBubbleType::SpikeFactory: product = Product{1, {}, BlockerBubbleType::SpikeBubble, true}; break;
-      default: break;
+      case BlockerBubbleType::SmokeFactory:
+        product = Product{3, CoverType::Cloud, {}, false};
+        break;
+      case BlockerBubbleType::IceFactory:
+        product = Product{2, CoverType::Ice, {}, false};
+        break;
+      case BlockerBubbleType::MinusSignFactory:
+        product = Product{1, CoverType::MinusThree, {}, false};
+        break;
+      case BlockerBubbleType::StoneFactory:
+        product = Product{1, {}, BlockerBubbleType::Stone, false};
+        break;
+      case BlockerBubbleType::RockFactory:
+        product = Product{1, {}, BlockerBubbleType::RockBubble, true};
+        break;
+      case BlockerBubbleType::IronFactory:
+        product = Product{1, {}, BlockerBubbleType::IronBubble, true};
+        break;
+      case BlockerBubbleType::SkullFactory:
+        product = Product{1, {}, BlockerBubbleType::SkullBubble, true};
+        break;
+      case BlockerBubbleType::SpikeFactory:
+        product = Product{1, {}, BlockerBubbleType::SpikeBubble, true};
+        break;
+      default:
+        break;
     }
     if (!product) continue;
     if (product->cover) {

@@ -55,8 +55,8 @@ class GameLogic : public pf::Component {
   // Collider radius of a bubble while it flies.
   float bubbleBeamWidth = 0.2f;
   std::shared_ptr<const GameConfiguration> gameConfig;
-  GameScreenLink* gameScreen = nullptr;     // not owned
-  LauncherLink* playerBubbles = nullptr;    // not owned
+  GameScreenLink* gameScreen = nullptr;   // not owned
+  LauncherLink* playerBubbles = nullptr;  // not owned
   pf::Ref<GameScroll> gameScroll;
   pf::Ref<BubbleFactory> bubbleFactory;
   pf::Ref<BubblePool> bubblePool;
@@ -80,7 +80,7 @@ class GameLogic : public pf::Component {
   pf::Event<Bubble*> Dropped;
 
   // ---- The board ----
-  Level* level = nullptr;                      // not owned
+  Level* level = nullptr;  // not owned
   std::shared_ptr<const LevelInfo> levelInfo;
   float tileWidth = 0, tileHeight = 0, totalWidth = 0, totalHeight = 0;
   std::vector<std::vector<pf::Vec2>>* tilePositions = nullptr;  // the game screen's

@@ -17,7 +17,8 @@ bool IsGoalComplete(const LevelGoal& goal, const GameState& state) {
     auto it = map.find(key);
     return it == map.end() ? 0 : it->second;
   };
-  if (auto* g = dynamic_cast<const CollectBubblesGoal*>(&goal)) return count(state.ExplodedBubbles, g->Type) >= g->Amount;
+  if (auto* g = dynamic_cast<const CollectBubblesGoal*>(&goal))
+    return count(state.ExplodedBubbles, g->Type) >= g->Amount;
   if (auto* g = dynamic_cast<const CollectRandomBubblesGoal*>(&goal))
     return count(state.ExplodedBubbles, g->ConcreteType) >= g->Amount;
   if (auto* g = dynamic_cast<const CollectCollectablesGoal*>(&goal))

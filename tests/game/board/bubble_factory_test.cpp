@@ -40,7 +40,8 @@ TEST(BubbleFactoryTest, BubblesInHandTakeTheColoursInPlayByTheirCounts) {
   // Colours of the board in the order first met.
   std::vector<ColorBubbleType> shooting;
   for (auto& pool : factory.ShootingColorBubblePrefabs) shooting.push_back(ColorOf(pool->GetObject()));
-  EXPECT_EQ(shooting, (std::vector<ColorBubbleType>{ColorBubbleType::Blue, ColorBubbleType::Red, ColorBubbleType::Green}));
+  EXPECT_EQ(shooting,
+            (std::vector<ColorBubbleType>{ColorBubbleType::Blue, ColorBubbleType::Red, ColorBubbleType::Green}));
 
   std::map<ColorBubbleType, int> counts{{ColorBubbleType::Red, 4}};
   factory.PostLevelInitialize(*scene.info, {ColorBubbleType::Blue, ColorBubbleType::Red}, &counts);

@@ -1,4 +1,6 @@
 // Grid searches on small boards: their results and, as callers rely on it, their order.
+#include "game/board/level_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "game/board/blocker_bubble.h"
 #include "game/board/board_text.h"
 #include "game/board/color_bubble.h"
-#include "game/board/level_utils.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -44,7 +45,8 @@ class Board {
   Bubble* At(int r, int c) const { return level->GetTile(r, c); }
   static std::string Cells(const std::vector<Bubble*>& bubbles) {
     std::string out;
-    for (Bubble* b : bubbles) out += (out.empty() ? "" : " ") + std::to_string(b->Row) + "," + std::to_string(b->Column);
+    for (Bubble* b : bubbles)
+      out += (out.empty() ? "" : " ") + std::to_string(b->Row) + "," + std::to_string(b->Column);
     return out;
   }
   template <class T>
@@ -100,7 +102,8 @@ TEST(LevelUtilsTest, NeighbourOrderOfOddRowsDiffersFromTheGrids) {
   Board board(kFull);
   EXPECT_EQ(Board::Cells(LevelUtils::GetNeighbours(*board.level, board.At(3, 3))), "2,3 2,4 3,2 3,4 4,3 4,4");
   EXPECT_EQ(Board::Cells(board.level->GetNeighbors(3, 3)), "2,4 2,3 3,2 3,4 4,4 4,3");
-  EXPECT_EQ(Board::Cells(LevelUtils::GetNeighboursInRadius(*board.level, board.At(2, 3))), "2,3 1,2 1,3 2,2 2,4 3,2 3,3");
+  EXPECT_EQ(Board::Cells(LevelUtils::GetNeighboursInRadius(*board.level, board.At(2, 3))),
+            "2,3 1,2 1,3 2,2 2,4 3,2 3,3");
   // Ring 0 is the bubble itself, whether or not it sits on the board.
   auto* loose = CreateBubble<ColorBubble>("loose", 1, 0.45f);
   EXPECT_EQ(LevelUtils::GetRing(*board.level, loose, 0), std::vector<Bubble*>{loose});

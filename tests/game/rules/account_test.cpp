@@ -164,9 +164,8 @@ TEST(AccountTest, OnceARoundStepsRunBeforeTheGoalCheckAndOnlyOnce) {
   BoardScene scene;
   scene.Load("Red Red Blue Blue Green Green");
   std::vector<std::string> order;
-  scene.logic->onRoundEndAction.push_back([&] {
-    order.push_back("action, checks so far " + std::to_string(scene.logic->CheckGoalCount()));
-  });
+  scene.logic->onRoundEndAction.push_back(
+      [&] { order.push_back("action, checks so far " + std::to_string(scene.logic->CheckGoalCount())); });
   scene.ShootInto(ColorBubbleType::Red, 1, 0);
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(order, std::vector<std::string>{"action, checks so far 0"});

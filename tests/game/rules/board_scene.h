@@ -109,8 +109,8 @@ class BoardScene {
     for (int r = 0; r < info->Rows; ++r)
       for (int c = 0; c < level->Width(r); ++c)
         positions[static_cast<size_t>(r)].push_back(LevelUtils::CalculatePosition(layout, r, c));
-    logic->SetGameInfo(level.get(), info, layout.TileWidth, layout.TileHeight, layout.TotalWidth,
-                       layout.TotalHeight, &positions, &leaves);
+    logic->SetGameInfo(level.get(), info, layout.TileWidth, layout.TileHeight, layout.TotalWidth, layout.TotalHeight,
+                       &positions, &leaves);
     scroll->SetGameInfo(level.get(), kTile, &positions, topLine.Get(), &leaves,
                         visibleRows > 0 ? visibleRows : info->VisibleRowNumber);
     logic->StartGame();

@@ -95,8 +95,8 @@ TEST(SnapTest, ShotWithNoFreeCellAnywhereLeavesAndTheRoundEnds) {
   info->Columns = 1;
   info->AvailableColors = {ColorBubbleType::Red};
   info->Tiles.resize(1);
-  info->Tiles[0].Tiles.push_back(std::make_shared<PellmoraKit::BubbleTileInfo>(ColorBubbleType::Red,
-                                                                               PellmoraKit::CoverType::None));
+  info->Tiles[0].Tiles.push_back(
+      std::make_shared<PellmoraKit::BubbleTileInfo>(ColorBubbleType::Red, PellmoraKit::CoverType::None));
   scene.Load(info);
   Bubble* shot = scene.ShootFrom(ColorBubbleType::Purple, 0, 0, scene.Cell(0, 0) + pf::Vec2{0, -0.5f});
   ASSERT_TRUE(scene.Settle());
