@@ -144,6 +144,60 @@ TEST(AccountTest, SelectionThatPopsNothingStillEndsItsRound) {
   EXPECT_FALSE(scene.screen.locked);
 }
 
+TEST(AccountTest, SkillBubblesAndBoughtBoostersTakeTheirSelectionsAndGo) {
+  // A ring explosion of radius 1 pops around where the skill bubble lands, 0.01 s apart.
+  {
+    BoardScene scene;
+    scene.Load(R"(Red Blue Green Yellow
+                    Purple Orange Pink)");
+    AddRedGoal(scene, 99);
+    auto* special = scene.pools->EnergyBubblePool->GetObject()->GetComponent<SpecialBubble>();
+    special->specialBubbleType = SpecialBubble::SpecialBubbleType::RingExplode;
+    special->propNum = 1;
+    special->GameLogic = scene.logic;
+    special->transform().SetPosition({scene.Cell(2, 1).x, scene.Cell(2, 1).y, 0});
+    std::vector<double> pops;
+    const double start = scene.logic->timeline().Now();
+    scene.logic->Popped += [&](Bubble*) { pops.push_back(scene.logic->timeline().Now() - start); };
+    scene.Fire(special);
+    scene.logic->HandleMatches(special, scene.level->GetTile(1, 0));
+    ASSERT_TRUE(scene.Settle());
+    // (2, 1) touches (1, 0) and (1, 1); the skill bubble itself is not a colour bubble.
+    ASSERT_EQ(pops.size(), 2u);
+    EXPECT_NEAR(pops[1] - pops[0], 0.01, 1e-9);
+    EXPECT_FALSE(special->gameObject()->activeSelf());
+    EXPECT_EQ(scene.Board(), Trim(R"(Red Blue Green Yellow
+                                     . . Pink
+                                     . . . .
+                                     . . .)"));
+    EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
+  }
+  // A bought horizontal bomb clears the row of the bubble it touched, and goes itself.
+  {
+    BoardScene scene;
+    scene.Load(R"(Red Blue Green Yellow
+                    Purple Orange Pink
+                  Red . . Blue)");
+    AddRedGoal(scene, 99);
+    auto* bomb = scene.pools->GetPurchasableBoosterBubblePool(PellmoraKit::PurchasableBoosterBubbleType::HorizontalBomb)
+                     ->GetObject()
+                     ->GetComponent<Bubble>();
+    bomb->GameLogic = scene.logic;
+    bomb->transform().SetPosition({scene.Cell(3, 0).x, scene.Cell(3, 0).y, 0});
+    scene.Fire(bomb);
+    scene.logic->HandleMatches(bomb, scene.level->GetTile(2, 0));
+    ASSERT_TRUE(scene.Settle());
+    EXPECT_FALSE(bomb->gameObject()->activeSelf());
+    EXPECT_EQ(scene.Board(), Trim(R"(Red Blue Green Yellow
+                                     Purple Orange Pink
+                                     . . . .
+                                     . . .
+                                     . . . .)"));
+    EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
+    EXPECT_EQ(Saved("destroyed_bubble_num"), 2);  // the row's two bubbles; the bomb is not in its list
+  }
+}
+
 TEST(AccountTest, NextShotFiredTheMomentInputIsFreeStartsWithAClearShotStatus) {
   BoardScene scene;
   scene.Load("Red Red Blue Blue Green Green");
