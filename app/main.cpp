@@ -1,26 +1,181 @@
-// Pellmora: starts the engine on the first scene.
+// Pellmora: opens the game window (or draws off-screen) and runs the first scene.
+//
+//   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]
+//
+// The same settings come from the environment: PELLMORA_HEADLESS=1, PELLMORA_FRAMES,
+// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE; the command line wins. Without a display
+// the game runs headless. Headless runs step fixed 1/60 s frames on a fake clock (60 frames unless
+// told otherwise); the window runs on real time until it is closed or N frames have run.
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "app/scenes.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/core/object.h"
 #include "platform/core/runner.h"
+#include "platform/render/draw_passes.h"
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
 
-int main(int argc, char** argv) {
-  std::string first_scene = "Boot";
-  int frames = 60;
+namespace {
+
+struct Options {
+  bool headless = false;
+  long long frames = -1;  // -1: the default for the mode
+  std::string screenshot;
+  std::string scene = app::kBootScene;
+  int width = 540, height = 960;
+};
+
+const char* kUsage =
+    "usage: pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]\n"
+    "  --headless         draw off-screen (the default without a display; PELLMORA_HEADLESS=1)\n"
+    "  --frames N         run N frames, then quit (PELLMORA_FRAMES)\n"
+    "  --screenshot PATH  save the last frame as a PNG file (PELLMORA_SCREENSHOT)\n"
+    "  --scene NAME       the first scene (PELLMORA_SCENE; default Boot)\n"
+    "  --size WxH         the game screen in pixels (PELLMORA_SIZE; default 540x960)\n";
+
+std::optional<long long> ParseCount(const std::string& s) {
+  try {
+    size_t used = 0;
+    long long n = std::stoll(s, &used);
+    if (used != s.size() || n < 0) return std::nullopt;
+    return n;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  auto a = ParseCount(s.substr(0, x)), b = ParseCount(s.substr(x + 1));
+  if (!a || !b || *a < 16 || *b < 16 || *a > 8192 || *b > 8192) return false;
+  w = static_cast<int>(*a);
+  h = static_cast<int>(*b);
+  return true;
+}
+
+// Applies one setting; false (with a message) when its value is bad.
+bool Apply(Options& o, const std::string& name, const std::string& value) {
+  if (name == "frames") {
+    auto n = ParseCount(value);
+    if (!n) {
+      std::cerr << "pellmora: --frames needs a whole number, not '" << value << "'\n";
+      return false;
+    }
+    o.frames = *n;
+  } else if (name == "screenshot") {
+    o.screenshot = value;
+  } else if (name == "scene") {
+    o.scene = value;
+  } else if (name == "size") {
+    if (!ParseSize(value, o.width, o.height)) {
+      std::cerr << "pellmora: --size needs WIDTHxHEIGHT between 16 and 8192, not '" << value << "'\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// 0: go on; otherwise the exit code.
+int ReadOptions(int argc, char** argv, Options& o) {
+  const char* env_headless = std::getenv("PELLMORA_HEADLESS");
+  bool no_display = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+  o.headless = (env_headless && std::string(env_headless) == "1") || no_display;
+  for (auto [env, name] : {std::pair{"PELLMORA_FRAMES", "frames"}, std::pair{"PELLMORA_SCREENSHOT", "screenshot"},
+                           std::pair{"PELLMORA_SCENE", "scene"}, std::pair{"PELLMORA_SIZE", "size"}})
+    if (const char* v = std::getenv(env); v && *v && !Apply(o, name, v)) return 2;
+
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--scene" && i + 1 < argc) first_scene = argv[++i];
-    else if (arg == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 1;
+    }
+    if (arg == "--headless") {
+      o.headless = true;
+      continue;
+    }
+    if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size") {
+      if (i + 1 >= argc) {
+        std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
+        return 2;
+      }
+      if (!Apply(o, arg.substr(2), argv[++i])) return 2;
+      continue;
+    }
+    std::cerr << "pellmora: unknown option '" << arg << "'\n" << kUsage;
+    return 2;
   }
-  pf::HeadlessRunner runner;
-  runner.engine().RegisterScene("Boot", [](pf::Scene&) { pf::GameObject::Create("Boot"); });
-  if (!runner.engine().LoadSceneNow(first_scene)) return 1;
-  runner.Step(frames);
-  std::cout << "Pellmora ran scene '" << runner.engine().activeScene().name() << "' headless for " << frames
-            << " frames\n";
   return 0;
+}
+
+bool StartScene(pf::Engine& engine, const std::string& scene) {
+  app::RegisterScenes(engine);
+  if (engine.LoadSceneNow(scene)) return true;
+  std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
+  for (auto& name : engine.SceneNames()) std::cerr << ' ' << name;
+  std::cerr << '\n';
+  return false;
+}
+
+bool SaveScreenshot(pf::Renderer& renderer, const std::string& path) {
+  if (path.empty()) return true;
+  if (!pf::SavePng(renderer.ReadPixels(), path)) return false;
+  std::cout << "pellmora: saved the last frame to " << path << '\n';
+  return true;
+}
+
+int RunHeadless(const Options& o) {
+  auto renderer = pf::CreateOffscreenRenderer(o.width, o.height);
+  if (!renderer) return 1;
+  pf::SetCurrentRenderer(renderer.get());
+  long long frames = o.frames >= 0 ? o.frames : 60;
+  {
+    pf::HeadlessRunner runner;
+    pf::DrawPasses::Attach(runner.engine());
+    if (!StartScene(runner.engine(), o.scene)) return 1;
+    long long ran = 0;
+    while (ran < frames && !runner.engine().quitRequested()) {
+      runner.Step();
+      ++ran;
+    }
+    std::cout << "pellmora: ran scene '" << runner.engine().activeScene().name() << "' headless for " << ran
+              << " frames\n";
+  }
+  return SaveScreenshot(*renderer, o.screenshot) ? 0 : 1;
+}
+
+int RunWindow(const Options& o) {
+  pf::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  auto window = pf::Window::Open(wo);
+  if (!window) {
+    pf::Log::Warning("no window could be opened; running headless");
+    return RunHeadless(o);
+  }
+  pf::SetCurrentRenderer(&window->renderer());
+  long long ran = 0;
+  {
+    pf::Engine engine;
+    pf::DrawPasses::Attach(engine);
+    if (!StartScene(engine, o.scene)) return 1;
+    pf::WindowLoopOptions loop;
+    loop.max_frames = o.frames > 0 ? o.frames : 0;
+    if (o.frames != 0) ran = pf::RunWindowLoop(engine, *window, loop);
+  }
+  std::cout << "pellmora: ran scene '" << o.scene << "' in a window for " << ran << " frames\n";
+  return SaveScreenshot(window->renderer(), o.screenshot) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (int rc = ReadOptions(argc, argv, options); rc != 0) return rc == 1 ? 0 : rc;
+  return options.headless ? RunHeadless(options) : RunWindow(options);
 }

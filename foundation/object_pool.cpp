@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/physics/physics.h"
 #include "platform/core/time.h"
 
 void ObjectPool::Initialize() {
@@ -48,6 +49,7 @@ pf::GameObject* ObjectPool::GetObject() {
     if (obj && obj->IsDestroyPending()) obj = nullptr;
   }
   obj->SetActive(true);
+  if (auto* collider = obj->GetComponent<pf::Collider2D>()) collider->SetEnabled(true);
   return obj;
 }
 

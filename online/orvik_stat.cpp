@@ -1,18 +1,41 @@
 #include "online/orvik_stat.h"
 
+#include "foundation/values.h"
+#include "platform/core/json.h"
+#include "platform/core/log.h"
+
 namespace {
 std::string& PlayerIdCache() {
   static std::string id;
   return id;
 }
+pf::Ref<OrvikStat>& InstanceCache() {
+  static pf::Ref<OrvikStat> instance;
+  return instance;
+}
 }  // namespace
 
+void LocalStatRecorder::Post(const std::string& path, const StatForm& form, const std::string& cookie,
+                             std::function<void(bool ok, const std::string& body)> done) {
+  requests.push_back({path, form, !cookie.empty()});
+  if (requests.size() > 1000) requests.pop_front();
+  std::string body = "{}";
+  if (path == "/casual_games/add_game_play") body = pf::Json{{"game_id", nextGameId++}}.dump();
+  if (done) done(true, body);
+}
+
 OrvikStat* OrvikStat::Instance() {
-  if (auto* existing = pf::GameObject::FindObjectOfType<OrvikStat>()) return existing;
-  pf::GameObject* object = pf::GameObject::Create("OrvikStat");
-  if (!object) return nullptr;
-  pf::DontDestroyOnLoad(object);
-  return object->AddComponent<OrvikStat>();
+  auto& cache = InstanceCache();
+  if (OrvikStat* cached = cache.Get(); cached && !cached->IsDestroyPending()) return cached;
+  OrvikStat* found = pf::GameObject::FindObjectOfType<OrvikStat>();
+  if (!found) {
+    pf::GameObject* object = pf::GameObject::Create("OrvikStat");
+    if (!object) return nullptr;
+    pf::DontDestroyOnLoad(object);
+    found = object->AddComponent<OrvikStat>();
+  }
+  cache = pf::Ref<OrvikStat>(found);
+  return found;
 }
 
 std::string OrvikStat::TrimmedUid() {
@@ -29,3 +52,68 @@ void OrvikStat::SetTrimmedUid(const std::string& playerId) {
 void OrvikStat::ClearTrimmedUid() { PlayerIdCache().clear(); }
 
 std::string OrvikStat::GetTrimmedUid() const { return uid.substr(0, uid.find(':')); }
+
+IStatTransport& OrvikStat::Transport() {
+  if (!transport) transport = std::make_shared<LocalStatRecorder>();
+  return *transport;
+}
+
+void OrvikStat::PostForm(const std::string& path, const StatForm& form,
+                         std::function<void(bool ok, const std::string& body)> done) {
+  Transport().Post(path, form, uid.empty() ? "" : "uid=" + uid, std::move(done));
+}
+
+void OrvikStat::SendGameStart() {
+  gameStartPending = true;
+  pf::Ref<OrvikStat> self(this);
+  PostForm("/casual_games/add_game_play", {}, [self](bool ok, const std::string& body) {
+    OrvikStat* stat = self.Get();
+    if (!stat) return;
+    stat->gameStartPending = false;
+    // Without an id for this play its record goes under 0, never under an earlier play.
+    stat->game_id = 0;
+    if (ok) {
+      auto reply = pf::Json::parse(body, nullptr, false);
+      if (reply.is_object() && reply.contains("game_id") && reply["game_id"].is_number_integer())
+        stat->game_id = reply["game_id"].get<int>();
+      else
+        pf::Log::Warning("game play reply without a game id");
+    } else {
+      pf::Log::Warning("game play report failed");
+    }
+    auto waiting = std::move(stat->waitingRecords);
+    stat->waitingRecords.clear();
+    for (auto& form : waiting) {
+      form.insert(form.begin(), {"game_id", std::to_string(stat->game_id)});
+      stat->PostForm("/casual_games/add_game_record", form);
+    }
+  });
+}
+
+void OrvikStat::SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
+                            int special_event_5) {
+  StatForm form = {{"special_event_1", std::to_string(special_event_1)},
+                   {"special_event_2", std::to_string(special_event_2)},
+                   {"special_event_3", std::to_string(special_event_3)},
+                   {"special_event_4", std::to_string(special_event_4)},
+                   {"special_event_5", std::to_string(special_event_5)}};
+  if (gameStartPending) {
+    waitingRecords.push_back(std::move(form));
+    return;
+  }
+  form.insert(form.begin(), {"game_id", std::to_string(game_id)});
+  PostForm("/casual_games/add_game_record", form);
+}
+
+void OrvikStat::SendDiamondPurchase(int diamondUsage, const std::string& productName, bool isSuccessful) {
+  pf::Log::Warning("Try send diamond purchase of " + productName + " with price " + std::to_string(diamondUsage));
+  if (!Values::IsReleaseVersion) return;
+  PostForm("/log/record_iap_diamond_log", {{"diamond_usage", std::to_string(diamondUsage)},
+                                           {"product_name", productName},
+                                           {"is_success", isSuccessful ? "true" : "false"}});
+}
+
+void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gender, int age) {
+  PostForm("/user/set_basic_information",
+           {{"nickname", nickname}, {"gender", std::to_string(gender)}, {"age", std::to_string(age)}});
+}

@@ -78,9 +78,11 @@ void Engine::Frame(double real_dt) {
   RunStarts();
   RunFixedSteps();
   RunComponents(&Component::Update);
+  RunHooks(Phase::Update);
   routines_.RunFramePass();
   RunTimers();
   RunComponents(&Component::LateUpdate);
+  RunHooks(Phase::LateUpdate);
   RunHooks(Phase::Animation);
   routines_.RunEndOfFrame();
   RunHooks(Phase::EndOfFrame);
@@ -265,9 +267,10 @@ void Engine::RunTimers() {
 void Engine::QueueDestroy(Object* object) {
   if (!object || object->destroy_pending_) return;
   object->destroy_pending_ = true;
+  detail::SceneChanged();
   detail::BumpHierarchy();
   destroy_queue_.emplace_back(object);
-  if (!in_frame_) RunDestroys();
+  if (!in_frame_ && detail::CreationCallbackDepth() == 0) RunDestroys();
 }
 
 void Engine::RunDestroys() {
@@ -279,20 +282,24 @@ void Engine::RunDestroys() {
   }
 }
 
+void Engine::EndComponent(Component* comp) {
+  comp->destroy_pending_ = true;
+  routines_.StopAll(comp);
+  for (TimerId id : comp->timers_) CancelTimer(id);
+  if (comp->enabled_called_) {
+    comp->enabled_called_ = false;
+    comp->OnDisable();
+  }
+  comp->OnDestroy();
+}
+
 void Engine::TearDownObject(GameObject* object) {
   detail::BumpHierarchy();
   object->destroy_pending_ = true;
-  for (auto& c : object->components_) {
-    Component* comp = c.get();
-    if (!comp->IsAlive()) continue;
-    comp->destroy_pending_ = true;
-    routines_.StopAll(comp);
-    for (TimerId id : comp->timers_) CancelTimer(id);
-    if (comp->enabled_called_) {
-      comp->enabled_called_ = false;
-      comp->OnDisable();
-    }
-    comp->OnDestroy();
+  // By index: an OnDestroy may add components.
+  for (size_t i = 0; i < object->components_.size(); ++i) {
+    Component* comp = object->components_[i].get();
+    if (comp->IsAlive()) EndComponent(comp);
   }
   for (size_t i = 0; i < object->children_.size(); ++i) TearDownObject(object->children_[i].get());
   for (auto& c : object->components_) c->life_->alive = false;
@@ -306,6 +313,7 @@ void Engine::DestroyTree(std::unique_ptr<GameObject> root) {
 }
 
 void Engine::DestroyNow(Object* object) {
+  detail::SceneChanged();
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     if (!go->IsAlive()) return;
     TearDownObject(go);
@@ -326,14 +334,7 @@ void Engine::DestroyNow(Object* object) {
     if (!comp->IsAlive()) return;
     GameObject* owner = comp->owner_;
     detail::BumpHierarchy();
-    comp->destroy_pending_ = true;
-    routines_.StopAll(comp);
-    for (TimerId id : comp->timers_) CancelTimer(id);
-    if (comp->enabled_called_) {
-      comp->enabled_called_ = false;
-      comp->OnDisable();
-    }
-    comp->OnDestroy();
+    EndComponent(comp);
     comp->life_->alive = false;
     if (owner) {
       for (auto it = owner->components_.begin(); it != owner->components_.end(); ++it)

@@ -2,8 +2,8 @@
 // The engine: runs frames in a fixed order and owns scenes, time, routines and timers.
 //
 // Frame order: posted completions -> input -> Start of new components -> physics steps
-// (FixedUpdate, then the FixedStep hooks) -> Update -> routines and timers -> LateUpdate ->
-// Animation hooks (tweens, animators) -> end of frame (routines waiting for it, destroys, scene
+// (FixedUpdate, then the FixedStep hooks) -> Update, Update hooks -> routines and timers -> LateUpdate,
+// LateUpdate hooks -> Animation hooks (tweens, animators) -> end of frame (routines waiting for it, destroys, scene
 // loads) -> Draw hooks.
 #include <cstdint>
 #include <functional>
@@ -130,6 +130,8 @@ class Engine {
   void ActivateScene(const std::string& name);
   void DestroyTree(std::unique_ptr<GameObject> root);
   void TearDownObject(GameObject* object);
+  // Stops a component's routines and timers and sends OnDisable and OnDestroy.
+  void EndComponent(Component* comp);
   using ComponentList = std::vector<Ref<Component>>;
   // Active, enabled components in hierarchy order; rebuilt only when the hierarchy changed.
   std::shared_ptr<const ComponentList> SnapshotActiveComponents();

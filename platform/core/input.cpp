@@ -5,7 +5,7 @@
 
 namespace pf {
 namespace {
-enum class EvKind { Down, Move, Up, KeyDown, KeyUp, Text };
+enum class EvKind { Down, Move, Up, KeyDown, KeyUp, Text, Scroll };
 struct Ev {
   EvKind kind;
   Vec2 pos;
@@ -21,7 +21,7 @@ struct State {
   std::deque<Ev> queue;
   std::array<bool, kButtons> held{}, down{}, up{};
   std::array<bool, kKeys> key_held{}, key_down{}, key_up{};
-  Vec2 mouse, prev_mouse;
+  Vec2 mouse, prev_mouse, scroll;
   std::string text;
   // Taps and key presses that must release on the following frame.
   std::vector<Ev> next_frame;
@@ -57,6 +57,7 @@ bool Input::GetKeyDown(KeyCode k) { return S().key_down[K(k)]; }
 bool Input::GetKey(KeyCode k) { return S().key_held[K(k)]; }
 bool Input::GetKeyUp(KeyCode k) { return S().key_up[K(k)]; }
 const std::string& Input::inputString() { return S().text; }
+Vec2 Input::mouseScrollDelta() { return S().scroll; }
 
 void Input::InjectPointerDown(Vec2 p, int button) { S().queue.push_back({EvKind::Down, p, button}); }
 void Input::InjectPointerMove(Vec2 p) { S().queue.push_back({EvKind::Move, p}); }
@@ -64,6 +65,7 @@ void Input::InjectPointerUp(Vec2 p, int button) { S().queue.push_back({EvKind::U
 void Input::InjectKeyDown(KeyCode k) { S().queue.push_back({EvKind::KeyDown, {}, 0, k}); }
 void Input::InjectKeyUp(KeyCode k) { S().queue.push_back({EvKind::KeyUp, {}, 0, k}); }
 void Input::InjectText(const std::string& text) { S().queue.push_back({EvKind::Text, {}, 0, KeyCode::None, text}); }
+void Input::InjectScroll(Vec2 delta) { S().queue.push_back({EvKind::Scroll, delta}); }
 void Input::InjectTap(Vec2 p) {
   InjectPointerDown(p);
   InjectPointerUp(p);
@@ -76,6 +78,7 @@ void Input::BeginFrame() {
   s.key_down.fill(false);
   s.key_up.fill(false);
   s.text.clear();
+  s.scroll = {};
   s.prev_mouse = s.mouse;
   // Apply queued events in order; an event that would undo one of this frame (an up after a down
   // of the same button) waits for the next frame so both are seen.
@@ -119,6 +122,7 @@ void Input::BeginFrame() {
         }
         break;
       case EvKind::Text: s.text += e.text; break;
+      case EvKind::Scroll: s.scroll += e.pos; break;
     }
     s.queue.pop_front();
   }

@@ -38,6 +38,7 @@ class Input {
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
   static const std::string& inputString();  // text typed this frame
+  static Vec2 mouseScrollDelta();            // wheel movement this frame; y > 0 scrolls up
 
   // Event sources (window back-end, tests).
   static void InjectPointerDown(Vec2 screen, int button = 0);
@@ -46,6 +47,7 @@ class Input {
   static void InjectKeyDown(KeyCode key);
   static void InjectKeyUp(KeyCode key);
   static void InjectText(const std::string& text);
+  static void InjectScroll(Vec2 delta);
   // A tap: down this frame, up the next.
   static void InjectTap(Vec2 screen);
 

@@ -13,9 +13,14 @@ namespace pf {
 namespace detail {
 namespace {
 uint64_t g_hierarchy_version = 1;
+int g_creation_depth = 0;
 }
+int CreationCallbackDepth() { return g_creation_depth; }
 uint64_t HierarchyVersion() { return g_hierarchy_version; }
-void BumpHierarchy() { ++g_hierarchy_version; }
+void BumpHierarchy() {
+  ++g_hierarchy_version;
+  SceneChanged();
+}
 }  // namespace detail
 
 // ---- Object ----
@@ -61,6 +66,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   Transform* p = parent();
   local_position_ = p ? p->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 float Transform::rotation() const {
@@ -71,6 +77,7 @@ float Transform::rotation() const {
 void Transform::SetRotation(float world_degrees) {
   Transform* p = parent();
   local_rotation_ = p ? world_degrees - p->rotation() : world_degrees;
+  Touch();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -137,6 +144,7 @@ void GameObject::SetActive(bool active) {
   detail::BumpHierarchy();
   bool was = activeInHierarchy();
   active_self_ = active;
+  detail::SceneChanged();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -178,6 +186,7 @@ void GameObject::SetParent(GameObject* parent, bool stays) {
       Log::Error("SetParent: an object cannot become its own descendant");
       return;
     }
+  detail::SceneChanged();
   detail::BumpHierarchy();
   Vec3 world_pos = transform_.position();
   float world_rot = transform_.rotation();
@@ -287,14 +296,17 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   detail::BumpHierarchy();
   Component* c = component.get();
   c->owner_ = this;
+  detail::SceneChanged();
   components_.push_back(std::move(component));
   Ref<Component> ref(c);
+  ++detail::g_creation_depth;
   c->awoken_ = true;
   c->Awake();
-  if (ref && c->enabled_ && activeInHierarchy() && !c->enabled_called_) {
+  if (ref && c->enabled_ && !c->destroy_pending_ && activeInHierarchy() && !c->enabled_called_) {
     c->enabled_called_ = true;
     c->OnEnable();
   }
+  --detail::g_creation_depth;
 }
 
 void GameObject::Visit(const std::function<void(GameObject*)>& visit) {
@@ -340,6 +352,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   detail::BumpHierarchy();
   enabled_ = enabled;
+  detail::SceneChanged();
   if (!owner_ || !owner_->activeInHierarchy() || IsDestroyPending()) return;
   if (enabled && !enabled_called_) {
     enabled_called_ = true;

@@ -23,9 +23,16 @@ namespace detail {
 struct Life {
   bool alive = true;
 };
+// Counts changes that can move, show, hide or reshape objects (transforms, activity, layers,
+// enabled flags, components, destroys), so that caches can tell that nothing changed.
+inline uint64_t g_scene_version = 0;
+inline void SceneChanged() { ++g_scene_version; }
 // Bumped by every change that can alter which components the engine runs, or their order.
 uint64_t HierarchyVersion();
 void BumpHierarchy();
+// Depth of Awake/OnEnable calls made by AddComponent; destroys asked for inside them wait for the
+// end of a frame so AddComponent never hands back a freed component.
+int CreationCallbackDepth();
 }  // namespace detail
 
 // Base of everything that can be destroyed: GameObject and Component.
@@ -86,11 +93,11 @@ class Transform {
   Transform* parent() const;
 
   Vec3 localPosition() const { return local_position_; }
-  void SetLocalPosition(Vec3 p) { local_position_ = p; }
+  void SetLocalPosition(Vec3 p) { local_position_ = p; Touch(); }
   float localRotation() const { return local_rotation_; }  // degrees, counter-clockwise
-  void SetLocalRotation(float degrees) { local_rotation_ = degrees; }
+  void SetLocalRotation(float degrees) { local_rotation_ = degrees; Touch(); }
   Vec3 localScale() const { return local_scale_; }
-  void SetLocalScale(Vec3 s) { local_scale_ = s; }
+  void SetLocalScale(Vec3 s) { local_scale_ = s; Touch(); }
 
   Vec3 position() const;
   void SetPosition(Vec3 world);
@@ -112,8 +119,16 @@ class Transform {
   void SetAsLastSibling();
   void SetAsFirstSibling();
 
+  // Changes whenever this transform's local values change.
+  uint32_t version() const { return version_; }
+
  private:
+  void Touch() {
+    ++version_;
+    detail::SceneChanged();
+  }
   GameObject* owner_;
+  uint32_t version_ = 0;
   Vec3 local_position_{};
   float local_rotation_ = 0;
   Vec3 local_scale_{1, 1, 1};
@@ -133,7 +148,10 @@ class GameObject final : public Object {
   void SetActive(bool active);
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    layer_ = layer;
+    detail::SceneChanged();
+  }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
 

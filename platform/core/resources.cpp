@@ -100,4 +100,17 @@ std::vector<std::string> Resources::List(const std::string& folder) {
   return {names.begin(), names.end()};
 }
 
+std::vector<std::string> Resources::ListTemplateKeys(const std::string& folder) {
+  std::string prefix = folder.empty() ? "" : folder + "/";
+  std::vector<std::string> keys;
+  for (auto& [key, builder] : Templates())
+    if (key.size() > prefix.size() && key.rfind(prefix, 0) == 0) keys.push_back(key);
+  return keys;  // the map keeps them sorted
+}
+
+TemplateBuilder Resources::GetTemplate(const std::string& key) {
+  auto it = Templates().find(key);
+  return it == Templates().end() ? TemplateBuilder{} : it->second;
+}
+
 }  // namespace pf

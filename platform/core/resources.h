@@ -36,6 +36,10 @@ class Resources {
 
   // Names (without folder or ".json") of the assets and templates directly in a folder, sorted.
   static std::vector<std::string> List(const std::string& folder);
+  // Full keys of the templates anywhere under a folder (its sub-folders too), sorted.
+  static std::vector<std::string> ListTemplateKeys(const std::string& folder);
+  // The builder registered under a key; empty when there is none.
+  static TemplateBuilder GetTemplate(const std::string& key);
 };
 
 }  // namespace pf

@@ -72,8 +72,8 @@ void RoutineScheduler::Clear() {
 void RoutineScheduler::Kill(const std::shared_ptr<RoutineState>& state) {
   if (!state) return;
   state->done_ = true;
-  // A routine that stops itself (say, by deactivating its own object) is still on the stack:
-  // its frame is freed when it suspends, and it never resumes.
+  // A routine that stops itself (directly, or by hiding its owner) finishes its current step;
+  // its frame is freed when that step returns to Resume.
   if (state->running_) {
     state->kill_pending_ = true;
     return;

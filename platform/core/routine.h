@@ -35,8 +35,8 @@ class RoutineState {
   std::coroutine_handle<> handle_;
   Ref<Component> owner_;
   bool done_ = false;
-  bool running_ = false;       // being resumed right now
-  bool kill_pending_ = false;  // stopped while running: freed once it suspends
+  bool running_ = false;       // inside its own step
+  bool kill_pending_ = false;  // stopped during its own step: freed once the step suspends
   WaitKind wait_ = WaitKind::None;
   double wake_at_ = 0;
   long long frame_ = 0;  // frame in which it last suspended

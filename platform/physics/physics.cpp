@@ -38,7 +38,63 @@ b2BodyType ToB2(RigidbodyType2D type) {
 b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
 
-bool Near(b2Vec2 a, b2Vec2 b) { return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f; }
+uint64_t Mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+// Walks up from o: false when an object on the way is inactive or being destroyed. Mixes each
+// object and its transform's version into hash, so that an equal hash means nothing moved.
+bool WalkChain(const GameObject* o, uint64_t& hash) {
+  for (; o; o = o->Parent()) {
+    if (!o->activeSelf() || o->IsDestroyPending() || !o->IsAlive()) return false;
+    hash = Mix(hash, reinterpret_cast<uintptr_t>(o));
+    hash = Mix(hash, o->transform().version());
+  }
+  return true;
+}
+
+Vec2 Rotate(Vec2 v, float degrees) {
+  if (degrees == 0) return v;
+  float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// A place, angle (degrees) and scale in 2D.
+struct Pose {
+  Vec2 pos{};
+  float rot = 0;
+  Vec2 scale{1, 1};
+};
+
+// The pose of o relative to its ancestor `top` (exclusive; null: the world), composed from local
+// values in one pass down the chain. The pose starts from `start`.
+Pose ComposePose(const GameObject* o, const GameObject* top, Pose start) {
+  const GameObject* chain[64];
+  int n = 0;
+  for (const GameObject* p = o; p && p != top; p = p->Parent()) {
+    if (n == 64) {  // deeper than any scene of ours: the slow way
+      Pose slow;
+      slow.pos = o->transform().position().xy();
+      slow.rot = o->transform().rotation();
+      Vec3 s = o->transform().lossyScale();
+      slow.scale = {s.x, s.y};
+      return slow;
+    }
+    chain[n++] = p;
+  }
+  Pose pose = start;
+  for (int i = n - 1; i >= 0; --i) {
+    const Transform& t = chain[i]->transform();
+    Vec3 lp = t.localPosition();
+    Vec3 ls = t.localScale();
+    pose.pos = pose.pos + Rotate({lp.x * pose.scale.x, lp.y * pose.scale.y}, pose.rot);
+    pose.rot += t.localRotation();
+    pose.scale = {pose.scale.x * ls.x, pose.scale.y * ls.y};
+  }
+  return pose;
+}
+
+Pose WorldPose(const GameObject* o) { return ComposePose(o, nullptr, Pose{}); }
+
+float ScaledRadius(float radius, Vec2 scale) { return radius * std::max(std::fabs(scale.x), std::fabs(scale.y)); }
 
 }  // namespace
 
@@ -46,15 +102,17 @@ namespace detail {
 
 struct BodyProxy {
   Rigidbody2D* rb = nullptr;
-  b2Body* body = nullptr;
-  // Transform values as last written or read by the world; a difference is a teleport.
+  bool taking_part = false;
+  b2Body* body = nullptr;  // none for a static body: its colliders sit on the shared ground body
+  uint64_t hash = 0;  // of the object chain when the pose was last read or written
+  // Transform pose as last written or read by the world; a difference is a teleport.
   Vec2 transform_pos{};
   float transform_rot = 0;
   // Body pose as last seen by the world; a difference is a move made by the step.
   b2Vec2 body_pos{0, 0};
   float body_angle = 0;
-  bool moved = true;            // pose changed since the last trigger pass
-  bool mass_dirty = true;       // fixtures changed: mass needs resetting
+  bool moved = true;              // pose changed since the last trigger pass
+  bool mass_dirty = true;         // fixtures changed: mass needs resetting
   bool restore_velocity = false;  // a MovePosition/MoveRotation ran in this step
   b2Vec2 saved_velocity{0, 0};
   float saved_angular = 0;
@@ -65,10 +123,14 @@ struct BodyProxy {
 struct ColliderProxy {
   Collider2D* collider = nullptr;
   uint64_t id = 0;
-  b2Fixture* fixture = nullptr;
-  b2Body* own_body = nullptr;     // the static body of a collider without a rigidbody
-  BodyProxy* attached = nullptr;  // the rigidbody it is part of
-  Vec2 own_center{};              // where own_body was put
+  b2Fixture* fixture = nullptr;   // on the attached body, or on the shared static ground body
+  BodyProxy* attached = nullptr;  // the rigidbody it is part of; null: static
+  // Cached from the object chain; valid while the chain hash holds.
+  uint64_t hash = 0;
+  bool hash_valid = false;
+  Rigidbody2D* rb = nullptr;
+  Pose pose;  // in the world
+  Pose rel;   // in the space of rb's body (scaled like the world)
   int layer = 0;
   bool sensor = false;
   bool moved = true;  // place, shape or settings changed since the last trigger pass
@@ -93,7 +155,9 @@ class PhysicsWorld : public b2ContactFilter {
   explicit PhysicsWorld(Engine* engine) : engine_(engine), world_(b2Vec2(0, -9.81f)) {
     std::fill(std::begin(layer_masks_), std::end(layer_masks_), Physics2D::kAllLayers);
     world_.SetContactFilter(this);
-    world_.SetAllowSleeping(false);
+    b2BodyDef ground;
+    ground.type = b2_staticBody;
+    ground_ = world_.CreateBody(&ground);
     step_hook_ = engine_->AddHook(Phase::FixedStep, [] {
       if (auto* w = GlobalWorld().get()) w->Step(Time::fixedDeltaTime());
     });
@@ -126,6 +190,7 @@ class PhysicsWorld : public b2ContactFilter {
     proxy->id = ++next_id_;
     c->proxy_ = proxy.get();
     colliders_.push_back(std::move(proxy));
+    synced_version_ = kNever;
   }
 
   void Remove(Collider2D* c) {
@@ -135,6 +200,7 @@ class PhysicsWorld : public b2ContactFilter {
     std::erase_if(pairs_, [cp](const Pair& p) { return p.pa == cp || p.pb == cp; });
     c->proxy_ = nullptr;
     std::erase_if(colliders_, [cp](const auto& p) { return p.get() == cp; });
+    synced_version_ = kNever;
   }
 
   void Add(Rigidbody2D* rb) {
@@ -143,14 +209,20 @@ class PhysicsWorld : public b2ContactFilter {
     proxy->rb = rb;
     rb->proxy_ = proxy.get();
     bodies_.push_back(std::move(proxy));
+    ++rb_epoch_;
+    synced_version_ = kNever;
   }
 
   void Remove(Rigidbody2D* rb) {
     BodyProxy* bp = rb->proxy_;
     if (!bp) return;
     DestroyBody(bp);
+    for (auto& cp : colliders_)
+      if (cp->rb == rb) cp->rb = nullptr;
     rb->proxy_ = nullptr;
     std::erase_if(bodies_, [bp](const auto& p) { return p.get() == bp; });
+    ++rb_epoch_;
+    synced_version_ = kNever;
   }
 
   // ---- Settings ----
@@ -165,27 +237,12 @@ class PhysicsWorld : public b2ContactFilter {
   }
   void SetLayerPair(int a, int b, bool touch) {
     if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
-    if (touch) {
-      layer_masks_[a] |= 1u << b;
-      layer_masks_[b] |= 1u << a;
-    } else {
-      layer_masks_[a] &= ~(1u << b);
-      layer_masks_[b] &= ~(1u << a);
-    }
+    SetBit(a, b, touch);
     MatrixChanged();
   }
   void SetLayerMask(int layer, uint32_t mask) {
     if (layer < 0 || layer >= 32) return;
-    for (int other = 0; other < 32; ++other) {
-      bool touch = (mask >> other) & 1u;
-      if (touch) {
-        layer_masks_[layer] |= 1u << other;
-        layer_masks_[other] |= 1u << layer;
-      } else {
-        layer_masks_[layer] &= ~(1u << other);
-        layer_masks_[other] &= ~(1u << layer);
-      }
-    }
+    for (int other = 0; other < 32; ++other) SetBit(layer, other, (mask >> other) & 1u);
     MatrixChanged();
   }
   uint32_t LayerMask(int layer) const { return layer >= 0 && layer < 32 ? layer_masks_[layer] : Physics2D::kAllLayers; }
@@ -198,11 +255,18 @@ class PhysicsWorld : public b2ContactFilter {
 
   // ---- Sync ----
 
+  // Takes changes of the scene into the world; nothing to do when nothing changed since.
   void Sync() {
+    if (synced_version_ == detail::g_scene_version) return;
     for (auto& bp : bodies_) SyncBody(bp.get());
     for (auto& cp : colliders_) SyncCollider(cp.get());
+    if (ground_dirty_) {
+      ground_dirty_ = false;
+      ground_->SetTransform(b2Vec2(0, 0), 0);  // refreshes the moved static shapes in the tree
+    }
     for (auto& bp : bodies_)
       if (bp->mass_dirty && bp->body) UpdateMass(bp.get());
+    synced_version_ = detail::g_scene_version;
   }
 
   // ---- Step ----
@@ -263,8 +327,7 @@ class PhysicsWorld : public b2ContactFilter {
       double r = c.radius;
       double b = mx * dx + my * dy;
       double cc = mx * mx + my * my - r * r;
-      double t;
-      double nx, ny;
+      double t, nx, ny;
       if (cc < 0) {
         if (!start_in_colliders) return -1;
         t = 0;
@@ -347,6 +410,8 @@ class PhysicsWorld : public b2ContactFilter {
   }
 
  private:
+  static constexpr uint64_t kNever = ~0ull;
+
   struct Event {
     bool enter;
     Ref<Collider2D> a, b;
@@ -368,6 +433,16 @@ class PhysicsWorld : public b2ContactFilter {
     world_.QueryAABB(&cb, box);
   }
 
+  void SetBit(int a, int b, bool touch) {
+    if (touch) {
+      layer_masks_[a] |= 1u << b;
+      layer_masks_[b] |= 1u << a;
+    } else {
+      layer_masks_[a] &= ~(1u << b);
+      layer_masks_[b] &= ~(1u << a);
+    }
+  }
+
   void MatrixChanged() {
     for (auto& cp : colliders_) {
       cp->moved = true;
@@ -377,35 +452,42 @@ class PhysicsWorld : public b2ContactFilter {
 
   void SyncBody(BodyProxy* bp) {
     Rigidbody2D* rb = bp->rb;
-    bool part = rb->simulated_ && rb->enabled() && !rb->IsDestroyPending() && ChainTakesPart(rb->gameObject());
+    uint64_t hash = 0;
+    bool part = rb->simulated_ && rb->enabled() && !rb->IsDestroyPending() && WalkChain(rb->gameObject(), hash);
     if (!part) {
-      if (bp->body) {
+      if (bp->taking_part) {
         DestroyBody(bp);
         // A body that leaves the simulation comes back at rest.
         rb->velocity_ = {};
         rb->angular_velocity_ = 0;
       }
+      bp->taking_part = false;
       return;
     }
-    Transform& t = rb->transform();
-    Vec2 tp = t.position().xy();
-    float tr = t.rotation();
+    bp->taking_part = true;
+    if (rb->type_ == RigidbodyType2D::Static) {
+      // Static bodies cost the step nothing: their colliders join the ground body.
+      if (bp->body) DestroyBody(bp);
+      bp->hash = hash;
+      return;
+    }
     if (!bp->body) {
+      Pose pose = WorldPose(rb->gameObject());
       b2BodyDef def;
       def.type = ToB2(rb->type_);
-      def.position = ToB2(tp);
-      def.angle = tr * kDeg2Rad;
+      def.position = ToB2(pose.pos);
+      def.angle = pose.rot * kDeg2Rad;
       def.linearVelocity = ToB2(rb->velocity_);
       def.angularVelocity = rb->angular_velocity_ * kDeg2Rad;
       def.gravityScale = rb->gravity_scale_;
       def.linearDamping = rb->drag_;
       def.angularDamping = rb->angular_drag_;
       def.fixedRotation = rb->freeze_rotation_;
-      def.allowSleep = false;
       def.userData.pointer = reinterpret_cast<uintptr_t>(bp);
       bp->body = world_.CreateBody(&def);
-      bp->transform_pos = tp;
-      bp->transform_rot = tr;
+      bp->hash = hash;
+      bp->transform_pos = pose.pos;
+      bp->transform_rot = pose.rot;
       bp->body_pos = bp->body->GetPosition();
       bp->body_angle = bp->body->GetAngle();
       bp->moved = true;
@@ -416,47 +498,67 @@ class PhysicsWorld : public b2ContactFilter {
       }
       return;
     }
+    // Bodies at rest sleep (and so cost nothing); anything that could set one going wakes it.
     b2Body* b = bp->body;
+    bool wake = false;
     if (b->GetType() != ToB2(rb->type_)) {
       b->SetType(ToB2(rb->type_));
       bp->moved = true;
       bp->mass_dirty = true;
+      wake = true;
     }
-    if (b->GetGravityScale() != rb->gravity_scale_) b->SetGravityScale(rb->gravity_scale_);
+    if (b->GetGravityScale() != rb->gravity_scale_) {
+      b->SetGravityScale(rb->gravity_scale_);
+      wake = true;
+    }
     if (b->GetLinearDamping() != rb->drag_) b->SetLinearDamping(rb->drag_);
     if (b->GetAngularDamping() != rb->angular_drag_) b->SetAngularDamping(rb->angular_drag_);
     if (b->IsFixedRotation() != rb->freeze_rotation_) {
       b->SetFixedRotation(rb->freeze_rotation_);
       bp->mass_dirty = true;
     }
-    if (tp != bp->transform_pos || tr != bp->transform_rot) {
-      b->SetTransform(ToB2(tp), tr * kDeg2Rad);
-      bp->transform_pos = tp;
-      bp->transform_rot = tr;
-      bp->body_pos = b->GetPosition();
-      bp->body_angle = b->GetAngle();
-      bp->moved = true;
+    if (hash != bp->hash) {
+      bp->hash = hash;
+      Pose pose = WorldPose(rb->gameObject());
+      if (pose.pos != bp->transform_pos || pose.rot != bp->transform_rot) {
+        wake = true;
+        b->SetTransform(ToB2(pose.pos), pose.rot * kDeg2Rad);
+        bp->transform_pos = pose.pos;
+        bp->transform_rot = pose.rot;
+        bp->body_pos = b->GetPosition();
+        bp->body_angle = b->GetAngle();
+        bp->moved = true;
+      }
     }
+    if (wake && b->GetType() == b2_dynamicBody) b->SetAwake(true);
   }
 
+ public:
+  void WakeAll() {
+    for (auto& bp : bodies_)
+      if (bp->body) bp->body->SetAwake(true);
+  }
+
+ private:
+
   void DestroyBody(BodyProxy* bp) {
-    if (!bp->body) return;
     for (auto& cp : colliders_)
       if (cp->attached == bp) {
-        cp->fixture = nullptr;  // goes with the body
+        if (bp->body && cp->fixture && cp->fixture->GetBody() == bp->body)
+          cp->fixture = nullptr;  // goes with the body
+        else
+          DropFixture(cp.get());
         cp->attached = nullptr;
         cp->moved = true;
       }
+    if (!bp->body) return;
     world_.DestroyBody(bp->body);
     bp->body = nullptr;
     bp->restore_velocity = false;
   }
 
   void DropFixture(ColliderProxy* cp) {
-    if (cp->own_body) {
-      world_.DestroyBody(cp->own_body);
-      cp->own_body = nullptr;
-    } else if (cp->fixture) {
+    if (cp->fixture) {
       if (cp->attached) cp->attached->mass_dirty = true;
       cp->fixture->GetBody()->DestroyFixture(cp->fixture);
     }
@@ -467,53 +569,49 @@ class PhysicsWorld : public b2ContactFilter {
 
   void SyncCollider(ColliderProxy* cp) {
     Collider2D* c = cp->collider;
-    bool part = c->IsTakingPart();
-    BodyProxy* target = nullptr;
-    if (part) {
-      if (Rigidbody2D* rb = c->attachedRigidbody()) {
-        target = rb->proxy_;
-        if (!target || !target->body) part = false;
+    uint64_t hash = rb_epoch_;
+    bool part = c->enabled() && !c->IsDestroyPending() && WalkChain(c->gameObject(), hash);
+    if (!part) {
+      if (cp->fixture) DropFixture(cp);
+      cp->hash_valid = false;
+      return;
+    }
+    bool fresh = !cp->hash_valid || hash != cp->hash;
+    if (fresh) {
+      cp->hash = hash;
+      cp->hash_valid = true;
+      cp->rb = c->attachedRigidbody();
+      cp->pose = WorldPose(c->gameObject());
+      if (cp->rb) {
+        GameObject* body_object = cp->rb->gameObject();
+        Pose start;
+        start.scale = WorldPose(body_object).scale;
+        cp->rel = c->gameObject() == body_object ? start : ComposePose(c->gameObject(), body_object, start);
       }
     }
-    if (!part) {
+    BodyProxy* target = cp->rb ? cp->rb->proxy_ : nullptr;
+    if (cp->rb && (!target || !target->taking_part)) {
       if (cp->fixture) DropFixture(cp);
       return;
     }
-    if (cp->fixture) {
-      bool same = target ? cp->attached == target : cp->own_body != nullptr;
-      if (!same) DropFixture(cp);
-    }
-    Collider2D::WorldCircle wc = c->worldCircle();
-    b2Vec2 local(0, 0);
-    if (target) {
-      if (c->gameObject() == target->rb->gameObject()) {
-        Vec3 s = c->transform().lossyScale();
-        local = b2Vec2(c->offset().x * s.x, c->offset().y * s.y);
-      } else {
-        local = b2MulT(target->body->GetTransform(), ToB2(wc.center));
-      }
-    }
+    b2Body* want = target && target->body ? target->body : ground_;
+    if (cp->fixture && (cp->attached != target || cp->fixture->GetBody() != want)) DropFixture(cp);
+
+    // The circle in its body's space: the world for the shared static body.
+    const Pose& pose = want != ground_ ? cp->rel : cp->pose;
+    float radius = ScaledRadius(c->LocalRadius(), cp->pose.scale);
+    Vec2 offset = c->offset();
+    b2Vec2 center = ToB2(pose.pos + Rotate({offset.x * pose.scale.x, offset.y * pose.scale.y}, pose.rot));
     bool sensor = c->isTrigger();
     int layer = c->gameObject()->layer();
     if (layer < 0 || layer >= 32) layer = 0;
 
     if (!cp->fixture) {
-      b2Body* body;
-      if (target) {
-        body = target->body;
-        target->mass_dirty = true;
-      } else {
-        b2BodyDef def;
-        def.type = b2_staticBody;
-        def.position = ToB2(wc.center);
-        def.userData.pointer = 0;
-        cp->own_body = world_.CreateBody(&def);
-        cp->own_center = wc.center;
-        body = cp->own_body;
-      }
+      b2Body* body = want;
+      if (target) target->mass_dirty = true;
       b2CircleShape shape;
-      shape.m_p = local;
-      shape.m_radius = wc.radius;
+      shape.m_p = center;
+      shape.m_radius = radius;
       b2FixtureDef fd;
       fd.shape = &shape;
       fd.isSensor = sensor;
@@ -527,24 +625,17 @@ class PhysicsWorld : public b2ContactFilter {
       cp->moved = true;
       return;
     }
-
-    b2Body* body = cp->fixture->GetBody();
-    bool resync = false;
-    if (!target && wc.center != cp->own_center) {
-      cp->own_center = wc.center;
-      resync = true;
-    }
     auto* shape = static_cast<b2CircleShape*>(cp->fixture->GetShape());
-    if (!Near(shape->m_p, local) || shape->m_radius != wc.radius) {
-      shape->m_p = local;
-      shape->m_radius = wc.radius;
-      resync = true;
-      if (target) target->mass_dirty = true;
-    }
-    if (resync) {
-      b2Vec2 at = target ? body->GetPosition() : ToB2(cp->own_center);
-      body->SetTransform(at, body->GetAngle());
+    if (shape->m_p != center || shape->m_radius != radius) {
+      shape->m_p = center;
+      shape->m_radius = radius;
       cp->moved = true;
+      if (want != ground_) {
+        target->mass_dirty = true;
+        want->SetTransform(want->GetPosition(), want->GetAngle());
+      } else {
+        ground_dirty_ = true;
+      }
     }
     if (sensor != cp->sensor) {
       cp->sensor = sensor;
@@ -577,6 +668,14 @@ class PhysicsWorld : public b2ContactFilter {
   void BeginMoves(float dt) {
     for (auto& bp : bodies_) {
       Rigidbody2D* rb = bp->rb;
+      if (bp->body && !warned_fast_) {
+        b2Vec2 v = bp->body->GetLinearVelocity();
+        if (v.LengthSquared() * dt * dt > b2_maxTranslationSquared) {
+          warned_fast_ = true;
+          Log::Warning("Physics2D: '" + rb->gameObject()->Name() +
+                       "' moves more than 2 units in one step and is slowed to 2 units per step");
+        }
+      }
       if (!bp->body || (!rb->has_move_position_ && !rb->has_move_rotation_)) {
         rb->has_move_position_ = rb->has_move_rotation_ = false;
         continue;
@@ -596,6 +695,7 @@ class PhysicsWorld : public b2ContactFilter {
   }
 
   void WriteBack() {
+    uint64_t before = detail::g_scene_version;
     for (auto& bp : bodies_) {
       b2Body* b = bp->body;
       if (!b) continue;
@@ -607,20 +707,22 @@ class PhysicsWorld : public b2ContactFilter {
       }
       b2Vec2 p = b->GetPosition();
       float a = b->GetAngle();
-      Transform& t = bp->rb->transform();
-      if (p != bp->body_pos) {
-        t.SetPosition({p.x, p.y, t.position().z});
-        bp->transform_pos = t.position().xy();
-        bp->moved = true;
-      }
-      if (a != bp->body_angle) {
-        t.SetRotation(a * kRad2Deg);
-        bp->transform_rot = t.rotation();
-        bp->moved = true;
-      }
+      if (p == bp->body_pos && a == bp->body_angle) continue;
+      GameObject* o = bp->rb->gameObject();
+      Transform& t = o->transform();
+      if (p != bp->body_pos) t.SetPosition({p.x, p.y, t.position().z});
+      if (a != bp->body_angle) t.SetRotation(a * kRad2Deg);
+      Pose pose = WorldPose(o);
+      bp->transform_pos = pose.pos;
+      bp->transform_rot = pose.rot;
       bp->body_pos = p;
       bp->body_angle = a;
+      bp->moved = true;
+      bp->hash = 0;
+      WalkChain(o, bp->hash);
     }
+    // What the step wrote is already in the world.
+    if (synced_version_ == before) synced_version_ = detail::g_scene_version;
   }
 
   static bool Moved(const ColliderProxy* cp) { return cp->moved || (cp->attached && cp->attached->moved); }
@@ -723,12 +825,17 @@ class PhysicsWorld : public b2ContactFilter {
   Engine* engine_;
   HookId step_hook_ = 0, shutdown_hook_ = 0;
   b2World world_;
+  b2Body* ground_ = nullptr;  // holds the fixtures of every collider without a rigidbody
+  bool ground_dirty_ = false;
+  uint64_t synced_version_ = kNever;  // scene version of the last sync
+  uint64_t rb_epoch_ = 0;             // changes when a rigidbody comes or goes
   std::vector<std::unique_ptr<BodyProxy>> bodies_;
   std::vector<std::unique_ptr<ColliderProxy>> colliders_;
   std::vector<Pair> pairs_;  // overlapping trigger pairs, sorted
   uint64_t next_id_ = 0;
   uint32_t layer_masks_[32];
   bool stepping_ = false;
+  bool warned_fast_ = false;
 };
 
 }  // namespace detail
@@ -751,6 +858,16 @@ void Collider2D::OnDestroy() {
     if (auto* w = detail::GlobalWorld().get()) w->Remove(this);
 }
 
+void Collider2D::SetIsTrigger(bool trigger) {
+  is_trigger_ = trigger;
+  detail::SceneChanged();
+}
+
+void Collider2D::SetOffset(Vec2 offset) {
+  offset_ = offset;
+  detail::SceneChanged();
+}
+
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   return gameObject() ? gameObject()->GetComponentInParent<Rigidbody2D>() : nullptr;
 }
@@ -759,18 +876,20 @@ bool Collider2D::IsTakingPart() const {
   return IsAlive() && !IsDestroyPending() && enabled() && gameObject() && ChainTakesPart(gameObject());
 }
 
-Vec2 Collider2D::worldCenter() const { return transform().TransformPoint(Vec3(offset_)).xy(); }
-
-float CircleCollider2D::worldRadius() const {
-  Vec3 s = transform().lossyScale();
-  return radius_ * std::max(std::fabs(s.x), std::fabs(s.y));
+Collider2D::WorldCircle Collider2D::worldCircle() const {
+  Pose pose = WorldPose(gameObject());
+  Vec2 center = pose.pos + Rotate({offset_.x * pose.scale.x, offset_.y * pose.scale.y}, pose.rot);
+  return {center, ScaledRadius(LocalRadius(), pose.scale)};
 }
 
-Collider2D::WorldCircle CircleCollider2D::worldCircle() const { return {worldCenter(), worldRadius()}; }
-
-bool CircleCollider2D::OverlapPoint(Vec2 point) const {
+bool Collider2D::OverlapPoint(Vec2 point) const {
   WorldCircle c = worldCircle();
   return (point - c.center).SqrLength() <= c.radius * c.radius;
+}
+
+void CircleCollider2D::SetRadius(float radius) {
+  radius_ = radius < 0 ? 0 : radius;
+  detail::SceneChanged();
 }
 
 // ---- Rigidbody2D ----
@@ -789,7 +908,18 @@ void Rigidbody2D::OnDestroy() {
     if (auto* w = detail::GlobalWorld().get()) w->Remove(this);
 }
 
+void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
+  type_ = type;
+  detail::SceneChanged();
+}
+
+void Rigidbody2D::SetSimulated(bool simulated) {
+  simulated_ = simulated;
+  detail::SceneChanged();
+}
+
 Vec2 Rigidbody2D::velocity() const {
+  if (type_ == RigidbodyType2D::Static) return {};
   if (proxy_ && proxy_->body) return FromB2(proxy_->body->GetLinearVelocity());
   return velocity_;
 }
@@ -811,17 +941,32 @@ void Rigidbody2D::SetAngularVelocity(float degrees_per_second) {
 
 void Rigidbody2D::SetGravityScale(float scale) {
   gravity_scale_ = scale;
-  if (proxy_ && proxy_->body) proxy_->body->SetGravityScale(scale);
+  if (proxy_ && proxy_->body) {
+    proxy_->body->SetGravityScale(scale);
+    proxy_->body->SetAwake(true);
+  }
 }
 
 void Rigidbody2D::SetMass(float mass) {
   mass_ = mass > 0 ? mass : 1e-4f;
   if (proxy_) proxy_->mass_dirty = true;
+  detail::SceneChanged();
 }
 
-void Rigidbody2D::SetDrag(float drag) { drag_ = std::max(0.f, drag); }
-void Rigidbody2D::SetAngularDrag(float drag) { angular_drag_ = std::max(0.f, drag); }
-void Rigidbody2D::SetFreezeRotation(bool freeze) { freeze_rotation_ = freeze; }
+void Rigidbody2D::SetDrag(float drag) {
+  drag_ = std::max(0.f, drag);
+  detail::SceneChanged();
+}
+
+void Rigidbody2D::SetAngularDrag(float drag) {
+  angular_drag_ = std::max(0.f, drag);
+  detail::SceneChanged();
+}
+
+void Rigidbody2D::SetFreezeRotation(bool freeze) {
+  freeze_rotation_ = freeze;
+  detail::SceneChanged();
+}
 
 Vec2 Rigidbody2D::position() const { return transform().position().xy(); }
 
@@ -834,11 +979,13 @@ float Rigidbody2D::rotation() const { return transform().rotation(); }
 void Rigidbody2D::SetRotation(float degrees) { transform().SetRotation(degrees); }
 
 void Rigidbody2D::MovePosition(Vec2 p) {
+  if (type_ == RigidbodyType2D::Static) return SetPosition(p);
   has_move_position_ = true;
   move_position_ = p;
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
+  if (type_ == RigidbodyType2D::Static) return SetRotation(degrees);
   has_move_rotation_ = true;
   move_rotation_ = degrees;
 }
@@ -899,7 +1046,10 @@ Vec2 Physics2D::gravity() {
 }
 
 void Physics2D::SetGravity(Vec2 gravity) {
-  if (auto* w = PhysicsWorld::Get()) w->world().SetGravity(ToB2(gravity));
+  if (auto* w = PhysicsWorld::Get()) {
+    w->world().SetGravity(ToB2(gravity));
+    w->WakeAll();
+  }
 }
 
 bool Physics2D::queriesHitTriggers() {

@@ -7,9 +7,10 @@
 // Bodies and colliders
 // - A Rigidbody2D makes its object a body (dynamic, kinematic or static). Every Collider2D on that
 //   object, or on a child without a nearer Rigidbody2D, is part of that body.
-// - A collider without a Rigidbody2D on its object or a parent is static: it gets a static body of
-//   its own where its object is. Moving such an object through its Transform is allowed and cheap;
-//   the new place is taken before the next step.
+// - A collider without a Rigidbody2D on its object or a parent is static, like one on a Static
+//   Rigidbody2D: such colliders share one static body and cost a step nothing unless they move.
+//   Moving them through their Transform is allowed and cheap; the new place is taken before the
+//   next step. Bodies at rest sleep; anything that could set one going wakes it.
 // - After each step the body's place and angle are written to its object's Transform. Changes that
 //   game code makes to a Transform (teleports) are taken before each step and before each query.
 // - Only colliders that are enabled, on active objects not being destroyed, with their body
@@ -23,9 +24,11 @@
 //   keeps apart. A bubble that moves by its Transform needs a kinematic Rigidbody2D to trigger
 //   against static or kinematic colliders.
 // - Callbacks run after the step, in a fixed order (exits, then enters, by collider creation
-//   order), never from inside the simulation. An object destroyed or deactivated meanwhile gets
-//   none and is never passed as `other`. A collider that stops taking part (disabled, its object
-//   deactivated) sends exits to its partners; a destroyed one sends nothing.
+//   order), never from inside the simulation. They go to every component, enabled or not, of an
+//   active object. An object destroyed meanwhile (even by an earlier callback of the same step)
+//   gets none and is never passed as `other`; an enter also needs both colliders still taking
+//   part. A collider that stops taking part (disabled, its object deactivated) sends exits to its
+//   partners; a destroyed one sends nothing.
 // - Colliders that are not triggers collide physically when at least one body is dynamic.
 //
 // Queries see every collider that takes part, with Transforms as they are now.
@@ -49,37 +52,38 @@ class Rigidbody2D;
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
 
-// Base of the colliders; its shape is given by the subclass.
+// Base of the colliders; its shape is given by the subclass (circles only for now).
 class Collider2D : public Component {
  public:
   ~Collider2D() override;
 
   bool isTrigger() const { return is_trigger_; }
-  void SetIsTrigger(bool trigger) { is_trigger_ = trigger; }
+  void SetIsTrigger(bool trigger);
   // Centre of the shape in the object's local space.
   Vec2 offset() const { return offset_; }
-  void SetOffset(Vec2 offset) { offset_ = offset; }
+  void SetOffset(Vec2 offset);
   // The Rigidbody2D this collider belongs to (on its object or the nearest parent), or null.
   Rigidbody2D* attachedRigidbody() const;
-  // True while the collider is part of the simulation (enabled, active, not being destroyed).
+  // True while the collider is enabled, on an active object that is not being destroyed.
   bool IsTakingPart() const;
   // Whether the world point lies inside the shape, as placed now.
-  virtual bool OverlapPoint(Vec2 point) const = 0;
-  // Centre of the shape in world space, as placed now.
-  Vec2 worldCenter() const;
+  bool OverlapPoint(Vec2 point) const;
 
-  // Circle of the shape in world space (every collider is a circle for now).
+  // The shape in world space, as placed now.
   struct WorldCircle {
     Vec2 center;
     float radius;
   };
-  virtual WorldCircle worldCircle() const = 0;
+  WorldCircle worldCircle() const;
+  Vec2 worldCenter() const { return worldCircle().center; }
 
   void Awake() override;
   void OnDestroy() override;
 
  protected:
   Collider2D() = default;
+  // Radius of the circle in the object's local units.
+  virtual float LocalRadius() const = 0;
 
  private:
   friend class detail::PhysicsWorld;
@@ -93,11 +97,11 @@ class CircleCollider2D final : public Collider2D {
   // Radius in the object's local units; the world radius scales with the larger of |scale.x| and
   // |scale.y|.
   float radius() const { return radius_; }
-  void SetRadius(float radius) { radius_ = radius < 0 ? 0 : radius; }
-  float worldRadius() const;
+  void SetRadius(float radius);
+  float worldRadius() const { return worldCircle().radius; }
 
-  bool OverlapPoint(Vec2 point) const override;
-  WorldCircle worldCircle() const override;
+ protected:
+  float LocalRadius() const override { return radius_; }
 
  private:
   float radius_ = 0.5f;
@@ -108,9 +112,9 @@ class Rigidbody2D final : public Component {
   ~Rigidbody2D() override;
 
   RigidbodyType2D bodyType() const { return type_; }
-  void SetBodyType(RigidbodyType2D type) { type_ = type; }
+  void SetBodyType(RigidbodyType2D type);
   bool isKinematic() const { return type_ == RigidbodyType2D::Kinematic; }
-  void SetIsKinematic(bool kinematic) { type_ = kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic; }
+  void SetIsKinematic(bool kinematic) { SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
 
   // Linear velocity in units per second.
   Vec2 velocity() const;
@@ -132,7 +136,7 @@ class Rigidbody2D final : public Component {
   void SetFreezeRotation(bool freeze);
   // A body that is not simulated takes no part, nor do its colliders.
   bool simulated() const { return simulated_; }
-  void SetSimulated(bool simulated) { simulated_ = simulated; }
+  void SetSimulated(bool simulated);
 
   // The body's place: its object's world position (x, y) and rotation in degrees. Setting them
   // moves the object at once (a teleport).

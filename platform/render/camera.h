@@ -14,7 +14,7 @@
 
 namespace pf {
 
-// The game screen: the current renderer's size, 540 x 960 while none exists.
+// The game screen: the current renderer's size; 1080 x 1920 while none exists, as the UI's.
 class Screen {
  public:
   static int width();
@@ -27,8 +27,8 @@ class Screen {
     void (*set)(bool) = nullptr;
   };
   static void SetBackend(Backend backend);
-  static constexpr int kDefaultWidth = 540;
-  static constexpr int kDefaultHeight = 960;
+  static constexpr int kDefaultWidth = 1080;
+  static constexpr int kDefaultHeight = 1920;
 };
 
 class Camera : public Component {

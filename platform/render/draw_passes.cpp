@@ -96,6 +96,8 @@ void DrawPasses::Detach(Engine& engine) {
   reg.attached.erase(it);
 }
 
+bool DrawPasses::IsAttached(Engine& engine) { return R().attached.count(&engine) > 0; }
+
 Color DrawPasses::clearColor() { return R().clear; }
 void DrawPasses::SetClearColor(Color color) { R().clear = color; }
 

@@ -9,7 +9,7 @@
 //   order          what draws there
 //   kBackground    full-screen backdrops behind the world
 //   kWorld         the sprites of the scene through the main camera (built in: SpriteRenderer)
-//   kUi            the UI toolkit's canvases, after the world
+//   kUi            the UI toolkit's canvases, after the world (platform/ui adds its pass)
 //   kOverlay       fades, debug text and whatever must be over everything
 //
 // Attach(engine) makes the engine's Draw phase draw one frame on the current renderer; the game
@@ -44,6 +44,7 @@ class DrawPasses {
   // Draws a frame on CurrentRenderer() in each of the engine's Draw phases (once per engine).
   static void Attach(Engine& engine);
   static void Detach(Engine& engine);
+  static bool IsAttached(Engine& engine);
 
   static Color clearColor();
   static void SetClearColor(Color color);

@@ -100,10 +100,12 @@ class Renderer {
   virtual void PushClip(const Rect& rect) = 0;
   virtual void PopClip() = 0;
 
-  // The last finished frame (headless), or the window's back buffer.
+  // The last finished frame (off-screen), or the window's game frame at game size (before it is
+  // letterboxed into the window).
   virtual Image ReadPixels() = 0;
 
-  // Clears the whole current target (the frame or a render texture), ignoring the clip.
+  // Clears the whole current target (the frame or a render texture); the SDL back-ends ignore the
+  // clip for it.
   virtual void Clear(Color color) { FillRect({0, 0, static_cast<float>(targetWidth()), static_cast<float>(targetHeight())}, color); }
   // Size of what is drawn into now: the frame, or the render texture given to SetTarget.
   virtual int targetWidth() const { return width(); }

@@ -153,8 +153,9 @@ void SdlRenderer::EndFrame() {
 
 Rect SdlRenderer::Letterbox() const {
   if (headless()) return {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  // The window's pixels (the renderer reports the target's size while one is set).
   int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_GetWindowSizeInPixels(window_, &ow, &oh);
   if (ow <= 0 || oh <= 0) return {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
   float scale = std::min(static_cast<float>(ow) / static_cast<float>(width_),
                          static_cast<float>(oh) / static_cast<float>(height_));

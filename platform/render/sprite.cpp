@@ -153,6 +153,11 @@ std::vector<std::string>& LayerNames() {
   static std::vector<std::string> names{"Default"};
   return names;
 }
+
+std::set<std::string>& WarnedLayers() {
+  static std::set<std::string> warned;
+  return warned;
+}
 }  // namespace
 
 void SortingLayers::Set(const std::vector<std::string>& names) {
@@ -161,6 +166,7 @@ void SortingLayers::Set(const std::vector<std::string>& names) {
     if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
   if (std::find(out.begin(), out.end(), "Default") == out.end()) out.insert(out.begin(), "Default");
   LayerNames() = out;
+  WarnedLayers().clear();
 }
 
 int SortingLayers::Add(const std::string& name) {
@@ -175,8 +181,7 @@ int SortingLayers::IndexOf(const std::string& name) {
   auto& names = LayerNames();
   auto it = std::find(names.begin(), names.end(), name);
   if (it != names.end()) return static_cast<int>(it - names.begin());
-  static std::set<std::string> warned;
-  if (warned.insert(name).second) Log::Warning("sprite: unknown sorting layer '" + name + "' is drawn as Default");
+  if (WarnedLayers().insert(name).second) Log::Warning("sprite: unknown sorting layer '" + name + "' is drawn as Default");
   return static_cast<int>(std::find(names.begin(), names.end(), "Default") - names.begin());
 }
 

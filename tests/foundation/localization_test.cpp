@@ -8,10 +8,13 @@
 #include <set>
 
 #include "foundation/localization.h"
+#include "foundation/localization_labels.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
 
 namespace fs = std::filesystem;
 
@@ -185,6 +188,98 @@ TEST_F(LocalizationTest, CountryTableLooksUpAndTellsItsLabels) {
   EXPECT_EQ(Localization::Instance(), nullptr);
   auto* next = pf::GameObject::Create("Localization3")->AddComponent<Localization>();
   EXPECT_EQ(Localization::Instance(), next);
+}
+
+TEST_F(LocalizationTest, LabelsFollowTheCountryTable) {
+  pf::HeadlessRunner runner;
+  const pf::SpritePtr us = pf::Sprite::FromShape(pf::SpriteShape::Circle, "us");
+  const pf::SpritePtr jp = pf::Sprite::FromShape(pf::SpriteShape::Square, "jp");
+  const pf::SpritePtr jpLast = pf::Sprite::FromShape(pf::SpriteShape::Diamond, "jpLast");
+
+  auto* table = pf::GameObject::Create("Localization")->AddComponent<Localization>();
+  table->datas = {{"Title", {{"US", "Bubbles"}, {"JP", "バブル"}}}};
+  table->language = "US";
+  pf::GameObject* canvas = pf::GameObject::Create("Canvas");
+  canvas->AddComponent<pf::Canvas>();
+
+  // A label with a text and a sprite renderer.
+  pf::GameObject* titleObject = pf::CreateUIObject("title", canvas);
+  auto* title = titleObject->AddComponent<LocalizationAuto>();
+  title->id = "Title";
+  title->text = titleObject->AddComponent<pf::Text>();
+  title->spriteRenderer = pf::GameObject::Create("flag")->AddComponent<pf::SpriteRenderer>();
+  title->images = {{"US", us}, {"JP", jp}, {"JP", jpLast}};
+  // A picture only: its text is left alone.
+  pf::GameObject* badgeObject = pf::CreateUIObject("badge", canvas);
+  auto* badge = badgeObject->AddComponent<LocalizationAuto>();
+  auto* badgeText = pf::CreateUIObject("caption", badgeObject)->AddComponent<pf::Text>();
+  badgeText->text = "fixed";
+  badge->text = badgeText;
+  badge->image = badgeObject->AddComponent<pf::UIImage>();
+  badge->images = {{"JP", jp}};
+
+  runner.Step();  // the labels start
+  EXPECT_EQ(title->text->text, "Bubbles");
+  EXPECT_EQ(title->spriteRenderer->sprite(), us);
+  EXPECT_FALSE(badge->image->sprite);  // no picture for US: unchanged
+
+  table->setLanguage("JP");
+  EXPECT_EQ(title->text->text, "Bubbles");  // on the next frame
+  runner.Step();
+  EXPECT_EQ(title->text->text, "バブル");
+  EXPECT_EQ(title->spriteRenderer->sprite(), jpLast);
+  EXPECT_EQ(badge->image->sprite, jp);
+  EXPECT_EQ(badgeText->text, "fixed");
+
+  table->setLanguage("FR");  // nothing for this country: an empty text, the pictures stay
+  runner.Step();
+  EXPECT_EQ(title->text->text, "");
+  EXPECT_EQ(title->spriteRenderer->sprite(), jpLast);
+
+  // A label destroyed before the switch is never reached (ASan catches a call on it).
+  pf::Destroy(titleObject);
+  table->setLanguage("US");
+  runner.Step();
+
+  // Without a table a label stays as it is.
+  pf::Destroy(table->gameObject());
+  runner.Step();
+  pf::GameObject* loneObject = pf::CreateUIObject("lone", canvas);
+  auto* lone = loneObject->AddComponent<LocalizationAuto>();
+  lone->id = "Title";
+  lone->text = loneObject->AddComponent<pf::Text>();
+  lone->text->text = "as built";
+  runner.Step();
+  EXPECT_EQ(lone->text->text, "as built");
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "label lone found no Localization"));
+}
+
+TEST_F(LocalizationTest, TranslatedTextFollowsTheCurrentLanguage) {
+  UseTables({{"English", {{"Play", "Play"}}}, {"Japanese", {{"Play", "プレイ"}}}});
+  ASSERT_TRUE(Translations::SetCurrentLanguage("English"));
+  pf::HeadlessRunner runner;
+  pf::GameObject* canvas = pf::GameObject::Create("Canvas");
+  canvas->AddComponent<pf::Canvas>();
+  pf::GameObject* button = pf::CreateUIObject("button", canvas);
+  auto* text = button->AddComponent<pf::Text>();
+  auto* label = button->AddComponent<TranslatedText>();
+  label->token = "Play";
+  runner.Step();
+  EXPECT_EQ(text->text, "Play");
+
+  ASSERT_TRUE(Translations::SetCurrentLanguage("Japanese"));
+  EXPECT_EQ(text->text, "プレイ");
+
+  label->token = "Missing";  // no translation: the token shows
+  label->Refresh();
+  EXPECT_EQ(text->text, "Missing");
+
+  label->token = "Play";
+  label->SetEnabled(false);
+  ASSERT_TRUE(Translations::SetCurrentLanguage("English"));
+  EXPECT_EQ(text->text, "Missing");  // a disabled label does not follow
+  label->SetEnabled(true);
+  EXPECT_EQ(text->text, "Play");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "foundation/object_pool.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
+#include "platform/physics/physics.h"
 
 namespace {
 
@@ -109,6 +110,21 @@ TEST_F(ObjectPoolTest, LentCopyGoesBackUnderThePoolAndResetReclaimsIt) {
   for (int i = 0; i < 3; ++i) distinct.insert(pool->GetObject());
   EXPECT_EQ(distinct.size(), 3u);
   EXPECT_EQ(built, 3);
+}
+
+TEST_F(ObjectPoolTest, TakenCopyHasItsColliderEnabled) {
+  pool->Prefab = [](pf::GameObject* parent) {
+    auto* o = pf::GameObject::Create("Bubble", parent);
+    o->AddComponent<pf::CircleCollider2D>();
+    return o;
+  };
+  pool->InitialSize = 1;
+  pool->Initialize();
+  auto* bubble = pool->GetObject();
+  bubble->GetComponent<pf::CircleCollider2D>()->SetEnabled(false);
+  pool->ReturnObject(bubble);
+  EXPECT_EQ(pool->GetObject(), bubble);
+  EXPECT_TRUE(bubble->GetComponent<pf::CircleCollider2D>()->enabled());
 }
 
 TEST_F(ObjectPoolTest, DestroyedQueuedCopyIsSkipped) {

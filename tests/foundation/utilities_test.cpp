@@ -9,6 +9,8 @@
 #include "foundation/subject.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -99,12 +101,92 @@ TEST(UtilitiesTest, ChildRemovalDeferredAndImmediate) {
 }
 
 TEST(UtilitiesTest, CanvasConversions) {
-  EXPECT_EQ(CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {0.5f, 0.5f, 0}), (pf::Vec3{0, 0, 0}));
-  EXPECT_EQ(CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {1, 1, 3}), (pf::Vec3{540, 960, 0}));
-  EXPECT_EQ(CanvasUtils::ScreenToCanvasPosition({1080, 1920}, {540, 960}, {0, 240, 0}), (pf::Vec3{-540, -480, 0}));
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  EXPECT_EQ(CanvasUtils::WorldToCanvasPosition({1080, 1920}, {1, 1, 0}), (pf::Vec3{0, 0, 0}));  // no camera
+  // A screen of half the reference size: the canvas measures 1080 x 1920 units of half a pixel.
+  pf::UiSystem::SetScreenSize({540, 960});
+  auto* canvas = pf::GameObject::Create("Canvas")->AddComponent<pf::Canvas>();
+  auto* camera = pf::GameObject::Create("Main Camera")->AddComponent<pf::Camera>();
+  camera->SetPixelSize(540, 960);
+  camera->SetOrthographicSize(5);
+  camera->transform().SetPosition({0, 0, -10});
+  const float halfWidth = 5 * 540.f / 960.f;  // of the camera's view, in world units
+  const float screenWidth = static_cast<float>(pf::Screen::width());
+
+  struct Case {
+    const char* what;
+    pf::Vec3 got, expected;
+  };
+  const Case cases[] = {
+      {"viewport centre", CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {0.5f, 0.5f, 0}), {0, 0, 0}},
+      {"viewport corner", CanvasUtils::ViewportToCanvasPosition({1080, 1920}, {1, 1, 3}), {540, 960, 0}},
+      {"viewport on canvas", CanvasUtils::ViewportToCanvasPosition(*canvas, {0, 0, 0}), {-540, -960, 0}},
+      {"screen of a size", CanvasUtils::ScreenToCanvasPosition({1080, 1920}, {540, 960}, {0, 240, 0}),
+       {-540, -480, 0}},
+      {"game screen", CanvasUtils::ScreenToCanvasPosition({1080, 1920}, {screenWidth, 0, 0}), {540, -960, 0}},
+      {"screen on canvas", CanvasUtils::ScreenToCanvasPosition(*canvas, {405, 720, 0}), {270, 480, 0}},
+      {"world corner", CanvasUtils::WorldToCanvasPosition({1080, 1920}, {halfWidth, 5, 0}), {540, 960, 0}},
+      {"world on canvas", CanvasUtils::WorldToCanvasPosition(*canvas, {-halfWidth, -2.5f, 0}), {-540, -480, 0}},
+      {"world on canvas, given camera", CanvasUtils::WorldToCanvasPosition(*canvas, {0, 0, 0}, camera), {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(c.got.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(c.got.y, c.expected.y, 1e-3);
+    EXPECT_EQ(c.got.z, 0);
+  }
+
   // Rectangle from (2, 1) to (6, 3).
-  pf::Vec2 centre = CanvasUtils::CanvasToWorldPoint({pf::Vec3{2, 1}, {2, 3}, {6, 3}, {6, 1}});
-  EXPECT_EQ(centre, (pf::Vec2{4, 2}));
+  EXPECT_EQ(CanvasUtils::CanvasToWorldPoint({pf::Vec3{2, 1}, {2, 3}, {6, 3}, {6, 1}}), (pf::Vec2{4, 2}));
+  // 200 x 100 units from (100, 50) units: (50, 25) to (150, 75) in pixels.
+  pf::GameObject* box = pf::CreateUIObject("box", canvas->gameObject());
+  auto* rect = box->GetComponent<pf::RectTransform>();
+  rect->SetAnchors({0, 0}, {0, 0});
+  rect->SetPivot({0, 0});
+  rect->SetSizeDelta({200, 100});
+  rect->SetAnchoredPosition({100, 50});
+  pf::Vec2 centre = CanvasUtils::CanvasToWorldPoint(*rect);
+  EXPECT_NEAR(centre.x, 100, 1e-3);
+  EXPECT_NEAR(centre.y, 50, 1e-3);
+  EXPECT_EQ(&CanvasUtils::GetCanvasTransform(*rect), &canvas->transform());
+  // In front of the camera the same rectangle's centre is a point of the scene.
+  canvas->renderMode = pf::CanvasRenderMode::ScreenSpaceCamera;
+  pf::Canvas::ForceUpdateCanvases();
+  centre = CanvasUtils::CanvasToWorldPoint(*rect);
+  EXPECT_NEAR(centre.x, (100 / 540.f - 0.5f) * 2 * halfWidth, 1e-3);
+  EXPECT_NEAR(centre.y, (50 / 960.f - 0.5f) * 10, 1e-3);
+  pf::UiSystem::SetScreenSize({0, 0});
+}
+
+TEST(UtilitiesTest, MouseRaycastListsTheElementsUnderThePointerTopmostFirst) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  pf::UiSystem::SetScreenSize({1080, 1920});
+  pf::GameObject* canvas = pf::GameObject::Create("Canvas");
+  canvas->AddComponent<pf::Canvas>();
+  auto image = [&](const std::string& name, pf::Vec2 pos) {
+    pf::GameObject* o = pf::CreateUIObject(name, canvas);
+    auto* rect = o->GetComponent<pf::RectTransform>();
+    rect->SetAnchors({0, 0}, {0, 0});
+    rect->SetPivot({0, 0});
+    rect->SetSizeDelta({200, 200});
+    rect->SetAnchoredPosition(pos);
+    o->AddComponent<pf::UIImage>();
+  };
+  image("back", {0, 0});
+  image("front", {100, 100});  // drawn later, on top
+  auto namesAt = [&](pf::Vec2 pointer) {
+    runner.PointerMove(pointer);
+    runner.Step();
+    std::vector<std::string> names;
+    for (const auto& hit : CanvasUtils::GetMouseRaycastResults()) names.push_back(hit.gameObject->Name());
+    return names;
+  };
+  EXPECT_EQ(namesAt({150, 150}), (std::vector<std::string>{"front", "back"}));
+  EXPECT_EQ(namesAt({50, 50}), (std::vector<std::string>{"back"}));
+  EXPECT_TRUE(namesAt({900, 900}).empty());
+  pf::UiSystem::SetScreenSize({0, 0});
 }
 
 TEST(UtilitiesTest, SubjectNotifiesEachAttachmentAndToleratesChangesWhileNotifying) {

@@ -131,26 +131,25 @@ TEST_F(EngineTest, DisablingAnObjectStopsItsRoutines) {
   EXPECT_TRUE(handle->IsDone());
 }
 
-pf::Routine HideSelfAfterAWait(pf::GameObject* go, int* steps) {
-  ++*steps;
-  co_await pf::WaitForSeconds{0.04f};
-  go->SetActive(false);  // stops this very routine
-  ++*steps;              // the rest of this segment still runs
+pf::Routine HideOwnerThenCarryOn(pf::GameObject* go, int* steps) {
   co_await pf::NextFrame{};
-  ++*steps;  // never reached
+  go->SetActive(false);  // stops this routine: the rest of this step still runs
+  ++*steps;
+  co_await pf::NextFrame{};
+  ++*steps;
 }
 
-TEST_F(EngineTest, RoutineThatDeactivatesItsOwnObjectStopsCleanly) {
+TEST_F(EngineTest, ARoutineThatHidesItsOwnObjectFinishesItsStep) {
   auto* go = pf::GameObject::Create("a");
   auto* c = go->AddComponent<Recorder>();
   int steps = 0;
-  auto handle = c->StartCoroutine(HideSelfAfterAWait(go, &steps));
-  runner.Step(10);
-  EXPECT_EQ(steps, 2);
+  auto handle = c->StartCoroutine(HideOwnerThenCarryOn(go, &steps));
+  runner.Step(3);
+  EXPECT_EQ(steps, 1);
   EXPECT_TRUE(handle->IsDone());
   go->SetActive(true);
-  runner.Step(5);
-  EXPECT_EQ(steps, 2);
+  runner.Step(3);
+  EXPECT_EQ(steps, 1);
 }
 
 TEST_F(EngineTest, TimersFireOnScaledTimeAndCancel) {
@@ -245,4 +244,23 @@ TEST(ClockTest, DateTimeRoundTrips) {
   EXPECT_EQ(pf::DateTime({2026, 12, 27}).DayOfWeek(), 0);  // a Sunday
 }
 
+}  // namespace
+
+namespace {
+struct SelfDestroying : pf::Component {
+  void Awake() override { pf::Destroy(gameObject()); }
+};
+
+TEST(EngineCreation, ObjectDestroyedInAwakeOutsideAFrameStaysValidUntilTheFrameEnds) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  auto* go = pf::GameObject::Create("dup");
+  pf::Ref<pf::GameObject> ref(go);
+  auto* c = go->AddComponent<SelfDestroying>();
+  ASSERT_TRUE(ref);  // still there: AddComponent's result is usable
+  EXPECT_TRUE(go->IsDestroyPending());
+  EXPECT_TRUE(c->IsAlive());
+  runner.Step();
+  EXPECT_FALSE(ref);
+}
 }  // namespace

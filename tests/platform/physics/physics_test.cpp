@@ -319,6 +319,14 @@ TEST_F(PhysicsTest, GravityAndVelocityIntegrateOverFixedSteps) {
   }
 }
 
+TEST_F(PhysicsTest, BodyFasterThanTwoUnitsAStepIsSlowedAndLogged) {
+  auto* c = Circle("fast", {0, 0}, 0.5f);
+  Body(c, RigidbodyType2D::Dynamic, {150, 0});  // 3 units per step
+  Step(2);
+  EXPECT_NEAR(c->transform().position().x, 4, 1e-4f);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "'fast' moves more than 2 units in one step"));
+}
+
 TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndMovePositionLandsExactly) {
   auto* c = Circle("k", {0, 0}, 0.5f);
   auto* rb = Body(c, RigidbodyType2D::Kinematic, {1, 0}, 1);
@@ -334,6 +342,88 @@ TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndMovePositionLandsExactly) {
   Step();
   EXPECT_NEAR(c->transform().position().x, -4.98f, 1e-5f);
   EXPECT_EQ(c->transform().position().z, 7);
+}
+
+TEST_F(PhysicsTest, ChildColliderBelongsToTheParentBodyAndScalesWithIt) {
+  auto* parent = GameObject::Create("parent");
+  parent->transform().SetPosition({-4.1f, 0, 0});
+  parent->transform().SetLocalScale({2, 2, 1});
+  auto* rb = parent->AddComponent<Rigidbody2D>();
+  rb->SetGravityScale(0);
+  rb->SetVelocity({10, 0});
+  auto* child = GameObject::Create("child", parent);
+  child->transform().SetLocalPosition({1, 0, 0});  // 2 units right of the parent in the world
+  auto* c = child->AddComponent<CircleCollider2D>();
+  c->SetRadius(0.25f);  // 0.5 in the world
+  c->SetIsTrigger(true);
+  EXPECT_EQ(c->attachedRigidbody(), rb);
+  EXPECT_NEAR(c->worldCircle().radius, 0.5f, 1e-6f);
+  EXPECT_NEAR(c->worldCenter().x, -2.1f, 1e-6f);
+  Rec(c);
+  parent->AddComponent<Recorder>();
+  Rec(Circle("target", {1, 0}, 0.5f));
+  // The circles overlap once the child's centre passes x = 0.
+  Step(10);  // x = -0.1
+  EXPECT_TRUE(g_heard.empty());
+  Step(1);  // x = 0.1
+  EXPECT_EQ(g_heard, (Events{"child enter:target", "parent enter:target", "target enter:child"}));
+  EXPECT_NEAR(c->worldCenter().x, 0.1f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, SolidCirclesCollideUnlessTheirLayersAreKeptApart) {
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore);
+    Fresh();
+    Physics2D::IgnoreLayerCollision(bubble, wall, ignore);
+    auto* ball = Circle("ball", {0, 3}, 0.5f, false, bubble);
+    Body(ball, RigidbodyType2D::Dynamic, {}, 1);
+    Circle("floor", {0, 0}, 1.0f, false, wall);
+    Step(100);
+    float y = ball->transform().position().y;
+    if (ignore) {
+      EXPECT_LT(y, -10);
+    } else {
+      EXPECT_NEAR(y, 1.5f, 0.05f);  // resting on top of the floor circle
+    }
+  }
+}
+
+TEST_F(PhysicsTest, BodyAtRestWakesWhenItsSettingsChange) {
+  auto* c = Circle("ball", {0, 0}, 0.5f, false);
+  auto* rb = Body(c, RigidbodyType2D::Kinematic);
+  Step(60);  // long enough to fall asleep
+  rb->SetBodyType(RigidbodyType2D::Dynamic);
+  rb->SetGravityScale(1);
+  Step(10);
+  EXPECT_LT(c->transform().position().y, -0.1f);
+  EXPECT_LT(rb->velocity().y, -1);
+}
+
+TEST_F(PhysicsTest, BubbleSwitchingBetweenStaticAndKinematicTriggersOnlyWhileKinematic) {
+  auto* shot = Circle("shot", {0, 0}, 0.5f);
+  auto* shot_body = Body(shot, RigidbodyType2D::Static);
+  auto* board = Circle("board", {3, 0}, 0.5f);
+  Body(board, RigidbodyType2D::Static);
+  Rec(shot);
+  // Two static bodies overlapping: nothing.
+  shot->transform().SetPosition({2.5f, 0, 0});
+  Step(2);
+  EXPECT_TRUE(g_heard.empty());
+  shot->transform().SetPosition({0, 0, 0});
+  Step();
+  // Flying: kinematic, moved by its transform.
+  shot_body->SetBodyType(RigidbodyType2D::Kinematic);
+  shot->transform().SetPosition({2.5f, 0, 0});
+  Step();
+  EXPECT_EQ(g_heard, (Events{"shot enter:board"}));
+  // Landed: static again, so the pair ends.
+  shot_body->SetBodyType(RigidbodyType2D::Static);
+  Step();
+  EXPECT_EQ(g_heard, (Events{"shot enter:board", "shot exit:board"}));
+  auto hit = Physics2D::Raycast({-5, 0}, {1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.rigidbody, shot_body);
+  EXPECT_NEAR(hit.point.x, 2.0f, 1e-5f);
 }
 
 TEST_F(PhysicsTest, WorldEndsWithItsEngine) {

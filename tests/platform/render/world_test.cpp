@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/draw_passes.h"
 #include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
 
 namespace {
 
@@ -186,13 +188,15 @@ TEST_F(WorldTest, PassesRunInOrderAroundTheWorld) {
     calls.push_back("overlay");
     r.FillRect({0, 0, 10, 10}, Color::Green());
   });
-  auto ui = pf::DrawPasses::Add(pf::DrawPasses::kUi, "UI", [&](pf::Renderer& r) {
+  auto ui = pf::DrawPasses::Add(pf::DrawPasses::kUi, "TestUI", [&](pf::Renderer& r) {
     calls.push_back("ui");
     r.FillRect({0, 0, 20, 20}, Color::White());
   });
   auto back = pf::DrawPasses::Add(pf::DrawPasses::kBackground, "Backdrop", [&](pf::Renderer&) { calls.push_back("back"); });
-  auto names = pf::DrawPasses::Names();
-  EXPECT_EQ(names, (std::vector<std::string>{"Backdrop", "World", "UI", "Overlay"}));
+  std::vector<std::string> names;
+  for (auto& n : pf::DrawPasses::Names())  // the UI toolkit's own passes may be there too
+    if (n == "Backdrop" || n == "World" || n == "TestUI" || n == "Overlay") names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"Backdrop", "World", "TestUI", "Overlay"}));
   AddSprite("s", {-4.5f, -9.5f, 0}, Color::Red());  // screen [0,10)x[0,10), under the UI
   runner.Step();
   pf::Image img = renderer->ReadPixels();
@@ -204,6 +208,28 @@ TEST_F(WorldTest, PassesRunInOrderAroundTheWorld) {
   pf::DrawPasses::Remove(back);
   runner.Step();
   EXPECT_EQ(At(renderer->ReadPixels(), 5, 5), 0xFF0000FFu);
+}
+
+TEST_F(WorldTest, UiCanvasesDrawInTheSameFrameOverTheWorld) {
+  AddSprite("s", {0, 0, 0}, Color::Red())->SetSize({10, 20});  // the whole screen
+  auto* canvas = pf::GameObject::Create("Canvas");
+  canvas->AddComponent<pf::Canvas>();
+  auto* box = pf::CreateUIObject("box", canvas);
+  auto* rt = box->GetComponent<pf::RectTransform>();
+  rt->SetAnchors({0, 0}, {0, 0});
+  rt->SetPivot({0, 0});
+  rt->SetSizeDelta({540, 960});  // reference pixels: the lower-left quarter of the screen
+  box->AddComponent<pf::UIImage>()->color = Color::Blue();
+  int frames = 0;
+  auto probe = pf::DrawPasses::Add(pf::DrawPasses::kOverlay, "probe", [&](pf::Renderer&) { ++frames; });
+  runner.Step();
+  pf::Image img = renderer->ReadPixels();
+  EXPECT_EQ(At(img, 10, 10), 0x0000FFFFu);
+  EXPECT_EQ(At(img, 90, 190), 0xFF0000FFu);
+  EXPECT_EQ(frames, 1);
+  auto names = pf::DrawPasses::Names();
+  EXPECT_LT(std::find(names.begin(), names.end(), "World"), std::find(names.begin(), names.end(), "UI"));
+  pf::DrawPasses::Remove(probe);
 }
 
 TEST_F(WorldTest, PicturesUploadPerRendererAndFlip) {

@@ -1,0 +1,11 @@
+#include "app/demo_scenes.h"
+
+#include "ui/screens/popup_demo.h"
+
+namespace app {
+
+void RegisterDemoScenes(pf::Engine& engine) {
+  engine.RegisterScene(PopupDemoScreen::kSceneName, PopupDemoScreen::Build);
+}
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#pragma once
+// Scenes that show one part of the game on its own, for looking at and for screenshots.
+#include "platform/core/engine.h"
+
+namespace app {
+
+// "PopupDemo": a screen with two popups, the lower one closed again.
+void RegisterDemoScenes(pf::Engine& engine);
+
+}  // namespace app

@@ -1,0 +1,212 @@
+#include "app/scenes.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/demo_scenes.h"
+#include "platform/core/object.h"
+#include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/render/draw_passes.h"
+#include "platform/render/sprite.h"
+#include "ui/art/art.h"
+
+namespace app {
+namespace {
+
+// Draws in a frame pass while it is enabled.
+class ScreenPass : public pf::Component {
+ public:
+  ScreenPass(int order, std::string name, std::function<void(pf::Renderer&)> draw)
+      : order_(order), name_(std::move(name)), draw_(std::move(draw)) {}
+  void OnEnable() override { id_ = pf::DrawPasses::Add(order_, name_, draw_); }
+  void OnDisable() override { pf::DrawPasses::Remove(id_); }
+
+ private:
+  int order_;
+  std::string name_;
+  std::function<void(pf::Renderer&)> draw_;
+  pf::DrawPassId id_ = 0;
+};
+
+// Floats gently up and down around where it was put.
+class Bob : public pf::Component {
+ public:
+  explicit Bob(float phase) : phase_(phase) {}
+  void Start() override { base_ = transform().localPosition(); }
+  void Update() override {
+    float t = static_cast<float>(pf::Time::time());
+    transform().SetLocalPosition(base_ + pf::Vec3{0, 0.05f * std::sin(2.2f * t + phase_), 0});
+  }
+
+ private:
+  float phase_;
+  pf::Vec3 base_;
+};
+
+pf::Camera* MakeCamera(float world_width) {
+  auto* go = pf::GameObject::Create("Main Camera");
+  go->SetTag("MainCamera");
+  go->transform().SetPosition({0, 0, -10});
+  auto* camera = go->AddComponent<pf::Camera>();
+  camera->SetOrthographicSize(world_width / camera->aspect() / 2);
+  camera->SetBackgroundColor({0.12f, 0.16f, 0.32f, 1});
+  return camera;
+}
+
+void Backdrop(pf::Renderer& r) {
+  const int bands = 96;
+  float h = static_cast<float>(r.height()) / bands;
+  for (int i = 0; i < bands; ++i) {
+    float t = static_cast<float>(i) / (bands - 1);
+    pf::Color c = pf::Color::Lerp({0.10f, 0.13f, 0.30f, 1}, {0.28f, 0.52f, 0.82f, 1}, t);
+    r.FillRect({0, h * static_cast<float>(i), static_cast<float>(r.width()), h + 1}, c);
+  }
+  // A few soft light spots.
+  for (int i = 0; i < 7; ++i) {
+    float x = static_cast<float>(r.width()) * (0.1f + 0.13f * static_cast<float>(i));
+    float y = static_cast<float>(r.height()) * (0.25f + 0.09f * static_cast<float>((i * 5) % 7));
+    r.FillCircle({x, y}, 18.f + 6.f * static_cast<float>(i % 3), {1, 1, 1, 0.05f});
+  }
+}
+
+void ShadowText(pf::Renderer& r, const std::string& text, pf::Rect box, pf::TextStyle style) {
+  pf::TextStyle shadow = style;
+  shadow.color = {0, 0, 0, 0.45f * style.color.a};
+  float off = std::max(1.f, style.size / 18);
+  r.DrawText(text, {box.x + off, box.y - off, box.width, box.height}, shadow);
+  r.DrawText(text, box, style);
+}
+
+pf::GameObject* Piece(const std::string& key, pf::Vec2 at, float size, int order, pf::GameObject* parent, float phase) {
+  auto* go = pf::GameObject::Create(key, parent);
+  go->transform().SetLocalPosition({at.x, at.y, 0});
+  go->transform().SetLocalScale({size, size, 1});
+  auto* sr = go->AddComponent<pf::SpriteRenderer>();
+  sr->SetSprite(Art::Sprite(key));
+  sr->SetSortingOrder(order);
+  go->AddComponent<Bob>(phase);
+  return go;
+}
+
+void BuildBoot(pf::Scene&) {
+  MakeCamera(9.4f);
+  auto* backdrop = pf::GameObject::Create("Backdrop");
+  backdrop->AddComponent<ScreenPass>(pf::DrawPasses::kBackground, "Backdrop", Backdrop);
+
+  // A small board: offset rows of bubbles, covers, blockers and collectables.
+  auto* board = pf::GameObject::Create("Board");
+  board->transform().SetPosition({0, 2.0f, 0});
+  const float size = 0.98f, dx = 1.0f * size, dy = 0.85f * size;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> colours;
+  for (int i = 0; i < Art::kBubbleColorCount; ++i) colours.push_back(Art::BubbleKey(i));
+  rows.push_back({colours[0], colours[1], colours[2], colours[3], colours[4], colours[5], colours[6], colours[7], colours[8]});
+  rows.push_back({colours[9], "Bubble/Rainbow", colours[7], colours[1], colours[3], colours[5], colours[6], colours[4]});
+  rows.push_back({"Blocker/Stone", "Blocker/Rock", "Blocker/Iron", "Blocker/Void", "Blocker/Sticky", "Blocker/Spike",
+                  "Blocker/Skull", "Blocker/NuclearBomb", "Blocker/LandMine"});
+  rows.push_back({"Blocker/StoneFactory", "Blocker/IceTimedBomb", "Blocker/SmokeBomb", "Blocker/EnergyReset",
+                  "Collectable/Fish", "Collectable/Leaf", "Booster/Treasure", "Blocker/SkullFactory"});
+  std::vector<std::pair<int, std::string>> covers = {{2, "Cover/Ice"}, {3, "Cover/Cloud"}, {4, "Cover/MinusTwo"},
+                                                     {5, "Cover/Cage"}, {6, "Cover/Wrap"}, {7, "Cover/Drop"}};
+  for (size_t row = 0; row < rows.size(); ++row) {
+    float shift = row % 2 ? dx / 2 : 0;
+    float x0 = -4 * dx + shift;
+    for (size_t col = 0; col < rows[row].size(); ++col) {
+      pf::Vec2 at{x0 + dx * static_cast<float>(col), -dy * static_cast<float>(row)};
+      float phase = static_cast<float>(row * 3 + col) * 0.7f;
+      auto* piece = Piece(rows[row][col], at, size, 0, board, phase);
+      if (row == 1)
+        for (auto& [c, key] : covers)
+          if (static_cast<size_t>(c) == col) {
+            auto* cover = pf::GameObject::Create(key, piece);
+            cover->AddComponent<pf::SpriteRenderer>()->SetSprite(Art::Sprite(key));
+            cover->GetComponent<pf::SpriteRenderer>()->SetSortingOrder(1);
+          }
+    }
+  }
+
+  // Boosters along the bottom and the bubble in the launcher.
+  std::vector<std::string> boosters = {"Booster/Bomb", "Booster/HorizontalBomb", "Booster/CircleBomb", "Booster/ColorBomb",
+                                       "Booster/SuperAim", "Booster/EnergyFill", "Booster/AddBubble"};
+  for (size_t i = 0; i < boosters.size(); ++i)
+    Piece(boosters[i], {-3.9f + 1.3f * static_cast<float>(i), -6.3f}, 1.05f, 0, nullptr, static_cast<float>(i));
+  Piece(Art::BubbleKey(1), {0, -1.75f}, 1.25f, 0, nullptr, 0);
+
+  auto* ui = pf::GameObject::Create("Title");
+  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Title", [](pf::Renderer& r) {
+    float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
+    pf::TextStyle title;
+    title.size = w * 0.15f;
+    title.bold = true;
+    title.align = pf::TextAlign::Center;
+    title.color = {1, 0.93f, 0.55f, 1};
+    ShadowText(r, "Pellmora", {0, h * 0.86f, w, h * 0.12f}, title);
+    pf::TextStyle sub;
+    sub.size = w * 0.045f;
+    sub.align = pf::TextAlign::Center;
+    ShadowText(r, "Bubble Shooter · バブルシューター · 泡泡射手", {0, h * 0.815f, w, h * 0.05f}, sub);
+
+    pf::Rect card{w * 0.08f, h * 0.24f, w * 0.84f, h * 0.11f};
+    Art::DrawNineSlice(r, "UI/Panel", card);
+    pf::TextStyle info;
+    info.size = w * 0.036f;
+    info.align = pf::TextAlign::Center;
+    info.valign = pf::TextVAlign::Middle;
+    info.color = {0.35f, 0.22f, 0.12f, 1};
+    r.DrawText("Match three bubbles of one colour to pop them. Every colour has its own mark.",
+               {card.x + w * 0.05f, card.y, card.width - w * 0.1f, card.height}, info);
+
+    pf::Rect button{w * 0.3f, h * 0.155f, w * 0.4f, h * 0.07f};
+    Art::DrawNineSlice(r, "UI/Button", button);
+    pf::TextStyle play;
+    play.size = w * 0.06f;
+    play.bold = true;
+    play.align = pf::TextAlign::Center;
+    play.valign = pf::TextVAlign::Middle;
+    ShadowText(r, "Play", {button.x, button.y + 3, button.width, button.height}, play);
+  });
+}
+
+void BuildArtGallery(pf::Scene&) {
+  MakeCamera(9);
+  auto* ui = pf::GameObject::Create("Gallery");
+  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) {
+    std::vector<std::string> keys = Art::Keys();
+    const int columns = 7;
+    float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
+    float cell_w = w / columns;
+    int rows = (static_cast<int>(keys.size()) + columns - 1) / columns;
+    float cell_h = std::min(cell_w * 1.15f, h / static_cast<float>(rows));
+    float pic = std::min(cell_w, cell_h) * 0.72f;
+    pf::TextStyle label;
+    label.size = std::max(8.f, cell_w * 0.1f);
+    label.align = pf::TextAlign::Center;
+    label.wrap = false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+      float cx = cell_w * (static_cast<float>(col) + 0.5f);
+      float top = h - cell_h * static_cast<float>(row);
+      const std::string& key = keys[i];
+      if (Art::NineSlice(key).left > 0) {
+        Art::DrawNineSlice(r, key, {cx - pic * 0.6f, top - pic * 0.95f, pic * 1.2f, pic * 0.8f});
+      } else if (auto t = Art::Texture(key)) {
+        r.DrawTexture(*t, {cx, top - pic * 0.55f}, {pic, pic}, 0, pf::Color::White());
+      }
+      std::string name = key.substr(key.find('/') + 1);
+      r.DrawText(name, {cx - cell_w / 2, top - cell_h, cell_w, cell_h * 0.25f}, label);
+    }
+  });
+}
+
+}  // namespace
+
+void RegisterScenes(pf::Engine& engine) {
+  engine.RegisterScene(kBootScene, BuildBoot);
+  engine.RegisterScene("ArtGallery", BuildArtGallery);
+  RegisterDemoScenes(engine);
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// Lives refill over time: a one-second countdown while the game runs, a catch-up of the lives
+// earned while it was closed, and a life taken when the player leaves a level.
+#include <cstdint>
+#include <optional>
+
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+
+class CheckForFreeLives : public pf::Component {
+ public:
+  static inline const char* const NEXT_LIFE_TIME = "next_life_time";
+
+  // From the game configuration.
+  int MaxLives = 5;
+  int TimeToNextLife = 1800;  // seconds per life
+  int LivesRefillCost = 12;   // coins
+
+  pf::Event<double, int> onCountdownUpdated;  // remaining seconds, lives
+  pf::Event<int> onCountdownFinished;         // lives
+
+  bool isRunningCountdown = false;
+  float accTime = 0;
+  double timeSpan = 0;  // remaining seconds of the running countdown
+
+  void Awake() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+  // Adds the lives earned since the stored next-life moment and restarts the countdown.
+  void CheckLives();
+  void StartCountdown(int seconds);
+  void StopCountdown();
+  void SetTimeToNextLife(int seconds);
+  void AddLife();
+  // One life less (never below 0); starts a countdown when none runs and lives are below the max.
+  void RemoveLife();
+  void RefillLives();
+
+  // "next_life_time" holds a signed 64-bit date value in decimal: the top bit marks local time and
+  // the low 62 bits count 100 ns ticks of universal time since 0001-01-01.
+  static std::string EncodeMoment(int64_t unixMillis);
+  static std::optional<int64_t> DecodeMoment(const std::string& text);
+
+ private:
+  int Lives() const;
+  int64_t NowMillis() const;
+};

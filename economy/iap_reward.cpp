@@ -1,0 +1,46 @@
+#include "economy/iap_reward.h"
+
+#include "platform/core/log.h"
+
+std::string IapPack::IapReward::ToString() const {
+  return std::string(EntityTypeName(entityType)) + ", id " + std::to_string(id) + ", entityName " + entityName +
+         ", amount " + std::to_string(amount);
+}
+
+std::optional<IapPack::IapReward> IapPack::IapReward::FromJson(const pf::Json& json) {
+  if (!json.is_object()) return std::nullopt;
+  IapReward reward;
+  try {
+    if (auto it = json.find("entityType"); it != json.end()) {
+      if (it->is_number_integer()) {
+        int value = it->get<int>();
+        if (value < 0 || value >= static_cast<int>(kEntityTypeNames.size())) {
+          pf::Log::Error("reward with unknown kind " + std::to_string(value));
+          return std::nullopt;
+        }
+        reward.entityType = static_cast<EntityType>(value);
+      } else if (auto kind = EntityTypeFromName(it->get<std::string>())) {
+        reward.entityType = *kind;
+      } else {
+        pf::Log::Error("reward with unknown kind " + it->dump());
+        return std::nullopt;
+      }
+    }
+    if (auto it = json.find("entityName"); it != json.end() && it->is_string()) reward.entityName = it->get<std::string>();
+    reward.id = json.value("id", -1);
+    reward.amount = json.value("amount", 0);
+  } catch (const pf::Json::exception& e) {
+    pf::Log::Error(std::string("reward record unreadable: ") + e.what());
+    return std::nullopt;
+  }
+  return reward;
+}
+
+pf::OrderedJson IapPack::IapReward::ToJson() const {
+  pf::OrderedJson json;
+  json["entityType"] = static_cast<int>(entityType);
+  json["entityName"] = entityName;
+  json["id"] = id;
+  json["amount"] = amount;
+  return json;
+}

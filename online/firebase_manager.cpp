@@ -1,0 +1,141 @@
+#include "online/firebase_manager.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+#include "foundation/values.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+void LocalAnalyticsRecorder::LogEvent(const std::string& eventName, const std::string& paramName,
+                                      const std::string& value) {
+  events.push_back({eventName, paramName, value});
+  if (events.size() > FirebaseManager::QUEUE_LIMIT) events.pop_front();
+}
+
+void FirebaseManager::Awake() {
+  mainThread = std::this_thread::get_id();
+  levelThresholdArr.clear();
+  for (int scale = 1; scale <= 100; scale *= 10)
+    for (int k = 1; k <= 9; ++k) levelThresholdArr.push_back(k * scale);
+  pf::DontDestroyOnLoad(gameObject());
+}
+
+LocalAnalyticsRecorder& FirebaseManager::LocalRecorder() {
+  if (!localRecorder) {
+    localRecorder = std::make_shared<LocalAnalyticsRecorder>();
+    sinks.insert(sinks.begin(), localRecorder);
+  }
+  return *localRecorder;
+}
+
+void FirebaseManager::OnBackendReady() {
+  isInit = true;
+  if (!eventNamesQueue.empty() && !flushing) {
+    flushing = true;
+    StartCoroutine(LogEventNamesQueue());
+    if (!isActiveAndEnabled()) flushing = false;
+  }
+}
+
+pf::Routine FirebaseManager::LogEventNamesQueue() {
+  while (!eventNamesQueue.empty()) {
+    std::string name = std::move(eventNamesQueue.front());
+    eventNamesQueue.pop_front();
+    // Counted when it was logged; sent now without a parameter.
+    Log(name, false);
+    co_await pf::NextFrame{};
+  }
+  flushing = false;
+}
+
+void FirebaseManager::Log(const std::string& eventName, bool logToPlayerPrefs,
+                          const std::optional<std::string>& paramName, const std::optional<std::string>& stringVal) {
+  if (std::this_thread::get_id() != mainThread) {
+    pf::Log::Warning("PlayerPrefs related function need to be called in main thread!");
+    // The rest runs on the main thread, without the counter.
+    if (pf::Engine* engine = pf::Engine::Current()) {
+      pf::Ref<FirebaseManager> self(this);
+      engine->Post([self, eventName, paramName, stringVal] {
+        if (self) self->Log(eventName, false, paramName, stringVal);
+      });
+    }
+    return;
+  }
+  if (logToPlayerPrefs) Values::IncreaseEntry(eventName);
+  if (!Values::IsReleaseVersion) return;
+  if (!isInit) {
+    if (eventNamesQueue.size() >= QUEUE_LIMIT) eventNamesQueue.pop_front();
+    eventNamesQueue.push_back(eventName);
+    return;
+  }
+  if (paramName && stringVal)
+    Send(eventName, *paramName, *stringVal);
+  else
+    Send(eventName, "", "");
+}
+
+void FirebaseManager::Send(const std::string& eventName, const std::string& paramName, const std::string& value) {
+  if (sinks.empty()) LocalRecorder();
+  for (auto& sink : sinks) sink->LogEvent(eventName, paramName, value);
+}
+
+void FirebaseManager::LogChallengeModeHighScore(int prevHighScore, int highScore) {
+  if (highScore / 5 > prevHighScore / 5) Log("challenge_mode_level" + std::to_string(highScore / 5 * 5), true);
+}
+
+void FirebaseManager::LogPassedLevelThresholdEvent(int entryNumAfterIncreased, const std::string& entryName,
+                                                   bool logToPlayerPrefs) {
+  for (int threshold : levelThresholdArr)
+    if (threshold == entryNumAfterIncreased) {
+      Log(entryName + "_" + std::to_string(entryNumAfterIncreased), logToPlayerPrefs);
+      break;
+    }
+  LogFirstDayPassLevelEvent(entryNumAfterIncreased);
+}
+
+namespace {
+// Local midnights between a stored "yyyy-MM-dd HH:mm:ss" date and now; nothing when unreadable.
+std::optional<long long> DaysSince(const std::string& text) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) != 6) return std::nullopt;
+  pf::Engine* engine = pf::Engine::Current();
+  if (!engine) return std::nullopt;
+  pf::DateTime then;
+  then.year = y;
+  then.month = mo;
+  then.day = d;
+  return engine->clock().NowLocal().DaysSinceEpoch() - then.DaysSinceEpoch();
+}
+}  // namespace
+
+void FirebaseManager::LogFirstDayPassLevelEvent(int passedLevelNum) {
+  if (!firstDayPassLevelNumSet.count(passedLevelNum)) return;
+  auto days = DaysSince(Values::GetPrevDateTimeString(Values::REGISTRATION_DATE_STR));
+  if (days && *days == 0) Log("d1_passed_level_num_" + std::to_string(passedLevelNum), true);
+}
+
+long FirebaseManager::GetRemoteConfigLong(const std::string& remoteConfigKey, long defaultValue) const {
+  auto it = remoteConfig.find(remoteConfigKey);
+  long value = 0;
+  if (it != remoteConfig.end()) {
+    const std::string& text = it->second;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) return value;
+  }
+  pf::Log::Warning("[FirebaseManager][GetRemoteConfigLong] catch error: " + remoteConfigKey);
+  return defaultValue;
+}
+
+bool FirebaseManager::GetRemoteConfigBool(const std::string& remoteConfigKey, bool defaultValue) const {
+  auto it = remoteConfig.find(remoteConfigKey);
+  if (it != remoteConfig.end()) {
+    std::string text;
+    for (char c : it->second) text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (text == "true" || text == "1") return true;
+    if (text == "false" || text == "0") return false;
+  }
+  pf::Log::Warning("[FirebaseManager][GetRemoteConfigBool] catch error: " + remoteConfigKey);
+  return defaultValue;
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "economy/check_for_free_lives.h"
+#include "platform/core/log.h"
+#include "platform/core/runner.h"
+#include "platform/storage/prefs.h"
+
+using pf::PlayerPrefs;
+
+namespace {
+
+class FreeLivesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  }
+  int64_t Now() { return runner.clock().NowUnixMillis(); }
+  void StoreDue(int64_t secondsFromNow) {
+    PlayerPrefs::SetString("next_life_time", CheckForFreeLives::EncodeMoment(Now() + secondsFromNow * 1000));
+  }
+  CheckForFreeLives* Make() {
+    auto* lives = pf::GameObject::Create("Lives")->AddComponent<CheckForFreeLives>();
+    lives->onCountdownFinished.Add([this](int n) { finished.push_back(n); });
+    return lives;
+  }
+  pf::HeadlessRunner runner{1, 0.25};
+  std::vector<int> finished;
+};
+
+TEST_F(FreeLivesTest, NextLifeMomentIsStoredAsALocalDateValue) {
+  EXPECT_EQ(CheckForFreeLives::EncodeMoment(0), "-8602016068854775808");
+  auto back = CheckForFreeLives::DecodeMoment(CheckForFreeLives::EncodeMoment(1767225600123));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, 1767225600123);
+  EXPECT_FALSE(CheckForFreeLives::DecodeMoment("soon"));
+  EXPECT_FALSE(CheckForFreeLives::DecodeMoment("12"));  // no time zone mark
+}
+
+TEST_F(FreeLivesTest, LosingALifeStartsTheCountdownAndItsEndAddsOne) {
+  auto* lives = Make();
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 5);  // first start
+  EXPECT_FALSE(lives->isRunningCountdown);
+
+  lives->RemoveLife();
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 4);
+  EXPECT_TRUE(lives->isRunningCountdown);
+  EXPECT_EQ(lives->timeSpan, 1800);
+  EXPECT_EQ(CheckForFreeLives::DecodeMoment(PlayerPrefs::GetString("next_life_time")), Now() + 1800 * 1000);
+
+  lives->StopCountdown();
+  finished.clear();
+  lives->TimeToNextLife = 3;
+  lives->StartCountdown(3);
+  runner.StepSeconds(3.1);
+  EXPECT_EQ(finished, (std::vector<int>{4, 5}));  // the countdown ends, then the life fills up
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 5);
+  EXPECT_FALSE(lives->isRunningCountdown);
+
+  // A countdown of 0 s still ends.
+  PlayerPrefs::SetInt("num_lives", 3);
+  lives->StartCountdown(0);
+  runner.StepSeconds(1.1);
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 4);
+  EXPECT_TRUE(lives->isRunningCountdown);  // the next life is on its way
+  EXPECT_EQ(lives->timeSpan, 3);
+}
+
+TEST_F(FreeLivesTest, LivesEarnedWhileAwayAreAddedInRhythm) {
+  struct Case {
+    int lives;
+    int64_t dueFromNow;
+    int livesAfter;
+    bool running;
+    double remaining;
+  };
+  const Case cases[] = {
+      {2, -4000, 5, false, 0},    // 4000 / 1800 + 1 = 3 lives: full
+      {2, -1000, 3, true, 800},   // one life, the next in 1800 - 1000 s
+      {2, -100000, 5, false, 0},  // never above the maximum
+      {2, 100, 2, true, 100},     // still to come
+      {5, -4000, 5, false, 0},    // full: untouched
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lives << " lives, due " << c.dueFromNow);
+    PlayerPrefs::SetInt("num_lives", c.lives);
+    StoreDue(c.dueFromNow);
+    auto* lives = Make();
+    EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), c.livesAfter);
+    EXPECT_EQ(lives->isRunningCountdown, c.running);
+    if (c.running) {
+      EXPECT_EQ(lives->timeSpan, c.remaining);
+    }
+    pf::DestroyImmediate(lives->gameObject());
+  }
+}
+
+TEST_F(FreeLivesTest, QuittingDuringALevelCostsALife) {
+  auto* lives = Make();
+  lives->OnApplicationQuit();  // on the map: nothing
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 5);
+  pf::GameObject::Create("GameScreen");
+  runner.engine().Quit();
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 4);
+  EXPECT_TRUE(lives->isRunningCountdown);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "ui/screens/panel.h"
+
+void Panel::OnHide() { gameObject()->SetActive(false); }
+
+void Panel::OnResume() { gameObject()->SetActive(true); }
