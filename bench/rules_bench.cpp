@@ -9,6 +9,7 @@
 
 #include "foundation/object_pool.h"
 #include "foundation/values.h"
+#include "game/board/board_effects.h"
 #include "game/board/bubble_factory.h"
 #include "game/board/bubble_pools.h"
 #include "game/board/bubble_templates.h"
@@ -25,16 +26,23 @@ namespace {
 
 using namespace PellmoraKit;
 
+// The rules engine without its saved statistics, to tell the rules' own work from the store's.
+class UnsavedLogic : public GameLogic {
+ public:
+  void RecordGameStatistics() override {}
+};
+
 struct Scene {
-  Scene() : runner(7) {
+  explicit Scene(bool saveStatistics = true) : runner(7) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    BoardSound::Silence();  // the sound system's cost is not the rules'
     auto* pools = pf::GameObject::Create("Pools");
     bubblePool = pools->AddComponent<BubblePool>();
     fxPool = pools->AddComponent<FxPool>();
     FillBubblePools(*bubblePool, *fxPool, 1.0f);
     auto* screen = pf::GameObject::Create("GameScreen");
-    logic = screen->AddComponent<GameLogic>();
+    logic = saveStatistics ? screen->AddComponent<GameLogic>() : screen->AddComponent<UnsavedLogic>();
     factory = screen->AddComponent<BubbleFactory>();
     factory->GameLogic = logic;
     factory->BubblePool = bubblePool;
@@ -109,9 +117,10 @@ Aim ChooseShot(const Level& level, size_t wanted) {
   return best;
 }
 
-// range(0): the size of the group the shot joins; 0 for the largest on the board.
+// range(0): the size of the group the shot joins, 0 for the largest on the board; range(1): 1
+// when the shot's statistics are saved, as in play.
 void BM_ShotResolutionOnLargestBoard(benchmark::State& state) {
-  Scene scene;
+  Scene scene(state.range(1) != 0);
   scene.Build();
   const Aim aim = ChooseShot(*scene.level, static_cast<size_t>(state.range(0)));
   int popped = 0, dropped = 0;
@@ -142,7 +151,13 @@ void BM_ShotResolutionOnLargestBoard(benchmark::State& state) {
 }
 // A shot joining a group of three (five pop, with a second group it touches), and the shot
 // that joins the board's largest group (35 pop and an island falls).
-BENCHMARK(BM_ShotResolutionOnLargestBoard)->ArgName("group")->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShotResolutionOnLargestBoard)
+    ->ArgNames({"group", "saved"})
+    ->Args({3, 1})
+    ->Args({3, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // One saved statistics counter (a read and a committed write of the preference store, here in
 // memory): each shot's bookkeeping makes one per counter that changed.

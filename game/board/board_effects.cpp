@@ -1,5 +1,7 @@
 #include "game/board/board_effects.h"
 
+#include "foundation/sound.h"
+
 namespace {
 BoardSound::Sink& SoundSink() {
   static BoardSound::Sink sink;
@@ -12,10 +14,17 @@ BoardAnimation::Sink& AnimationSink() {
 }  // namespace
 
 void BoardSound::Play(const std::string& name) {
-  if (auto& sink = SoundSink()) sink(name);
+  if (auto& sink = SoundSink())
+    sink(name);
+  else
+    PellmoraKit::SoundPlayer::PlaySoundFx(name);
 }
 
 void BoardSound::SetSink(Sink sink) { SoundSink() = std::move(sink); }
+
+void BoardSound::Silence() {
+  SoundSink() = [](const std::string&) {};
+}
 
 bool BoardAnimation::Trigger(pf::GameObject* target, const std::string& trigger) {
   auto& sink = AnimationSink();

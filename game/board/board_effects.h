@@ -1,7 +1,8 @@
 #pragma once
 // Sounds and animation triggers of the board, by name. The board and the rules engine name what
-// should play; the game scene decides how (the sound facade, the animators of the bubble art).
-// Until a scene installs its sinks both are silent, which is what headless runs want.
+// should play; the game scene decides how. Sounds go to the game's SoundPlayer unless a sink is
+// installed (tests record them, benchmarks silence them); animation triggers go to the sink of
+// the bubble art, and do nothing until one is installed.
 #include <functional>
 #include <string>
 
@@ -14,8 +15,9 @@ class BoardSound {
   using Sink = std::function<void(const std::string& name)>;
   // Plays a named sound effect ("Explode", "Bubble", ...).
   static void Play(const std::string& name);
-  // Installs where sounds go; an empty sink silences them.
+  // Installs where sounds go; an empty sink gives them back to the SoundPlayer.
   static void SetSink(Sink sink);
+  static void Silence();
 };
 
 class BoardAnimation {

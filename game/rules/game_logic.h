@@ -189,7 +189,8 @@ class GameLogic : public pf::Component {
   // The end-of-shot bookkeeping: combo, saved statistics, combo text, shot bonus, and the
   // clearing of the shot status once input is free.
   void PostShootUpdate();
-  void RecordGameStatistics();
+  // Saves the shot's statistics counters (committed preference writes).
+  virtual void RecordGameStatistics();
   void RenderShotStatus();
   void ResetShotStatus();
   // Decides win, loss or the next shot. Counted, so that tests can see it runs once a round.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/board/board_effects.h"
 #include "game/board/board_text.h"
 #include "game/board/bubble.h"
 #include "game/board/bubble_factory.h"
@@ -71,6 +72,7 @@ class BoardScene {
   explicit BoardScene(uint64_t seed = 1) : runner(seed, 1.0 / 60.0) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    BoardSound::Silence();  // no sound system in these scenes
     auto* poolObject = pf::GameObject::Create("Pools");
     pools = poolObject->AddComponent<BubblePool>();
     fx = poolObject->AddComponent<FxPool>();

@@ -140,7 +140,7 @@ TEST(PopTest, IslandHangsOnlyFromAStickyBubbleWithAColourBubble) {
     scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, false, true, false, false,
                               false);
     ASSERT_TRUE(scene.Settle()) << c.name;
-    BoardSound::SetSink({});
+    BoardSound::Silence();
     EXPECT_EQ(scene.Board(), ". . Blue Blue\n" + std::string(c.after)) << c.name;
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Sticky") > 0, c.stickySound) << c.name;
     EXPECT_EQ(scene.logic->CheckGoalCount(), 1) << c.name;
