@@ -6,6 +6,14 @@
 
 using pf::PlayerPrefs;
 
+namespace {
+// Stores a new balance and tells the listeners.
+void Store(const char* key, int value, pf::Event<int>& updated) {
+  PlayerPrefs::SetInt(key, value);
+  updated.Invoke(value);
+}
+}  // namespace
+
 CoinsSystem& CoinsSystem::Instance() {
   static CoinsSystem store;
   return store;
@@ -19,14 +27,11 @@ int CoinsSystem::Seed() {
 void CoinsSystem::BuyCoins(int amount, bool nonnegativeGuard) {
   int value = Seed() + amount;
   if (nonnegativeGuard) value = std::max(value, 0);
-  PlayerPrefs::SetInt(KEY, value);
-  onCoinsUpdated.Invoke(value);
+  Store(KEY, value, onCoinsUpdated);
 }
 
 void CoinsSystem::SpendCoins(int amount) {
-  int value = std::max(Seed() - amount, 0);
-  PlayerPrefs::SetInt(KEY, value);
-  onCoinsUpdated.Invoke(value);
+  Store(KEY, std::max(Seed() - amount, 0), onCoinsUpdated);
 }
 
 DiamondsSystem& DiamondsSystem::Instance() {
@@ -35,9 +40,7 @@ DiamondsSystem& DiamondsSystem::Instance() {
 }
 
 void DiamondsSystem::BuyDiamonds(int amount) {
-  int value = PlayerPrefs::GetInt(KEY, 0) + amount;
-  PlayerPrefs::SetInt(KEY, value);
-  onDiamondsUpdated.Invoke(value);
+  Store(KEY, PlayerPrefs::GetInt(KEY, 0) + amount, onDiamondsUpdated);
 }
 
 LivesSystem& LivesSystem::Instance() {
@@ -46,9 +49,7 @@ LivesSystem& LivesSystem::Instance() {
 }
 
 void LivesSystem::AddLife(int amount) {
-  int value = PlayerPrefs::GetInt(KEY, 0) + amount;
-  PlayerPrefs::SetInt(KEY, value);
-  onLivesUpdate.Invoke(value);
+  Store(KEY, PlayerPrefs::GetInt(KEY, 0) + amount, onLivesUpdate);
 }
 
 void LivesSystem::AddOneLife(int maxLives) {

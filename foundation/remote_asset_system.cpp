@@ -150,6 +150,20 @@ std::vector<BundleInfo> BundlesOf(const Catalog& catalog, const std::string& lab
   return out;
 }
 
+// Reads the catalog and the bundles of a label; false with the reason when either fails.
+bool ReadLabelBundles(const std::string& store_root, const std::string& label, std::vector<BundleInfo>& bundles,
+                      std::string& error) {
+  Catalog catalog;
+  if (!ReadCatalog(store_root, catalog, error)) return false;
+  bool known = false;
+  bundles = BundlesOf(catalog, label, known);
+  if (!known) {
+    error = "no label \"" + label + "\" in the remote catalog";
+    return false;
+  }
+  return true;
+}
+
 ResourceLocation LocationOf(const AssetInfo& asset) {
   return {asset.primaryKey, asset.type, asset.bundle + "/" + asset.primaryKey, asset.bundle, asset.labels};
 }
@@ -482,14 +496,8 @@ RemoteTask<int64_t> RemoteAssets::GetDownloadSize(const std::string& label) {
   const Resolved where = Resolve();
   RunWork(
       [where, label, size] {
-        Catalog catalog;
-        if (!ReadCatalog(where.storeRoot, catalog, size->error)) return;
-        bool known = false;
-        auto bundles = BundlesOf(catalog, label, known);
-        if (!known) {
-          size->error = "no label \"" + label + "\" in the remote catalog";
-          return;
-        }
+        std::vector<BundleInfo> bundles;
+        if (!ReadLabelBundles(where.storeRoot, label, bundles, size->error)) return;
         pf::DataFiles cache(where.cacheFolder);
         for (const auto& b : bundles)
           if (!IsCached(cache, b)) size->bytes += b.size;
@@ -565,14 +573,8 @@ RemoteTask<> RemoteAssets::DownloadDependencies(const std::string& label, bool r
   const Resolved where = Resolve();
   RunWork(
       [where, label, refresh, plan] {
-        Catalog catalog;
-        if (!ReadCatalog(where.storeRoot, catalog, plan->error)) return;
-        bool known = false;
-        auto bundles = BundlesOf(catalog, label, known);
-        if (!known) {
-          plan->error = "no label \"" + label + "\" in the remote catalog";
-          return;
-        }
+        std::vector<BundleInfo> bundles;
+        if (!ReadLabelBundles(where.storeRoot, label, bundles, plan->error)) return;
         pf::DataFiles cache(where.cacheFolder);
         for (auto& b : bundles)
           if (refresh || !IsCached(cache, b)) plan->bundles.push_back(std::move(b));
@@ -659,14 +661,8 @@ RemoteTask<> RemoteAssets::ClearDependencyCache(const std::string& label) {
   const Resolved where = Resolve();
   RunWork(
       [where, label, outcome] {
-        Catalog catalog;
-        if (!ReadCatalog(where.storeRoot, catalog, outcome->error)) return;
-        bool known = false;
-        auto bundles = BundlesOf(catalog, label, known);
-        if (!known) {
-          outcome->error = "no label \"" + label + "\" in the remote catalog";
-          return;
-        }
+        std::vector<BundleInfo> bundles;
+        if (!ReadLabelBundles(where.storeRoot, label, bundles, outcome->error)) return;
         pf::DataFiles cache(where.cacheFolder);
         for (const auto& b : bundles)
           for (const auto& name : CachedVersions(cache, b.name))

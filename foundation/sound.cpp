@@ -55,14 +55,19 @@ void SoundFx::CancelPendingKill() {
   }
 }
 
-void SoundFx::Play(const pf::AudioClipPtr& clip, float volume) {
-  if (!clip || !audioSource) return;
+bool SoundFx::PlayClip(const pf::AudioClipPtr& clip, float volume, bool loop) {
+  if (!clip || !audioSource) return false;
   // A return still pending from an earlier sound must not cut this one short.
   CancelPendingKill();
   audioSource->SetVolume(volume);
   audioSource->SetClip(clip);
-  audioSource->SetLoop(false);
+  audioSource->SetLoop(loop);
   audioSource->Play();
+  return true;
+}
+
+void SoundFx::Play(const pf::AudioClipPtr& clip, float volume) {
+  if (!PlayClip(clip, volume, false)) return;
   if (pf::Engine* engine = pf::Engine::Current()) {
     pf::Ref<SoundFx> self(this);
     pendingKill = engine->Invoke(
@@ -77,12 +82,7 @@ void SoundFx::Play(const pf::AudioClipPtr& clip, float volume) {
 }
 
 void SoundFx::PlayRepeat(const pf::AudioClipPtr& clip, float volume) {
-  if (!clip || !audioSource) return;
-  CancelPendingKill();
-  audioSource->SetVolume(volume);
-  audioSource->SetClip(clip);
-  audioSource->SetLoop(true);
-  audioSource->Play();
+  PlayClip(clip, volume, true);
 }
 
 void SoundFx::KillSoundFx() {

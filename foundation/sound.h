@@ -55,6 +55,8 @@ class SoundFx : public pf::Component {
 
  private:
   void CancelPendingKill();
+  // Plays the clip from the start; false without a clip or a source.
+  bool PlayClip(const pf::AudioClipPtr& clip, float volume, bool loop);
   pf::TimerId pendingKill = 0;
 };
 

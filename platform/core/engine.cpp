@@ -270,7 +270,13 @@ void Engine::QueueDestroy(Object* object) {
   detail::SceneChanged();
   detail::BumpHierarchy();
   destroy_queue_.emplace_back(object);
-  if (!in_frame_ && detail::CreationCallbackDepth() == 0) RunDestroys();
+  if (!in_frame_ && detail::CreationCallbackDepth() == 0 && teardown_depth_ == 0) RunDestroys();
+}
+
+void Engine::EndTeardown() {
+  --teardown_depth_;
+  if (teardown_depth_ == 0 && !in_frame_ && detail::CreationCallbackDepth() == 0 && !destroy_queue_.empty())
+    RunDestroys();
 }
 
 void Engine::RunDestroys() {
@@ -308,11 +314,25 @@ void Engine::TearDownObject(GameObject* object) {
 
 void Engine::DestroyTree(std::unique_ptr<GameObject> root) {
   if (!root) return;
+  ++teardown_depth_;
   if (root->IsAlive()) TearDownObject(root.get());
   root.reset();
+  EndTeardown();
 }
 
 void Engine::DestroyNow(Object* object) {
+  // Callbacks of an object being torn down may destroy others, even its parent: those wait until
+  // the teardown is over, so nothing is freed under it.
+  if (teardown_depth_ > 0) {
+    QueueDestroy(object);
+    return;
+  }
+  ++teardown_depth_;
+  FreeObject(object);
+  EndTeardown();
+}
+
+void Engine::FreeObject(Object* object) {
   detail::SceneChanged();
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     if (!go->IsAlive()) return;
@@ -394,6 +414,7 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) 
     op->progress = 1;
     return op;
   }
+  if (pending_async_) superseded_async_.push_back(std::move(pending_async_));
   pending_async_ = op;
   pending_async_name_ = name;
   pending_async_frames_ = 0;
@@ -411,9 +432,12 @@ bool Engine::LoadSceneNow(const std::string& name) {
 
 void Engine::ActivateScene(const std::string& name) {
   detail::BumpHierarchy();
-  auto roots = std::move(active_scene_->roots_);
-  active_scene_->roots_.clear();
-  for (auto& r : roots) DestroyTree(std::move(r));
+  // Objects made by the OnDestroy calls of the unloading scene go with it.
+  for (int round = 0; round < 64 && !active_scene_->roots_.empty(); ++round) {
+    auto roots = std::move(active_scene_->roots_);
+    active_scene_->roots_.clear();
+    for (auto& r : roots) DestroyTree(std::move(r));
+  }
   active_scene_ = std::make_unique<Scene>(name);
   auto builder = scene_builders_[name];
   if (builder) builder(*active_scene_);
@@ -429,6 +453,12 @@ void Engine::RunPendingLoad() {
       std::string name = pending_async_name_;
       pending_async_.reset();
       ActivateScene(name);
+      auto superseded = std::move(superseded_async_);
+      superseded_async_.clear();
+      for (auto& earlier : superseded) {
+        earlier->progress = 1;
+        earlier->isDone = true;
+      }
       op->progress = 1;
       op->isDone = true;
     }

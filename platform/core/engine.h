@@ -129,6 +129,9 @@ class Engine {
   void RunPendingLoad();
   void ActivateScene(const std::string& name);
   void DestroyTree(std::unique_ptr<GameObject> root);
+  void FreeObject(Object* object);
+  // Runs the destroys queued during a teardown once it is over, when nothing else waits for them.
+  void EndTeardown();
   void TearDownObject(GameObject* object);
   // Stops a component's routines and timers and sends OnDisable and OnDestroy.
   void EndComponent(Component* comp);
@@ -162,11 +165,15 @@ class Engine {
   std::unique_ptr<Scene> kept_scene_;
   std::string pending_load_;
   std::shared_ptr<AsyncOperation> pending_async_;
+  // Loads replaced by a later one; they finish when that one does.
+  std::vector<std::shared_ptr<AsyncOperation>> superseded_async_;
   std::string pending_async_name_;
   int pending_async_frames_ = 0;
   Event<const std::string&> scene_loaded_;
 
   std::vector<Ref<Object>> destroy_queue_;
+  // Depth of teardowns in progress; destroys asked for inside one are queued until it ends.
+  int teardown_depth_ = 0;
 };
 
 }  // namespace pf

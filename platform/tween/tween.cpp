@@ -665,6 +665,7 @@ struct TransformRef {
   Ref<GameObject> object;
   explicit TransformRef(Transform& t) : object(t.gameObject()) {}
   Transform* operator->() const { return object ? &object->transform() : nullptr; }
+  Transform& operator*() const { return *operator->(); }
   explicit operator bool() const { return static_cast<bool>(object); }
 };
 
@@ -675,60 +676,50 @@ Tween Tweens::NoTarget(const char* what) {
   return {};
 }
 
+namespace {
+using Vec3Get = Vec3 (Transform::*)() const;
+using Vec3Set = void (Transform::*)(Vec3);
+
+// A tween of a whole vector of the transform (position, local position, scale).
+Tween TransformVector(Transform& t, Vec3Get get, Vec3Set set, Vec3 to, float duration) {
+  TransformRef r(t);
+  return MakeValue<Vec3>(
+      t.gameObject(), [r, get] { return ((*r).*get)(); },
+      [r, set](Vec3 v) { ((*r).*set)(v); }, to, duration);
+}
+
+// A tween of one axis of such a vector; the other axes keep what they have at each step.
+Tween TransformAxis(Transform& t, Vec3Get get, Vec3Set set, float Vec3::*axis, float to, float duration) {
+  TransformRef r(t);
+  return MakeValue<float>(
+      t.gameObject(), [r, get, axis] { return ((*r).*get)().*axis; },
+      [r, get, set, axis](float x) {
+        Transform& tr = *r;
+        Vec3 v = (tr.*get)();
+        v.*axis = x;
+        (tr.*set)(v);
+      },
+      to, duration);
+}
+}  // namespace
+
 Tween Tweens::Move(Transform& t, Vec3 to, float duration) {
-  TransformRef r(t);
-  return MakeValue<Vec3>(t.gameObject(), [r] { return r->position(); }, [r](Vec3 v) { r->SetPosition(v); }, to,
-                         duration);
+  return TransformVector(t, &Transform::position, &Transform::SetPosition, to, duration);
 }
-
 Tween Tweens::MoveX(Transform& t, float to, float duration) {
-  TransformRef r(t);
-  return MakeValue<float>(
-      t.gameObject(), [r] { return r->position().x; },
-      [r](float x) {
-        Vec3 p = r->position();
-        r->SetPosition({x, p.y, p.z});
-      },
-      to, duration);
+  return TransformAxis(t, &Transform::position, &Transform::SetPosition, &Vec3::x, to, duration);
 }
-
 Tween Tweens::MoveY(Transform& t, float to, float duration) {
-  TransformRef r(t);
-  return MakeValue<float>(
-      t.gameObject(), [r] { return r->position().y; },
-      [r](float y) {
-        Vec3 p = r->position();
-        r->SetPosition({p.x, y, p.z});
-      },
-      to, duration);
+  return TransformAxis(t, &Transform::position, &Transform::SetPosition, &Vec3::y, to, duration);
 }
-
 Tween Tweens::LocalMove(Transform& t, Vec3 to, float duration) {
-  TransformRef r(t);
-  return MakeValue<Vec3>(t.gameObject(), [r] { return r->localPosition(); },
-                         [r](Vec3 v) { r->SetLocalPosition(v); }, to, duration);
+  return TransformVector(t, &Transform::localPosition, &Transform::SetLocalPosition, to, duration);
 }
-
 Tween Tweens::LocalMoveX(Transform& t, float to, float duration) {
-  TransformRef r(t);
-  return MakeValue<float>(
-      t.gameObject(), [r] { return r->localPosition().x; },
-      [r](float x) {
-        Vec3 p = r->localPosition();
-        r->SetLocalPosition({x, p.y, p.z});
-      },
-      to, duration);
+  return TransformAxis(t, &Transform::localPosition, &Transform::SetLocalPosition, &Vec3::x, to, duration);
 }
-
 Tween Tweens::LocalMoveY(Transform& t, float to, float duration) {
-  TransformRef r(t);
-  return MakeValue<float>(
-      t.gameObject(), [r] { return r->localPosition().y; },
-      [r](float y) {
-        Vec3 p = r->localPosition();
-        r->SetLocalPosition({p.x, y, p.z});
-      },
-      to, duration);
+  return TransformAxis(t, &Transform::localPosition, &Transform::SetLocalPosition, &Vec3::y, to, duration);
 }
 
 Tween Tweens::Path(Transform& t, std::vector<Vec3> points, float duration, PathType type, int resolution,
@@ -755,33 +746,14 @@ Tween Tweens::Path(Transform& t, std::vector<Vec3> points, float duration, PathT
 }
 
 Tween Tweens::Scale(Transform& t, Vec3 to, float duration) {
-  TransformRef r(t);
-  return MakeValue<Vec3>(t.gameObject(), [r] { return r->localScale(); }, [r](Vec3 v) { r->SetLocalScale(v); }, to,
-                         duration);
+  return TransformVector(t, &Transform::localScale, &Transform::SetLocalScale, to, duration);
 }
-
 Tween Tweens::Scale(Transform& t, float to, float duration) { return Scale(t, Vec3{to, to, to}, duration); }
-
 Tween Tweens::ScaleX(Transform& t, float to, float duration) {
-  TransformRef r(t);
-  return MakeValue<float>(
-      t.gameObject(), [r] { return r->localScale().x; },
-      [r](float x) {
-        Vec3 s = r->localScale();
-        r->SetLocalScale({x, s.y, s.z});
-      },
-      to, duration);
+  return TransformAxis(t, &Transform::localScale, &Transform::SetLocalScale, &Vec3::x, to, duration);
 }
-
 Tween Tweens::ScaleY(Transform& t, float to, float duration) {
-  TransformRef r(t);
-  return MakeValue<float>(
-      t.gameObject(), [r] { return r->localScale().y; },
-      [r](float y) {
-        Vec3 s = r->localScale();
-        r->SetLocalScale({s.x, y, s.z});
-      },
-      to, duration);
+  return TransformAxis(t, &Transform::localScale, &Transform::SetLocalScale, &Vec3::y, to, duration);
 }
 
 namespace {

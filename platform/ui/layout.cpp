@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -19,13 +23,48 @@ float ClampLayout(float v, float lo, float hi) {
   return v;
 }
 
+// The components of an object that take part in layouts. Finding them takes dynamic casts, the
+// bulk of a layout pass, so they are kept until the hierarchy changes (adding, destroying,
+// enabling or activating anything).
+struct LayoutParts {
+  std::shared_ptr<detail::Life> life;  // of the object they belong to
+  std::vector<std::pair<Component*, ILayoutElement*>> elements;
+  std::vector<std::pair<Component*, ILayoutSelfController*>> controllers;
+  std::vector<std::pair<Component*, ILayoutGroup*>> groups;
+};
+
+std::shared_ptr<const LayoutParts> PartsOf(const GameObject* o) {
+  static std::unordered_map<const GameObject*, std::shared_ptr<const LayoutParts>> cache;
+  static uint64_t version = 0;
+  if (version != detail::HierarchyVersion()) {
+    cache.clear();
+    version = detail::HierarchyVersion();
+  }
+  auto& entry = cache[o];
+  if (entry && entry->life == o->LifeToken()) return entry;
+  auto parts = std::make_shared<LayoutParts>();
+  parts->life = o->LifeToken();
+  for (auto& comp : o->Components()) {
+    Component* c = comp.get();
+    if (c->IsDestroyPending()) continue;
+    if (auto* e = dynamic_cast<ILayoutElement*>(c)) parts->elements.emplace_back(c, e);
+    if (auto* s = dynamic_cast<ILayoutSelfController*>(c)) parts->controllers.emplace_back(c, s);
+    if (auto* g = dynamic_cast<ILayoutGroup*>(c)) parts->groups.emplace_back(c, g);
+  }
+  entry = parts;
+  return parts;
+}
+
+// Whether a listed part takes part now (a part may be disabled or destroyed during the pass).
+bool Takes(const Component* c) { return !c->IsDestroyPending() && c->isActiveAndEnabled(); }
+
 float GetProperty(const RectTransform* rect, int axis, int which) {
   if (!rect) return 0;
   int best_priority = INT_MIN;
   float best = 0;
-  for (auto* e : rect->gameObject()->GetComponents<ILayoutElement>()) {
-    auto* c = dynamic_cast<Component*>(e);
-    if (!c || !c->isActiveAndEnabled()) continue;
+  auto parts = PartsOf(rect->gameObject());
+  for (auto [c, e] : parts->elements) {
+    if (!Takes(c)) continue;
     LayoutSizes s = e->GetLayoutSizes(axis);
     float v = which == 0 ? s.min : which == 1 ? s.preferred : s.flexible;
     if (v < 0) continue;
@@ -369,22 +408,18 @@ namespace {
 void Calculate(GameObject* o, int axis) {
   if (!o->activeSelf() || o->IsDestroyPending()) return;
   for (GameObject* child : o->Children()) Calculate(child, axis);
-  for (auto* e : o->GetComponents<ILayoutElement>()) {
-    auto* c = dynamic_cast<Component*>(e);
-    if (c && c->isActiveAndEnabled()) e->CalculateLayoutInput(axis);
-  }
+  auto parts = PartsOf(o);
+  for (auto [c, e] : parts->elements)
+    if (Takes(c)) e->CalculateLayoutInput(axis);
 }
 
 void Control(GameObject* o, int axis, bool force) {
   if (!o->activeSelf() || o->IsDestroyPending()) return;
-  for (auto* s : o->GetComponents<ILayoutSelfController>()) {
-    auto* c = dynamic_cast<Component*>(s);
-    if (c && c->isActiveAndEnabled()) s->SetLayout(axis, force);
-  }
-  for (auto* g : o->GetComponents<ILayoutGroup>()) {
-    auto* c = dynamic_cast<Component*>(g);
-    if (c && c->isActiveAndEnabled()) g->SetLayout(axis, force);
-  }
+  auto parts = PartsOf(o);
+  for (auto [c, s] : parts->controllers)
+    if (Takes(c)) s->SetLayout(axis, force);
+  for (auto [c, g] : parts->groups)
+    if (Takes(c)) g->SetLayout(axis, force);
   for (GameObject* child : o->Children()) Control(child, axis, force);
 }
 

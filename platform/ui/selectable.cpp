@@ -207,6 +207,22 @@ void ToggleGroup::EnsureValidState() {
 
 // ---- Slider ----
 
+namespace {
+int AxisOf(SliderDirection d) {
+  return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
+}
+bool IsReversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
+
+// Whether a press landed on the handle; offset is then where, from the handle's centre.
+bool PressOnHandle(RectTransform* handle, Vec2 screen, Vec2& offset) {
+  if (!handle || !RectTransformUtility::RectangleContainsScreenPoint(*handle, screen)) return false;
+  Vec2 local;
+  if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handle, screen, &local))
+    offset = local - handle->rect().Center();
+  return true;
+}
+}  // namespace
+
 void Slider::Awake() {
   Selectable::Awake();
   UpdateVisuals();
@@ -218,12 +234,8 @@ void Slider::OnEnable() {
   UpdateVisuals();
 }
 
-int Slider::axis() const {
-  return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
-}
-bool Slider::reversed() const {
-  return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
-}
+int Slider::axis() const { return AxisOf(direction); }
+bool Slider::reversed() const { return IsReversed(direction); }
 
 void Slider::SetMinValue(float v) {
   min_ = v;
@@ -313,14 +325,7 @@ void Slider::OnPointerDown(PointerEventData& e) {
   Selectable::OnPointerDown(e);
   if (e.button != PointerButton::Left || !IsInteractable()) return;
   grab_offset_ = {};
-  if (RectTransform* h = handleRect.Get(); h && RectTransformUtility::RectangleContainsScreenPoint(*h, e.position)) {
-    Vec2 local;
-    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*h, e.position, &local)) {
-      Rect hr = h->rect();
-      grab_offset_ = local - hr.Center();
-    }
-    return;
-  }
+  if (PressOnHandle(handleRect.Get(), e.position, grab_offset_)) return;
   UpdateDrag(e);
 }
 
@@ -343,12 +348,8 @@ void Scrollbar::OnEnable() {
   UpdateVisuals();
 }
 
-int Scrollbar::axis() const {
-  return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft ? 0 : 1;
-}
-bool Scrollbar::reversed() const {
-  return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
-}
+int Scrollbar::axis() const { return AxisOf(direction); }
+bool Scrollbar::reversed() const { return IsReversed(direction); }
 
 RectTransform* Scrollbar::Track() const {
   if (RectTransform* h = handleRect.Get())
@@ -406,12 +407,7 @@ void Scrollbar::OnPointerDown(PointerEventData& e) {
   Selectable::OnPointerDown(e);
   if (e.button != PointerButton::Left || !IsInteractable()) return;
   grab_offset_ = {};
-  RectTransform* h = handleRect.Get();
-  if (h && RectTransformUtility::RectangleContainsScreenPoint(*h, e.position)) {
-    Vec2 local;
-    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*h, e.position, &local)) grab_offset_ = local - h->rect().Center();
-    return;
-  }
+  if (PressOnHandle(handleRect.Get(), e.position, grab_offset_)) return;
   UpdateDrag(e);  // a press on the track brings the handle there
 }
 

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "economy/balances.h"
 #include "economy/item_manager.h"
@@ -13,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using pf::PlayerPrefs;
@@ -25,9 +25,6 @@ class ItemManagerTest : public ::testing::Test {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    folder = (fs::temp_directory_path() / ("items_test_" + std::to_string(::getpid()))).string();
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     manager->dataFolder = folder;
     manager->itemSystem.items = {Item{1, "Apple", 10, "A fresh apple", true, 0, "apple"},
@@ -36,16 +33,8 @@ class ItemManagerTest : public ::testing::Test {
       alerts.push_back(std::string(EntityTypeName(type)) + ":" + std::to_string(amount));
     };
   }
-  void TearDown() override {
-    ItemManager::notEnoughAlert = nullptr;
-    fs::remove_all(folder);
-  }
-  std::string FileText() const {
-    std::ifstream in(fs::path(folder) / "playerItems.json");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  void TearDown() override { ItemManager::notEnoughAlert = nullptr; }
+  std::string FileText() const { return ReadBytes(temp / "playerItems.json"); }
   void WriteFile(const std::string& text) const { std::ofstream(fs::path(folder) / "playerItems.json") << text; }
   // A manager that has not read the file yet, with the same catalogue.
   ItemManager* Fresh() {
@@ -58,7 +47,8 @@ class ItemManagerTest : public ::testing::Test {
   }
 
   pf::HeadlessRunner runner;
-  std::string folder;
+  TempDir temp;
+  std::string folder = temp.path.string();
   ItemManager* manager = nullptr;
   std::vector<std::string> alerts;
 };

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "foundation/localization_format_converter.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,30 +18,20 @@ class ConverterTest : public ::testing::Test {
   void SetUp() override {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
-    root = fs::temp_directory_path() / ("converter_test_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
     pf::Resources::SetAssetRoot(root.string());
     converter = pf::GameObject::Create("tool")->AddComponent<LocalizationFormatConverter>();
   }
-  void TearDown() override {
-    pf::Resources::SetAssetRoot("");
-    fs::remove_all(root);
-  }
+  void TearDown() override { pf::Resources::SetAssetRoot(""); }
   fs::path Dir() const { return root / "Main" / "Localization"; }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Dir() / name);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Read(const std::string& name) const { return ReadBytes((Dir() / name).string()); }
   void WriteSpreadsheet(const std::string& text) const {
     fs::create_directories(Dir());
     std::ofstream(Dir() / "localization.csv") << text;
   }
 
   pf::HeadlessRunner runner;
-  fs::path root;
+  TempDir temp;
+  fs::path root = temp.path;
   LocalizationFormatConverter* converter = nullptr;
 };
 

@@ -10,7 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
-#include "platform/storage/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/ui/ui_system.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "platform/core/runner.h"
 #include "platform/storage/data_files.h"
 #include "platform/storage/prefs.h"
-#include "platform/storage/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

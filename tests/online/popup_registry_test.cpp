@@ -4,7 +4,7 @@
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
-#include "platform/storage/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 

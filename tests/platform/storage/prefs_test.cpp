@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/core/log.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
