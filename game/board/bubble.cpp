@@ -27,6 +27,8 @@ void Bubble::OnEnable() {
   CollidingWithAnotherBubble = false;
   SetColliderEnabled(true);
   IsBeingDestroyed = false;
+  countedInShot = 0;
+  IsFalling = false;
 }
 
 void Bubble::OnDisable() {

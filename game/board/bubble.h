@@ -21,6 +21,21 @@ namespace PellmoraKit {
 class GameLogic;
 }
 class FxPool;
+class PooledObject;
+
+// The family of a bubble, fixed by its class. The rules engine asks it of every cell it looks
+// at, so it is a field rather than a cast (see As<T> below).
+enum class BubbleKind : unsigned char {
+  Plain,
+  Color,
+  Blocker,
+  Rock,
+  TimedBlocker,
+  Booster,
+  PurchasableBooster,
+  Special,
+  Collectable
+};
 
 class Bubble : public pf::Component {
  public:
@@ -33,6 +48,17 @@ class Bubble : public pf::Component {
   bool CollidingWithAnotherBubble = false;
   // Set by the rules engine while the bubble is being removed.
   bool IsBeingDestroyed = false;
+  // The shot that last counted this bubble as destroyed (the rules engine counts a bubble once
+  // a shot, however many lists take it); 0 when none has since it was shown.
+  unsigned countedInShot = 0;
+  // Set while the bubble drops off the board (it has left the grid).
+  bool IsFalling = false;
+  // The marker of the pool that made the bubble, once looked up (PoolMarker).
+  PooledObject* poolMarker = nullptr;
+  bool poolMarkerKnown = false;
+
+  BubbleKind Kind() const { return kind; }
+  static constexpr bool IsKind(BubbleKind) { return true; }
 
   bool Shooting() const { return shooting; }
   pf::Vec3 ShootDirection() const { return shootDir; }
@@ -71,7 +97,18 @@ class Bubble : public pf::Component {
   pf::SpritePtr originalSprite;
   pf::Ref<pf::Camera> mainCamera;
   float originalRadius = 0;
+  BubbleKind kind = BubbleKind::Plain;
 };
+
+// The bubble as one of its kinds (ColorBubble, BlockerBubble, ...), or null when it is not one.
+template <class T>
+T* As(Bubble* bubble) {
+  return bubble && T::IsKind(bubble->Kind()) ? static_cast<T*>(bubble) : nullptr;
+}
+template <class T>
+const T* As(const Bubble* bubble) {
+  return bubble && T::IsKind(bubble->Kind()) ? static_cast<const T*>(bubble) : nullptr;
+}
 
 // Shows whether the picture it sits on is visible to the camera.
 class UpdateVisibility : public pf::Component {

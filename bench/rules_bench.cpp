@@ -1,0 +1,171 @@
+// One whole shot resolution on the largest shipped board: the snap, the touched neighbours, the
+// match, the pops ring by ring, the falling islands and the round end with its bookkeeping.
+// The rules timeline runs to its end at once, so the figure is the CPU the rules spend on a
+// shot, without the frames it is spread over in play.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "foundation/object_pool.h"
+#include "foundation/values.h"
+#include "game/board/board_effects.h"
+#include "game/board/bubble_factory.h"
+#include "game/board/bubble_pools.h"
+#include "game/board/bubble_templates.h"
+#include "game/board/color_bubble.h"
+#include "game/board/game_configuration.h"
+#include "game/board/level_info.h"
+#include "game/board/level_utils.h"
+#include "game/rules/game_logic.h"
+#include "platform/core/log.h"
+#include "platform/core/runner.h"
+#include "platform/storage/prefs.h"
+
+namespace {
+
+using namespace PellmoraKit;
+
+// The rules engine without its saved statistics, to tell the rules' own work from the store's.
+class UnsavedLogic : public GameLogic {
+ public:
+  void RecordGameStatistics() override {}
+};
+
+struct Scene {
+  explicit Scene(bool saveStatistics = true) : runner(7) {
+    pf::Log::SetQuiet(true);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    BoardSound::Silence();  // the sound system's cost is not the rules'
+    auto* pools = pf::GameObject::Create("Pools");
+    bubblePool = pools->AddComponent<BubblePool>();
+    fxPool = pools->AddComponent<FxPool>();
+    FillBubblePools(*bubblePool, *fxPool, 1.0f);
+    auto* screen = pf::GameObject::Create("GameScreen");
+    logic = saveStatistics ? screen->AddComponent<GameLogic>() : screen->AddComponent<UnsavedLogic>();
+    factory = screen->AddComponent<BubbleFactory>();
+    factory->GameLogic = logic;
+    factory->BubblePool = bubblePool;
+    auto config = std::make_shared<GameConfiguration>();
+    config->DefaultBubbleScore = 10;
+    logic->gameConfig = config;
+    logic->bubblePool = bubblePool;
+    logic->fxPool = fxPool;
+    logic->bubbleFactory = factory;
+    info = FileUtils::LoadLevel("Level10");
+    layout = ScreenLayoutInfo::ForBoard(1, 1, info->Rows, info->Columns);
+    factory->PreLevelInitialize(*info);
+  }
+
+  // The board as the level file has it, bubbles taken back from their pools (the fallen ones
+  // too, which in play go back 2 s later), after a frame as play would have between shots.
+  void Build() {
+    if (level)
+      for (auto& row : level->Tiles)
+        for (auto& slot : row)
+          if (Bubble* b = slot.Get()) ReturnToPool(b->gameObject());
+    for (auto& ref : fallen)
+      if (Bubble* b = ref.Get(); b && b->gameObject()->activeSelf()) ReturnToPool(b->gameObject());
+    fallen.clear();
+    // Effects go back after a second of play.
+    for (auto* pool : fxPool->gameObject()->GetComponentsInChildren<ObjectPool>()) pool->Reset();
+    runner.Step(1);
+    level = std::make_unique<Level>(factory->CreateLevel(*info, layout));
+    logic->Reset();
+    logic->SetGameInfo(level.get(), info, layout.TileWidth, layout.TileHeight, layout.TotalWidth, layout.TotalHeight,
+                       nullptr, nullptr);
+    logic->StartGame();
+  }
+  static void ReturnToPool(pf::GameObject* object) {
+    auto* marker = object->GetComponent<PooledObject>();
+    if (marker && marker->Pool) marker->Pool->ReturnObject(object);
+  }
+
+  pf::HeadlessRunner runner;
+  BubblePool* bubblePool = nullptr;
+  FxPool* fxPool = nullptr;
+  GameLogic* logic = nullptr;
+  BubbleFactory* factory = nullptr;
+  std::shared_ptr<LevelInfo> info;
+  ScreenLayoutInfo layout;
+  std::unique_ptr<Level> level;
+  std::vector<pf::Ref<Bubble>> fallen;
+};
+
+// A free cell next to the board and a colour: the one joining the largest group, or the first
+// joining a group of the wanted size.
+struct Aim {
+  int row = 0, column = 0;
+  ColorBubbleType color = ColorBubbleType::Red;
+};
+Aim ChooseShot(const Level& level, size_t wanted) {
+  Aim best;
+  size_t bestGroup = 0;
+  for (int r = 0; r <= level.Rows; ++r)
+    for (int c = 0; c < level.Width(r); ++c) {
+      if (level.GetTile(r, c)) continue;
+      for (auto [nr, nc] : LevelUtils::NeighbourCells(r, c)) {
+        auto* n = dynamic_cast<ColorBubble*>(level.GetTile(nr, nc));
+        if (!n) continue;
+        size_t group = LevelUtils::GetMatches(level, n).size();
+        if (wanted ? group == wanted && bestGroup != wanted : group > bestGroup) {
+          bestGroup = group;
+          best = {r, c, n->Type};
+        }
+      }
+    }
+  return best;
+}
+
+// range(0): the size of the group the shot joins, 0 for the largest on the board; range(1): 1
+// when the shot's statistics are saved, as in play.
+void BM_ShotResolutionOnLargestBoard(benchmark::State& state) {
+  Scene scene(state.range(1) != 0);
+  scene.Build();
+  const Aim aim = ChooseShot(*scene.level, static_cast<size_t>(state.range(0)));
+  int popped = 0, dropped = 0;
+  scene.logic->Destroyed += [&](Bubble*) { ++popped; };
+  scene.logic->Dropped += [&](Bubble* b) {
+    ++dropped;
+    scene.fallen.emplace_back(b);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.Build();
+    popped = dropped = 0;
+    auto* shot = scene.factory->CreateColorBubble(aim.color)->GetComponent<Bubble>();
+    const pf::Vec2 at = LevelUtils::CalculatePosition(scene.layout, aim.row, aim.column);
+    shot->transform().SetPosition({at.x, at.y, 0});
+    Bubble* touched = nullptr;
+    for (auto [r, c] : LevelUtils::NeighbourCells(aim.row, aim.column))
+      if ((touched = scene.level->GetTile(r, c))) break;
+    state.ResumeTiming();
+
+    scene.logic->OnNewRound();
+    scene.logic->HandleMatches(shot, touched);
+    scene.logic->timeline().RunAll();
+    benchmark::DoNotOptimize(scene.logic->CheckGoalCount());
+  }
+  state.counters["popped"] = popped;
+  state.counters["dropped"] = dropped;
+}
+// A shot joining a group of three (five pop, with a second group it touches), and the shot
+// that joins the board's largest group (35 pop and an island falls).
+BENCHMARK(BM_ShotResolutionOnLargestBoard)
+    ->ArgNames({"group", "saved"})
+    ->Args({3, 1})
+    ->Args({3, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// One saved statistics counter (a read and a committed write of the preference store, here in
+// memory): each shot's bookkeeping makes one per counter that changed.
+void BM_SavedCounterIncrease(benchmark::State& state) {
+  pf::Log::SetQuiet(true);
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  for (auto _ : state) benchmark::DoNotOptimize(Values::IncreaseEntry(Values::DESTROYED_BUBBLE_NUM, 3));
+}
+BENCHMARK(BM_SavedCounterIncrease)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// Sounds and animation triggers of the board, by name. The board and the rules engine name what
+// should play; the game scene decides how. Sounds go to the game's SoundPlayer unless a sink is
+// installed (tests record them, benchmarks silence them); animation triggers go to the sink of
+// the bubble art, and do nothing until one is installed.
+#include <functional>
+#include <string>
+
+namespace pf {
+class GameObject;
+}
+
+class BoardSound {
+ public:
+  using Sink = std::function<void(const std::string& name)>;
+  // Plays a named sound effect ("Explode", "Bubble", ...).
+  static void Play(const std::string& name);
+  // Installs where sounds go; an empty sink gives them back to the SoundPlayer.
+  static void SetSink(Sink sink);
+  static void Silence();
+};
+
+class BoardAnimation {
+ public:
+  enum class Kind { Trigger, State };
+  // Answers true when the target has an animator on an active object and it took the request.
+  using Sink = std::function<bool(pf::GameObject* target, Kind kind, const std::string& name)>;
+  // Sets an animator trigger ("Explode", "Blink", ...) on the first animator of the target and
+  // its children; false when there is none (nothing happens then).
+  static bool Trigger(pf::GameObject* target, const std::string& trigger);
+  // Plays a named animation state ("Shake") the same way.
+  static bool Play(pf::GameObject* target, const std::string& state);
+  static void SetSink(Sink sink);
+};

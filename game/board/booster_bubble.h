@@ -1,0 +1,110 @@
+#pragma once
+// Boosters on the board, which go off when the shot lands next to them or when they are popped,
+// and the purchasable boosters that the player shoots from the launcher. Resolve answers which
+// bubbles an explosion takes; the rules engine destroys them and may find repeats in the list.
+#include <string>
+#include <vector>
+
+#include "game/board/bubble.h"
+#include "game/board/enums.h"
+
+class Level;
+
+class BoosterBubble : public Bubble {
+ public:
+  BoosterBubble() { kind = BubbleKind::Booster; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Booster; }
+  PellmoraKit::BoosterBubbleType Type = PellmoraKit::BoosterBubbleType::Bomb;
+
+  // The enumerator's name.
+  std::string GetBubbleName() override;
+  void ShowExplosionFx(FxPool* fxPool) override;
+
+  // The bubbles this booster's explosion takes when the shot lands next to it.
+  virtual std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) = 0;
+  // The same when it is popped inside a list.
+  virtual std::vector<Bubble*> ResolveWhenDestroyed(Level& level, Bubble* shotBubble) {
+    return Resolve(level, shotBubble);
+  }
+  // Whether the shot bubble that touched the booster goes with the explosion.
+  virtual bool ResolveShotBubble() { return true; }
+};
+
+// Its live neighbours, then itself.
+class BombBubble : public BoosterBubble {
+ public:
+  BombBubble() { Type = PellmoraKit::BoosterBubbleType::Bomb; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
+};
+
+// Every live bubble of its row, itself among them.
+class HorizontalBombBubble : public BoosterBubble {
+ public:
+  HorizontalBombBubble() { Type = PellmoraKit::BoosterBubbleType::HorizontalBomb; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
+};
+
+// Every colour bubble on screen of the shot's colour, then itself; only itself when the shot is
+// not a colour bubble.
+class ColorBombBubble : public BoosterBubble {
+ public:
+  ColorBombBubble() { Type = PellmoraKit::BoosterBubbleType::ColorBomb; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
+};
+
+// Itself; landing next to it fills the skill.
+class EnergyFillBubble : public BoosterBubble {
+ public:
+  EnergyFillBubble() { Type = PellmoraKit::BoosterBubbleType::EnergyFillBubble; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
+};
+
+// Nothing, not even itself: it shakes and gives bubbles every time it is touched.
+class BubbleTreasure : public BoosterBubble {
+ public:
+  BubbleTreasure() { Type = PellmoraKit::BoosterBubbleType::BubbleTreasure; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
+  bool ResolveShotBubble() override { return false; }
+};
+
+// Itself; landing next to it gives bubbles.
+class AddBubbleBooster : public BoosterBubble {
+ public:
+  AddBubbleBooster() { Type = PellmoraKit::BoosterBubbleType::AddBubbleBooster; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
+  bool ResolveShotBubble() override { return false; }
+};
+
+// A booster bought for one game and shot from the launcher.
+class PurchasableBoosterBubble : public Bubble {
+ public:
+  PurchasableBoosterBubble() { kind = BubbleKind::PurchasableBooster; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::PurchasableBooster; }
+  PellmoraKit::PurchasableBoosterBubbleType Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb;
+
+  // The enumerator's name followed by "Booster", as "RainbowBubbleBooster".
+  std::string GetBubbleName() override;
+  // The bubbles its landing takes.
+  virtual std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) = 0;
+};
+
+// Everything within two steps of where it landed (itself first), then itself again.
+class BombBoosterBubble : public PurchasableBoosterBubble {
+ public:
+  BombBoosterBubble() { Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
+};
+
+// Every live bubble of the touched bubble's row.
+class HorizontalBombBoosterBubble : public PurchasableBoosterBubble {
+ public:
+  HorizontalBombBoosterBubble() { Type = PellmoraKit::PurchasableBoosterBubbleType::HorizontalBomb; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
+};
+
+// The whole colour group of every colour neighbour, then itself.
+class RainbowBoosterBubble : public PurchasableBoosterBubble {
+ public:
+  RainbowBoosterBubble() { Type = PellmoraKit::PurchasableBoosterBubbleType::RainbowBubble; }
+  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The energy bubbles that a skill fires from the launcher, and the collectables of the board.
+#include <array>
+#include <string>
+
+#include "game/board/bubble.h"
+#include "game/board/enums.h"
+
+class SpecialBubble : public Bubble {
+ public:
+  SpecialBubble() { kind = BubbleKind::Special; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Special; }
+  enum class SpecialBubbleType {
+    RingExplode,
+    Penetration,
+    ColorElimination,
+    ColumnElimination,
+    RowElimination,
+    Rainbow
+  };
+
+  SpecialBubbleType specialBubbleType = SpecialBubbleType::RingExplode;
+  // The skill number of the skill that made this bubble, at the character's skill level: the
+  // radius, rows or columns its landing takes. The launcher fills it in from the skill data.
+  int propNum = 1;
+
+  // "RingExplode", "Penetration", ...
+  std::string GetBubbleName() override;
+  void ShowExplosionFx(FxPool* fxPool) override;
+};
+
+namespace PellmoraKit {
+template <>
+struct EnumNames<::SpecialBubble::SpecialBubbleType> {
+  static constexpr std::array<std::string_view, 6> names{"RingExplode",       "Penetration",    "ColorElimination",
+                                                         "ColumnElimination", "RowElimination", "Rainbow"};
+};
+}  // namespace PellmoraKit
+
+class CollectableBubble : public Bubble {
+ public:
+  CollectableBubble() { kind = BubbleKind::Collectable; }
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Collectable; }
+  PellmoraKit::CollectableBubbleType Type = PellmoraKit::CollectableBubbleType::Fish;
+
+  // "Fish".
+  std::string GetBubbleName() override;
+  void ShowExplosionFx(FxPool* fxPool) override;
+};

@@ -1,0 +1,168 @@
+// What each bubble kind answers the rules engine: its name, whether it can be destroyed, which
+// bubbles its explosion takes; and the last moments of falling bubbles and leaves.
+#include <gtest/gtest.h>
+
+#include "game/board/blocker_bubble.h"
+#include "game/board/booster_bubble.h"
+#include "game/board/falling.h"
+#include "game/board/special_bubble.h"
+#include "tests/game/rules/board_scene.h"
+
+namespace {
+
+using namespace rules_test;
+using namespace PellmoraKit;
+
+std::string Cells(const std::vector<Bubble*>& bubbles) {
+  std::string out;
+  for (Bubble* b : bubbles) out += (out.empty() ? "" : " ") + std::to_string(b->Row) + "," + std::to_string(b->Column);
+  return out;
+}
+
+template <class T = Bubble>
+T* Take(ObjectPool* pool) {
+  return pool->GetObject()->GetComponent<T>();
+}
+
+TEST(BubbleKindsTest, NamesAndWhetherEachKindCanBeDestroyed) {
+  BoardScene scene;
+  BubblePool& p = *scene.pools;
+  auto* special = Take<SpecialBubble>(p.EnergyBubblePool.Get());
+  special->specialBubbleType = SpecialBubble::SpecialBubbleType::ColorElimination;
+  struct Case {
+    Bubble* bubble;
+    const char* name;
+    bool destroyable;
+  };
+  const Case cases[] = {
+      {Take(p.GetColorBubblePool(ColorBubbleType::Red)), "Red", true},
+      {Take(p.GetBlockerBubblePool(BlockerBubbleType::StickyBubble)), "Sticky", true},
+      {Take(p.GetBlockerBubblePool(BlockerBubbleType::VoidBubble)), "Void", true},
+      {Take(p.GetBlockerBubblePool(BlockerBubbleType::IronBubble)), "IronBubble", false},
+      {Take(p.GetBlockerBubblePool(BlockerBubbleType::SpikeBubble)), "SpikeBubble", false},
+      {Take(p.GetBlockerBubblePool(BlockerBubbleType::SmokeFactory)), "SmokeFactory", true},
+      {Take(p.GetBoosterBubblePool(BoosterBubbleType::HorizontalBomb)), "HorizontalBomb", true},
+      {Take(p.GetPurchasableBoosterBubblePool(PurchasableBoosterBubbleType::RainbowBubble)), "RainbowBubbleBooster",
+       true},
+      {Take(p.GetPurchasableBoosterBubblePool(PurchasableBoosterBubbleType::CircleBomb)), "CircleBombBooster", true},
+      {special, "ColorElimination", true},
+      {Take(p.GetCollectableBubblePool(CollectableBubbleType::Fish)), "Fish", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.bubble->GetBubbleName(), c.name);
+    EXPECT_EQ(c.bubble->CanBeDestroyed(), c.destroyable) << c.name;
+  }
+  auto* rock = Take<RockBubble>(p.GetBlockerBubblePool(BlockerBubbleType::RockBubble));
+  rock->Downgrade();
+  EXPECT_EQ(rock->GetBubbleName(), "Stone");
+  rock->Reset();
+  EXPECT_EQ(rock->GetBubbleName(), "RockBubble");
+
+  auto* timed = Take<TimedBlockerBubble>(p.GetBlockerBubblePool(BlockerBubbleType::IceTimedBomb));
+  timed->roundLimit = 3;
+  timed->ResetCount();
+  EXPECT_EQ(timed->countDownText->text, "4");
+  for (int i = 0; i < 3; ++i) timed->IncreaseCount();
+  EXPECT_EQ(timed->countDownText->text, "1");
+  EXPECT_TRUE(timed->IsDue());
+}
+
+TEST(BubbleKindsTest, WhatEachBoosterExplosionTakes) {
+  BoardScene scene;
+  scene.Load(R"(Red Bomb Blue HorizontalBoosterBomb Green
+                  Red ColorBomb BubbleTreasure AddBubbleBooster
+                Red Red Blue EnergyFillBubble Green)");
+  Level& level = *scene.level;
+  auto booster = [&](int r, int c) { return dynamic_cast<BoosterBubble*>(level.GetTile(r, c)); };
+  auto* redShot = scene.MakeShot(ColorBubbleType::Red, {0, 0});
+  auto* blockerShot = Take(scene.pools->GetBlockerBubblePool(BlockerBubbleType::Stone));
+  // Only bubbles on screen count for the colour bomb; (2, 1) is not.
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < level.Width(r); ++c)
+      if (auto* color = dynamic_cast<ColorBubble*>(level.GetTile(r, c)); color && !(r == 2 && c == 1))
+        color->gameObject()->GetChild(0)->GetComponent<UpdateVisibility>()->OnBecameVisible();
+
+  EXPECT_EQ(Cells(booster(0, 1)->Resolve(level, redShot)), "0,0 0,2 1,0 1,1 0,1");
+  EXPECT_EQ(Cells(booster(0, 3)->Resolve(level, redShot)), "0,0 0,1 0,2 0,3 0,4");
+  EXPECT_EQ(Cells(booster(1, 1)->Resolve(level, redShot)), "0,0 1,0 2,0 1,1");
+  EXPECT_EQ(Cells(booster(1, 1)->Resolve(level, blockerShot)), "1,1");
+  EXPECT_EQ(Cells(booster(1, 2)->Resolve(level, redShot)), "");
+  EXPECT_EQ(Cells(booster(1, 3)->Resolve(level, redShot)), "1,3");
+  EXPECT_EQ(Cells(booster(2, 3)->Resolve(level, redShot)), "2,3");
+  // Whether the shot that touched it goes too.
+  EXPECT_TRUE(booster(0, 1)->ResolveShotBubble());
+  EXPECT_TRUE(booster(2, 3)->ResolveShotBubble());
+  EXPECT_FALSE(booster(1, 2)->ResolveShotBubble());
+  EXPECT_FALSE(booster(1, 3)->ResolveShotBubble());
+  EXPECT_EQ(Cells(booster(0, 1)->ResolveWhenDestroyed(level, redShot)), Cells(booster(0, 1)->Resolve(level, redShot)));
+
+  // Purchasable boosters, landed at (3, 0) below the reds.
+  level.AddBottomRow();
+  auto land = [&](PurchasableBoosterBubbleType type) {
+    auto* b = Take<PurchasableBoosterBubble>(scene.pools->GetPurchasableBoosterBubblePool(type));
+    b->Row = 3;
+    b->Column = 0;
+    level.SetTile(3, 0, b);
+    return b;
+  };
+  auto* bomb = land(PurchasableBoosterBubbleType::CircleBomb);
+  auto taken = bomb->Resolve(level, bomb, level.GetTile(2, 0));
+  EXPECT_EQ(Cells(taken), "3,0 2,0 2,1 1,0 1,1 2,2 3,0");  // itself first and again last
+  auto* rainbow = land(PurchasableBoosterBubbleType::RainbowBubble);
+  EXPECT_EQ(Cells(rainbow->Resolve(level, rainbow, level.GetTile(2, 0))), "2,0 1,0 0,0 2,1 2,1 1,0 0,0 2,0 3,0");
+  auto* horizontal = land(PurchasableBoosterBubbleType::HorizontalBomb);
+  EXPECT_EQ(Cells(horizontal->Resolve(level, horizontal, level.GetTile(1, 1))), "1,0 1,1 1,2 1,3");
+}
+
+TEST(BubbleKindsTest, FallingBubbleGivesItsCoverBackThenItselfTwoSecondsLater) {
+  BoardScene scene;
+  ObjectPool* redPool = scene.pools->GetColorBubblePool(ColorBubbleType::Red);
+  ObjectPool* cloudPool = scene.pools->GetCoverPool(CoverType::Cloud);
+  auto* bubble = redPool->GetObject()->GetComponent<ColorBubble>();
+  scene.factory->AddCover(bubble->gameObject(), CoverType::Cloud);
+  ASSERT_EQ(bubble->gameObject()->ChildCount(), 2);
+  auto* body = bubble->GetComponent<pf::Rigidbody2D>();
+  auto* falling = bubble->GetComponent<Falling>();
+  const size_t idleCovers = cloudPool->IdleCount();
+
+  falling->Fall();
+  EXPECT_EQ(bubble->CoverType, CoverType::None);
+  EXPECT_EQ(cloudPool->IdleCount(), idleCovers + 1);  // the cover went back at once
+  EXPECT_FALSE(bubble->Collider()->enabled());
+  const pf::Vec2 v = body->velocity();
+  EXPECT_GE(std::abs(v.x), 1.0f);
+  EXPECT_LE(std::abs(v.x), 1.5f);
+  EXPECT_GE(v.y, 2.0f);
+  EXPECT_LE(v.y, 2.5f);
+
+  scene.runner.StepSeconds(1.0);
+  EXPECT_TRUE(bubble->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(falling->spriteRenderer->alpha(), 0.0f);  // faded out after 0.4 + 0.25 s
+  EXPECT_LT(body->velocity().y, 0.0f);
+  scene.runner.StepSeconds(1.1);
+  EXPECT_FALSE(bubble->gameObject()->activeSelf());
+  EXPECT_TRUE(redPool->IsQueued(bubble->gameObject()));
+
+  // Taken again, it rests: no push, no fade, collider on.
+  auto* again = redPool->GetObject();
+  ASSERT_EQ(again, bubble->gameObject());
+  EXPECT_FALSE(falling->falling);
+  EXPECT_EQ(body->velocity(), (pf::Vec2{0, 0}));
+  EXPECT_FLOAT_EQ(falling->spriteRenderer->alpha(), 1.0f);
+  EXPECT_TRUE(bubble->Collider()->enabled());
+}
+
+TEST(BubbleKindsTest, ReleasedLeafGoesBackToItsPoolAfterTwoSeconds) {
+  BoardScene scene;
+  ObjectPool* leaves = scene.pools->LeafPool.Get();
+  auto* leaf = leaves->GetObject()->GetComponent<Leaf>();
+  leaf->tears->SetActive(false);
+  leaf->Destroy();
+  scene.runner.StepSeconds(1.9);
+  EXPECT_TRUE(leaf->gameObject()->activeSelf());
+  scene.runner.StepSeconds(0.2);
+  EXPECT_TRUE(leaves->IsQueued(leaf->gameObject()));
+  EXPECT_TRUE(leaf->tears->activeSelf());
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#pragma once
+// A headless game scene for rules tests: a board built from a board text with the game's own
+// bubble templates, the rules engine, the factory and the scroll, a screen that keeps the
+// input lock and a launcher that counts bubbles. Shots are fired straight into a free cell and
+// the round runs on the engine's fake clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/board/board_effects.h"
+#include "game/board/board_text.h"
+#include "game/board/bubble.h"
+#include "game/board/bubble_factory.h"
+#include "game/board/bubble_pools.h"
+#include "game/board/bubble_templates.h"
+#include "game/board/color_bubble.h"
+#include "game/board/game_configuration.h"
+#include "game/board/game_scroll.h"
+#include "game/board/level_utils.h"
+#include "game/rules/game_logic.h"
+#include "platform/core/log.h"
+#include "platform/core/runner.h"
+#include "platform/storage/prefs.h"
+
+namespace rules_test {
+
+using PellmoraKit::ColorBubbleType;
+
+// Keeps the input lock as the game screen does: it stays locked while the shot resolves.
+struct TestScreen : PellmoraKit::GameScreenLink {
+  PellmoraKit::GameLogic* logic = nullptr;
+  bool locked = false;
+  std::vector<int> combos;
+  int wins = 0, losses = 0;
+
+  void LockInput() override { locked = true; }
+  void UnlockInput() override {
+    if (logic && (logic->IsChainingBoosters() || logic->IsChainingVoids())) return;
+    locked = false;
+  }
+  bool IsInputLocked() const override { return locked; }
+  void ShowComboText(int comboNum) override { combos.push_back(comboNum); }
+  void OnGameWon() override { ++wins; }
+  void OnGameLost() override { ++losses; }
+};
+
+struct TestLauncher : PellmoraKit::LauncherLink {
+  pf::Ref<Bubble> last;
+  int left = 30;
+  bool loaded = true;
+
+  Bubble* LastShotBubble() const override { return last.Get(); }
+  int NumBubblesLeft() const override { return left; }
+  bool HasBubblesLeftToShoot() const override { return loaded; }
+  void ChangeBubbleNum(int delta) override { left += delta; }
+};
+
+inline std::shared_ptr<PellmoraKit::GameConfiguration> TestConfiguration() {
+  auto config = std::make_shared<PellmoraKit::GameConfiguration>();
+  config->DefaultBubbleScore = 10;
+  config->UnusedBubbleScore = 50;
+  return config;
+}
+
+class BoardScene {
+ public:
+  static constexpr float kTile = 1.0f;
+
+  explicit BoardScene(uint64_t seed = 1) : runner(seed, 1.0 / 60.0) {
+    pf::Log::SetQuiet(true);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    BoardSound::Silence();  // no sound system in these scenes
+    auto* poolObject = pf::GameObject::Create("Pools");
+    pools = poolObject->AddComponent<BubblePool>();
+    fx = poolObject->AddComponent<FxPool>();
+    FillBubblePools(*pools, *fx, kTile);
+    auto* screenObject = pf::GameObject::Create("GameScreen");
+    logic = screenObject->AddComponent<PellmoraKit::GameLogic>();
+    factory = screenObject->AddComponent<BubbleFactory>();
+    scroll = screenObject->AddComponent<GameScroll>();
+    factory->GameLogic = logic;
+    factory->BubblePool = pools;
+    scroll->gameScreen = &screen;
+    screen.logic = logic;
+    logic->gameConfig = TestConfiguration();
+    logic->gameScreen = &screen;
+    logic->playerBubbles = &launcher;
+    logic->gameScroll = scroll;
+    logic->bubbleFactory = factory;
+    logic->bubblePool = pools;
+    logic->fxPool = fx;
+  }
+
+  // Builds the board of a board text (or of a level) and starts the game.
+  void Load(std::string_view text) {
+    std::string error;
+    auto parsed = PellmoraKit::LevelInfoFromText(text, &error);
+    ASSERT_TRUE(parsed) << error;
+    Load(std::make_shared<PellmoraKit::LevelInfo>(std::move(*parsed)));
+  }
+  void Load(std::shared_ptr<PellmoraKit::LevelInfo> levelInfo) {
+    info = std::move(levelInfo);
+    layout = ScreenLayoutInfo::ForBoard(kTile, kTile, info->Rows, info->Columns);
+    factory->PreLevelInitialize(*info);
+    level = std::make_unique<Level>(factory->CreateLevel(*info, layout));
+    factory->PostLevelInitialize(*level);
+    positions.assign(static_cast<size_t>(info->Rows), {});
+    for (int r = 0; r < info->Rows; ++r)
+      for (int c = 0; c < level->Width(r); ++c)
+        positions[static_cast<size_t>(r)].push_back(LevelUtils::CalculatePosition(layout, r, c));
+    logic->SetGameInfo(level.get(), info, layout.TileWidth, layout.TileHeight, layout.TotalWidth, layout.TotalHeight,
+                       &positions, &leaves);
+    scroll->SetGameInfo(level.get(), kTile, &positions, topLine.Get(), &leaves,
+                        visibleRows > 0 ? visibleRows : info->VisibleRowNumber);
+    logic->StartGame();
+    runner.StepUntil([&] { return !screen.locked; }, 120);
+  }
+
+  // A colour bubble taken from its pool and placed where it flies in from.
+  Bubble* MakeShot(ColorBubbleType color, pf::Vec2 at) {
+    auto* shot = factory->CreateColorBubble(color)->GetComponent<Bubble>();
+    shot->transform().SetPosition({at.x, at.y, 0});
+    return shot;
+  }
+  pf::Vec2 Cell(int row, int column) const { return LevelUtils::CalculatePosition(layout, row, column); }
+
+  // The shot touches the board bubble at (row, column) from the point `from`.
+  Bubble* ShootFrom(ColorBubbleType color, int touchedRow, int touchedColumn, pf::Vec2 from) {
+    Bubble* touched = level->GetTile(touchedRow, touchedColumn);
+    EXPECT_NE(touched, nullptr) << "no bubble to touch at " << touchedRow << "," << touchedColumn;
+    Bubble* shot = MakeShot(color, from);
+    Fire(shot);
+    logic->HandleMatches(shot, touched);
+    return shot;
+  }
+  // The shot comes to rest exactly on the free cell (row, column), touching a neighbour.
+  Bubble* ShootInto(ColorBubbleType color, int row, int column) {
+    Bubble* touched = nullptr;
+    for (auto [r, c] : LevelUtils::NeighbourCells(row, column))
+      if ((touched = level->GetTile(r, c))) break;
+    Bubble* shot = MakeShot(color, Cell(row, column));
+    Fire(shot);
+    if (touched) {
+      logic->HandleMatches(shot, touched);
+    } else {
+      shot->Shoot({0, 1});
+      logic->HandleTopRowMatches(shot);
+    }
+    return shot;
+  }
+  void Fire(Bubble* shot) {
+    logic->OnNewRound();
+    launcher.last = shot;
+    launcher.ChangeBubbleNum(-1);
+    screen.LockInput();
+  }
+  // Steps the fake clock until the round has ended and input is free again.
+  bool Settle(int maxFrames = 600) {
+    return runner.StepUntil([&] { return logic->PendingWork() == 0 && !screen.locked; }, maxFrames);
+  }
+  std::string Board() const { return LevelToText(*level); }
+
+  pf::HeadlessRunner runner;
+  BubblePool* pools = nullptr;
+  FxPool* fx = nullptr;
+  PellmoraKit::GameLogic* logic = nullptr;
+  BubbleFactory* factory = nullptr;
+  GameScroll* scroll = nullptr;
+  TestScreen screen;
+  TestLauncher launcher;
+  std::shared_ptr<PellmoraKit::LevelInfo> info;
+  ScreenLayoutInfo layout;
+  std::unique_ptr<Level> level;
+  std::vector<std::vector<pf::Vec2>> positions;
+  std::vector<pf::Ref<pf::GameObject>> leaves;
+  // Set before Load: the ceiling line and the rows the scroll keeps in view.
+  pf::Ref<pf::GameObject> topLine;
+  int visibleRows = 0;
+};
+
+// A board text as LevelToText writes it: blank lines dropped, cells one space apart.
+inline std::string Trim(std::string_view text) {
+  std::string out, line;
+  auto flush = [&] {
+    if (line.empty()) return;
+    if (!out.empty()) out += '\n';
+    out += line;
+    line.clear();
+  };
+  bool gap = false;
+  for (char ch : text) {
+    if (ch == '\n') {
+      flush();
+      gap = false;
+    } else if (ch == ' ' || ch == '\t') {
+      gap = !line.empty();
+    } else {
+      if (gap) line += ' ';
+      gap = false;
+      line += ch;
+    }
+  }
+  flush();
+  return out;
+}
+
+}  // namespace rules_test
