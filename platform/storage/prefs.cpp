@@ -38,9 +38,12 @@ struct PrefStore::Impl {
     if (rc != SQLITE_OK) return rc;
     // Another process of the game may hold the write lock for a moment.
     sqlite3_busy_timeout(db, 1000);
+    // WAL with NORMAL sync: each write is committed at once and survives the process being killed;
+    // only a power cut can lose the last few writes, never the database. FULL would add an fsync
+    // (a few hundred microseconds) to every saved counter of every shot.
     const char* schema =
         "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
+        "PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
     if ((rc = sqlite3_exec(db, schema, nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
     // A damaged page may sit behind a sound header: check every page before trusting the file.
