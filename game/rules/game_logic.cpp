@@ -1074,7 +1074,7 @@ void GameLogic::ChainVoidsStart() {
   Schedule(kVoidChainDelay, [this] { ChainVoidsPop(); });
 }
 
-void GameLogic::ChainVoidsPop() {
+void GameLogic::PopVoidChainGroups() {
   std::vector<ColorBubble*> taken;
   auto chain = std::move(newBubbles);
   newBubbles.clear();
@@ -1088,6 +1088,10 @@ void GameLogic::ChainVoidsPop() {
     taken.insert(taken.end(), group.begin(), group.end());
     if (pop.size() >= 3) DestroyTiles(std::move(pop), false, true, false, false, true);
   }
+}
+
+void GameLogic::ChainVoidsPop() {
+  PopVoidChainGroups();
   Schedule(kVoidChainEnd, [this] { ChainVoidsEnd(); });
 }
 
@@ -1106,19 +1110,7 @@ void GameLogic::ChainVoidsEnd() {
 }
 
 void GameLogic::SimulatedChainVoids() {
-  std::vector<ColorBubble*> taken;
-  auto chain = std::move(newBubbles);
-  newBubbles.clear();
-  for (auto& ref : chain) {
-    auto* made = As<ColorBubble>(ref.Get());
-    if (!made || level->GetTile(made->Row, made->Column) != made) continue;
-    auto group = LevelUtils::GetMatches(*level, made);
-    std::vector<Bubble*> pop;
-    for (ColorBubble* g : group)
-      if (!Holds(taken, g)) pop.push_back(g);
-    taken.insert(taken.end(), group.begin(), group.end());
-    if (pop.size() >= 3) DestroyTiles(std::move(pop), false, true, false, false, true);
-  }
+  PopVoidChainGroups();
   const int before = voidCounter;
   voidCounter = std::max(0, voidCounter - 1);
   if (before == 1) {

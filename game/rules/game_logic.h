@@ -254,6 +254,8 @@ class GameLogic : public pf::Component {
   void OnPopListEnd();
   void RemoveFloatingBubblesNow();
   void ChainVoidsStart();
+  // Pops the groups of three or more that the bubbles made by voids formed, each bubble once.
+  void PopVoidChainGroups();
   void ChainVoidsPop();
   void ChainVoidsEnd();
   void RunSpecialBubble(SpecialBubble* special);
