@@ -13,7 +13,11 @@ class Singleton : public pf::Component {
     std::lock_guard<std::mutex> lock(m_Lock);
     T* cached = m_Instance.Get();
     if (!cached || cached->IsDestroyPending() || cached->gameObject()->IsDestroyPending()) {
+      // A search that found nothing is not repeated until the scenes change.
+      const uint64_t version = pf::detail::HierarchyVersion();
+      if (!cached && m_MissVersion == version) return nullptr;
       m_Instance = pf::Ref<T>(pf::GameObject::FindObjectOfType<T>());
+      m_MissVersion = m_Instance ? 0 : version;
     }
     return m_Instance.Get();
   }
@@ -24,4 +28,5 @@ class Singleton : public pf::Component {
  private:
   static inline std::mutex m_Lock;
   static inline pf::Ref<T> m_Instance;
+  static inline uint64_t m_MissVersion = 0;
 };
