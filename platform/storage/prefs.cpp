@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 
@@ -15,12 +16,25 @@ namespace pf {
 
 // Values are stored with their kind: 0 int, 1 float, 2 string. A read of another kind than the one
 // stored gives the fallback, as the engine's store does.
+namespace {
+// One stored value with its kind (-1: no such key).
+struct Row {
+  int kind = -1;
+  long long i = 0;
+  double f = 0;
+  std::string s;
+};
+}  // namespace
+
 struct PrefStore::Impl {
   sqlite3* db = nullptr;
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* put = nullptr;
   sqlite3_stmt* del = nullptr;
   mutable std::mutex mutex;  // the statements are shared; workers may read too
+  // What the database holds, as read or written by this store, misses included: a read costs a
+  // look-up instead of a query.
+  std::unordered_map<std::string, Row> cache;
 
   ~Impl() { Close(); }
   void Close() {
@@ -131,12 +145,6 @@ PrefStore::PrefStore(const std::string& file_path) : impl_(std::make_unique<Impl
 PrefStore::~PrefStore() = default;
 
 namespace {
-struct Row {
-  int kind = -1;
-  long long i = 0;
-  double f = 0;
-  std::string s;
-};
 Row Read(sqlite3_stmt* get, const std::string& key) {
   Row row;
   if (!get) return row;
@@ -156,50 +164,65 @@ Row Read(sqlite3_stmt* get, const std::string& key) {
 }
 }  // namespace
 
+namespace {
+const Row& Lookup(PrefStore::Impl& impl, const std::string& key) {
+  auto it = impl.cache.find(key);
+  if (it != impl.cache.end()) return it->second;
+  return impl.cache.emplace(key, Read(impl.get, key)).first->second;
+}
+}  // namespace
+
 int PrefStore::GetInt(const std::string& key, int fallback) const {
   std::lock_guard lock(impl_->mutex);
-  Row r = Read(impl_->get, key);
+  const Row& r = Lookup(*impl_, key);
   return r.kind == 0 ? static_cast<int>(r.i) : fallback;
 }
 float PrefStore::GetFloat(const std::string& key, float fallback) const {
   std::lock_guard lock(impl_->mutex);
-  Row r = Read(impl_->get, key);
+  const Row& r = Lookup(*impl_, key);
   return r.kind == 1 ? static_cast<float>(r.f) : fallback;
 }
 std::string PrefStore::GetString(const std::string& key, const std::string& fallback) const {
   std::lock_guard lock(impl_->mutex);
-  Row r = Read(impl_->get, key);
+  const Row& r = Lookup(*impl_, key);
   return r.kind == 2 ? r.s : fallback;
 }
 bool PrefStore::HasKey(const std::string& key) const {
   std::lock_guard lock(impl_->mutex);
-  return Read(impl_->get, key).kind >= 0;
+  return Lookup(*impl_, key).kind >= 0;
 }
 
 namespace {
 // Binds the value (parameter 3) and runs the prepared insert.
 template <class Bind>
-void Put(PrefStore::Impl& impl, const std::string& key, int kind, Bind bind) {
+void Put(PrefStore::Impl& impl, const std::string& key, Row row, Bind bind) {
   std::lock_guard lock(impl.mutex);
   sqlite3_stmt* st = impl.put;
   if (!st) return;
   sqlite3_reset(st);
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(st, 2, kind);
+  sqlite3_bind_int(st, 2, row.kind);
   bind(st);
-  if (sqlite3_step(st) != SQLITE_DONE) impl.Report("write failed");
+  if (sqlite3_step(st) == SQLITE_DONE) {
+    impl.cache[key] = std::move(row);
+  } else {
+    impl.Report("write failed");
+    impl.cache.erase(key);  // read it back from the database
+  }
   sqlite3_reset(st);
 }
 }  // namespace
 
 void PrefStore::SetInt(const std::string& key, int value) {
-  Put(*impl_, key, 0, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 3, value); });
+  Put(*impl_, key, Row{0, value, 0, {}}, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 3, value); });
 }
 void PrefStore::SetFloat(const std::string& key, float value) {
-  Put(*impl_, key, 1, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 3, value); });
+  // Kept as the database will read it back (a float widened to double).
+  Put(*impl_, key, Row{1, 0, static_cast<double>(value), {}},
+      [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 3, value); });
 }
 void PrefStore::SetString(const std::string& key, const std::string& value) {
-  Put(*impl_, key, 2, [&](sqlite3_stmt* st) {
+  Put(*impl_, key, Row{2, 0, 0, value}, [&](sqlite3_stmt* st) {
     sqlite3_bind_text(st, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   });
 }
@@ -209,13 +232,19 @@ void PrefStore::DeleteKey(const std::string& key) {
   if (!st) return;
   sqlite3_reset(st);
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st) != SQLITE_DONE) impl_->Report("delete failed");
+  if (sqlite3_step(st) == SQLITE_DONE) {
+    impl_->cache[key] = Row{};
+  } else {
+    impl_->Report("delete failed");
+    impl_->cache.erase(key);
+  }
   sqlite3_reset(st);
 }
 void PrefStore::DeleteAll() {
   std::lock_guard lock(impl_->mutex);
   if (sqlite3_exec(impl_->db, "DELETE FROM prefs;", nullptr, nullptr, nullptr) != SQLITE_OK)
     impl_->Report("delete all failed");
+  impl_->cache.clear();
 }
 std::vector<std::string> PrefStore::Keys() const {
   std::lock_guard lock(impl_->mutex);
