@@ -6,6 +6,7 @@ namespace {
 
 using screens_test::Events;
 using screens_test::RecordingPopup;
+using screens_test::RecordingScreen;
 using screens_test::ScreenFixture;
 using Strings = std::vector<std::string>;
 
@@ -206,6 +207,40 @@ TEST(PopupStackTest, OfflineOpenShowsTheNetworkAlertWithTheCloseCallback) {
   EXPECT_EQ(alert->textLabel->text, Translations::Translate("NetworkError"));
   alert->OnButtonPressed();
   EXPECT_EQ(Events(), (Strings{"screen resume", "callback"}));
+}
+
+TEST(PopupStackTest, TheRegistrySurvivesSceneLoadsAndServesTheNextScene) {
+  ScreenFixture::Quiet();
+  Events().clear();
+  pf::Resources::RegisterTemplate("Popups/Plain", screens_test::BuildPlain);
+  pf::HeadlessRunner runner;
+  // Each scene has a screen and, as a scene author may place it, a ResourceManager of its own.
+  auto build = [](pf::Scene&) {
+    pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+    pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+    canvasObject->AddComponent<RecordingScreen>()->Canvas = canvasObject->AddComponent<pf::Canvas>();
+  };
+  runner.engine().RegisterScene("First", build);
+  runner.engine().RegisterScene("Second", build);
+  ASSERT_TRUE(runner.engine().LoadSceneNow("First"));
+  runner.StepSeconds(0.6);
+  ResourceManager* first = ResourceManager::Instance();
+  ASSERT_TRUE(first && first->IsPopupPrefabDictBuilt());
+
+  ASSERT_TRUE(runner.engine().LoadSceneNow("Second"));
+  runner.Step();
+  EXPECT_EQ(pf::GameObject::FindObjectsOfType<ResourceManager>().size(), 1u);  // the copy went
+  EXPECT_EQ(ResourceManager::Instance(), first);
+  auto* screen = pf::GameObject::FindObjectOfType<RecordingScreen>();
+  ASSERT_NE(screen, nullptr);
+  bool opened = false;
+  screen->OpenPopup<RecordingPopup>("Popups/Plain", [&](RecordingPopup*) { opened = true; },
+                                    [] { Events().push_back("closed"); });
+  EXPECT_TRUE(opened);  // at once, not after a registry that never comes
+  ASSERT_EQ(screen->CurrentPopups.size(), 1u);
+  screen->CloseCurrentPopup();
+  EXPECT_EQ(Events(), (Strings{"screen resume", "closed"}));
+  pf::Resources::UnregisterTemplate("Popups/Plain");
 }
 
 }  // namespace
