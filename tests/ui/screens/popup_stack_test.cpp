@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/input.h"
+#include "platform/ui/rect_transform.h"
 #include "screen_test_util.h"
+#include "ui/widgets/animated_button.h"
 
 namespace {
 
@@ -241,6 +244,48 @@ TEST(PopupStackTest, TheRegistrySurvivesSceneLoadsAndServesTheNextScene) {
   screen->CloseCurrentPopup();
   EXPECT_EQ(Events(), (Strings{"screen resume", "closed"}));
   pf::Resources::UnregisterTemplate("Popups/Plain");
+}
+
+TEST(PopupStackTest, AnimatedButtonsOfAClosingPopupDoNotFire) {
+  ScreenFixture f;
+  pf::UiSystem::SetScreenSize({1080, 1920});
+  int clicks = 0;
+  // A popup with an animator (it stays 0.5 s after Close) and a button in its middle.
+  auto open = [&](const std::string& name) {
+    RecordingPopup* popup = f.Open(name, "Popups/Animated");
+    pf::GameObject* tap = pf::CreateUIObject("Tap", popup->gameObject());
+    tap->GetComponent<pf::RectTransform>()->SetSizeDelta({200, 200});
+    tap->AddComponent<pf::UIImage>();
+    tap->AddComponent<PellmoraKit::AnimatedButton>()->onClick.Add([&] { ++clicks; });
+    f.runner.StepSeconds(0.3);
+    auto corners = tap->GetComponent<pf::RectTransform>()->GetWorldCorners();
+    return std::pair{popup, pf::Vec2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2}};
+  };
+  auto tapAt = [&](pf::Vec2 at) {
+    pf::Input::InjectPointerDown(at);
+    pf::Input::InjectPointerUp(at);
+    f.runner.Step(2);
+  };
+
+  auto [a, at] = open("A");
+  tapAt(at);
+  f.runner.StepSeconds(0.3);
+  EXPECT_EQ(clicks, 1);  // an open popup's button works
+
+  f.runner.StepSeconds(0.2);
+  a->Close();
+  tapAt(at);  // during the close animation
+  f.runner.StepSeconds(0.3);
+  EXPECT_EQ(clicks, 1);
+
+  // A click still on its way when the popup starts to close is dropped too.
+  f.runner.StepSeconds(0.5);
+  auto [b, at2] = open("B");
+  tapAt(at2);
+  b->Close();
+  f.runner.StepSeconds(0.3);
+  EXPECT_EQ(clicks, 1);
+  pf::UiSystem::SetScreenSize({0, 0});
 }
 
 }  // namespace
