@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "economy/balances.h"
+#include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "economy/reward.h"
 #include "online/orvik_stat.h"
@@ -317,6 +318,19 @@ TEST(IapRewardTest, ReadsKindsByNumberOrName) {
   EXPECT_FALSE(IapPack::IapReward::FromJson(pf::Json::parse(R"({"amount":"many"})")));
   auto back = IapPack::IapReward::FromJson(pf::Json::parse(byNumber->ToJson().dump()));
   EXPECT_EQ(back, byNumber);
+}
+
+// The stored names of the balances are the on-device format of every player's progress.
+TEST(EconomyKeysTest, BalancesAreStoredUnderTheirGoldenNames) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {CoinsSystem::KEY, "num_coins"},
+      {DiamondsSystem::KEY, "num_diamonds"},
+      {LivesSystem::KEY, "num_lives"},
+      {CheckForFreeLives::NEXT_LIFE_TIME, "next_life_time"},
+      {ItemManager::BoosterEntryName(0), "num_boosters_0"},
+      {ItemManager::BoosterEntryName(3), "num_boosters_3"},
+  };
+  for (const auto& [actual, golden] : names) EXPECT_EQ(actual, golden);
 }
 
 }  // namespace
