@@ -13,6 +13,18 @@ using screens_test::RecordingScreen;
 using screens_test::ScreenFixture;
 using Strings = std::vector<std::string>;
 
+TEST(PopupStackTest, OpeningAPopupLogsAtDebugLevelOnly) {
+  ScreenFixture f;
+  pf::Log::SetQuiet(false);
+  testing::internal::CaptureStderr();
+  f.Open("A");
+  const std::string printed = testing::internal::GetCapturedStderr();
+  pf::Log::SetQuiet(true);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Debug, "open popup!"));
+  EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Info, "open popup!"));
+  EXPECT_EQ(printed.find("open popup!"), std::string::npos);  // not on a normal run's output
+}
+
 TEST(PopupStackTest, TwoPopupsStackAboveTheirBackdropsAndResumeInOrder) {
   ScreenFixture f;
   RecordingPopup* a = f.Open("A");
