@@ -47,7 +47,7 @@ namespace PellmoraKit {
 class GameConfiguration;
 class LevelInfo;
 
-class GameLogic : public pf::Component {
+class GameLogic : public pf::Component, public LandingLink {
  public:
   GameLogic();
 
@@ -145,11 +145,13 @@ class GameLogic : public pf::Component {
 
   // ---- The shot ----
   // A flying bubble touched a board bubble.
-  virtual void HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble);
+  void HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble) override;
   // Snaps the shot into the free cell nearest to it around the touched cell.
   void HandleMatches(Bubble* shotColorBubble, int touchedRow, int touchedColumn);
   // A flying bubble reached the ceiling.
-  virtual void HandleTopRowMatches(Bubble* bubble);
+  void HandleTopRowMatches(Bubble* bubble) override;
+  float ShotBeamWidth() const override { return bubbleBeamWidth; }
+  void OnShotBounced() override { isBounced = true; }
   // Whether a cell has exactly five occupied neighbours.
   static bool IsPenetrationShot(const Level& level, int row, int col);
   // After the slide: touched blockers, boosters and clouds, then the matches.
