@@ -47,6 +47,23 @@ namespace PellmoraKit {
 class GameConfiguration;
 class LevelInfo;
 
+// How GameLogic::DestroyTiles treats a list.
+struct DestroyTilesOptions {
+  bool fall = false;              // drop the list instead of popping it
+  bool transformVoids = true;     // popped colour bubbles turn the voids around them
+  bool forceDestroy = false;      // pop bubbles that cannot be destroyed too; rocks go at once
+  bool destroyImmediate = false;  // the short pop steps
+  bool simulateExplode = true;    // order the list ring by ring around the last shot first
+};
+
+// How GameLogic::DestroyBubble treats one bubble.
+struct DestroyBubbleOptions {
+  bool transformVoids = true;     // a colour bubble turns the voids around it
+  bool isUnusedBubble = false;    // scores as a bubble left in hand
+  bool isForceDestroyed = false;  // a rock goes at once instead of cracking to stone
+  bool isReplaced = false;        // another bubble takes the cell: the stones beside it are not hit
+};
+
 class GameLogic : public pf::Component, public LandingLink {
  public:
   GameLogic();
@@ -156,15 +173,14 @@ class GameLogic : public pf::Component, public LandingLink {
   static bool IsPenetrationShot(const Level& level, int row, int col);
   // After the slide: touched blockers, boosters and clouds, then the matches.
   void RunPostShootingLogic(Bubble* shotColorBubble);
-  // Pops a list ring by ring around the last shot (fall false) or drops it (fall true).
-  void DestroyTiles(std::vector<Bubble*> tiles, bool fall, bool transformVoids, bool forceDestroy,
-                    bool destroyImmediate, bool simulateExplode);
+  // Pops a list ring by ring around the last shot, or drops it.
+  void DestroyTiles(std::vector<Bubble*> tiles, DestroyTilesOptions options = {});
 
   // ---- Popping and dropping ----
   std::vector<Bubble*> SimulatedRingExplodeBubbles(std::vector<Bubble*> bubbles);
   void RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool transformVoids, bool forceDestroy,
                           bool destroyImmediate);
-  void DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnusedBubble, bool isForceDestroyed, bool isReplaced);
+  void DestroyBubble(Bubble* bubble, DestroyBubbleOptions options = {});
   void DestroyBubbleFalling(Bubble* bubble);
   // Drops the islands that no longer hang from the ceiling (a sticky bubble holds its island).
   void RemoveFloatingBubbles();
