@@ -477,7 +477,8 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
       }
       Schedule(delay + kDestroyDelay, [this, ref, onBoard, transformVoids, forceDestroy, last] {
         Bubble* bubble = ref.Get();
-        if (onBoard(bubble)) DestroyBubble(bubble, {.transformVoids = transformVoids, .isForceDestroyed = forceDestroy});
+        if (onBoard(bubble))
+          DestroyBubble(bubble, {.transformVoids = transformVoids, .isForceDestroyed = forceDestroy});
         if (last) OnPopListEnd();
       });
     } else if (last) {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Table {
-  std::vector<std::string> folders;                    // in table order
+  std::vector<std::string> folders;                   // in table order
   std::map<std::string, std::set<std::string>> uses;  // folder -> every folder it may include
 
   // The row a root-relative path belongs to; "" for the top (no row).
@@ -94,8 +94,8 @@ bool IsThirdParty(const std::string& header) {
 }
 
 bool Skipped(const std::string& rel) {
-  static const std::vector<std::string> dirs = {".git/", "build", "assets/", "docs/", "scripts/", "cmake/",
-                                                "tests/layers/"};
+  static const std::vector<std::string> dirs = {".git/",    "build",  "assets/",      "docs/",
+                                                "scripts/", "cmake/", "tests/layers/"};
   return std::any_of(dirs.begin(), dirs.end(), [&](const std::string& d) { return rel.rfind(d, 0) == 0; });
 }
 

@@ -151,7 +151,8 @@ void BaseScreen::WaitForAction(
   }
   pf::Ref<BaseScreen> self(this);
   OpenPopup<ILoadingPopup>(
-      std::string(kPopupPrefix) + "LoadingPopup", [self, remoteRequest, onRequestSuccessCallback](ILoadingPopup* popup) {
+      std::string(kPopupPrefix) + "LoadingPopup",
+      [self, remoteRequest, onRequestSuccessCallback](ILoadingPopup* popup) {
         popup->Init();
         pf::Ref<ILoadingPopup> loading(popup);
         auto answered = std::make_shared<bool>(false);
