@@ -6,4 +6,8 @@ namespace app {
 // lives and their refill). A configuration that can't be read leaves the shipped values in place.
 void ConnectGameConfiguration();
 
+// The economy's popups and hooks: its templates, the not-enough alerts, the icons by art key and
+// the configuration's time limits.
+void ConnectEconomy();
+
 }  // namespace app

@@ -63,8 +63,8 @@ void CheckForFreeLives::CheckLives() {
   if (!PlayerPrefs::HasKey(NEXT_LIFE_TIME)) return;
   auto due = DecodeMoment(PlayerPrefs::GetString(NEXT_LIFE_TIME, ""));
   if (!due) {
-    pf::Log::Warning("next life time is unreadable; a new countdown starts");
-    StartCountdown(config.TimeToNextLife);
+    // Counts as missing: no countdown until the next life lost writes a fresh moment.
+    pf::Log::Warning("next life time \"" + PlayerPrefs::GetString(NEXT_LIFE_TIME, "") + "\" is unreadable; treated as missing");
     return;
   }
   int64_t now = NowMillis();
