@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "economy/balances.h"
+#include "economy/item_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -41,6 +42,9 @@ int64_t CheckForFreeLives::NowMillis() const {
 }
 
 void CheckForFreeLives::Awake() {
+  // A grant cut short by a crash is finished before lives are counted on.
+  if (auto* items = ItemManager::Instance(); items && PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY))
+    items->RecoverJournal();
   LivesSystem::Instance().Seed();
   CheckLives();
 }

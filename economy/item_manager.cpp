@@ -23,8 +23,6 @@ void ItemManager::Awake() {
   }
   pf::DontDestroyOnLoad(gameObject());
   DressIcons();
-  // A change cut short by a crash is finished before anything else touches the balances.
-  if (PlayerPrefs::HasKey(JOURNAL_KEY)) RecoverJournal();
   if (itemSystem.items.empty() && pf::Resources::Exists("Configuration/ItemSystem"))
     if (auto json = pf::Resources::LoadJson("Configuration/ItemSystem")) itemSystem = ItemSystem::FromJson(*json);
 }

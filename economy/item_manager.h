@@ -89,7 +89,8 @@ class ItemManager : public Singleton<ItemManager> {
   bool GetIapRewards(const std::vector<IapPack::IapReward>& rewards);
   // Applies the change as one, or nothing when a balance or an item would fall below 0 (false).
   bool Commit(const EconomyChange& change);
-  // Finishes a change that a crash interrupted; nothing when none is pending.
+  // Finishes a change that a crash interrupted; nothing when none is pending. Runs when the items
+  // are first loaded (and when the lives timer starts).
   void RecoverJournal();
 
   // ---- Display ----

@@ -139,12 +139,12 @@ namespace {
 // A pill with an icon at its left, a number and a round "+" button at its right.
 pf::GameObject* Pill(pf::GameObject* parent, const std::string& name, pf::Vec2 center, const std::string& iconKey,
                      pf::Text** number, pf::GameObject** plus, pf::UIImage** icon) {
-  pf::GameObject* pill = EconomyLook::Place(parent, name, center, {320, 96});
+  pf::GameObject* pill = EconomyLook::Place(parent, name, center, {300, 92});
   PopupLook::AddSlicedArt(pill, PopupLook::kPanelArt, pf::Color{1, 1, 1, 0.95f});
-  *icon = EconomyLook::AddIcon(pill, "Icon", Art::Sprite(iconKey), {-150, 0}, {110, 110});
-  *number = PopupLook::AddText(pill, "Number", "", {-10, 0}, {200, 80}, 46, PopupLook::Palette::Title,
+  *icon = EconomyLook::AddIcon(pill, "Icon", Art::Sprite(iconKey), {-118, 0}, {104, 104});
+  *number = PopupLook::AddText(pill, "Number", "", {0, 0}, {150, 80}, 44, PopupLook::Palette::Title,
                                pf::TextAnchor::MiddleCenter, true);
-  pf::Button* button = PopupLook::AddButton(pill, "BuyButton", "+", {130, 0}, {78, 78}, PopupLook::kAcceptArt);
+  pf::Button* button = PopupLook::AddButton(pill, "BuyButton", "+", {112, 0}, {72, 72}, PopupLook::kAcceptArt);
   *plus = button->gameObject();
   return pill;
 }
@@ -152,21 +152,21 @@ pf::GameObject* Pill(pf::GameObject* parent, const std::string& name, pf::Vec2 c
 }  // namespace
 
 pf::GameObject* BuildTopBar(pf::GameObject* parent) {
-  pf::GameObject* bar = EconomyLook::Place(parent, "TopBar", {0, 880}, {1060, 130});
+  pf::GameObject* bar = EconomyLook::Place(parent, "TopBar", {0, 850}, {1060, 130});
   pf::Text* number = nullptr;
   pf::GameObject* plus = nullptr;
   pf::UIImage* icon = nullptr;
 
-  pf::GameObject* lives = Pill(bar, "Lives", {-355, 0}, "Economy/Heart", &number, &plus, &icon);
+  pf::GameObject* lives = Pill(bar, "Lives", {-350, 0}, "Economy/Heart", &number, &plus, &icon);
   auto* livesWidget = lives->AddComponent<BuyLivesWidget>();
   livesWidget->numLivesText = pf::Ref<pf::Text>(number);
-  number->rectTransform()->SetAnchoredPosition({-150, 0});
+  number->rectTransform()->SetAnchoredPosition({-118, 0});
   number->rectTransform()->SetSizeDelta({90, 80});
   number->color = pf::Color::White();
   livesWidget->lifeImage = pf::Ref<pf::UIImage>(icon);
   livesWidget->enabledLifeSprite = Art::Sprite("Economy/Heart");
   livesWidget->disabledLifeSprite = Art::Sprite("UI/ButtonDisabled");
-  livesWidget->timeToNextLifeText = PopupLook::AddText(lives, "Timer", "", {0, 0}, {170, 80}, 42, PopupLook::Palette::Title,
+  livesWidget->timeToNextLifeText = PopupLook::AddText(lives, "Timer", "", {0, 0}, {150, 80}, 40, PopupLook::Palette::Title,
                                                        pf::TextAnchor::MiddleCenter, true);
   livesWidget->buyButtonObj = pf::Ref<pf::GameObject>(plus);
   pf::Ref<BuyLivesWidget> livesRef(livesWidget);
@@ -182,7 +182,7 @@ pf::GameObject* BuildTopBar(pf::GameObject* parent) {
     if (coinRef) coinRef->OnBuyButtonPressed();
   });
 
-  pf::GameObject* gems = Pill(bar, "Diamonds", {355, 0}, "Economy/Gem", &number, &plus, &icon);
+  pf::GameObject* gems = Pill(bar, "Diamonds", {350, 0}, "Economy/Gem", &number, &plus, &icon);
   auto* gemWidget = gems->AddComponent<BuyDiamondsWidget>();
   gemWidget->diamondsText = pf::Ref<pf::Text>(number);
   pf::Ref<BuyDiamondsWidget> gemRef(gemWidget);

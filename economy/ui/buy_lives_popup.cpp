@@ -2,6 +2,7 @@
 
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
+#include "economy/item_manager.h"
 #include "online/firebase_manager.h"
 #include "platform/ui/particles.h"
 #include "platform/ui/selectable.h"
@@ -24,6 +25,11 @@ void BuyLivesPopup::OnRefillButtonPressed() {
   if (coins < BalanceConfig::Current().LivesRefillCost) {
     BaseScreen* screen = ParentScreen.Get();
     if (!screen) return;
+    if (!PopupPrefab::FromKey("Popups/BuyCoinsPopup")) {
+      // No coin shop yet: this popup stays, the shortage is told.
+      if (auto* manager = ItemManager::Instance()) manager->ShowNotEnoughAlert(screen, EntityType::Coin, -1);
+      return;
+    }
     screen->CloseCurrentPopup();
     pf::Ref<BaseScreen> screenRef(screen);
     screen->OpenPopup<Popup>("Popups/BuyCoinsPopup", [screenRef](Popup* coinPopup) {

@@ -499,8 +499,8 @@ pf::GameObject* BuildItem(pf::GameObject* parent, float side) {
   auto* image = item->AddComponent<pf::UIImage>();
   image->preserveAspect = true;
   // The amount, bottom right; the first child.
-  PopupLook::AddText(item, "Amount", "", {side * 0.2f, -side * 0.3f}, {side * 0.5f, side * 0.3f}, side * 0.24f,
-                     pf::Color::White(), pf::TextAnchor::MiddleRight, true);
+  PopupLook::AddText(item, "Amount", "", {side * 0.12f, -side * 0.27f}, {side * 0.56f, side * 0.3f}, side * 0.26f,
+                     PopupLook::Palette::Title, pf::TextAnchor::MiddleRight, true);
   item->AddComponent<ItemData>();
   return item;
 }
