@@ -1,7 +1,12 @@
 #pragma once
-// What the rules engine asks of the rest of the game scene. The game screen (input lock, board
-// effects, the HUD) and the launcher (bubbles in hand, the skill orb) implement these; tests
-// use recording ones. Every call has a harmless default so a scene can fill in what it has.
+// What the rules engine and the launcher ask of the rest of the game scene. The game screen
+// implements GameScreenLink (input lock, board effects, HUD, the end of a level and the
+// services of other subsystems); the launcher (PlayerBubbles) implements LauncherLink. Tests use
+// recording ones. Every call but the input lock has a harmless default.
+#include <functional>
+
+#include "game/board/game_type.h"
+#include "game/board/input_lock.h"
 #include "platform/core/math.h"
 
 class Bubble;
@@ -12,12 +17,18 @@ class GameScreenLink {
  public:
   virtual ~GameScreenLink() = default;
 
-  // The input lock. UnlockInput must leave input locked while the rules engine still resolves
-  // a shot or a void chain (GameLogic::IsChainingBoosters, IsChainingVoids).
-  virtual void LockInput() = 0;
-  virtual void UnlockInput() = 0;
-  virtual bool IsInputLocked() const = 0;
+  // ---- The input lock: free only when no reason holds it ----
+  virtual void LockInput(InputLockReason reason) { inputLock.Lock(reason); }
+  virtual void UnlockInput(InputLockReason reason) { inputLock.Unlock(reason); }
+  virtual bool IsInputLocked() const { return inputLock.IsLocked(); }
+  const InputLock& Lock() const { return inputLock; }
+  // Whether the launcher may aim and shoot now (the game runs, input is free, no popup).
+  virtual bool CanPlayerShoot() const { return !IsInputLocked(); }
+  // Whether a popup is open on the screen (presses then go to it, not to the launcher).
+  virtual bool HasOpenPopup() const { return false; }
+  virtual GameType gameType() const { return GameType::Main; }
 
+  // ---- Board effects ----
   // Nudges the bubbles of the rows around a landing (rows row-2 .. row+2).
   virtual void MoveNeighbours(Bubble* /*shot*/, int /*row*/, float /*strength*/) {}
   // Shakes the board along the shot's direction; returns the seconds the shake takes.
@@ -25,16 +36,51 @@ class GameScreenLink {
   // The banner of the points gained since the last one.
   virtual void ShowBonusPointAnimation(int /*points*/) {}
 
-  // HUD.
+  // ---- HUD ----
   virtual void UpdateScore(int /*score*/) {}
   virtual void ShowScoreText(pf::Vec3 /*at*/, int /*points*/) {}
   virtual void ShowComboText(int /*comboNum*/) {}
   // Ticks every goal counter (the board was emptied).
   virtual void ForceCompleteGoals() {}
+  // Booster buttons shine when few bubbles are left.
+  virtual void ShineBoosters(bool /*shine*/) {}
 
-  // The outcome of the game, decided at the end of a shot.
-  virtual void OnGameWon() {}
-  virtual void OnGameLost() {}
+  // ---- The end of a level ----
+  // A main level won with no bubbles left, or the end-of-game sequence fired its last one.
+  virtual void OpenWinPopupAsync() {}
+  // A main level won with bubbles left: the banner while the end-of-game sequence runs.
+  virtual void OpenLevelCompletedAnimation() {}
+  virtual void CloseLevelCompletedAnimation() {}
+  virtual void OpenWinEventPopupAsync() {}
+  // A challenge level won: the win animation, then afterWinAnimation (the next challenge level
+  // is built), then the alert of the next level, then afterAlert (play goes on).
+  virtual void WinChallengeAsync(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) {
+    if (afterWinAnimation) afterWinAnimation();
+    if (afterAlert) afterAlert();
+  }
+  // The game is lost: the continue offer of the game type.
+  virtual void OnLevelLose() {}
+  // Restart and continue: the pools, the HUD and the rules engine are reset (OnGameRestarted),
+  // the level is built again (InitializeLevel), or the challenge level is (InitChallengeLevel).
+  virtual void OnGameRestarted() {}
+  virtual void InitializeLevel() {}
+  virtual void InitChallengeLevel() {}
+  virtual void CloseTopCanvas() {}
+  // A continue: the top canvas is hidden and input unlocked.
+  virtual void OnGameContinued() {}
+
+  // ---- Services of other subsystems, connected by the screen ----
+  // Ends a running story.
+  virtual void EndStory() {}
+  // Records a passed event level with the bubbles left.
+  virtual void PassEventLevel(int /*numBubblesLeft*/) {}
+  // The bubbles an event level starts with (the running event's count).
+  virtual int GetRemainedEventLevelBubbleNum(int levelBubbles) const { return levelBubbles; }
+  // Reports the passed attempt of a main level with the bubbles it used.
+  virtual void AttemptMainLevel(int /*level*/, bool /*passed*/, int /*bubbleUsage*/) {}
+
+ protected:
+  InputLock inputLock;
 };
 
 class LauncherLink {
@@ -47,6 +93,8 @@ class LauncherLink {
   // Bubbles the player has left, and whether one is loaded in the launcher.
   virtual int NumBubblesLeft() const = 0;
   virtual bool HasBubblesLeftToShoot() const = 0;
+  // Adds or takes bubbles (covers and blockers); the rules engine's bubble usage moves the
+  // other way.
   virtual void ChangeBubbleNum(int delta) = 0;
   // The skill orb.
   virtual void FillSkillProgress() {}
@@ -54,6 +102,11 @@ class LauncherLink {
   // A skill bubble or a purchasable booster has ended its shot.
   virtual void OnSpecialBubbleShot() {}
   virtual void OnGameEnded() {}
+  // A main level won with bubbles left: they are fired one by one as unused bubbles.
+  virtual void PlayEndOfGameSequence() {}
+  virtual bool IsPlayingEndGameSequence() const { return false; }
+  // A continue: the launcher is refilled with the configuration's extra bubbles.
+  virtual void OnGameContinued() {}
 };
 
 }  // namespace PellmoraKit

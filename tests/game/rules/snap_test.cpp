@@ -104,7 +104,7 @@ TEST(SnapTest, ShotWithNoFreeCellAnywhereLeavesAndTheRoundEnds) {
   EXPECT_EQ(scene.Board(), "Red");
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
   EXPECT_EQ(scene.logic->comboNum, 0);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
   EXPECT_TRUE(pf::Log::Contains("no free cell"));
 }
 
