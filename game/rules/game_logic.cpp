@@ -1149,6 +1149,26 @@ void GameLogic::AddCoversInRadius(Bubble* refBubble, int radius, CoverType cover
   AddCovers(targets, coverType);
 }
 
+void GameLogic::RemoveCovers(int rows) {
+  const int bottom = GetBottomRowIdx();
+  if (bottom < 0) {
+    pf::Log::Error("No bubbles on board when removing covers");
+    return;
+  }
+  for (int r = bottom; r >= std::max(0, bottom - std::max(1, rows) + 1); --r)
+    for (int c = 0; c < level->Width(r); ++c)
+      if (auto* color = As<ColorBubble>(level->GetTile(r, c)); color && color->CoverType != CoverType::None)
+        RemoveCover(color->gameObject(), true);
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
+  if (playerBubbles) playerBubbles->AfterSkillReleased();
+}
+
+void GameLogic::RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bool forceDestroy) {
+  DestroyTiles(blockersToDestroy, false, false, forceDestroy, false, false);
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
+  if (playerBubbles) playerBubbles->AfterSkillReleased();
+}
+
 void GameLogic::DestroyLeaf(int column) {
   if (!leaves || column < 0 || column >= static_cast<int>(leaves->size())) return;
   auto& entry = (*leaves)[static_cast<size_t>(column)];

@@ -242,6 +242,11 @@ class GameLogic : public pf::Component {
   void RemoveCover(pf::GameObject* bubble, bool isForceRemove);
   void AddCovers(const std::vector<ColorBubble*>& colorBubbles, CoverType coverType);
   void AddCoversInRadius(Bubble* refBubble, int radius, CoverType coverType);
+  // The cover-removing skill: covers of the lowest `rows` rows (at least one) go without their
+  // bubble penalty.
+  void RemoveCovers(int rows);
+  // The blocker-removing skills.
+  void RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bool forceDestroy);
   void DestroyLeaf(int column);
   void DestroyStones(Bubble* bubble);
   std::vector<Bubble*> TransformVoidBubbles(Bubble* bubble);

@@ -99,6 +99,8 @@ class LauncherLink {
   // The skill orb.
   virtual void FillSkillProgress() {}
   virtual void ResetSkillProgress() {}
+  // A skill's board effect is over: the bubble in hand can be shot again.
+  virtual void AfterSkillReleased() {}
   // A skill bubble or a purchasable booster has ended its shot.
   virtual void OnSpecialBubbleShot() {}
   virtual void OnGameEnded() {}

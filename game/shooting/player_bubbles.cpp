@@ -432,16 +432,19 @@ pf::Routine PlayerBubbles::PlayEndGameSequence() {
   if (BubbleFactory && currentLevelInfo) BubbleFactory->ResetAvailableShootingBubbles(*currentLevelInfo);
   const float step = numBubblesLeft < 6 ? kEndSequenceSlowStep : kEndSequenceFastStep;
   while (numBubblesLeft > 0) {
-    // The next bubble may still be on its way in.
-    if (!primaryBubble && spawningNextBubbles) {
-      co_await pf::NextFrame{};
-      continue;
-    }
-    if (!primaryBubble) CreatePrimaryBubble();
-    if (PellmoraKit::GameLogic* logic = GameLogic.Get(); logic && primaryBubble)
-      logic->DestroyBubble(BubbleOf(primaryBubble.Get()), true, true, false, false);
+    // The bubble in front, or the one still on its way in, or a new one.
+    pf::GameObject* front = primaryBubble ? primaryBubble.Get() : secondaryBubble.Get();
+    if (!front) front = CreatePrimaryBubble();
+    if (front == secondaryBubble.Get()) secondaryBubble.Reset();
     primaryBubble.Reset();
     currentBubble.Reset();
+    if (front) {
+      pf::Tweens::Kill(front);
+      if (PellmoraKit::GameLogic* logic = GameLogic.Get())
+        logic->DestroyBubble(BubbleOf(front), true, true, false, false);
+      else
+        pf::Destroy(front);
+    }
     SetNumBubblesLeft(numBubblesLeft - 1);
     if (numBubblesLeft == 0) {
       UpdateNumBubblesText(0);
