@@ -262,7 +262,10 @@ void Shooter::GetHitPathHelper(pf::Vec2 from, pf::Vec2 dir, float leftLimit, flo
       pf::Log::Error("Too many bounces");
       return;
     }
-    for (const pf::RaycastHit2D& hit : pf::Physics2D::RaycastAll(from, dir)) {
+    // Only what lies before the side limit counts: beyond it the path has been reflected.
+    const float x = dir.x > 0 ? rightLimit : leftLimit;
+    const float reach = dir.x != 0 ? (x - from.x) / dir.x * dir.Length() : pf::Physics2D::kInfinity;
+    for (const pf::RaycastHit2D& hit : pf::Physics2D::RaycastAll(from, dir, reach)) {
       pf::GameObject* object = hit.gameObject();
       if (!object) continue;
       if (object->GetComponent<Bubble>() || IsOnLayer(object, "Wall")) {
@@ -275,7 +278,6 @@ void Shooter::GetHitPathHelper(pf::Vec2 from, pf::Vec2 dir, float leftLimit, flo
       pf::Log::Warning("aim path meets nothing");
       return;
     }
-    const float x = dir.x > 0 ? rightLimit : leftLimit;
     const float y = from.y + dir.y * (x - from.x) / dir.x;
     from = {x, y};
     path.push_back(from);
