@@ -179,7 +179,12 @@ void Shooter::HandleTouchMove(pf::Vec2 touch) {
     return;
   }
   if (dotsHidden) ShowDots();
+  // The ray starts inside the bubble in front and reports it: the shot then leaves from the
+  // launcher's height (PlayerBubbles::ShootBubble takes the hit point's y).
+  const bool startInColliders = pf::Physics2D::queriesStartInColliders();
+  pf::Physics2D::SetQueriesStartInColliders(true);
   pf::RaycastHit2D hit = pf::Physics2D::Raycast(s.xy(), aim);
+  pf::Physics2D::SetQueriesStartInColliders(startInColliders);
   if (hit && (IsOnLayer(hit.gameObject(), "Wall") || IsOnLayer(hit.gameObject(), "Bubble"))) {
     hitDetected = true;
     hitPoint = hit.point;

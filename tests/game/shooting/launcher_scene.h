@@ -46,9 +46,10 @@ class LauncherScene {
 
   // Builds the board, the ceiling above its top row, and loads the launcher with numBubbles.
   // Unless told otherwise the level has a goal out of reach, so that play goes on.
-  void Load(std::string_view text, int numBubbles, bool withGoal = true) {
+  void Load(std::string_view text, int numBubbles, bool withGoal = true, std::vector<int> order = {}) {
     board.Load(text);
     board.info->NumBubbles = numBubbles;
+    board.info->randomBubbleSequence = std::move(order);
     if (withGoal) {
       auto goal = std::make_shared<PellmoraKit::CollectBubblesGoal>();
       goal->Type = PellmoraKit::ColorBubbleType::Purple;

@@ -238,13 +238,18 @@ TEST(LauncherTest, EndOfGameSequenceFiresTheBubblesLeftForPointsThenOpensTheWinP
     ASSERT_TRUE(scene.bubbles->IsPlayingEndGameSequence());
     const int score = scene.board.logic->gameState().Score;
     const int usage = scene.board.logic->bubbleUsage;
+    auto leavesLeft = [&] {
+      return std::count_if(scene.board.leaves.begin(), scene.board.leaves.end(), [](auto& l) { return bool(l); });
+    };
+    const auto leaves = leavesLeft();  // the two popped reds released theirs
+    ASSERT_EQ(leaves, 4);
     // One second, then one bubble per step, each scoring the unused-bubble score.
     scene.board.runner.StepSeconds(1.0 + c.step * (c.left - 1) + 0.05);
     EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 0);
     EXPECT_EQ(scene.board.logic->gameState().Score, score + 50 * c.left);
     EXPECT_EQ(scene.board.screen.wins, 2);  // the win popup
     EXPECT_EQ(scene.board.logic->bubbleUsage, usage);
-    for (auto& leaf : scene.board.leaves) EXPECT_TRUE(leaf);
+    EXPECT_EQ(leavesLeft(), leaves);
     scene.board.runner.StepSeconds(1);
     EXPECT_FALSE(scene.bubbles->IsPlayingEndGameSequence());
     EXPECT_EQ(scene.board.screen.wins, 2);
