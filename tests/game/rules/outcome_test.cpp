@@ -113,6 +113,40 @@ TEST(OutcomeTest, RandomGoalTakesTheColourTheFactoryGivesItsSlot) {
   EXPECT_GE(cells, 12);
 }
 
+TEST(OutcomeTest, EventBusCallsListenersInOrderAndNotOnesThatLeftDuringTheEvent) {
+  struct Listener : IEventListener<LeavesCollectedEvent> {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    Listener* leaving = nullptr;  // unregistered by this one when it is called
+    void HandleEvent(const LeavesCollectedEvent& e) override {
+      log->push_back(name + std::to_string(e.Amount));
+      if (leaving) EventManager::UnregisterListener<LeavesCollectedEvent>(leaving);
+    }
+  };
+  std::vector<std::string> log;
+  Listener a, b, c;
+  a.log = b.log = c.log = &log;
+  a.name = "a";
+  b.name = "b";
+  c.name = "c";
+  a.leaving = &c;
+  const int before = EventManager::ListenerCount<LeavesCollectedEvent>();
+  EventManager::RegisterListener<LeavesCollectedEvent>(&a);
+  EventManager::RegisterListener<LeavesCollectedEvent>(&b);
+  EventManager::RegisterListener<LeavesCollectedEvent>(&b);  // twice: called twice
+  EventManager::RegisterListener<LeavesCollectedEvent>(&c);
+  EventManager::RaiseEvent(LeavesCollectedEvent{2});
+  EXPECT_EQ(log, (std::vector<std::string>{"a2", "b2", "b2"}));
+  EventManager::UnregisterListener<LeavesCollectedEvent>(&a);
+  EventManager::UnregisterListener<LeavesCollectedEvent>(&b);  // its first entry only
+  log.clear();
+  EventManager::RaiseEvent(LeavesCollectedEvent{1});
+  EXPECT_EQ(log, std::vector<std::string>{"b1"});
+  EventManager::UnregisterListener<LeavesCollectedEvent>(&b);
+  EventManager::UnregisterListener<LeavesCollectedEvent>(&b);  // not registered: nothing
+  EXPECT_EQ(EventManager::ListenerCount<LeavesCollectedEvent>(), before);
+}
+
 TEST(OutcomeTest, GameStateLeavesTheEventBusWhenItsGameEnds) {
   const int before = EventManager::ListenerCount<BubblesCollectedEvent>();
   {
