@@ -970,8 +970,15 @@ void GameLogic::ResetShotStatus() {
 // ---------------------------------------------------------------------------------------------
 // Score
 
-int GameLogic::GetBonusPointForDestroyingBubble(bool) { return 0; }
-int GameLogic::GetShotBonus(int) { return 0; }
+int GameLogic::GetBonusPointForDestroyingBubble(bool isFall) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->DestroyBubbleBonus() + (isFall ? currentCharacter->FallingShootBonus() : 0);
+}
+
+int GameLogic::GetShotBonus(int destroyBubbleNum) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->ShotBonus(isEffectiveShoot, isBounced, isPenetrated, destroyBubbleNum, comboNum);
+}
 
 void GameLogic::OnBubbleExploded(Bubble* bubble, bool isFall, bool isUnusedBubble) {
   if (auto* collectable = As<CollectableBubble>(bubble)) EventManager::RaiseEvent(CollectablesCollectedEvent{collectable->Type, 1});

@@ -273,4 +273,39 @@ TEST(LauncherTest, BubblesInHandCarryNoCell) {
   }
 }
 
+TEST(LauncherTest, ColourThatLeftTheBoardIsReplacedInHandOnceTheRefillHasEnded) {
+  LauncherScene scene;
+  scene.Load(R"(Red Blue Red Blue Red Blue Red Blue Red
+                  Blue Red Blue Red Blue Red Blue Red)",
+             10, true, {0, 0, 0, 0});  // reds first
+  scene.ShootAt(2, 4);
+  scene.board.runner.StepSeconds(0.45);
+  ASSERT_TRUE(scene.bubbles->IsRefilling());
+  // The colour analysis: only blue is left to shoot at.
+  scene.board.factory->PostLevelInitialize(*scene.board.info, {ColorBubbleType::Blue}, nullptr);
+  scene.bubbles->UpdateAvailableColors({ColorBubbleType::Blue});
+  EXPECT_EQ(ColorName(scene.bubbles->SecondaryBubble()), "Red");  // still moving in: not yet
+  ASSERT_TRUE(scene.WaitUntilReady());
+  EXPECT_EQ(ColorName(scene.bubbles->PrimaryBubble()), "Blue");
+  EXPECT_EQ(ColorName(scene.bubbles->SecondaryBubble()), "Blue");
+  EXPECT_EQ(scene.bubbles->CurrentBubble(), scene.bubbles->PrimaryBubble());
+  EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 9);
+}
+
+TEST(LauncherTest, EliteLauncherSlidesOutToOneSideThenBackAndForth) {
+  LauncherScene scene;
+  pf::PlayerPrefs::SetInt("is_elite_mode", 1);
+  scene.bubbles->slidePeriod = 4;
+  scene.bubbles->slideScreenWidthRatio = 1.0f / (8 * 0.5625f);  // a slide radius of 1
+  scene.bubbles->Awake();
+  ASSERT_TRUE(scene.bubbles->IsEliteMode());
+  const std::pair<float, float> times[] = {{0, 0}, {0.5f, 0.5f}, {1, 1}, {2, 0}, {3, -1}, {4, 0}, {5, 1}, {7, -1}};
+  for (auto [t, x] : times) EXPECT_NEAR(scene.bubbles->GetWorldXposFromAbsTime(t), x, 1e-4) << t;
+  // Inside a package the launcher stays put.
+  pf::PlayerPrefs::SetString("last_selected_package", "Challenge");
+  scene.bubbles->Awake();
+  EXPECT_FALSE(scene.bubbles->IsEliteMode());
+  EXPECT_NEAR(scene.bubbles->GetWorldXposFromAbsTime(3), 0, 1e-6);
+}
+
 }  // namespace
