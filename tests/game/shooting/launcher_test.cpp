@@ -80,6 +80,13 @@ TEST(LauncherTest, NoShotWhileInputIsLockedForAnyReason) {
   scene.board.screen.UnlockInput(InputLockReason::Popup);
   scene.ShootAt(1, 2);
   EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 4);
+  ASSERT_TRUE(scene.WaitUntilReady());
+  // Once the game has ended no shot leaves, so none can hold input locked.
+  scene.board.logic->LoseGame();
+  scene.ShootAt(1, 4);
+  scene.board.runner.Step(60);
+  EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 4);
+  EXPECT_FALSE(scene.board.screen.locked());
 }
 
 TEST(LauncherTest, ScriptedOrderOfTheSecondLevelHandsOutItsFirstBubbles) {
