@@ -770,7 +770,8 @@ void GameLogic::MainWinGame() {
   gameWon = true;
   EndGame();
   const int next = pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0);
-  const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  // The program opens level 1 while no level has been chosen.
+  const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1);
   Values::IncreaseEntry(Values::COMPLETED_LEVEL_NUM);
   pf::Log::Warning("bubble usage : " + std::to_string(bubbleUsage));
   if (gameScreen) gameScreen->AttemptMainLevel(levelNum, true, bubbleUsage);
