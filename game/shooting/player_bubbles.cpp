@@ -363,8 +363,10 @@ pf::Routine PlayerBubbles::CheckLegalBubblesOnHandAfterMoves() {
 }
 
 void PlayerBubbles::CheckLegalBubblesOnHand() {
+  // With no bubble in hand there is nothing to replace; the flag must not stay set, or a
+  // launcher loaded again later (a treasure, a continue) could never swap.
+  if (!primaryBubble) return;
   spawningLegalBubbles = true;
-  if (!primaryBubble) return;  // stays set until the game is continued
   auto legal = [&](pf::GameObject* object) {
     auto color = ColorOf(object);
     return !color || std::find(availableColors.begin(), availableColors.end(), *color) != availableColors.end();

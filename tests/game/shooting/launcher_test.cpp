@@ -193,13 +193,20 @@ TEST(LauncherTest, LastBubbleThatHitsATreasureReloadsTheLauncherWithWhatItAdded)
   ASSERT_TRUE(scene.WaitUntilReady());
   const int usageBefore = scene.board.logic->bubbleUsage;
   scene.ShootAt(1, 4);
+  EXPECT_FALSE(scene.bubbles->HasBubblesLeftToShoot());
+  // The colour analysis after the shot finds the launcher empty.
+  scene.bubbles->UpdateAvailableColors({ColorBubbleType::Red, ColorBubbleType::Blue, ColorBubbleType::Green});
   ASSERT_TRUE(scene.WaitUntilReady());
   EXPECT_FALSE(scene.board.logic->GameLost());
   EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 2);
   EXPECT_EQ(scene.board.logic->bubbleUsage, usageBefore + 1 - 2);
   ASSERT_NE(scene.bubbles->PrimaryBubble(), nullptr);
   EXPECT_NE(scene.bubbles->SecondaryBubble(), nullptr);
-  // And the player can shoot them.
+  // And the player can swap and shoot them.
+  pf::GameObject* second = scene.bubbles->SecondaryBubble();
+  scene.bubbles->SwapBubbles();
+  scene.board.runner.StepSeconds(0.3);
+  EXPECT_EQ(scene.bubbles->PrimaryBubble(), second);
   scene.ShootAt(2, 0);
   EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 1);
 }
