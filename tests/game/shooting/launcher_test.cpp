@@ -287,6 +287,26 @@ TEST(LauncherTest, BubblesInHandCarryNoCell) {
   }
 }
 
+TEST(LauncherTest, NewAttemptPutsTheBubblesOfTheLastOneAway) {
+  LauncherScene scene;
+  scene.Load(R"(Red Blue Green Red Blue Green Red Blue Green
+                  Red Blue Green Red Blue Green Red Blue)",
+             10);
+  scene.ShootAt(2, 4);
+  scene.board.runner.StepSeconds(0.45);  // mid-refill
+  ASSERT_NE(scene.bubbles->SecondaryBubble(), nullptr);
+  scene.bubbles->Initialize(scene.board.info);
+  ASSERT_TRUE(scene.WaitUntilReady());
+  EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 10);
+  // Exactly the two new bubbles wait at the pivots.
+  int atPivots = 0;
+  for (auto* b : pf::GameObject::FindObjectsOfType<Bubble>()) {
+    const pf::Vec3 p = b->transform().position();
+    if (p.y < -5.5f) ++atPivots;
+  }
+  EXPECT_EQ(atPivots, 2);
+}
+
 TEST(LauncherTest, ColourThatLeftTheBoardIsReplacedInHandOnceTheRefillHasEnded) {
   LauncherScene scene;
   scene.Load(R"(Red Blue Red Blue Red Blue Red Blue Red
