@@ -17,6 +17,10 @@ GameConfiguration::RemoteFlagReader& RemoteFlags() {
 
 bool RemoteFlag(const std::string& key) { return RemoteFlags() ? RemoteFlags()(key) : false; }
 
+// Whether value is a multiple of n; 0 is the only multiple of 0 (a configuration built in code
+// may leave the map sizes at 0).
+bool IsMultipleOf(int value, int n) { return n == 0 ? value == 0 : value % n == 0; }
+
 bool ReadCost(JsonFields& f, const char* key, GameConfiguration::Cost& cost) {
   const pf::Json* v = f.Object(key, true);
   if (!v) return false;
@@ -53,9 +57,9 @@ int GameConfiguration::GetTimeLimitInMinutes(const std::string& entryName) const
 
 bool GameConfiguration::IsBlockedByMapLock(int levelIdx) const {
   if (!RemoteFlag("regions_with_star_conditions")) return false;
-  if (levelIdx < 2 || (levelIdx - 1) % LevelNumPerMap != 0) return false;
+  if (levelIdx < 2 || LevelNumPerMap <= 0 || !IsMultipleOf(levelIdx - 1, LevelNumPerMap)) return false;
   int map = (levelIdx - 1) / LevelNumPerMap;
-  if (map % MapNumPerWorld == 0) {
+  if (MapNumPerWorld <= 0 ? map == 0 : IsMultipleOf(map, MapNumPerWorld)) {
     pf::Log::Warning("pass map lock since its the beginning of the world!");
     return false;
   }
@@ -63,7 +67,8 @@ bool GameConfiguration::IsBlockedByMapLock(int levelIdx) const {
 }
 
 int GameConfiguration::GetMapLockIdx(int levelIdx) const {
-  if (levelIdx > 1 && (levelIdx - 1) % LevelNumPerMap == 0) return (levelIdx - 1) / LevelNumPerMap - 1;
+  if (levelIdx > 1 && LevelNumPerMap > 0 && IsMultipleOf(levelIdx - 1, LevelNumPerMap))
+    return (levelIdx - 1) / LevelNumPerMap - 1;
   return -1;
 }
 

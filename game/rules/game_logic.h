@@ -127,6 +127,8 @@ class GameLogic : public pf::Component {
   static constexpr double kDestroyDelay = 0.03;
   static constexpr double kFallDelay = 0.04;
   static constexpr int kRingLimit = 20;
+  // Distances closer than this share of a tile width count as equal.
+  static constexpr float kTieTolerance = 1e-4f;
   static constexpr int kVisibleRows = 8;
   static constexpr double kFlyPeriod = 0.5;
   static constexpr double kVoidChainDelay = 0.3;
@@ -251,6 +253,8 @@ class GameLogic : public pf::Component {
 
  private:
   Bubble* LastShotBubble() const;
+  // The world centre of a cell: the game screen's position when it has one.
+  pf::Vec2 CellPosition(int row, int column) const;
   void OnPopListEnd();
   void RemoveFloatingBubblesNow();
   void ChainVoidsStart();
