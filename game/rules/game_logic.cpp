@@ -175,6 +175,8 @@ void GameLogic::HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble) {
   HandleMatches(shotColorBubble, row, column);
 }
 
+float GameLogic::TieTolerance() const { return kTieTolerance * std::max(tileWidth, 1e-3f); }
+
 pf::Vec2 GameLogic::CellPosition(int row, int column) const {
   if (tilePositions && row >= 0 && row < static_cast<int>(tilePositions->size())) {
     const auto& cells = (*tilePositions)[static_cast<size_t>(row)];
@@ -236,10 +238,12 @@ void GameLogic::HandleMatches(Bubble* shot, int touchedRow, int touchedColumn) {
   const pf::Vec2 from = shot->transform().position().xy();
   std::optional<LevelUtils::EmptyTileInfo> best;
   float bestDistance = std::numeric_limits<float>::infinity();
+  // Of equal distances (up to rounding) the earlier candidate wins.
+  const float tie = TieTolerance();
   for (const auto& candidate : LevelUtils::GetEmptyNeighbours(*level, touchedRow, touchedColumn, Layout())) {
     if (candidate.Row < 0) continue;
     float d = pf::Vec2::Distance(candidate.Position, from);
-    if (d < bestDistance) {
+    if (d < bestDistance - tie) {
       bestDistance = d;
       best = candidate;
     }
@@ -292,7 +296,7 @@ void GameLogic::HandleTopRowMatches(Bubble* bubble) {
   float bestDistance = std::numeric_limits<float>::infinity();
   // Of equal distances the later (right-hand) column wins. Distances to two cells that are
   // equally far differ in their last bits, so "equal" allows for rounding.
-  const float tie = kTieTolerance * std::max(tileWidth, 1e-3f);
+  const float tie = TieTolerance();
   const int count = static_cast<int>(level->Tiles.front().size());
   for (int c = 0; c < count; ++c) {
     float d = pf::Vec2::Distance(at, CellPosition(0, c));
@@ -684,11 +688,12 @@ void GameLogic::RemoveFloatingBubblesNow() {
   lives.reserve(drop.size());
   for (Bubble* b : drop) lives.push_back(LifeOf(b));
   rulesTimeline.After(kFallDelay, [this, lives = std::move(lives)] {
-    // What another list destroyed meanwhile is no longer there to drop.
+    // What another list destroyed meanwhile is no longer there to drop. A cracked rock keeps
+    // its mark for the rest of the shot, but it is still there and falls.
     std::vector<Bubble*> list;
     for (auto& life : lives) {
       Bubble* b = life.Get();
-      if (b && !b->IsBeingDestroyed && level && level->GetTile(b->Row, b->Column) == b) list.push_back(b);
+      if (b && level && level->GetTile(b->Row, b->Column) == b) list.push_back(b);
     }
     if (!list.empty()) DestroyTiles(std::move(list), true, true, false, false, true);
     ReleaseWork();

@@ -255,6 +255,8 @@ class GameLogic : public pf::Component {
   Bubble* LastShotBubble() const;
   // The world centre of a cell: the game screen's position when it has one.
   pf::Vec2 CellPosition(int row, int column) const;
+  // Distances closer than this are equal (two cells equally far differ by rounding).
+  float TieTolerance() const;
   void OnPopListEnd();
   void RemoveFloatingBubblesNow();
   void ChainVoidsStart();
