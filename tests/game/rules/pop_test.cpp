@@ -185,23 +185,33 @@ TEST(PopTest, ListThatTakesABubbleAfterItsPoolLentItOutAgainLeavesTheNewOneAlone
   EXPECT_EQ(scene.logic->gameState().ExplodedBubbles.at(ColorBubbleType::Red), 2);
 }
 
-TEST(PopTest, IslandBubbleThatAnotherListDestroysBeforeTheFallIsNotDroppedToo) {
+TEST(PopTest, IslandBubbleThatLeftBeforeItsFallIsNotDroppedAgain) {
   // The reds end their list at 0.06 s and leave the green hanging from nothing; it would drop
-  // at 0.10 s, but the second list destroys it at 0.09 s.
-  BoardScene scene;
-  scene.Load(R"(Red Red Blue Blue Yellow
-                  Green . . .)");
-  Level& level = *scene.level;
-  Timeline t(scene);
-  scene.logic->OnNewRound();
-  scene.logic->DestroyTiles({level.GetTile(0, 0), level.GetTile(0, 1)}, false, true, false, false, false);
-  scene.logic->DestroyTiles({level.GetTile(0, 2), level.GetTile(0, 3), level.GetTile(1, 0)}, false, true, false, false,
-                            false);
-  ASSERT_TRUE(scene.Settle());
-  EXPECT_TRUE(t.dropped.empty());
-  EXPECT_EQ(scene.Board(), ". . . . Yellow\n. . . .");
-  EXPECT_EQ(scene.logic->gameState().Score, 50);
-  EXPECT_EQ(Saved("fall_bubble_num"), 0);
+  // at 0.10 s. A second list either destroys it at 0.09 s, or ends at 0.06 s too and drops it
+  // in a fall of its own.
+  struct Case {
+    const char* name;
+    bool secondTakesGreen;
+    size_t drops;
+  };
+  const Case cases[] = {{"destroyed by another list", true, 0}, {"dropped by another list's fall", false, 1}};
+  for (const auto& c : cases) {
+    BoardScene scene;
+    scene.Load(R"(Red Red Blue Blue Yellow
+                    Green . . .)");
+    Level& level = *scene.level;
+    Timeline t(scene);
+    scene.logic->OnNewRound();
+    std::vector<Bubble*> second{level.GetTile(0, 2), level.GetTile(0, 3)};
+    if (c.secondTakesGreen) second.push_back(level.GetTile(1, 0));
+    scene.logic->DestroyTiles({level.GetTile(0, 0), level.GetTile(0, 1)}, false, true, false, false, false);
+    scene.logic->DestroyTiles(second, false, true, false, false, false);
+    ASSERT_TRUE(scene.Settle()) << c.name;
+    EXPECT_EQ(t.dropped.size(), c.drops) << c.name;
+    EXPECT_EQ(scene.Board(), ". . . . Yellow\n. . . .") << c.name;
+    EXPECT_EQ(scene.logic->gameState().Score, 50) << c.name;
+    EXPECT_EQ(Saved("fall_bubble_num"), static_cast<int>(c.drops)) << c.name;
+  }
 }
 
 TEST(PopTest, IslandHangsOnlyFromAStickyBubbleWithAColourBubble) {
