@@ -94,7 +94,7 @@ TEST(PopTest, ListPopsItsBubblesAStepApartSkipsOneAlreadyGoingAndEndsAfterTheLas
   list[2]->IsBeingDestroyed = true;
   Timeline t(scene);
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles(list, false, true, false, false, false);
+  scene.logic->DestroyTiles(list, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
 
   std::vector<std::pair<std::string, double>> pops, destroys;
@@ -137,7 +137,7 @@ TEST(PopTest, ListIsPoppedRingByRingAroundTheShotWhateverItsOrder) {
   ASSERT_EQ(list.size(), 19u);
   Timeline t(scene);
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles(list, false, true, false, false, true);
+  scene.logic->DestroyTiles(list);
   ASSERT_TRUE(scene.Settle());
   std::string order;
   for (size_t i = 0; i < t.popped.size(); ++i) order += (i == 0 ? "" : i == 1 || i == 7 ? "  " : " ") + t.popped[i].cell;
@@ -154,8 +154,7 @@ TEST(PopTest, BubblesBeyondTheRingLimitArePoppedLastWithAnError) {
   Timeline t(scene);
   scene.logic->OnNewRound();
   // (0, 22) is 22 rings from the shot: counted in the list, so popped after the others.
-  scene.logic->DestroyTiles({level.GetTile(0, 22), level.GetTile(0, 2), level.GetTile(0, 0)}, false, true, false,
-                            false, true);
+  scene.logic->DestroyTiles({level.GetTile(0, 22), level.GetTile(0, 2), level.GetTile(0, 0)});
   ASSERT_TRUE(scene.Settle());
   ASSERT_EQ(t.popped.size(), 3u);
   EXPECT_EQ(t.popped[0].cell, "0,0");
@@ -175,9 +174,8 @@ TEST(PopTest, ListThatTakesABubbleAfterItsPoolLentItOutAgainLeavesTheNewOneAlone
   Level& level = *scene.level;
   Bubble* shared = level.GetTile(0, 0);
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles({shared, level.GetTile(0, 2)}, false, true, false, false, false);
-  scene.logic->DestroyTiles({level.GetTile(0, 1), level.GetTile(0, 4), level.GetTile(0, 5), shared}, false, true,
-                            false, false, false);
+  scene.logic->DestroyTiles({shared, level.GetTile(0, 2)}, {.simulateExplode = false});
+  scene.logic->DestroyTiles({level.GetTile(0, 1), level.GetTile(0, 4), level.GetTile(0, 5), shared}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(level.GetTile(0, 3), shared);  // the same copy, in its new life
   EXPECT_EQ(scene.Board(), ". . . Red . .");
@@ -204,8 +202,8 @@ TEST(PopTest, IslandBubbleThatLeftBeforeItsFallIsNotDroppedAgain) {
     scene.logic->OnNewRound();
     std::vector<Bubble*> second{level.GetTile(0, 2), level.GetTile(0, 3)};
     if (c.secondTakesGreen) second.push_back(level.GetTile(1, 0));
-    scene.logic->DestroyTiles({level.GetTile(0, 0), level.GetTile(0, 1)}, false, true, false, false, false);
-    scene.logic->DestroyTiles(second, false, true, false, false, false);
+    scene.logic->DestroyTiles({level.GetTile(0, 0), level.GetTile(0, 1)}, {.simulateExplode = false});
+    scene.logic->DestroyTiles(second, {.simulateExplode = false});
     ASSERT_TRUE(scene.Settle()) << c.name;
     EXPECT_EQ(t.dropped.size(), c.drops) << c.name;
     EXPECT_EQ(scene.Board(), ". . . . Yellow\n. . . .") << c.name;
@@ -234,8 +232,7 @@ TEST(PopTest, IslandHangsOnlyFromAStickyBubbleWithAColourBubble) {
     std::vector<std::string> sounds;
     BoardSound::SetSink([&](const std::string& name) { sounds.push_back(name); });
     scene.logic->OnNewRound();
-    scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, false, true, false, false,
-                              false);
+    scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, {.simulateExplode = false});
     ASSERT_TRUE(scene.Settle()) << c.name;
     BoardSound::Silence();
     EXPECT_EQ(scene.Board(), ". . Blue Blue\n" + std::string(c.after)) << c.name;
@@ -255,10 +252,10 @@ TEST(PopTest, DestroyingBubblesOfEachKind) {
   scene.logic->OnNewRound();
   // The ice breaks and its bubble stays; the rock cracks into a stone; the timed blocker
   // counts twice; a bubble listed twice is destroyed and counted once.
-  scene.logic->DestroyTiles({ice, rock, timed, blue, blue}, false, true, false, false, false);
+  scene.logic->DestroyTiles({ice, rock, timed, blue, blue}, {.simulateExplode = false});
   scene.runner.Step(2);
   // A second hit in the same shot leaves the cracked rock alone.
-  scene.logic->DestroyTiles({rock}, false, true, false, false, false);
+  scene.logic->DestroyTiles({rock}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.Board(), "Red Stone . . Blue Blue");
   EXPECT_EQ(static_cast<ColorBubble*>(ice)->CoverType, PellmoraKit::CoverType::None);
@@ -269,7 +266,7 @@ TEST(PopTest, DestroyingBubblesOfEachKind) {
 
   // After the shot's bookkeeping the stone can be destroyed.
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles({rock}, false, true, false, false, false);
+  scene.logic->DestroyTiles({rock}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.Board(), "Red . . . Blue Blue");
 }
@@ -282,8 +279,7 @@ TEST(PopTest, BubbleThatAListLeftInPlaceAndThatThenFellCountsAsFallen) {
     scene.Load(std::string("Red Red Blue Blue\n") + kind + " . .");
     Timeline t(scene);
     scene.logic->OnNewRound();
-    scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1), scene.level->GetTile(1, 0)},
-                              false, true, false, false, false);
+    scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1), scene.level->GetTile(1, 0)}, {.simulateExplode = false});
     ASSERT_TRUE(scene.Settle()) << kind;
     EXPECT_EQ(scene.Board(), ". . Blue Blue\n. . .") << kind;
     ASSERT_EQ(t.dropped.size(), 1u) << kind;
