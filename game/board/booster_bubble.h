@@ -109,9 +109,7 @@ class AddBubbleBooster : public BoosterBubble {
 class PurchasableBoosterBubble : public Bubble {
  public:
   using KindClass = PurchasableBoosterBubble;
-  static constexpr bool IsKind(BubbleKind k) {
-    return k >= BubbleKind::BombBooster && k <= BubbleKind::RainbowBooster;
-  }
+  static constexpr bool IsKind(BubbleKind k) { return k >= BubbleKind::BombBooster && k <= BubbleKind::RainbowBooster; }
   PellmoraKit::PurchasableBoosterBubbleType Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb;
 
   // The enumerator's name followed by "Booster", as "RainbowBubbleBooster".

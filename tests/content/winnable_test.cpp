@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "game/board/level_goal.h"
 #include "game/board/level_info.h"
 #include "game/board/level_system.h"
-#include "game/board/special_bubble.h"
 #include "tests/game/rules/board_scene.h"
 
 namespace {
@@ -98,16 +96,9 @@ class Player {
 
     // The group the shot would join.
     std::set<Bubble*> group;
-    std::vector<Bubble*> stack;
     for (Bubble* b : touching)
-      if (auto* color_ = As<ColorBubble>(b); color_ && color_->Type == color) stack.push_back(b);
-    while (!stack.empty()) {
-      Bubble* b = stack.back();
-      stack.pop_back();
-      if (!group.insert(b).second) continue;
-      for (Bubble* n : LevelUtils::GetNeighbours(level, b))
-        if (auto* color_ = As<ColorBubble>(n); color_ && color_->Type == color) stack.push_back(n);
-    }
+      if (auto* same = As<ColorBubble>(b); same && same->Type == color && !group.count(b))
+        for (ColorBubble* member : LevelUtils::GetMatches(level, same)) group.insert(member);
     double worth = 0;
     bool booster = std::any_of(touching.begin(), touching.end(), [](Bubble* b) { return As<BoosterBubble>(b); });
     if (booster) worth += 4;
@@ -133,41 +124,19 @@ class Player {
     return worth;
   }
 
-  // The bubbles that would fall once the removed ones are gone (the shot stays out of it).
+  // The bubbles that would fall once the removed ones are gone (the shot stays out of it): the
+  // board's own island search with their cells emptied for a moment.
   std::vector<Bubble*> Dropped(const std::set<Bubble*>& removed) const {
-    std::set<Bubble*> hanging;
-    std::vector<Bubble*> stack;
-    for (int c = 0; c < level.Width(0); ++c)
-      if (Bubble* b = level.GetTile(0, c); b && !removed.count(b)) stack.push_back(b);
-    while (!stack.empty()) {
-      Bubble* b = stack.back();
-      stack.pop_back();
-      if (!hanging.insert(b).second) continue;
-      for (Bubble* n : LevelUtils::GetNeighbours(level, b))
-        if (!removed.count(n)) stack.push_back(n);
-    }
+    for (Bubble* b : removed) level.SetTile(b->Row, b->Column, nullptr);
     std::vector<Bubble*> out;
-    std::set<Bubble*> seen;
-    for (int r = 0; r < level.Rows; ++r)
-      for (int c = 0; c < level.Width(r); ++c) {
-        Bubble* start = level.GetTile(r, c);
-        if (!start || removed.count(start) || hanging.count(start) || seen.count(start)) continue;
-        std::vector<Bubble*> island;
-        stack = {start};
-        while (!stack.empty()) {
-          Bubble* b = stack.back();
-          stack.pop_back();
-          if (!seen.insert(b).second) continue;
-          island.push_back(b);
-          for (Bubble* n : LevelUtils::GetNeighbours(level, b))
-            if (!removed.count(n) && !hanging.count(n)) stack.push_back(n);
-        }
-        const bool sticky = std::any_of(island.begin(), island.end(),
-                                        [](Bubble* b) { return IsBlocker(b, BlockerBubbleType::StickyBubble); });
-        const bool allBlockers =
-            std::all_of(island.begin(), island.end(), [](Bubble* b) { return As<BlockerBubble>(b) != nullptr; });
-        if (!(island.size() >= 2 && sticky && !allBlockers)) out.insert(out.end(), island.begin(), island.end());
-      }
+    for (auto& island : LevelUtils::FindFloatingIslands(level)) {
+      const bool sticky = std::any_of(island.begin(), island.end(),
+                                      [](Bubble* b) { return IsBlocker(b, BlockerBubbleType::StickyBubble); });
+      const bool allBlockers =
+          std::all_of(island.begin(), island.end(), [](Bubble* b) { return As<BlockerBubble>(b) != nullptr; });
+      if (!(island.size() >= 2 && sticky && !allBlockers)) out.insert(out.end(), island.begin(), island.end());
+    }
+    for (Bubble* b : removed) level.SetTile(b->Row, b->Column, b);
     return out;
   }
 
@@ -234,8 +203,10 @@ bool PlayOnce(const std::string& name, uint64_t seed, std::string* summary) {
     ++shots;
   }
   *summary = "seed " + std::to_string(seed) + ": " + std::to_string(shots) + " shots, " +
-             (scene.logic->GameWon() ? "won" : scene.logic->GameLost() ? "lost" : "stuck") + ", score " +
-             std::to_string(scene.logic->gameState().Score) + "\n" + scene.Board();
+             (scene.logic->GameWon()    ? "won"
+              : scene.logic->GameLost() ? "lost"
+                                        : "stuck") +
+             ", score " + std::to_string(scene.logic->gameState().Score) + "\n" + scene.Board();
   return scene.logic->GameWon();
 }
 
