@@ -17,10 +17,6 @@ GameConfiguration::RemoteFlagReader& RemoteFlags() {
 
 bool RemoteFlag(const std::string& key) { return RemoteFlags() ? RemoteFlags()(key) : false; }
 
-// Whether value is a multiple of n; 0 is the only multiple of 0 (a configuration built in code
-// may leave the map sizes at 0).
-bool IsMultipleOf(int value, int n) { return n == 0 ? value == 0 : value % n == 0; }
-
 bool ReadCost(JsonFields& f, const char* key, GameConfiguration::Cost& cost) {
   const pf::Json* v = f.Object(key, true);
   if (!v) return false;
@@ -57,9 +53,11 @@ int GameConfiguration::GetTimeLimitInMinutes(const std::string& entryName) const
 
 bool GameConfiguration::IsBlockedByMapLock(int levelIdx) const {
   if (!RemoteFlag("regions_with_star_conditions")) return false;
-  if (levelIdx < 2 || LevelNumPerMap <= 0 || !IsMultipleOf(levelIdx - 1, LevelNumPerMap)) return false;
+  // A configuration built in code may leave the sizes at 0: without maps there is no lock, and
+  // without a world size no map after the first opens a world.
+  if (levelIdx < 2 || LevelNumPerMap <= 0 || (levelIdx - 1) % LevelNumPerMap != 0) return false;
   int map = (levelIdx - 1) / LevelNumPerMap;
-  if (MapNumPerWorld <= 0 ? map == 0 : IsMultipleOf(map, MapNumPerWorld)) {
+  if (MapNumPerWorld > 0 && map % MapNumPerWorld == 0) {
     pf::Log::Warning("pass map lock since its the beginning of the world!");
     return false;
   }
@@ -67,7 +65,7 @@ bool GameConfiguration::IsBlockedByMapLock(int levelIdx) const {
 }
 
 int GameConfiguration::GetMapLockIdx(int levelIdx) const {
-  if (levelIdx > 1 && LevelNumPerMap > 0 && IsMultipleOf(levelIdx - 1, LevelNumPerMap))
+  if (levelIdx > 1 && LevelNumPerMap > 0 && (levelIdx - 1) % LevelNumPerMap == 0)
     return (levelIdx - 1) / LevelNumPerMap - 1;
   return -1;
 }
