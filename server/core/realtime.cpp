@@ -156,23 +156,24 @@ long long RealtimeDb::Write(const std::string& path, const Json& value) {
   Leaves(path, value, leaves, 0);
   std::vector<std::pair<std::string, std::string>> added;
   storage_.Transact([&](StorageTxn& txn) {
-    // Which ancestors gain a child: the first missing node on the way down.
+    // Which nodes gain a child: from the first missing node on the way down, every one below.
     std::string node;
     std::string_view rest = path;
     std::vector<std::pair<std::string, std::string>> fresh;
+    bool missing = false;
     while (!rest.empty()) {
       auto slash = rest.find('/');
       std::string seg(rest.substr(0, slash));
       std::string child = Join(node, seg);
-      if (!Exists(txn, child)) {
+      if (missing || !Exists(txn, child)) {
+        missing = true;
         fresh.emplace_back(node, seg);
-        break;
       }
       node = child;
       rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
     }
     std::set<std::string> before_children;
-    if (fresh.empty() && value.is_object()) {
+    if (!missing && value.is_object()) {
       Json old = ReadTree(txn, path);
       if (old.is_object())
         for (auto& [k, v] : old.items()) before_children.insert(k);
@@ -191,7 +192,7 @@ long long RealtimeDb::Write(const std::string& path, const Json& value) {
     for (auto& [k, v] : leaves) txn.Put(kTree, k, v);
     if (!leaves.empty()) {
       added = fresh;
-      if (fresh.empty() && value.is_object())
+      if (value.is_object())
         for (auto& [k, v] : value.items())
           if (!v.is_null() && !before_children.count(k)) added.emplace_back(path, k);
     }
