@@ -105,6 +105,12 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
   uint32_t uid = 0;
   if (!ParseUid(std::string_view(value).substr(0, colon), uid)) return std::nullopt;
   std::string token = value.substr(colon + 1);
+  std::string digest = Sha256Hex(token);
+  {
+    std::lock_guard lock(cache_mutex_);
+    auto it = checked_.find(uid);
+    if (it != checked_.end() && it->second.second.count(digest)) return Caller{uid, it->second.first};
+  }
   std::optional<Caller> caller;
   storage_.Transact([&](StorageTxn& txn) {
     auto account = LoadAccount(txn, uid);
@@ -112,12 +118,26 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
     for (auto& stored : (*account)["tokens"]) {
       if (stored.is_string() && VerifySecret(token, stored.get<std::string>())) {
         caller = Caller{uid, (*account)["package"].get<std::string>()};
+        Remember(uid, token, stored.get<std::string>(), *account);
         break;
       }
     }
     return false;
   });
   return caller;
+}
+
+void AccountService::Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& account) {
+  std::lock_guard lock(cache_mutex_);
+  auto& [package, tokens] = checked_[uid];
+  package = account.value("package", "");
+  if (!token.empty()) tokens[Sha256Hex(token)] = stored;
+  // Only tokens whose hash the account still keeps stay valid.
+  const Json& kept = account["tokens"];
+  for (auto it = tokens.begin(); it != tokens.end();) {
+    bool still = std::any_of(kept.begin(), kept.end(), [&](const Json& h) { return h == it->second; });
+    it = still ? std::next(it) : tokens.erase(it);
+  }
 }
 
 static const std::array<std::string_view, 3> kOpenPaths = {"/user/register_v4", "/user/login_v4",
@@ -167,12 +187,14 @@ Reply AccountService::Handle(std::string_view path, const Fields& form, const st
   return ErrorReply(404, "no such path");
 }
 
-std::string AccountService::IssueToken(StorageTxn&, Json& account, uint32_t uid) {
+std::string AccountService::IssueToken(Json& account, uint32_t uid) {
   std::string token = RandomHex(16);
+  std::string stored = HashSecret(token);
   Json& tokens = account["tokens"];
   if (!tokens.is_array()) tokens = Json::array();
-  tokens.push_back(HashSecret(token));
+  tokens.push_back(stored);
   while (tokens.size() > kTokensKept) tokens.erase(tokens.begin());
+  Remember(uid, token, stored, account);
   return "uid=" + std::to_string(uid) + ":" + token;
 }
 
@@ -202,7 +224,7 @@ Reply AccountService::Register(const Fields& form) {
     Json account = {{"package", package}, {"username", username}, {"password", HashSecret(password)},
                     {"nickname", nickname}, {"gender", 0}, {"age", 0}, {"version", version},
                     {"created", clock_()}, {"hub", false}, {"tokens", Json::array()}};
-    cookie = IssueToken(txn, account, uid);
+    cookie = IssueToken(account, uid);
     SaveAccount(txn, uid, account);
     txn.Put(kAcct, "name/" + username, std::to_string(uid));
     body = {{"uid", uid}, {"username", username}, {"password", password}, {"nickname", nickname},
@@ -232,7 +254,7 @@ Reply AccountService::Login(const Fields& form) {
     if (!account || (*account)["package"] != package || !VerifySecret(password, (*account)["password"].get<std::string>()))
       return false;
     (*account)["version"] = version;
-    cookie = IssueToken(txn, *account, uid);
+    cookie = IssueToken(*account, uid);
     setting = FreshTimeWindow(*account);
     SaveAccount(txn, uid, *account);
     return true;
