@@ -34,6 +34,16 @@ std::optional<Json> LoadAccount(StorageTxn& txn, uint32_t uid) {
   return j;
 }
 
+// The account of that name when the password is its own.
+std::optional<std::pair<uint32_t, Json>> SignIn(StorageTxn& txn, const std::string& username, const std::string& password) {
+  auto id = txn.Get(kAcct, "name/" + username);
+  uint32_t uid = 0;
+  if (!id || !ParseUid(*id, uid)) return std::nullopt;
+  auto account = LoadAccount(txn, uid);
+  if (!account || !VerifySecret(password, account->value("password", ""))) return std::nullopt;
+  return std::make_pair(uid, std::move(*account));
+}
+
 void SaveAccount(StorageTxn& txn, uint32_t uid, const Json& account) { txn.Put(kAcct, AccountKey(uid), account.dump()); }
 
 // Reads the named integer fields; false names the first bad one.
@@ -247,16 +257,13 @@ Reply AccountService::Login(const Fields& form) {
   std::string cookie;
   Json setting;
   storage_.Transact([&](StorageTxn& txn) {
-    auto id = txn.Get(kAcct, "name/" + username);
-    uint32_t uid = 0;
-    if (!id || !ParseUid(*id, uid)) return false;
-    auto account = LoadAccount(txn, uid);
-    if (!account || (*account)["package"] != package || !VerifySecret(password, (*account)["password"].get<std::string>()))
-      return false;
-    (*account)["version"] = version;
-    cookie = IssueToken(*account, uid);
-    setting = FreshTimeWindow(*account);
-    SaveAccount(txn, uid, *account);
+    auto found = SignIn(txn, username, password);
+    if (!found || found->second["package"] != package) return false;
+    auto& [uid, account] = *found;
+    account["version"] = version;
+    cookie = IssueToken(account, uid);
+    setting = FreshTimeWindow(account);
+    SaveAccount(txn, uid, account);
     return true;
   });
   if (cookie.empty()) return ErrorReply(401, "wrong account name or password");
@@ -275,17 +282,15 @@ Reply AccountService::ConnectHub(const Fields& form) {
   if (package.empty()) return Missing("package_name");
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
   bool ok = storage_.Transact([&](StorageTxn& txn) {
-    auto id = txn.Get(kAcct, "name/" + username);
-    uint32_t uid = 0;
-    if (!id || !ParseUid(*id, uid)) return false;
-    auto account = LoadAccount(txn, uid);
-    if (!account || !VerifySecret(password, (*account)["password"].get<std::string>())) return false;
+    auto found = SignIn(txn, username, password);
+    if (!found) return false;
+    auto& [uid, account] = *found;
     // The hub knows the game by its identifier without the country suffix.
-    std::string own = (*account)["package"];
+    std::string own = account["package"];
     if (own != package && own.rfind(package + ".", 0) != 0) return false;
-    (*account)["hub"] = true;
-    (*account)["hub_token"] = HashSecret(token);
-    SaveAccount(txn, uid, *account);
+    account["hub"] = true;
+    account["hub_token"] = HashSecret(token);
+    SaveAccount(txn, uid, account);
     return true;
   });
   if (!ok) return ErrorReply(401, "wrong account name or password");
