@@ -1,7 +1,6 @@
 // pellmora-server on loopback: 50 clients, each on its own keep-alive connection, send a fixed
 // number of requests; reported are requests per second and the latency percentiles.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,12 +10,22 @@
 #include <vector>
 
 #include "server/core/service.h"
+#include "server/http/http_client.h"
 #include "server/http/http_server.h"
 
 namespace {
 
 constexpr int kClients = 50;
 constexpr int kRequestsPerClient = 400;
+
+srv::Request Form(const std::string& path, const std::string& body, const std::string& cookie = "") {
+  srv::Request r;
+  r.path = path;
+  r.body = body;
+  r.headers.emplace_back("content-type", "application/x-www-form-urlencoded");
+  if (!cookie.empty()) r.headers.emplace_back("cookie", cookie);
+  return r;
+}
 
 struct Account {
   std::string username, password, cookie, uid;
@@ -37,19 +46,20 @@ struct Loopback {
     server = std::make_unique<srv::HttpServer>(*backend, srv::LogFn{});  // no log lines while measuring
     port = server->Bind("127.0.0.1", 0);
     serving = std::thread([this] { server->Run(); });
-    httplib::Client client("127.0.0.1", port);
+    srv::HttpClient client("127.0.0.1", port);
     for (int i = 0; i < kClients; ++i) {
-      auto r = client.Post("/jp/user/register_v4", "package_name=com.pellmora.jp&version=1",
-                           "application/x-www-form-urlencoded");
-      auto body = srv::Json::parse(r->body);
-      Account a{body["username"], body["password"], "uid=" + srv::CookieValue(r->get_header_value("set-cookie"), "uid"),
+      srv::Reply r = client.Send(Form("/jp/user/register_v4", "package_name=com.pellmora.jp&version=1"));
+      auto body = srv::Json::parse(r.body);
+      Account a{body["username"], body["password"], "uid=" + srv::CookieValue(r.Header("set-cookie"), "uid"),
                 std::to_string(body["uid"].get<long long>())};
       srv::Json doc = {{"writes",
                         {{{"op", "set"},
                           {"path", "jp_users/" + a.uid},
                           {"fields", {{"FriendUids", {{"array", srv::Json::array({{{"string", "1"}}})}}},
                                       {"LastOnlineTime", {{"serverTimestamp", true}}}}}}}}};
-      client.Post("/store/commit", {{"cookie", a.cookie}}, doc.dump(), "application/json");
+      srv::Request commit = Form("/store/commit", doc.dump(), a.cookie);
+      commit.headers[0].second = "application/json";
+      client.Send(commit);
       accounts.push_back(a);
     }
   }
@@ -90,21 +100,21 @@ void RunClients(benchmark::State& state, const std::function<Call(const Account&
       threads.emplace_back([&, c] {
         const Account& a = lb.accounts[c];
         Call call = make(a);
-        httplib::Client client("127.0.0.1", lb.port);
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
-        httplib::Headers headers;
+        srv::HttpClient client("127.0.0.1", lb.port);
+        std::string cookie;
         if (call.cookie) {
           // A cookie of its own: log-ins elsewhere retire old ones.
-          auto r = client.Post("/jp/user/login_v4", LoginForm(a), "application/x-www-form-urlencoded");
-          if (r) headers.emplace("cookie", "uid=" + srv::CookieValue(r->get_header_value("set-cookie"), "uid"));
+          srv::Reply r = client.Send(Form("/jp/user/login_v4", LoginForm(a)));
+          cookie = "uid=" + srv::CookieValue(r.Header("set-cookie"), "uid");
         }
+        srv::Request request = Form(call.path, call.body, cookie);
+        request.headers[0].second = call.type;
         per[c].reserve(kRequestsPerClient);
         for (int i = 0; i < kRequestsPerClient; ++i) {
           auto t0 = std::chrono::steady_clock::now();
-          auto r = client.Post(call.path.c_str(), headers, call.body, call.type.c_str());
+          srv::Reply r = client.Send(request);
           per[c].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-          if (!r || r->status != 200) ++failed[c];
+          if (r.status != 200) ++failed[c];
         }
       });
     }
