@@ -55,8 +55,14 @@ class AccountService {
 
   // Day number at the regional midnight of the package's country, and its Monday-based week.
   long long RegionalDay(std::string_view package, long long unix_ms) const;
-  std::string IssueToken(Json& account, uint32_t uid);
-  Json FreshTimeWindow(Json& account);
+  // Secrets are made before a transaction, so that the storage lock is not held for them.
+  struct NewToken {
+    std::string token, stored;
+  };
+  static NewToken MakeToken();
+  static Json MakeTimeWindow();
+  std::string IssueToken(Json& account, uint32_t uid, const NewToken& token);
+  Json GiveTimeWindow(Json& account, const Json& window);
 
   // Tokens already checked against the stored salted hashes, by player: SHA-256 of the token ->
   // the stored hash it matched. Entries go when their stored hash is retired.
