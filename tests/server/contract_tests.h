@@ -225,6 +225,11 @@ TEST(BackendContract, RealtimeTreePushOrderAndChildListener) {
   EXPECT_EQ(post(b, "/rtdb/get", {{"path", root}})["value"], (Json{{"meta", {{"title", "hi"}, {"n", 2}}}}));
   post(a, "/rtdb/set", {{"path", root + "/meta/n"}, {"value", nullptr}});
   EXPECT_EQ(post(b, "/rtdb/get", {{"path", root + "/meta"}})["value"], (Json{{"title", "hi"}}));
+  // A value under a former leaf replaces it.
+  post(a, "/rtdb/set", {{"path", root + "/leaf"}, {"value", 5}});
+  post(a, "/rtdb/increment", {{"path", root + "/leaf/count"}, {"delta", 2}});
+  EXPECT_EQ(post(b, "/rtdb/get", {{"path", root + "/leaf"}})["value"], (Json{{"count", 2}}));
+  post(a, "/rtdb/increment", {{"path", root + "/leaf"}, {"delta", 1}}, 409);
   post(a, "/rtdb/set", {{"path", ""}, {"value", 1}}, 403);
   post(a, "/rtdb/set", {{"path", root + "/bad.key"}, {"value", 1}}, 400);
 
