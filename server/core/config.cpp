@@ -52,6 +52,12 @@ ServerConfig ConfigFromJson(const Json& j, const LogFn& log) {
   read(j, "link_host", c.link_host);
   read(j, "web_host", c.web_host);
   read(j, "leaderboard_size", c.leaderboard_size);
+  if (auto it = j.find("mail_rewards_to_others"); it != j.end()) {
+    if (it->is_array())
+      c.mail_rewards_to_others = *it;
+    else if (log)
+      log("config: \"mail_rewards_to_others\" is not a list");
+  }
   if (c.leaderboard_size < 1 || c.leaderboard_size > 1000) c.leaderboard_size = 50;
   return c;
 }

@@ -28,7 +28,7 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       clock_(std::move(clock)),
       log_(std::move(log)),
       accounts_(*storage_, config_, clock_),
-      documents_(*storage_, clock_, log_),
+      documents_(*storage_, config_, clock_, log_),
       realtime_(*storage_, clock_) {}
 
 Backend::~Backend() { StopWaiting(); }

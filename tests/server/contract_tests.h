@@ -128,6 +128,22 @@ TEST(BackendContract, QueriesOrderLimitAndPage) {
   for (auto& id : Ids(prefix)) EXPECT_EQ(id.rfind(players[0].uid.substr(0, players[0].uid.size() - 1), 0), 0u);
 }
 
+namespace contract {
+
+inline Json Reward(const std::string& type, long long id, long long amount) {
+  return {{"map", {{"rewardType", Str(type)}, {"id", Int(id)}, {"amount", Int(amount)}}}};
+}
+
+// A mail as the invitation handler writes it.
+inline Json AddMail(const std::string& user, const Json& rewards) {
+  Json text = {{"map", {{"English", Str("Thanks")}, {"Japanese", Str("Thanks")}, {"Chinese", Str("Thanks")}}}};
+  Json fields = {{"Title", text}, {"ShortDescription", text}, {"Description", text}, {"Rewards", rewards},
+                 {"Date", Timestamp(1800000000)}, {"IsRead", {{"boolean", false}}}, {"IsClaimed", {{"boolean", false}}}};
+  return Json::array({{{"op", "add"}, {"collection", user + "/mails"}, {"fields", fields}}});
+}
+
+}  // namespace contract
+
 TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
   using namespace contract;
   Transport t = ContractTransport();
@@ -152,7 +168,10 @@ TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
       {"another field", update({{"LastOnlineTime", {{"serverTimestamp", true}}}}), 403},
       {"a whole-document write", Json::array({{{"op", "set"}, {"path", mine}, {"fields", Json::object()}}}), 403},
       {"a delete", Json::array({{{"op", "delete"}, {"path", mine}}}), 403},
-      {"a mail to me", Json::array({{{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("x")}}}}}), 200},
+      {"an invitation mail to me", AddMail(mine, Arr({Reward("Gem", -1, 50)})), 200},
+      {"a mail of other rewards", AddMail(mine, Arr({Reward("Gem", -1, 5000)})), 403},
+      {"a mail of two rewards", AddMail(mine, Arr({Reward("Gem", -1, 50), Reward("Gem", -1, 50)})), 403},
+      {"a mail of a bare title", Json::array({{{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("x")}}}}}), 403},
       {"a document elsewhere", Json::array({{{"op", "set"}, {"path", "elsewhere/doc"}, {"fields", Json::object()}}}), 403},
   };
   for (auto& c : cases) {
