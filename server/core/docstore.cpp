@@ -302,6 +302,22 @@ bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before
   return true;
 }
 
+// Entries of the lists whose Uid is not `me` must have been there before: a player adds or moves
+// its own results and may push others out, but writes no result for someone else.
+bool OnlyOwnNewEntries(const std::string& me, const std::optional<Json>& before, const Json& after) {
+  std::vector<Json> old;
+  if (before)
+    for (const char* list : {"ScoreDatas", "OperationDatas"})
+      if (auto it = before->find(list); it != before->end() && TypeOf(*it) == "array")
+        for (auto& e : (*it)["array"]) old.push_back(e);
+  for (auto& [k, v] : after.items())
+    for (auto& e : v["array"]) {
+      if (e["map"].value("Uid", Json()) == Json{{"string", me}}) continue;
+      if (std::none_of(old.begin(), old.end(), [&](const Json& o) { return Equal(o, e); })) return false;
+    }
+  return true;
+}
+
 bool LevelStatsShape(const Json& after) {
   static const std::map<std::string, std::string> entry = {{"Uid", "string"},         {"CharacterName", "string"},
                                                            {"CharacterLevel", "integer"}, {"SkillLevel", "integer"},
@@ -379,6 +395,7 @@ std::string Refusal(const Caller& caller, const std::string& path, const std::op
   if (IsLevelStats(segs[0]) && segs.size() == 2) {
     if (!after) return "deleting a level top list";
     if (!LevelStatsShape(*after)) return "a level top list of the wrong shape";
+    if (!OnlyOwnNewEntries(me, before, *after)) return "a level top list entry of another player";
     return "";
   }
   return "writing outside the caller's documents";

@@ -468,3 +468,35 @@ TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
   win(us, "0", "1");
   EXPECT_EQ(board(a, 0, 0)["leaders"].size(), 2u);
 }
+
+TEST(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t), b = Register(t);
+  std::string level = "t" + srv::RandomHex(4) + "_level_stats/level_12";
+  auto entry = [](const std::string& uid, long long score) {
+    return Json{{"map", {{"Uid", Str(uid)}, {"CharacterName", Str("Mo")}, {"CharacterLevel", Int(3)},
+                         {"SkillLevel", Int(1)}, {"Score", Int(score)}, {"OperationNum", Int(20)}}}};
+  };
+  auto lists = [](Json scores) { return Json{{"ScoreDatas", scores}, {"OperationDatas", Arr({})}}; };
+  struct Case {
+    const char* what;
+    const Player& who;
+    Json fields;
+    int status;
+  } cases[] = {
+      {"a first result", a, lists(Arr({entry(a.uid, 100)})), 200},
+      {"another player's result kept beside its own", b, lists(Arr({entry(b.uid, 200), entry(a.uid, 100)})), 200},
+      {"a result made up for someone else", b, lists(Arr({entry(b.uid, 200), entry("999", 900)})), 403},
+      {"an entry changed for someone else", b, lists(Arr({entry(b.uid, 200), entry(a.uid, 5)})), 403},
+      {"more than three entries", a, lists(Arr({entry(a.uid, 1), entry(a.uid, 2), entry(a.uid, 3), entry(a.uid, 4)})), 403},
+      {"a field of the wrong type", a, {{"ScoreDatas", Arr({Str("x")})}}, 403},
+      {"another field", a, {{"Coins", Int(1)}}, 403},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Commit(t, c.who, Json::array({SetWrite(level, c.fields)}), c.status);
+  }
+  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(b.uid, 200), entry(a.uid, 100)}));
+  Commit(t, a, Json::array({{{"op", "delete"}, {"path", level}}}), 403);
+}
