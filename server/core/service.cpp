@@ -58,6 +58,9 @@ Reply Backend::Handle(const Request& request, std::string* who) {
       return accounts_.Handle(path, ParseForm(request.body), caller);
     }
     return HandleJson(request.path, request, caller);
+  } catch (const Json::exception&) {
+    // A value of the wrong type where the request's shape wants another.
+    return ErrorReply(400, "malformed request");
   } catch (const std::exception& e) {
     if (log_) log_(std::string("backend: internal error: ") + e.what());
     return ErrorReply(500, "internal error");

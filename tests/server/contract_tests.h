@@ -82,8 +82,11 @@ TEST(BackendContract, UpdatesFollowDottedPathsArraysAndServerTime) {
   ASSERT_TRUE(dict["7"].contains("timestamp"));
   EXPECT_GT(dict["7"]["timestamp"]["seconds"].get<long long>(), 1'600'000'000);
   EXPECT_EQ(f["Profile"]["map"]["Level"]["map"]["Max"], Int(3));
-  // Malformed values are refused before anything is written.
+  // Malformed writes are refused before anything is written.
   Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"Bad", 5}}}}}), 400);
+  Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", Json::object()}, {"merge", "yes"}}}), 400);
+  Commit(t, a, Json::array({UpdateWrite(mine, {{"GiftSentUids", {{"arrayUnion", Str("x")}}}})}), 400);
+  Commit(t, a, Json::array({SetWrite(mine + "/odd", Json::object())}), 400);
   EXPECT_EQ(GetDoc(t, a, mine)["fields"]["GiftSentUids"], Arr({Str("2")}));
 }
 
