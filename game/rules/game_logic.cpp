@@ -17,10 +17,13 @@
 #include "game/board/game_scroll.h"
 #include "game/board/level_info.h"
 #include "game/board/special_bubble.h"
+#include "online/firebase_manager.h"
+#include "online/orvik_stat.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/render/sprite.h"
+#include "platform/storage/prefs.h"
 
 namespace PellmoraKit {
 
@@ -64,6 +67,11 @@ PooledObject* PoolMarker(Bubble* b) {
   return b->poolMarker;
 }
 
+// One life of a bubble, for the steps that run later: a copy that went back to its pool and was
+// lent out again (a void turning into a colour takes one) is another bubble.
+using BubbleLife = PooledRef<Bubble>;
+BubbleLife LifeOf(Bubble* b) { return b ? BubbleLife(b, PoolMarker(b)) : BubbleLife(); }
+
 }  // namespace
 
 GameLogic::GameLogic() {
@@ -88,13 +96,24 @@ void GameLogic::SetGameInfo(Level* lvl, std::shared_ptr<const LevelInfo> lvlInfo
   totalHeight = totalH;
   tilePositions = positions;
   leaves = levelLeaves;
+  ResolveRandomGoals();
   PostInitializedTimedBlockerBubbles();
   UpdateColorInfo();
 }
 
+void GameLogic::ResolveRandomGoals() {
+  if (!levelInfo) return;
+  const std::vector<ColorBubbleType>& order =
+      bubbleFactory && !bubbleFactory->RandomizedColors.empty() ? bubbleFactory->RandomizedColors
+                                                                : levelInfo->AvailableColors;
+  for (const auto& goal : levelInfo->Goals)
+    if (auto* random = dynamic_cast<CollectRandomBubblesGoal*>(goal.get())) random->ResolveConcreteType(order);
+}
+
 void GameLogic::Reset() {
   state.Reset();
-  gameStarted = gameWon = gameLost = false;
+  state.Listen();
+  gameStarted = gameWon = gameLost = challengeWinPending = false;
   bubbleUsage = 0;
   operationNum = 0;
   ResetShotStatus();
@@ -150,8 +169,34 @@ void GameLogic::HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble) {
   didBubbleCollideWithTop = false;
   lastShotBubble = shotColorBubble;
   lastTouchedBubble = touchedBubble;
-  if (!touchedBubble) return;
-  HandleMatches(shotColorBubble, touchedBubble->Row, touchedBubble->Column);
+  if (!shotColorBubble || !level) return;
+  if (touchedBubble) {
+    HandleMatches(shotColorBubble, touchedBubble->Row, touchedBubble->Column);
+    return;
+  }
+  // A contact that names no bubble: the shot rests around the cell nearest to it, and its
+  // round runs as any other.
+  const pf::Vec2 at = shotColorBubble->transform().position().xy();
+  int row = 0, column = 0;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (int r = 0; r < level->Rows; ++r)
+    for (int c = 0; c < level->Width(r); ++c)
+      if (float d = pf::Vec2::Distance(at, CellPosition(r, c)); d < bestDistance) {
+        bestDistance = d;
+        row = r;
+        column = c;
+      }
+  HandleMatches(shotColorBubble, row, column);
+}
+
+float GameLogic::TieTolerance() const { return kTieTolerance * std::max(tileWidth, 1e-3f); }
+
+pf::Vec2 GameLogic::CellPosition(int row, int column) const {
+  if (tilePositions && row >= 0 && row < static_cast<int>(tilePositions->size())) {
+    const auto& cells = (*tilePositions)[static_cast<size_t>(row)];
+    if (column >= 0 && column < static_cast<int>(cells.size())) return cells[static_cast<size_t>(column)];
+  }
+  return LevelUtils::CalculatePosition(Layout(), row, column);
 }
 
 bool GameLogic::IsPenetrationShot(const Level& lvl, int row, int col) { return lvl.GetNeighbors(row, col).size() == 5; }
@@ -197,8 +242,8 @@ void GameLogic::DiscardShot(Bubble* shot) {
   pf::Log::Warning("no free cell for the shot, it leaves the board");
   shot->ForceStop();
   // The round still ends, once this contact has been handled.
-  Schedule(0, [ref = pf::Ref<Bubble>(shot)] {
-    if (Bubble* b = ref.Get()) ReturnToPool(b->gameObject());
+  Schedule(0, [life = LifeOf(shot)] {
+    if (Bubble* b = life.Get()) ReturnToPool(b->gameObject());
   });
 }
 
@@ -207,10 +252,12 @@ void GameLogic::HandleMatches(Bubble* shot, int touchedRow, int touchedColumn) {
   const pf::Vec2 from = shot->transform().position().xy();
   std::optional<LevelUtils::EmptyTileInfo> best;
   float bestDistance = std::numeric_limits<float>::infinity();
+  // Of equal distances (up to rounding) the earlier candidate wins.
+  const float tie = TieTolerance();
   for (const auto& candidate : LevelUtils::GetEmptyNeighbours(*level, touchedRow, touchedColumn, Layout())) {
     if (candidate.Row < 0) continue;
     float d = pf::Vec2::Distance(candidate.Position, from);
-    if (d < bestDistance) {
+    if (d < bestDistance - tie) {
       bestDistance = d;
       best = candidate;
     }
@@ -224,8 +271,8 @@ void GameLogic::HandleMatches(Bubble* shot, int touchedRow, int touchedColumn) {
   if (!isPenetrated) isPenetrated = IsPenetrationShot(*level, row, column);
 
   rulesTimeline.Move(shot->gameObject(), {best->Position.x, best->Position.y, 0}, kSlideTime);
-  Schedule(kSlideTime, [this, ref = pf::Ref<Bubble>(shot)] {
-    if (Bubble* b = ref.Get()) RunPostShootingLogic(b);
+  Schedule(kSlideTime, [this, life = LifeOf(shot)] {
+    if (Bubble* b = life.Get()) RunPostShootingLogic(b);
   });
 
   if (row >= level->Rows) level->AddBottomRow();
@@ -261,14 +308,14 @@ void GameLogic::HandleTopRowMatches(Bubble* bubble) {
   const pf::Vec2 at = bubble->transform().position().xy();
   int column = 0;
   float bestDistance = std::numeric_limits<float>::infinity();
+  // Of equal distances the later (right-hand) column wins. Distances to two cells that are
+  // equally far differ in their last bits, so "equal" allows for rounding.
+  const float tie = TieTolerance();
   const int count = static_cast<int>(level->Tiles.front().size());
   for (int c = 0; c < count; ++c) {
-    pf::Vec2 cell = tilePositions && !tilePositions->empty() && c < static_cast<int>(tilePositions->front().size())
-                        ? (*tilePositions)[0][static_cast<size_t>(c)]
-                        : LevelUtils::CalculatePosition(Layout(), 0, c);
-    float d = pf::Vec2::Distance(at, cell);
-    if (d <= bestDistance) {  // of equal distances the later column wins
-      bestDistance = d;
+    float d = pf::Vec2::Distance(at, CellPosition(0, c));
+    if (d <= bestDistance + tie) {
+      bestDistance = std::min(bestDistance, d);
       column = c;
     }
   }
@@ -376,8 +423,10 @@ void GameLogic::DestroyTiles(std::vector<Bubble*> tiles, DestroyTilesOptions opt
     }
   destroyBubbleCount += fresh;
   if (fall) {
+    // A bubble falls once, but it may have been counted already by a list that left it in
+    // place (ice, iron, a cracked rock).
     isFallingShot = true;
-    fallingBubbleCount += fresh;
+    fallingBubbleCount += static_cast<int>(list.size());
   }
   currentExplodingBubbles = list;
 
@@ -448,8 +497,9 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
     Schedule(0, [this] { OnPopListEnd(); });
     return;
   }
-  // The callbacks act only on a bubble still in its cell: one that left the board meanwhile
-  // (popped by another list, back in its pool, perhaps lent out again) is left alone.
+  // The callbacks act only on the same life of the bubble, still in its cell: one that left the
+  // board meanwhile (popped by another list, back in its pool, perhaps lent out again) is left
+  // alone.
   auto onBoard = [this](Bubble* b) {
     return b && level && b->Row >= 0 && b->Row < static_cast<int>(level->Tiles.size()) && b->Column >= 0 &&
            b->Column < static_cast<int>(level->Tiles[static_cast<size_t>(b->Row)].size()) &&
@@ -463,20 +513,20 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
     const bool last = k + 1 == n;
     const bool skipped = b->IsBeingDestroyed;
     const bool destroyable = !skipped && (forceDestroy || b->CanBeDestroyed());
-    pf::Ref<Bubble> ref(b);
+    const BubbleLife life = LifeOf(b);
     if (destroyable) {
       auto* color = As<ColorBubble>(b);
       if (color && color->CoverType != CoverType::Ice) {
-        Schedule(delay, [this, ref, onBoard] {
-          Bubble* bubble = ref.Get();
+        Schedule(delay, [this, life, onBoard] {
+          Bubble* bubble = life.Get();
           if (!onBoard(bubble) || bubble->IsBeingDestroyed) return;
           bubble->Explode();
           BoardAnimation::Trigger(bubble->gameObject()->GetChild(0), "Explode");
           if (!Popped.Empty()) Popped(bubble);
         });
       }
-      Schedule(delay + kDestroyDelay, [this, ref, onBoard, transformVoids, forceDestroy, last] {
-        Bubble* bubble = ref.Get();
+      Schedule(delay + kDestroyDelay, [this, life, onBoard, transformVoids, forceDestroy, last] {
+        Bubble* bubble = life.Get();
         if (onBoard(bubble))
           DestroyBubble(bubble, {.transformVoids = transformVoids, .isForceDestroyed = forceDestroy});
         if (last) OnPopListEnd();
@@ -493,7 +543,7 @@ void GameLogic::OnPopListEnd() {
   if (shouldChainVoids) {
     shouldChainVoids = false;
     chainingVoids = true;
-    if (gameScreen) gameScreen->LockInput();
+    if (gameScreen) gameScreen->LockInput(InputLockReason::VoidChain);
     ++voidCounter;
     ChainVoidsStart();
   }
@@ -519,11 +569,14 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
   bubble->SetColliderEnabled(false);
 
   auto* color = As<ColorBubble>(bubble);
-  if (bubble->Row == 0 && leaves && bubble->Column >= 0 && bubble->Column < static_cast<int>(leaves->size()) &&
+  // Only a bubble in its grid cell has neighbours and a leaf: one fired from hand at the end of
+  // a level has none, whatever cell numbers it carries.
+  const bool inGrid = level && level->GetTile(bubble->Row, bubble->Column) == bubble;
+  if (inGrid && bubble->Row == 0 && leaves && bubble->Column >= 0 && bubble->Column < static_cast<int>(leaves->size()) &&
       (*leaves)[static_cast<size_t>(bubble->Column)]) {
     if (!color || color->CoverType == CoverType::None || weakCoverTypes.count(color->CoverType)) {
       DestroyLeaf(bubble->Column);
-      Raise(LeavesCollectedEvent{1});
+      EventManager::RaiseEvent(LeavesCollectedEvent{1});
     }
   }
 
@@ -535,9 +588,9 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
       bubble->IsBeingDestroyed = false;
       return;
     }
-    if (!isReplaced) DestroyStones(bubble);
+    if (inGrid && !isReplaced) DestroyStones(bubble);
     if (weakCoverTypes.count(color->CoverType)) RemoveCover(bubble->gameObject(), false);
-    if (transformVoids) {
+    if (inGrid && transformVoids) {
       for (Bubble* made : TransformVoidBubbles(bubble))
         if (std::none_of(newBubbles.begin(), newBubbles.end(), [made](const pf::Ref<Bubble>& r) { return r == made; }))
           newBubbles.emplace_back(made);
@@ -549,7 +602,7 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
         }
       }
     }
-    Raise(BubblesCollectedEvent{color->Type, 1});
+    EventManager::RaiseEvent(BubblesCollectedEvent{color->Type, 1});
     BoardSound::Play("Explode");
   }
 
@@ -615,7 +668,7 @@ void GameLogic::DestroyBubbleFalling(Bubble* bubble) {
   ClearCell(bubble);
   if (auto* falling = bubble->GetComponent<Falling>()) falling->Fall();
   OnBubbleExploded(bubble, true, false);
-  if (auto* color = As<ColorBubble>(bubble)) Raise(BubblesCollectedEvent{color->Type, 1});
+  if (auto* color = As<ColorBubble>(bubble)) EventManager::RaiseEvent(BubblesCollectedEvent{color->Type, 1});
   if (!Dropped.Empty()) Dropped(bubble);
 }
 
@@ -649,13 +702,16 @@ void GameLogic::RemoveFloatingBubblesNow() {
     rulesTimeline.NextFrame([this] { ReleaseWork(); });
     return;
   }
-  std::vector<pf::Ref<Bubble>> refs(drop.begin(), drop.end());
-  rulesTimeline.After(kFallDelay, [this, refs = std::move(refs)] {
-    // What another list destroyed meanwhile is no longer there to drop.
+  std::vector<BubbleLife> lives;
+  lives.reserve(drop.size());
+  for (Bubble* b : drop) lives.push_back(LifeOf(b));
+  rulesTimeline.After(kFallDelay, [this, lives = std::move(lives)] {
+    // What another list destroyed meanwhile is no longer there to drop. A cracked rock keeps
+    // its mark for the rest of the shot, but it is still there and falls.
     std::vector<Bubble*> list;
-    for (auto& ref : refs) {
-      Bubble* b = ref.Get();
-      if (b && !b->IsBeingDestroyed && level && level->GetTile(b->Row, b->Column) == b) list.push_back(b);
+    for (auto& life : lives) {
+      Bubble* b = life.Get();
+      if (b && level && level->GetTile(b->Row, b->Column) == b) list.push_back(b);
     }
     if (!list.empty()) DestroyTiles(std::move(list), {.fall = true});
     ReleaseWork();
@@ -698,20 +754,19 @@ void GameLogic::OnRoundEnd() {
     return;
   }
   CheckGoal();
-  // Nothing of the round is left to wait for: input must not stay locked.
-  if (gameScreen && gameScreen->IsInputLocked() && !chainingVoids && !(gameScroll && gameScroll->IsScrolling()))
-    gameScreen->UnlockInput();
+  // Nothing of the shot is left to wait for; a void chain or a scroll still holds its own lock.
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Shot);
 }
 
 void GameLogic::CheckGoal() {
   ++checkGoalCount;
   pf::Log::Info("CheckGoal!");
-  if (gameWon || gameLost) return;
+  if (gameWon || gameLost || challengeWinPending) return;
   PostShootUpdate();
   bool done = true;
   if (levelInfo)
     for (const auto& goal : levelInfo->Goals)
-      if (goal && !IsGoalComplete(*goal, state)) {
+      if (goal && !goal->IsComplete(state)) {
         done = false;
         break;
       }
@@ -739,21 +794,161 @@ bool GameLogic::CheckEmptyLevel() const {
 }
 
 void GameLogic::WinGame() {
+  switch (gameScreen ? gameScreen->gameType() : GameType::Main) {
+    case GameType::Event:
+      EventWinGame();
+      break;
+    case GameType::Challenge:
+      ChallengeWinGame();
+      break;
+    case GameType::Main:
+    case GameType::TimeChallenge:
+      MainWinGame();
+      break;
+  }
+}
+
+void GameLogic::MainWinGame() {
   gameWon = true;
   EndGame();
-  if (gameScreen) gameScreen->OnGameWon();
+  const int next = pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0);
+  // The program opens level 1 while no level has been chosen.
+  const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1);
+  Values::IncreaseEntry(Values::COMPLETED_LEVEL_NUM);
+  pf::Log::Warning("bubble usage : " + std::to_string(bubbleUsage));
+  if (gameScreen) gameScreen->AttemptMainLevel(levelNum, true, bubbleUsage);
+  const int nextOrFirst = next == 0 ? 1 : next;
+  pf::Log::Warning("Main win game, nextLevel " + std::to_string(nextOrFirst) + ", lastSelectedLevel " +
+                   std::to_string(levelNum));
+  if (levelNum == nextOrFirst) {
+    pf::PlayerPrefs::SetInt(Values::NEXT_LEVEL, levelNum + 1);
+    pf::PlayerPrefs::SetInt(Values::UNLOCKED_NEXT_LEVEL, 1);
+  } else {
+    pf::PlayerPrefs::SetInt(Values::UNLOCKED_NEXT_LEVEL, 0);
+  }
+  if (!gameScreen) return;
+  if (!playerBubbles || playerBubbles->NumBubblesLeft() <= 0) {
+    gameScreen->OpenWinPopupAsync();
+  } else {
+    gameScreen->OpenLevelCompletedAnimation();
+    playerBubbles->PlayEndOfGameSequence();
+  }
+}
+
+void GameLogic::ChallengeWinGame() {
+  pf::Log::Info("challengeWinGame");
+  // The run goes on from level to level: the game is not won, but this win is decided once.
+  challengeWinPending = true;
+  Values::IncreaseEntry(Values::COMPLETED_CHALLENGE_LEVEL_NUM);
+  gameStarted = false;
+  if (!gameScreen) return;
+  pf::Ref<GameLogic> self(this);
+  gameScreen->WinChallengeAsync(
+      [self] {
+        GameLogic* logic = self.Get();
+        if (!logic || !logic->gameScreen) return;
+        const int won = logic->completeChallengeNum + 1;
+        logic->gameScreen->OnGameRestarted();
+        logic->completeChallengeNum = won;
+        logic->gameScreen->InitChallengeLevel();
+      },
+      [self] {
+        if (GameLogic* logic = self.Get()) {
+          logic->challengeWinPending = false;
+          logic->state.Listen();
+          logic->gameStarted = true;
+        }
+      });
+}
+
+void GameLogic::EventWinGame() {
+  gameWon = true;
+  EndGame();
+  if (!gameScreen) return;
+  gameScreen->PassEventLevel(playerBubbles ? playerBubbles->NumBubblesLeft() : 0);
+  gameScreen->OpenWinEventPopupAsync();
 }
 
 void GameLogic::LoseGame() {
   gameLost = true;
   EndGame();
-  if (gameScreen) gameScreen->OnGameLost();
+  if (gameScreen) gameScreen->OnLevelLose();
 }
 
 void GameLogic::EndGame() {
+  if (gameScreen) gameScreen->EndStory();
   pf::Log::Warning("Game is ended");
   gameStarted = false;
+  // Nothing of this game may count any more.
+  state.StopListening();
   if (playerBubbles) playerBubbles->OnGameEnded();
+}
+
+void GameLogic::DebugWinGame() {
+  if (Values::IsReleaseVersion) return;
+  WinGame();
+}
+
+void GameLogic::StartGameLater() {
+  rulesTimeline.After(kStartDelay, [this] { StartGame(); });
+}
+
+void GameLogic::RestartGame() {
+  if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameStart();
+  const GameType type = gameScreen ? gameScreen->gameType() : GameType::Main;
+  if (FirebaseManager* analytics = FirebaseManager::Instance()) {
+    if (type == GameType::Event)
+      analytics->Log("event_level_gameplay", true);
+    else if (type == GameType::Challenge)
+      analytics->Log("challenge_gameplay", true);
+    else
+      analytics->LogGamePlay();
+  }
+  if (gameScreen) {
+    gameScreen->OnGameRestarted();
+    gameScreen->InitializeLevel();
+  }
+  StartGameLater();
+}
+
+void GameLogic::ContinueGame() {
+  gameStarted = true;
+  gameWon = false;
+  gameLost = false;
+  state.Listen();
+  if (gameScreen) gameScreen->OnGameContinued();
+  if (playerBubbles) playerBubbles->OnGameContinued();
+}
+
+void GameLogic::ContinueEventLevel() { ContinueGame(); }
+
+void GameLogic::ContinueChallengeLevel() {
+  Values::DecreaseEntryName(Values::CHALLENGE_CONTINUE_CHANCE);
+  if (gameScreen) {
+    gameScreen->OnGameRestarted();
+    gameScreen->InitChallengeLevel();
+    gameScreen->CloseTopCanvas();
+  }
+  StartGameLater();
+}
+
+int GameLogic::GetRemainedBubbleNumber() const {
+  int n = 0;
+  if (level)
+    for (const auto& row : level->Tiles)
+      for (const auto& slot : row)
+        if (slot) ++n;
+  return n;
+}
+
+int GameLogic::GetBubbleNumberOnScreen() const {
+  const int bottom = GetBottomRowIdx();
+  if (bottom < 0) return 0;
+  int n = 0;
+  for (int r = bottom; r >= std::max(0, bottom - kVisibleRows); --r)
+    for (int c = 0; c < level->Width(r); ++c)
+      if (level->GetTile(r, c)) ++n;
+  return n;
 }
 
 void GameLogic::PostShootUpdate() {
@@ -818,24 +1013,18 @@ void GameLogic::ResetShotStatus() {
 // ---------------------------------------------------------------------------------------------
 // Score
 
-void GameLogic::Raise(const BubblesCollectedEvent& evt) {
-  state.HandleEvent(evt);
-  if (!BubblesCollected.Empty()) BubblesCollected(evt);
-}
-void GameLogic::Raise(const CollectablesCollectedEvent& evt) {
-  state.HandleEvent(evt);
-  if (!CollectablesCollected.Empty()) CollectablesCollected(evt);
-}
-void GameLogic::Raise(const LeavesCollectedEvent& evt) {
-  state.HandleEvent(evt);
-  if (!LeavesCollected.Empty()) LeavesCollected(evt);
+int GameLogic::GetBonusPointForDestroyingBubble(bool isFall) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->DestroyBubbleBonus() + (isFall ? currentCharacter->FallingShootBonus() : 0);
 }
 
-int GameLogic::GetBonusPointForDestroyingBubble(bool) { return 0; }
-int GameLogic::GetShotBonus(int) { return 0; }
+int GameLogic::GetShotBonus(int destroyBubbleNum) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->ShotBonus(isEffectiveShoot, isBounced, isPenetrated, destroyBubbleNum, comboNum);
+}
 
 void GameLogic::OnBubbleExploded(Bubble* bubble, bool isFall, bool isUnusedBubble) {
-  if (auto* collectable = As<CollectableBubble>(bubble)) Raise(CollectablesCollectedEvent{collectable->Type, 1});
+  if (auto* collectable = As<CollectableBubble>(bubble)) EventManager::RaiseEvent(CollectablesCollectedEvent{collectable->Type, 1});
   int points = 0;
   if (gameConfig) points = isUnusedBubble ? gameConfig->UnusedBubbleScore : gameConfig->DefaultBubbleScore;
   points += GetBonusPointForDestroyingBubble(isFall);
@@ -1011,6 +1200,26 @@ void GameLogic::AddCoversInRadius(Bubble* refBubble, int radius, CoverType cover
   AddCovers(targets, coverType);
 }
 
+void GameLogic::RemoveCovers(int rows) {
+  const int bottom = GetBottomRowIdx();
+  if (bottom < 0) {
+    pf::Log::Error("No bubbles on board when removing covers");
+    return;
+  }
+  for (int r = bottom; r >= std::max(0, bottom - std::max(1, rows) + 1); --r)
+    for (int c = 0; c < level->Width(r); ++c)
+      if (auto* color = As<ColorBubble>(level->GetTile(r, c)); color && color->CoverType != CoverType::None)
+        RemoveCover(color->gameObject(), true);
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
+  if (playerBubbles) playerBubbles->AfterSkillReleased();
+}
+
+void GameLogic::RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bool forceDestroy) {
+  DestroyTiles(blockersToDestroy, {.transformVoids = false, .forceDestroy = forceDestroy, .simulateExplode = false});
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
+  if (playerBubbles) playerBubbles->AfterSkillReleased();
+}
+
 void GameLogic::DestroyLeaf(int column) {
   if (!leaves || column < 0 || column >= static_cast<int>(leaves->size())) return;
   auto& entry = (*leaves)[static_cast<size_t>(column)];
@@ -1103,7 +1312,7 @@ void GameLogic::ChainVoidsEnd() {
     pf::Log::Info("end void counter");
     chainingVoids = false;
     if (gameScreen) {
-      gameScreen->UnlockInput();
+      gameScreen->UnlockInput(InputLockReason::VoidChain);
       gameScreen->ShowBonusPointAnimation(scoreIncrease);
     }
     scoreIncrease = 0;
@@ -1116,7 +1325,7 @@ void GameLogic::SimulatedChainVoids() {
   voidCounter = std::max(0, voidCounter - 1);
   if (before == 1) {
     chainingVoids = false;
-    if (gameScreen && !IsChainingBoosters()) gameScreen->UnlockInput();
+    if (gameScreen) gameScreen->UnlockInput(InputLockReason::VoidChain);
   }
 }
 
@@ -1162,21 +1371,21 @@ std::set<Bubble*> GameLogic::GetBubblesNearSticky(const std::vector<Bubble*>& bu
 bool GameLogic::FlyThenLand(Bubble* source, const std::vector<Bubble*>& targets,
                             std::function<pf::GameObject*()> getter,
                             std::function<void(pf::GameObject*, Bubble*)> onFlyEnd) {
-  std::vector<std::pair<pf::Ref<pf::GameObject>, pf::Ref<Bubble>>> flights;
+  std::vector<std::pair<pf::Ref<pf::GameObject>, BubbleLife>> flights;
   for (Bubble* target : targets) {
     pf::GameObject* object = getter();
     if (!object) continue;
     object->transform().SetPosition(PositionOf(source));
     SetSortingLayer(object, "GameHover");
     rulesTimeline.Move(object, PositionOf(target), kFlyPeriod);
-    flights.emplace_back(object, target);
+    flights.emplace_back(object, LifeOf(target));
   }
   if (flights.empty()) return false;
   Schedule(kFlyPeriod, [flights = std::move(flights), onFlyEnd = std::move(onFlyEnd)] {
-    for (auto& [objectRef, targetRef] : flights) {
+    for (auto& [objectRef, target] : flights) {
       pf::GameObject* object = objectRef.Get();
       if (!object) continue;
-      onFlyEnd(object, targetRef.Get());
+      onFlyEnd(object, target.Get());
       SetSortingLayer(object, "Game");
     }
   });
