@@ -9,16 +9,6 @@
 
 namespace EconomyLook {
 
-pf::GameObject* Place(pf::GameObject* parent, const std::string& name, pf::Vec2 center, pf::Vec2 size) {
-  pf::GameObject* o = pf::CreateUIObject(name, parent);
-  auto* rt = o->GetComponent<pf::RectTransform>();
-  rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-  rt->SetPivot({0.5f, 0.5f});
-  rt->SetSizeDelta(size);
-  rt->SetAnchoredPosition(center);
-  return o;
-}
-
 pf::UIImage* AddIcon(pf::GameObject* parent, const std::string& name, pf::SpritePtr sprite, pf::Vec2 center,
                      pf::Vec2 size) {
   auto* image = Place(parent, name, center, size)->AddComponent<pf::UIImage>();

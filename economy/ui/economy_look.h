@@ -5,6 +5,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/sprite.h"
+#include "ui/popups/popup_look.h"
 
 namespace pf {
 class UIImage;
@@ -13,8 +14,7 @@ class Text;
 
 namespace EconomyLook {
 
-// An object centred at center (canvas units from the parent's centre) of the given size.
-pf::GameObject* Place(pf::GameObject* parent, const std::string& name, pf::Vec2 center, pf::Vec2 size);
+using PopupLook::Place;
 // A picture keeping its aspect, that lets pointer hits through.
 pf::UIImage* AddIcon(pf::GameObject* parent, const std::string& name, pf::SpritePtr sprite, pf::Vec2 center, pf::Vec2 size);
 // Whole numbers with grouped thousands: 1234567 reads "1,234,567".

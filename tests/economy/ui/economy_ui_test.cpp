@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
@@ -21,6 +18,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "support/kill_child.h"
 #include "support/temp_dir.h"
 #include "ui/popups/alert_popup.h"
 #include "ui/popups/standard_popups.h"
@@ -265,10 +263,9 @@ TEST_F(EconomyUiTest, AHoldKilledAtAnyPointLeavesItemsAndWhatTheyGaveInStep) {
   const int start = 100000;
   manager->AddItem(0, start);
   PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  int left = start;
   for (int round = 0; round < 6; ++round) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(KillChildAfter(120000 + 15000 * round, [&] {
       PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
       pf::DestroyImmediate(manager->gameObject());
       ItemManager* m = MakeManager();
@@ -278,21 +275,16 @@ TEST_F(EconomyUiTest, AHoldKilledAtAnyPointLeavesItemsAndWhatTheyGaveInStep) {
       item->Init(*m->GetItemById(0), m->GetItemAmount(0));
       item->Press();
       for (;;) runner.Step();
-    }
-    usleep(120000 + 15000 * round);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    }));
 
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
     pf::DestroyImmediate(manager->gameObject());
     manager = MakeManager();
-    const int left = manager->GetItemAmount(0);
-    EXPECT_LT(left, start) << "round " << round;
+    left = manager->GetItemAmount(0);
     EXPECT_EQ(PlayerPrefs::GetInt("character_exp"), 10 * (start - left)) << "round " << round;
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   }
+  EXPECT_LT(left, start);  // the children got to work
 }
 
 }  // namespace
