@@ -8,6 +8,7 @@
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/inventory.h"
 #include "economy/ui/reward_views.h"
+#include "economy/ui/rewarded_progress_bar.h"
 #include "foundation/localization.h"
 #include "online/firebase_manager.h"
 #include "online/resource_manager.h"
@@ -15,6 +16,7 @@
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -285,6 +287,56 @@ TEST_F(EconomyUiTest, AHoldKilledAtAnyPointLeavesItemsAndWhatTheyGaveInStep) {
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   }
   EXPECT_LT(left, start);  // the children got to work
+}
+
+}  // namespace
+
+namespace {
+
+pf::GameObject* BuildSegmentCell(pf::GameObject* parent) {
+  pf::GameObject* cell = pf::CreateUIObject("Cell", parent);
+  auto* renderer = cell->AddComponent<SegmentRewardRenderer>();
+  renderer->glowObj = pf::CreateUIObject("Glow", cell);
+  renderer->maskObj = pf::CreateUIObject("Mask", cell);
+  renderer->rewardText = pf::CreateUIObject("Text", cell)->AddComponent<pf::Text>();
+  renderer->rewardButton = cell->AddComponent<pf::Button>();
+  return cell;
+}
+
+TEST_F(EconomyUiTest, ARewardedBarPlacesItsCellsAndGrantsEachOnce) {
+  auto* object = pf::CreateUIObject("Bar", screen->gameObject());
+  object->GetComponent<pf::RectTransform>()->SetSizeDelta({1000, 40});
+  auto* bar = object->AddComponent<Orvik::UI::RewardedProgressBar>();
+  bar->minimum = 0;
+  bar->maximum = 10;
+  bar->segments = {3, 7, 10};
+  bar->SetRewards({Reward_(EntityType::Coin, -1, 50), Reward_(EntityType::Item, 1, 2), Reward_(EntityType::Gem, -1, 5)});
+  bar->rewardCellTemplate = BuildSegmentCell;
+  std::vector<bool> claimed(3, false);
+  std::vector<Reward_> granted;
+  bar->InitSegmentRewards(
+      true, 0, [&](int i) { return i < 2 && !claimed[i]; }, [&](int i) { return static_cast<bool>(claimed[i]); },
+      [&](int i, bool v) { claimed[i] = v; }, [&](const Reward_& r) { granted.push_back(r); });
+  ASSERT_EQ(bar->segmentRewardRenderers.size(), 3u);
+  EXPECT_FLOAT_EQ(bar->segmentRewardRenderers[0]->gameObject()->GetComponent<pf::RectTransform>()->anchoredPosition().x,
+                  -500 + 300);
+  SegmentRewardRenderer* first = bar->segmentRewardRenderers[0].Get();
+  EXPECT_TRUE(first->glowObj->activeSelf());
+  first->rewardButton->Press();
+  first->rewardButton->Press();  // claimed: not available any more
+  EXPECT_EQ(granted, std::vector<Reward_>{Reward_(EntityType::Coin, -1, 50)});
+  EXPECT_FALSE(first->glowObj->activeSelf());
+  EXPECT_TRUE(first->maskObj->activeSelf());
+  bar->segmentRewardRenderers[2]->rewardButton->Press();  // not reached
+  EXPECT_EQ(granted.size(), 1u);
+
+  // Fixed cell positions: the fill runs linearly between the cells.
+  bar->thPositions = std::vector<float>{20, 60, 100};
+  bar->leftMostPosition = 0;
+  bar->totalLength = 100;
+  EXPECT_NEAR(bar->GetProgressRatio(5), 0.4f, 1e-5);
+  EXPECT_NEAR(bar->GetProgressRatio(1.5f), 0.1f, 1e-5);
+  EXPECT_EQ(bar->GetProgressRatio(12), 1);
 }
 
 }  // namespace
