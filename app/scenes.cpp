@@ -6,6 +6,17 @@
 #include <vector>
 
 #include "app/demo_scenes.h"
+#include "foundation/values.h"
+#include "game/screen/auto_player.h"
+#include "game/screen/game_screen.h"
+#include "platform/core/scene.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
+#include "progression/level_services.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
@@ -15,6 +26,8 @@
 
 namespace app {
 namespace {
+
+int autoPlayShots = -1;
 
 // Draws in a frame pass while it is enabled.
 class ScreenPass : public pf::Component {
@@ -168,6 +181,26 @@ void BuildBoot(pf::Scene&) {
     play.valign = pf::TextVAlign::Middle;
     ShadowText(r, "Play", {button.x, button.y + 3, button.width, button.height}, play);
   });
+
+  // The Play button's touch area, over the drawn button: it opens the game screen.
+  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
+  canvas->referenceResolution = {1080, 1920};
+  pf::GameObject* area = pf::CreateUIObject("PlayButton", canvasObject);
+  auto* rt = area->GetComponent<pf::RectTransform>();
+  rt->SetAnchors({0.3f, 0.155f}, {0.7f, 0.225f});
+  rt->SetSizeDelta({0, 0});
+  area->AddComponent<pf::UIImage>()->color = {1, 1, 1, 0};
+  area->AddComponent<pf::Button>()->onClick.Add([] { pf::SceneManager::LoadScene(kGameScene); });
+}
+
+void BuildGameScreen(pf::Scene& scene) {
+  PellmoraKit::GameScreen::BuildScene(scene);
+  if (autoPlayShots < 0) return;
+  auto* player = pf::GameObject::Create("AutoPlayer")->AddComponent<PellmoraKit::AutoPlayer>();
+  for (pf::GameObject* root : scene.GetRootGameObjects())
+    if (auto* screen = root->GetComponent<PellmoraKit::GameScreen>()) player->screen = screen;
+  player->shots = autoPlayShots;
 }
 
 void BuildArtGallery(pf::Scene&) {
@@ -203,8 +236,20 @@ void BuildArtGallery(pf::Scene&) {
 
 }  // namespace
 
+void SetAutoPlay(int shots) { autoPlayShots = shots; }
+
 void RegisterScenes(pf::Engine& engine) {
+  static PellmoraKit::LevelServices services;
+  PellmoraKit::GameScreenServices::Install(&services);
+  // The scene being left is where the game screen goes back to.
+  static std::string current;
+  current.clear();
+  engine.sceneLoaded().Add([](const std::string& name) {
+    if (!current.empty() && current != name) pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, current);
+    current = name;
+  });
   engine.RegisterScene(kBootScene, BuildBoot);
+  engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
 }
