@@ -1,13 +1,14 @@
 #include "online/orvik_stat.h"
 
+#include "foundation/player_id.h"
 #include "foundation/values.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 
 namespace {
-std::string& PlayerIdCache() {
-  static std::string id;
-  return id;
+std::string FindTrimmedUid() {
+  auto* stat = pf::GameObject::FindObjectOfType<OrvikStat>(true);
+  return stat ? stat->GetTrimmedUid() : "";
 }
 pf::Ref<OrvikStat>& InstanceCache() {
   static pf::Ref<OrvikStat> instance;
@@ -38,18 +39,13 @@ OrvikStat* OrvikStat::Instance() {
   return found;
 }
 
-std::string OrvikStat::TrimmedUid() {
-  std::string& cache = PlayerIdCache();
-  if (cache.empty())
-    if (auto* stat = pf::GameObject::FindObjectOfType<OrvikStat>(true)) cache = stat->GetTrimmedUid();
-  return cache;
-}
+OrvikStat::OrvikStat() { PlayerId::SetLookup(&FindTrimmedUid); }
 
-void OrvikStat::SetTrimmedUid(const std::string& playerId) {
-  if (!playerId.empty()) PlayerIdCache() = playerId;
-}
+std::string OrvikStat::TrimmedUid() { return PlayerId::Get(); }
 
-void OrvikStat::ClearTrimmedUid() { PlayerIdCache().clear(); }
+void OrvikStat::SetTrimmedUid(const std::string& playerId) { PlayerId::Set(playerId); }
+
+void OrvikStat::ClearTrimmedUid() { PlayerId::Clear(); }
 
 std::string OrvikStat::GetTrimmedUid() const { return uid.substr(0, uid.find(':')); }
 

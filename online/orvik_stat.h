@@ -42,11 +42,14 @@ class LocalStatRecorder : public IStatTransport {
 
 class OrvikStat : public pf::Component {
  public:
+  // Makes itself where PlayerId finds the player id.
+  OrvikStat();
+
   // The one OrvikStat; when none exists, makes the object "OrvikStat" (kept across scene loads).
   static OrvikStat* Instance();
 
-  // The player id: the session uid up to its first ":". The first non-empty value is kept for
-  // the rest of the run; empty while no account exists.
+  // The player id (kept in PlayerId): the session uid up to its first ":". The first non-empty
+  // value is kept for the rest of the run; empty while no account exists.
   static std::string TrimmedUid();
   // Replaces the kept player id; an empty value is ignored.
   static void SetTrimmedUid(const std::string& playerId);

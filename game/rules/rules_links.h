@@ -2,26 +2,21 @@
 // What the rules engine and the launcher ask of the rest of the game scene. The game screen
 // implements GameScreenLink (input lock, board effects, HUD, the end of a level and the
 // services of other subsystems); the launcher (PlayerBubbles) implements LauncherLink. Tests use
-// recording ones. Every call but the input lock has a harmless default.
+// recording ones. Every call has a harmless default.
 #include <functional>
 
 #include "game/board/game_type.h"
-#include "game/board/input_lock.h"
+#include "game/board/board_links.h"
 #include "platform/core/math.h"
 
 class Bubble;
 
 namespace PellmoraKit {
 
-class GameScreenLink {
+// The input lock (LockInput, UnlockInput, IsInputLocked, held per reason) comes from the
+// board's link.
+class GameScreenLink : public InputLockLink {
  public:
-  virtual ~GameScreenLink() = default;
-
-  // ---- The input lock: free only when no reason holds it ----
-  virtual void LockInput(InputLockReason reason) { inputLock.Lock(reason); }
-  virtual void UnlockInput(InputLockReason reason) { inputLock.Unlock(reason); }
-  virtual bool IsInputLocked() const { return inputLock.IsLocked(); }
-  const InputLock& Lock() const { return inputLock; }
   // Whether the launcher may aim and shoot now (the game runs, input is free, no popup).
   virtual bool CanPlayerShoot() const { return !IsInputLocked(); }
   // Whether a popup is open on the screen (presses then go to it, not to the launcher).
@@ -78,9 +73,6 @@ class GameScreenLink {
   virtual int GetRemainedEventLevelBubbleNum(int levelBubbles) const { return levelBubbles; }
   // Reports the passed attempt of a main level with the bubbles it used.
   virtual void AttemptMainLevel(int /*level*/, bool /*passed*/, int /*bubbleUsage*/) {}
-
- protected:
-  InputLock inputLock;
 };
 
 class LauncherLink {

@@ -441,7 +441,7 @@ pf::Routine PlayerBubbles::PlayEndGameSequence() {
     if (front) {
       pf::Tweens::Kill(front);
       if (PellmoraKit::GameLogic* logic = GameLogic.Get())
-        logic->DestroyBubble(BubbleOf(front), true, true, false, false);
+        logic->DestroyBubble(BubbleOf(front), {.isUnusedBubble = true});
       else
         pf::Destroy(front);
     }

@@ -138,7 +138,7 @@ TEST(AccountTest, SelectionThatPopsNothingStillEndsItsRound) {
   // A skill whose list is empty, handed over outside any shot, ends its round too.
   scene.logic->OnNewRound();
   scene.screen.LockInput(InputLockReason::Shot);
-  scene.logic->DestroyTiles({}, false, true, false, false, true);
+  scene.logic->DestroyTiles({});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 2);
   EXPECT_FALSE(scene.screen.locked());
@@ -278,7 +278,7 @@ TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
   } counter;
   PellmoraKit::EventManager::RegisterListener<PellmoraKit::LeavesCollectedEvent>(&counter);
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, false, true, false, false, false);
+  scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   PellmoraKit::EventManager::UnregisterListener<PellmoraKit::LeavesCollectedEvent>(&counter);
   EXPECT_EQ(counter.leaves, 1);

@@ -53,6 +53,9 @@ struct TestLauncher : PellmoraKit::LauncherLink {
   int NumBubblesLeft() const override { return left; }
   bool HasBubblesLeftToShoot() const override { return loaded; }
   void ChangeBubbleNum(int delta) override { left += delta; }
+  void FillSkillProgress() override { ++skillFills; }
+  void ResetSkillProgress() override { ++skillResets; }
+  int skillFills = 0, skillResets = 0;
 };
 
 inline std::shared_ptr<PellmoraKit::GameConfiguration> TestConfiguration() {

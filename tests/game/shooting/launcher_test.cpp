@@ -181,8 +181,8 @@ TEST(LauncherTest, LastBubbleThatHitsATreasureReloadsTheLauncherWithWhatItAdded)
   ASSERT_NE(treasure, nullptr);
   // Remove the two bubbles under the treasure so the shot can reach it.
   scene.board.logic->OnNewRound();
-  scene.board.logic->DestroyTiles({scene.board.level->GetTile(1, 3), scene.board.level->GetTile(1, 4)}, false, false,
-                                  false, false, false);
+  scene.board.logic->DestroyTiles({scene.board.level->GetTile(1, 3), scene.board.level->GetTile(1, 4)},
+                                  {.transformVoids = false, .simulateExplode = false});
   ASSERT_TRUE(scene.WaitUntilReady());
   const int usageBefore = scene.board.logic->bubbleUsage;
   scene.ShootAt(1, 4);

@@ -155,7 +155,7 @@ TEST_F(GameScrollTest, LowestRowStaysInPlaceAsRowsComeAndGoUntilTheTopIsPinned) 
     for (int c = 0; c < scene.level->Width(r); ++c)
       if (Bubble* b = scene.level->GetTile(r, c)) lower.push_back(b);
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles(lower, true, false, false, false, false);
+  scene.logic->DestroyTiles(lower, {.fall = true, .transformVoids = false, .simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   scene.runner.Step(30);
   EXPECT_NEAR(Y(0, 0), 4.0f, 1e-4);
