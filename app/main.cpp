@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
 #include "platform/core/engine.h"
@@ -134,6 +135,7 @@ int ReadOptions(int argc, char** argv, Options& o) {
 
 bool StartScene(pf::Engine& engine, const Options& o) {
   const std::string& scene = o.scene;
+  app::ConnectGameConfiguration();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));

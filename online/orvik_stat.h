@@ -62,7 +62,8 @@ class OrvikStat : public pf::Component {
   std::string uid;
   // The app's bundle version given at initialisation.
   int version = 0;
-  // The id of the last game play the service acknowledged; 0 before the first.
+  // The id of the last game play started, once the service has answered; 0 before the first
+  // and for a play without an id.
   int game_id = 0;
 
   void SetTransport(std::shared_ptr<IStatTransport> next) { transport = std::move(next); }
@@ -70,8 +71,8 @@ class OrvikStat : public pf::Component {
 
   // Reports a game play and keeps the id the service returns for the next game record.
   void SendGameStart();
-  // Reports the result of the last game play. While that play's id has not come back yet, the
-  // record waits for it, so it is never filed under an earlier game.
+  // Reports the result of the last game play started. While that play's id has not come back
+  // yet, the record waits for it, so it is never filed under another game.
   void SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
                    int special_event_5);
   // Reports a diamond spend; release builds only.
@@ -82,7 +83,14 @@ class OrvikStat : public pf::Component {
  private:
   void PostForm(const std::string& path, const StatForm& form,
                 std::function<void(bool ok, const std::string& body)> done = {});
+  // One reported game play: its id once the reply is in, and the records waiting for it.
+  struct GamePlay {
+    bool answered = false;
+    int id = 0;
+    std::vector<StatForm> waitingRecords;
+  };
+  void PostGameRecord(StatForm form, int id);
+
   std::shared_ptr<IStatTransport> transport;
-  bool gameStartPending = false;
-  std::vector<StatForm> waitingRecords;
+  std::shared_ptr<GamePlay> lastGamePlay;
 };

@@ -16,6 +16,16 @@ PopupPrefab PopupPrefab::FromKey(const std::string& key) {
   return PopupPrefab{slash == std::string::npos ? key : key.substr(slash + 1), key, std::move(builder)};
 }
 
+void ResourceManager::Awake() {
+  for (auto* other : pf::GameObject::FindObjectsOfType<ResourceManager>(true)) {
+    if (other != this && !other->IsDestroyPending() && !other->gameObject()->IsDestroyPending()) {
+      pf::Destroy(gameObject());
+      return;
+    }
+  }
+  pf::DontDestroyOnLoad(gameObject());
+}
+
 void ResourceManager::Start() {
   Invoke([this] { InitPopupPrefabDict(); }, kPopupPrefabDictDelay);
 }

@@ -36,6 +36,9 @@ class ResourceManager : public Singleton<ResourceManager> {
   std::vector<pf::Ref<pf::GameObject>> remotePopupPrefabs;
   std::optional<std::map<std::string, PopupPrefab>> popupPrefabDict;
 
+  // The first manager is kept across scene loads, so its registry serves every later scene; a
+  // later duplicate destroys its own object.
+  void Awake() override;
   void Start() override;
 
   // Loads every template of the folder "Popups" and maps each by its name; a later template of
