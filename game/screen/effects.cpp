@@ -233,7 +233,7 @@ void CoinEffect::Update() {
     startFlyScale = transform().localScale();
     targetPosition = startFlyPosition;
     if (pf::Camera::main() && flyTarget) {
-      targetPosition = flyTarget->position();
+      targetPosition = flyTarget->transform().position();
       pf::Log::Info("fly target position : (" + std::to_string(targetPosition.x) + ", " +
                     std::to_string(targetPosition.y) + ", " + std::to_string(targetPosition.z) + ")");
     }

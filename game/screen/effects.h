@@ -130,7 +130,7 @@ class CoinEffect : public pf::Component {
   float fadeTime = 1;
   float vibrationOffset = 0.5f;
   float flyTime = 0.2f;
-  pf::Ref<pf::Transform> flyTarget;
+  pf::Ref<pf::GameObject> flyTarget;  // the object it flies to
   std::function<void(int)> onFlyComplete;
   int coinNumber = 0;
   float elapse = 0;

@@ -429,11 +429,20 @@ void GameScreen::RefuseLevel(const std::string& why) {
 }
 
 void GameScreen::BackToPreviousScene() {
+  // Never in the middle of the caller (a popup closing): the scene changes a frame later.
+  if (leaving) return;
+  leaving = true;
+  StartCoroutine(LeaveNextFrame());
+}
+
+pf::Routine GameScreen::LeaveNextFrame() {
+  co_await pf::NextFrame{};
   std::string scene = pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, kFallbackScene);
   if (scene.empty() || scene == kSceneName || !pf::SceneManager::Has(scene)) scene = kFallbackScene;
   if (!pf::SceneManager::Has(scene)) {
     pf::Log::Error("no scene to go back to");
-    return;
+    leaving = false;
+    co_return;
   }
   pf::SceneManager::LoadScene(scene);
 }

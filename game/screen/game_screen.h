@@ -15,6 +15,7 @@
 #include "game/screen/hud.h"
 #include "platform/core/object.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/top_canvas_handler.h"
 
 class BubbleFactory;
 class BubblePool;
@@ -39,7 +40,7 @@ class LevelSystem;
 class PlayerBubbles;
 class Shooter;
 
-class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost {
+class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost, public ITopCanvasHandler {
  public:
   static constexpr const char* kSceneName = "GameScreen";
   // The scene the player goes back to when nothing else is saved.
@@ -140,6 +141,7 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost 
   void ApplyBooster(InGameBoosterButton& button, PurchasableBoosterBubbleType type) override;
   void OpenBuyBoostersPopup(InGameBoosterButton& button) override;
   void ShowTopCanvas(bool show);
+  void HideTopCanvas(bool hide) override { ShowTopCanvas(!hide); }
 
   // The skill range band over rows above the bottom line (always true).
   bool SetupRangeIndication(pf::Transform& band, int rows);
@@ -150,6 +152,7 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost 
   void SetupGame();
   void CreateLevel();
   void BackToPreviousScene();
+  pf::Routine LeaveNextFrame();
   void RefuseLevel(const std::string& why);
   void StartPlay();
   void ShowResult(const std::string& title, const std::string& detail, bool canRetry);
@@ -171,6 +174,7 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost 
   pf::Ref<pf::GameObject> resultPanel;
   std::string resultText;
   bool levelReady = false;
+  bool leaving = false;
 };
 
 }  // namespace PellmoraKit

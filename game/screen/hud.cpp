@@ -380,12 +380,13 @@ void BuyBoostersPopup::OnBuyButtonPressed() {
     return;
   }
   pf::Ref<BuyBoostersPopup> self(this);
+  pf::Ref<InGameBoosterButton> button = boosterButton;
   const PurchasableBoosterBubbleType type = boosterBubbleType;
   items->PurchaseButtonOnClick(
       ParentScreen.Get(), offer.entityType, offer.cost,
-      [self, type, offer] {
-        BuyBoostersPopup* popup = self.Get();
-        if (popup) popup->Close();
+      [self, button, type, offer] {
+        // Closing may destroy the popup at once: nothing of it is read afterwards.
+        if (BuyBoostersPopup* popup = self.Get()) popup->Close();
         const std::string snake = StringExtensions::ToSnakeCase(std::string(EnumName(type)));
         if (offer.entityType == EntityType::Gem) {
           if (OrvikStat* stat = OrvikStat::Instance())
@@ -400,8 +401,7 @@ void BuyBoostersPopup::OnBuyButtonPressed() {
         BoardSound::Play("CoinsPopButton");
         const int stock = BoosterStock::Get(type) + offer.amount;
         BoosterStock::Set(type, stock);
-        if (popup)
-          if (InGameBoosterButton* button = popup->boosterButton.Get()) button->UpdateAmount(stock);
+        if (InGameBoosterButton* b = button.Get()) b->UpdateAmount(stock);
       },
       [] {});
 }

@@ -1,0 +1,150 @@
+// Level choice and set-up: the layout rules, a level that cannot be set up, the input lock.
+#include <gtest/gtest.h>
+
+#include "game/board/level_info.h"
+#include "game/screen/screen_services.h"
+#include "platform/ui/text.h"
+#include "tests/game/screen/screen_scene.h"
+#include "ui/screens/popup.h"
+
+namespace {
+
+using namespace screen_test;
+using PellmoraKit::GameScreen;
+
+TEST(GameScreenLayoutTest, TopBarCameraAndPackageRules) {
+  EXPECT_FLOAT_EQ(GameScreen::TopBarHeight(1080, 1920), 170);
+  EXPECT_FLOAT_EQ(GameScreen::TopBarHeight(1080, 2400), 320);
+  EXPECT_FLOAT_EQ(GameScreen::TopBarHeight(540, 960), 170);
+  EXPECT_FLOAT_EQ(GameScreen::TopBarHeight(1080, 1600), 170);  // never lower
+  EXPECT_FLOAT_EQ(GameScreen::CameraHalfHeight(9.1f, 1080, 1920), 9.1f * 1.02f * (1920.f / 1080.f) * 0.5f);
+  EXPECT_EQ(GameScreen::PackageLevelName("P", 3), "P/P3");
+  struct Case {
+    const char* package;
+    GameType type;
+  } cases[] = {{"", GameType::Main}, {"Challenge", GameType::Challenge}, {"Event", GameType::Event},
+               {"Spring", GameType::TimeChallenge}};
+  for (const auto& c : cases) EXPECT_EQ(GameScreen::GameTypeOfPackage(c.package), c.type) << c.package;
+}
+
+TEST(GameScreenSetupTest, BoardIsLaidOutFromTheLevelAsset) {
+  ScreenScene scene;
+  pf::PlayerPrefs::DeleteKey(Values::LAST_SELECTED_LEVEL);
+  ASSERT_TRUE(scene.runner.engine().LoadSceneNow(GameScreen::kSceneName));
+  for (pf::GameObject* root : scene.runner.engine().activeScene().GetRootGameObjects())
+    if (auto* s = root->GetComponent<GameScreen>()) scene.screen = s;
+  scene.runner.Step(3);
+  // No level saved: the screen's own number, 1.
+  ASSERT_TRUE(scene.screen->IsLevelReady());
+  auto info = scene.screen->GetLevelInfo();
+  EXPECT_EQ(info->Number, 1);
+  EXPECT_EQ(scene.screen->gameType(), GameType::Main);
+  const auto& positions = scene.screen->TilePositions();
+  ASSERT_EQ(static_cast<int>(positions.size()), info->Rows);
+  const auto layout = scene.screen->Layout();
+  EXPECT_FLOAT_EQ(layout.TotalWidth, layout.TileWidth * static_cast<float>(info->Columns) * 0.91f);
+  for (int r = 0; r < info->Rows; ++r) {
+    ASSERT_EQ(static_cast<int>(positions[static_cast<size_t>(r)].size()), info->Columns - r % 2) << r;
+    // Odd rows are shifted by half a bubble; rows step 0.85 of a bubble down.
+    EXPECT_NEAR(positions[static_cast<size_t>(r)][0].x - positions[0][0].x, r % 2 ? 0.5f * layout.TileWidth : 0, 1e-4);
+    EXPECT_NEAR(positions[0][0].y - positions[static_cast<size_t>(r)][0].y, 0.85f * layout.TileHeight * r, 1e-4);
+  }
+  // The board fills the screen's width plus 2 %.
+  pf::Camera* camera = pf::Camera::main();
+  EXPECT_NEAR(camera->orthographicSize() * 2 * camera->aspect(), layout.TotalWidth * 1.02f, 1e-3);
+  // Level 1 has no leaves goal: no leaves.
+  EXPECT_TRUE(scene.screen->Leaves().empty());
+  EXPECT_TRUE(scene.screen->CanPlayerShoot());
+  EXPECT_EQ(scene.Bubbles().NumBubblesLeft(), info->NumBubbles);
+}
+
+// A level that cannot be set up is never read: one log line, an alert, and back to the scene the
+// player came from once the alert closes.
+TEST(GameScreenSetupTest, MissingOrUnknownLevelsAreRefused) {
+  struct Case {
+    const char* what;
+    int number;
+    const char* package;
+    const char* logged;
+  } cases[] = {
+      {"a number past the catalogue", 9999, "", "not in the level catalogue"},
+      {"a package without that level", 4, "Nowhere", "Levels/Nowhere/Nowhere4"},
+      {"an event package without a running event", 1, "Event", "no event runs"},
+      {"a challenge without challenge levels", 1, "Challenge", "challenge catalogue has no level"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenScene scene;
+    pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, ScreenScene::kBack);
+    scene.Open(c.number, c.package);
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "The level is not set up"));
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, c.logged));
+    EXPECT_FALSE(scene.screen->IsLevelReady());
+    EXPECT_EQ(scene.screen->GetLevel(), nullptr);
+    EXPECT_EQ(scene.Bubbles().NumBubblesLeft(), 0);
+    EXPECT_FALSE(scene.screen->CanPlayerShoot());
+    ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->GetCurrentPopup() != nullptr; }, 60));
+    scene.screen->GetCurrentPopup()->Close();
+    ASSERT_TRUE(scene.runner.StepUntil(
+        [&] { return scene.runner.engine().activeScene().name() == ScreenScene::kBack; }, 120));
+  }
+}
+
+// A challenge run sets up one level per call: past the last level it ends the run instead of
+// looping.
+TEST(GameScreenSetupTest, ChallengeRunLoadsOneLevelPerStepAndEndsAfterTheLast) {
+  struct TwoChallenges : PellmoraKit::GameScreenServices {
+    std::string GetChallengeLevelName(int index) const override {
+      return index >= 1 && index <= 2 ? "Challenge" + std::to_string(index) : "";
+    }
+    int ChallengeLevelCount() const override { return 2; }
+  } services;
+  PellmoraKit::GameScreenServices::Install(&services);
+  ScreenScene scene;
+  pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, ScreenScene::kBack);
+  scene.Open(1, "Challenge");
+  ASSERT_TRUE(scene.screen->IsLevelReady());
+  EXPECT_EQ(scene.screen->gameType(), GameType::Challenge);
+  EXPECT_FALSE(scene.screen->inGameBoostersWidget->gameObject()->activeSelf());
+  const auto first = scene.screen->GetLevelInfo();
+  scene.screen->OnGameRestarted();
+  scene.screen->NextChallengeLevel();
+  EXPECT_NE(scene.screen->GetLevelInfo(), first);
+  EXPECT_EQ(scene.screen->completeChallengeNum, 1);
+  scene.screen->OnGameRestarted();
+  scene.screen->NextChallengeLevel();  // both won: the run ends with an alert
+  EXPECT_EQ(scene.screen->completeChallengeNum, 2);
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->GetCurrentPopup() != nullptr; }, 60));
+  scene.screen->GetCurrentPopup()->Close();
+  EXPECT_TRUE(scene.runner.StepUntil(
+      [&] { return scene.runner.engine().activeScene().name() == ScreenScene::kBack; }, 120));
+  PellmoraKit::GameScreenServices::Install(nullptr);
+}
+
+TEST(GameScreenSetupTest, InputLockHoldsWhileAnyReasonOrPopupHoldsIt) {
+  ScreenScene scene;
+  scene.Open(1);
+  GameScreen& screen = *scene.screen;
+  ASSERT_TRUE(screen.CanPlayerShoot());
+  screen.LockInput(InputLockReason::Popup);
+  screen.LockInput(InputLockReason::Scroll);
+  screen.UnlockInput(InputLockReason::Popup);  // the pause ends; the scroll still holds it
+  EXPECT_FALSE(screen.CanPlayerShoot());
+  screen.UnlockInput(InputLockReason::Scroll);
+  EXPECT_TRUE(screen.CanPlayerShoot());
+  // A shot still chaining keeps its lock when asked to unlock.
+  screen.LockInput(InputLockReason::Shot);
+  scene.Logic().HoldWork();
+  screen.UnlockInput(InputLockReason::Shot);
+  EXPECT_TRUE(screen.IsInputLocked());
+  scene.Logic().ReleaseWork();
+  screen.UnlockInput(InputLockReason::Shot);
+  scene.runner.Step(2);
+  // Any open popup keeps the launcher still, even with the lock free.
+  screen.ShowAlertString("hello");
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return screen.HasOpenPopup(); }, 60));
+  EXPECT_FALSE(screen.IsInputLocked());
+  EXPECT_FALSE(screen.CanPlayerShoot());
+}
+
+}  // namespace
