@@ -30,21 +30,6 @@ namespace {
 
 int autoPlayShots = -1;
 
-// Draws in a frame pass while it is enabled.
-class ScreenPass : public pf::Component {
- public:
-  ScreenPass(int order, std::string name, std::function<void(pf::Renderer&)> draw)
-      : order_(order), name_(std::move(name)), draw_(std::move(draw)) {}
-  void OnEnable() override { id_ = pf::DrawPasses::Add(order_, name_, draw_); }
-  void OnDisable() override { pf::DrawPasses::Remove(id_); }
-
- private:
-  int order_;
-  std::string name_;
-  std::function<void(pf::Renderer&)> draw_;
-  pf::DrawPassId id_ = 0;
-};
-
 // Floats gently up and down around where it was put.
 class Bob : public pf::Component {
  public:
@@ -108,7 +93,7 @@ pf::GameObject* Piece(const std::string& key, pf::Vec2 at, float size, int order
 void BuildBoot(pf::Scene&) {
   MakeCamera(9.4f);
   auto* backdrop = pf::GameObject::Create("Backdrop");
-  backdrop->AddComponent<ScreenPass>(pf::DrawPasses::kBackground, "Backdrop", Backdrop);
+  backdrop->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kBackground, "Backdrop", Backdrop);
 
   // A small board: offset rows of bubbles, covers, blockers and collectables.
   auto* board = pf::GameObject::Create("Board");
@@ -150,7 +135,7 @@ void BuildBoot(pf::Scene&) {
   Piece(Art::BubbleKey(1), {0, -1.75f}, 1.25f, 0, nullptr, 0);
 
   auto* ui = pf::GameObject::Create("Title");
-  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Title", [](pf::Renderer& r) {
+  ui->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kUi, "Title", [](pf::Renderer& r) {
     float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
     pf::TextStyle title;
     title.size = w * 0.15f;
@@ -207,7 +192,7 @@ void BuildGameScreen(pf::Scene& scene) {
 void BuildArtGallery(pf::Scene&) {
   MakeCamera(9);
   auto* ui = pf::GameObject::Create("Gallery");
-  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) { ArtGallery::Draw(r); });
+  ui->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) { ArtGallery::Draw(r); });
 }
 
 }  // namespace

@@ -59,21 +59,6 @@ const char* const kChallengeContinueChance = "challenge_continue_chance";
 
 // ---- Small scene pieces ----
 
-// Draws in a frame pass while it is enabled.
-class DrawPass : public pf::Component {
- public:
-  DrawPass(int order, std::string name, std::function<void(pf::Renderer&)> draw)
-      : order_(order), name_(std::move(name)), draw_(std::move(draw)) {}
-  void OnEnable() override { id_ = pf::DrawPasses::Add(order_, name_, draw_); }
-  void OnDisable() override { pf::DrawPasses::Remove(id_); }
-
- private:
-  int order_;
-  std::string name_;
-  std::function<void(pf::Renderer&)> draw_;
-  pf::DrawPassId id_ = 0;
-};
-
 // The sky behind the board: a gradient whose colours follow the level's background name.
 struct Sky {
   pf::Color top{0.16f, 0.24f, 0.5f, 1}, bottom{0.45f, 0.72f, 0.9f, 1};
@@ -122,23 +107,8 @@ pf::UIImage* UiImage(const std::string& name, pf::GameObject* parent, pf::Vec2 a
   return image;
 }
 
-pf::Text* OutlinedText(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size, float fontSize,
-                       pf::TextAnchor anchor = pf::TextAnchor::MiddleCenter) {
-  auto* shadow = PopupLook::AddText(parent, name + "Outline", "", {at.x + 3, at.y - 3}, size, fontSize,
-                                    {0.08f, 0.06f, 0.2f, 0.85f}, anchor, true);
-  shadow->raycastTarget = false;
-  auto* face = PopupLook::AddText(parent, name, "", at, size, fontSize, pf::Color::White(), anchor, true);
-  face->raycastTarget = false;
-  struct Follow : pf::Component {
-    pf::Ref<pf::Text> face, shadow;
-    void LateUpdate() override {
-      if (face && shadow && shadow->text != face->text) shadow->text = face->text;
-    }
-  };
-  auto* follow = face->gameObject()->AddComponent<Follow>();
-  follow->face = face;
-  follow->shadow = shadow;
-  return face;
+pf::Text* OutlinedText(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size, float fontSize) {
+  return AddOutlinedText(parent, name, at, size, fontSize);
 }
 
 // ---- The HUD ----
@@ -949,7 +919,7 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   // The sky behind everything, following the level's background.
   auto* sky = pf::GameObject::Create("Background");
   pf::Ref<GameScreen> self(screen);
-  sky->AddComponent<DrawPass>(pf::DrawPasses::kBackground, "GameBackground", [self](pf::Renderer& r) {
+  sky->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kBackground, "GameBackground", [self](pf::Renderer& r) {
     GameScreen* s = self.Get();
     DrawSky(r, SkyOf(s && s->levelInfo ? s->levelInfo->BackgroundSprite : ""));
   });

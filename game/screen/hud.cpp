@@ -140,8 +140,9 @@ pf::UIImage* AddImage(pf::GameObject* parent, const std::string& name, pf::Sprit
   return image;
 }
 
-// A count in white with a dark outline.
-pf::Text* AddCount(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size, float fontSize) {
+}  // namespace
+
+pf::Text* AddOutlinedText(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size, float fontSize) {
   pf::Text* shadow = PopupLook::AddText(parent, name + "Outline", "", {at.x + 3, at.y - 3}, size, fontSize,
                                         {0.1f, 0.08f, 0.2f, 0.8f}, pf::TextAnchor::MiddleCenter, true);
   shadow->raycastTarget = false;
@@ -152,7 +153,7 @@ pf::Text* AddCount(pf::GameObject* parent, const std::string& name, pf::Vec2 at,
   struct Follow : pf::Component {
     pf::Ref<pf::Text> face, shadow;
     void LateUpdate() override {
-      if (face && shadow) shadow->text = face->text;
+      if (face && shadow && shadow->text != face->text) shadow->text = face->text;
     }
   };
   auto* follow = text->gameObject()->AddComponent<Follow>();
@@ -160,6 +161,8 @@ pf::Text* AddCount(pf::GameObject* parent, const std::string& name, pf::Vec2 at,
   follow->shadow = shadow;
   return text;
 }
+
+namespace {
 
 template <class W>
 W* MakeGoalWidget(pf::GameObject* parent, pf::SpritePtr sprite, float size) {
@@ -169,7 +172,7 @@ W* MakeGoalWidget(pf::GameObject* parent, pf::SpritePtr sprite, float size) {
   widget->Image = AddImage(object, "Image", std::move(sprite), {0, 12}, {size * 0.72f, size * 0.72f});
   widget->TickImage = AddImage(object, "Tick", ScreenArt::Sprite(ScreenArt::Picture::Tick), {size * 0.3f, size * 0.28f},
                                {size * 0.4f, size * 0.4f});
-  widget->Text = AddCount(object, "Amount", {0, -size * 0.42f}, {size * 1.2f, size * 0.4f}, size * 0.3f);
+  widget->Text = AddOutlinedText(object, "Amount", {0, -size * 0.42f}, {size * 1.2f, size * 0.4f}, size * 0.3f);
   return widget;
 }
 

@@ -218,6 +218,9 @@ class BuyBoostersPopup : public Popup {
   static pf::GameObject* Build(pf::GameObject* parent);
 };
 
+// A bold white text with a dark outline that follows it.
+pf::Text* AddOutlinedText(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size, float fontSize);
+
 // The pack size and price of a booster type; types outside 0 to 3 have the super aim's price.
 struct BoosterOffer {
   int amount = 0;
