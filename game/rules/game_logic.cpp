@@ -770,7 +770,8 @@ void GameLogic::MainWinGame() {
   gameWon = true;
   EndGame();
   const int next = pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0);
-  const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  // The program opens level 1 while no level has been chosen.
+  const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1);
   Values::IncreaseEntry(Values::COMPLETED_LEVEL_NUM);
   pf::Log::Warning("bubble usage : " + std::to_string(bubbleUsage));
   if (gameScreen) gameScreen->AttemptMainLevel(levelNum, true, bubbleUsage);
@@ -970,8 +971,15 @@ void GameLogic::ResetShotStatus() {
 // ---------------------------------------------------------------------------------------------
 // Score
 
-int GameLogic::GetBonusPointForDestroyingBubble(bool) { return 0; }
-int GameLogic::GetShotBonus(int) { return 0; }
+int GameLogic::GetBonusPointForDestroyingBubble(bool isFall) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->DestroyBubbleBonus() + (isFall ? currentCharacter->FallingShootBonus() : 0);
+}
+
+int GameLogic::GetShotBonus(int destroyBubbleNum) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->ShotBonus(isEffectiveShoot, isBounced, isPenetrated, destroyBubbleNum, comboNum);
+}
 
 void GameLogic::OnBubbleExploded(Bubble* bubble, bool isFall, bool isUnusedBubble) {
   if (auto* collectable = As<CollectableBubble>(bubble)) EventManager::RaiseEvent(CollectablesCollectedEvent{collectable->Type, 1});

@@ -74,6 +74,8 @@ class GameLogic : public pf::Component, public LandingLink {
   std::shared_ptr<const GameConfiguration> gameConfig;
   GameScreenLink* gameScreen = nullptr;   // not owned
   LauncherLink* playerBubbles = nullptr;  // not owned
+  // The bonuses of the animal in play; none without one.
+  CharacterBonusLink* currentCharacter = nullptr;  // not owned
   pf::Ref<GameScroll> gameScroll;
   pf::Ref<BubbleFactory> bubbleFactory;
   pf::Ref<BubblePool> bubblePool;

@@ -75,6 +75,18 @@ class GameScreenLink : public InputLockLink {
   virtual void AttemptMainLevel(int /*level*/, bool /*passed*/, int /*bubbleUsage*/) {}
 };
 
+// The animal in play as the score reads it: its bonus points at its level (character data).
+class CharacterBonusLink {
+ public:
+  virtual ~CharacterBonusLink() = default;
+  // Per popped or dropped bubble; the falling bonus comes on top for a dropped one.
+  virtual int DestroyBubbleBonus() const = 0;
+  virtual int FallingShootBonus() const = 0;
+  // Per shot, from its status.
+  virtual int ShotBonus(bool isEffectiveShoot, bool isBounced, bool isPenetrated, int destroyBubbleNum,
+                        int comboNum) const = 0;
+};
+
 class LauncherLink {
  public:
   virtual ~LauncherLink() = default;

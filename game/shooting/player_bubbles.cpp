@@ -202,8 +202,13 @@ pf::Routine PlayerBubbles::SpawnInitialBubbles() {
 void PlayerBubbles::ShootBubble(pf::Vec2 shootDir, pf::Vec2 hitPoint) {
   pf::GameObject* current = currentBubble.Get();
   if (!current || swappingBubbles || (GameScreen && GameScreen->IsInputLocked())) return;
-  BoardSound::Play("Shoot");
   PellmoraKit::GameLogic* logic = GameLogic.Get();
+  // A shot outside play would never be resolved and would hold input locked for good.
+  if (logic && !logic->GameStarted()) {
+    pf::Log::Warning("shot refused: the game is not running");
+    return;
+  }
+  BoardSound::Play("Shoot");
   if (logic) {
     logic->operationNum += 1;
     logic->OnNewRound();
@@ -358,8 +363,10 @@ pf::Routine PlayerBubbles::CheckLegalBubblesOnHandAfterMoves() {
 }
 
 void PlayerBubbles::CheckLegalBubblesOnHand() {
+  // With no bubble in hand there is nothing to replace; the flag must not stay set, or a
+  // launcher loaded again later (a treasure, a continue) could never swap.
+  if (!primaryBubble) return;
   spawningLegalBubbles = true;
-  if (!primaryBubble) return;  // stays set until the game is continued
   auto legal = [&](pf::GameObject* object) {
     auto color = ColorOf(object);
     return !color || std::find(availableColors.begin(), availableColors.end(), *color) != availableColors.end();

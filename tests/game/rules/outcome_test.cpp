@@ -169,6 +169,28 @@ TEST(OutcomeTest, GameStateLeavesTheEventBusWhenItsGameEnds) {
   EventManager::RaiseEvent(BubblesCollectedEvent{ColorBubbleType::Red, 1});
 }
 
+TEST(OutcomeTest, ScoreTakesTheAnimalsBonusesPerBubbleAndPerShot) {
+  struct Animal : CharacterBonusLink {
+    mutable std::vector<std::string> shots;
+    int DestroyBubbleBonus() const override { return 2; }
+    int FallingShootBonus() const override { return 5; }
+    int ShotBonus(bool effective, bool bounced, bool penetrated, int destroyed, int combo) const override {
+      shots.push_back(std::to_string(effective) + std::to_string(bounced) + std::to_string(penetrated) + " " +
+                      std::to_string(destroyed) + " " + std::to_string(combo));
+      return 100;
+    }
+  } animal;
+  BoardScene scene;
+  scene.logic->currentCharacter = &animal;
+  // Three reds pop; the green hanging from them falls.
+  scene.Load(R"(Red Red Blue Blue
+                  Green . .)");
+  scene.ShootInto(ColorBubbleType::Red, 1, 1);
+  ASSERT_TRUE(scene.Settle());
+  EXPECT_EQ(scene.logic->gameState().Score, 3 * (10 + 2) + (10 + 2 + 5) + 100);
+  EXPECT_EQ(animal.shots, std::vector<std::string>{"100 4 1"});
+}
+
 TEST(OutcomeTest, EndOfAShotWinsLosesOrGoesOn) {
   struct Case {
     const char* name;

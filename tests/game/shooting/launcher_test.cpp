@@ -80,6 +80,13 @@ TEST(LauncherTest, NoShotWhileInputIsLockedForAnyReason) {
   scene.board.screen.UnlockInput(InputLockReason::Popup);
   scene.ShootAt(1, 2);
   EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 4);
+  ASSERT_TRUE(scene.WaitUntilReady());
+  // Once the game has ended no shot leaves, so none can hold input locked.
+  scene.board.logic->LoseGame();
+  scene.ShootAt(1, 4);
+  scene.board.runner.Step(60);
+  EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 4);
+  EXPECT_FALSE(scene.board.screen.locked());
 }
 
 TEST(LauncherTest, ScriptedOrderOfTheSecondLevelHandsOutItsFirstBubbles) {
@@ -186,13 +193,20 @@ TEST(LauncherTest, LastBubbleThatHitsATreasureReloadsTheLauncherWithWhatItAdded)
   ASSERT_TRUE(scene.WaitUntilReady());
   const int usageBefore = scene.board.logic->bubbleUsage;
   scene.ShootAt(1, 4);
+  EXPECT_FALSE(scene.bubbles->HasBubblesLeftToShoot());
+  // The colour analysis after the shot finds the launcher empty.
+  scene.bubbles->UpdateAvailableColors({ColorBubbleType::Red, ColorBubbleType::Blue, ColorBubbleType::Green});
   ASSERT_TRUE(scene.WaitUntilReady());
   EXPECT_FALSE(scene.board.logic->GameLost());
   EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 2);
   EXPECT_EQ(scene.board.logic->bubbleUsage, usageBefore + 1 - 2);
   ASSERT_NE(scene.bubbles->PrimaryBubble(), nullptr);
   EXPECT_NE(scene.bubbles->SecondaryBubble(), nullptr);
-  // And the player can shoot them.
+  // And the player can swap and shoot them.
+  pf::GameObject* second = scene.bubbles->SecondaryBubble();
+  scene.bubbles->SwapBubbles();
+  scene.board.runner.StepSeconds(0.3);
+  EXPECT_EQ(scene.bubbles->PrimaryBubble(), second);
   scene.ShootAt(2, 0);
   EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 1);
 }
@@ -271,6 +285,41 @@ TEST(LauncherTest, BubblesInHandCarryNoCell) {
       EXPECT_EQ(o->GetComponent<Bubble>()->Column, -1);
     }
   }
+}
+
+TEST(LauncherTest, ColourThatLeftTheBoardIsReplacedInHandOnceTheRefillHasEnded) {
+  LauncherScene scene;
+  scene.Load(R"(Red Blue Red Blue Red Blue Red Blue Red
+                  Blue Red Blue Red Blue Red Blue Red)",
+             10, true, {0, 0, 0, 0});  // reds first
+  scene.ShootAt(2, 4);
+  scene.board.runner.StepSeconds(0.45);
+  ASSERT_TRUE(scene.bubbles->IsRefilling());
+  // The colour analysis: only blue is left to shoot at.
+  scene.board.factory->PostLevelInitialize(*scene.board.info, {ColorBubbleType::Blue}, nullptr);
+  scene.bubbles->UpdateAvailableColors({ColorBubbleType::Blue});
+  EXPECT_EQ(ColorName(scene.bubbles->SecondaryBubble()), "Red");  // still moving in: not yet
+  ASSERT_TRUE(scene.WaitUntilReady());
+  EXPECT_EQ(ColorName(scene.bubbles->PrimaryBubble()), "Blue");
+  EXPECT_EQ(ColorName(scene.bubbles->SecondaryBubble()), "Blue");
+  EXPECT_EQ(scene.bubbles->CurrentBubble(), scene.bubbles->PrimaryBubble());
+  EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 9);
+}
+
+TEST(LauncherTest, EliteLauncherSlidesOutToOneSideThenBackAndForth) {
+  LauncherScene scene;
+  pf::PlayerPrefs::SetInt("is_elite_mode", 1);
+  scene.bubbles->slidePeriod = 4;
+  scene.bubbles->slideScreenWidthRatio = 1.0f / (8 * 0.5625f);  // a slide radius of 1
+  scene.bubbles->Awake();
+  ASSERT_TRUE(scene.bubbles->IsEliteMode());
+  const std::pair<float, float> times[] = {{0, 0}, {0.5f, 0.5f}, {1, 1}, {2, 0}, {3, -1}, {4, 0}, {5, 1}, {7, -1}};
+  for (auto [t, x] : times) EXPECT_NEAR(scene.bubbles->GetWorldXposFromAbsTime(t), x, 1e-4) << t;
+  // Inside a package the launcher stays put.
+  pf::PlayerPrefs::SetString("last_selected_package", "Challenge");
+  scene.bubbles->Awake();
+  EXPECT_FALSE(scene.bubbles->IsEliteMode());
+  EXPECT_NEAR(scene.bubbles->GetWorldXposFromAbsTime(3), 0, 1e-6);
 }
 
 }  // namespace

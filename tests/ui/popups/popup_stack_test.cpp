@@ -236,7 +236,10 @@ TEST(PopupStackTest, TheRegistrySurvivesSceneLoadsAndServesTheNextScene) {
     canvasObject->AddComponent<RecordingScreen>()->Canvas = canvasObject->AddComponent<pf::Canvas>();
   };
   runner.engine().RegisterScene("First", build);
-  runner.engine().RegisterScene("Second", build);
+  runner.engine().RegisterScene("Second", [build](pf::Scene& scene) {
+    build(scene);
+    pf::Resources::RegisterTemplate("Popups/Late", screens_test::BuildPlain);  // a template of this scene
+  });
   ASSERT_TRUE(runner.engine().LoadSceneNow("First"));
   runner.StepSeconds(0.6);
   ResourceManager* first = ResourceManager::Instance();
@@ -255,7 +258,9 @@ TEST(PopupStackTest, TheRegistrySurvivesSceneLoadsAndServesTheNextScene) {
   ASSERT_EQ(screen->CurrentPopups.size(), 1u);
   screen->CloseCurrentPopup();
   EXPECT_EQ(Events(), (Strings{"screen resume", "closed"}));
+  EXPECT_NE(screen->OpenPopup<RecordingPopup>("Popups/Late"), nullptr);
   pf::Resources::UnregisterTemplate("Popups/Plain");
+  pf::Resources::UnregisterTemplate("Popups/Late");
 }
 
 TEST(PopupStackTest, AnimatedButtonsOfAClosingPopupDoNotFire) {
