@@ -104,7 +104,7 @@ TEST(SnapTest, ContactThatNamesNoBubbleRestsInTheNearestFreeCellAndEndsItsRound)
   EXPECT_EQ(scene.level->GetTile(2, 1), shot);
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
 }
 
 TEST(SnapTest, ShotThatTouchesABubbleAfterACeilingShotIsNoCeilingShot) {
