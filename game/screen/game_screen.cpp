@@ -297,6 +297,37 @@ void GameScreen::Start() {
     widget->Initialize(pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1));
   // The level-start popups come with the popups of the level; play starts at once.
   StartPlay();
+  ShowIntroductions();
+}
+
+void GameScreen::ShowIntroductions() {
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  auto tile = levelSystem ? levelSystem->GetTileIntro(n) : std::nullopt;
+  if (!tile) {
+    OfferStories(n);
+    return;
+  }
+  // Once per tile for the install; the tile's description card comes with the level map.
+  Values::TriggerActionIfAbsence("finishIntro" + tile->tileName, [this, n, name = tile->tileName] {
+    pf::Log::Info("tile introduction: " + name);
+    OfferStories(n);
+  });
+}
+
+void GameScreen::OfferStories(int n) {
+  GameScreenServices& services = GameScreenServices::Current();
+  const std::string levelStory = "Level" + std::to_string(n) + "Intro";
+  auto booster = levelSystem ? levelSystem->GetBoosterIntro(n) : std::nullopt;
+  const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
+  if (!booster || !package.empty()) {
+    services.CheckStartIntroductionStory(levelStory, {});
+    return;
+  }
+  const std::string boosterStory = std::string(EnumName(booster->purchasableBoosterBubbleType)) + "Intro";
+  if (!services.CheckStartIntroductionStory(boosterStory, [levelStory] {
+        GameScreenServices::Current().CheckStartIntroductionStory(levelStory, {});
+      }))
+    services.CheckStartIntroductionStory(levelStory, {});
 }
 
 void GameScreen::StartPlay() {

@@ -155,6 +155,9 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   pf::Routine LeaveNextFrame();
   void RefuseLevel(const std::string& why);
   void StartPlay();
+  // The tile introduction (once per tile), then the booster and level stories of level n.
+  void ShowIntroductions();
+  void OfferStories(int n);
   void ShowResult(const std::string& title, const std::string& detail, bool canRetry);
   void CloseResult();
   void StoreMainLevelResult();

@@ -84,3 +84,34 @@ TEST(PlayScreenTest, LevelIsLostWhenItsBubblesRunOutAndNothingIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace screen_test;
+using PellmoraKit::AutoPlayer;
+
+TEST(PlayScreenTest, RetryAfterALossBuildsTheLevelAgainForANewAttempt) {
+  ScreenScene scene;
+  scene.Open(1);
+  scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
+  ASSERT_TRUE(scene.Logic().GameLost());
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return !scene.screen->ResultText().empty(); }, 600));
+  const auto* firstBoard = scene.screen->GetLevel();
+
+  scene.Logic().RestartGame();  // the result's Retry
+  EXPECT_TRUE(scene.screen->ResultText().empty());
+  ASSERT_TRUE(scene.screen->IsLevelReady());
+  EXPECT_NE(scene.screen->GetLevel(), firstBoard);
+  EXPECT_EQ(scene.Logic().gameState().Score, 0);
+  EXPECT_EQ(scene.Logic().bubbleUsage, 0);
+  EXPECT_EQ(scene.screen->GameUi->ScoreWidget->FillAmount(), 0);
+  EXPECT_EQ(scene.screen->LevelGoalsWidget->Widget(0)->Remaining(), 10);
+  EXPECT_EQ(scene.Bubbles().NumBubblesLeft(), scene.screen->GetLevelInfo()->NumBubbles);
+  // Play starts again a moment later, and the new attempt can be won.
+  ASSERT_TRUE(scene.WaitForShot());
+  scene.PlayToTheEnd(AutoPlayer::Aim::Match);
+  EXPECT_TRUE(scene.Logic().GameWon());
+  EXPECT_EQ(scene.screen->LevelGoalsWidget->Widget(0)->Remaining(), 0);
+}
+
+}  // namespace

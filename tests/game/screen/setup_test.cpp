@@ -148,3 +148,43 @@ TEST(GameScreenSetupTest, InputLockHoldsWhileAnyReasonOrPopupHoldsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records the stories offered and plays each at once.
+struct StoryRecorder : PellmoraKit::GameScreenServices {
+  std::vector<std::string> offered;
+  bool CheckStartIntroductionStory(const std::string& name, std::function<void()> onFinished) override {
+    offered.push_back(name);
+    if (onFinished) onFinished();
+    return true;
+  }
+};
+
+TEST(GameScreenSetupTest, IntroductionsAfterSetUpFollowTheTileAndBoosterOfTheLevel) {
+  struct Case {
+    int level;
+    bool tileSeen;
+    std::vector<std::string> stories;
+  } cases[] = {
+      {1, false, {"Level1Intro"}},                          // nothing to introduce
+      {3, false, {"SuperAimIntro", "Level3Intro"}},         // a booster, no tile
+      {5, false, {"RainbowBubbleIntro", "Level5Intro"}},    // the tile first, then both stories
+      {5, true, {}},                                        // tile already introduced: nothing more
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.tileSeen ? ", tile seen" : ""));
+    StoryRecorder stories;
+    PellmoraKit::GameScreenServices::Install(&stories);
+    ScreenScene scene;
+    if (c.tileSeen) Values::SetTriggered("finishIntroStone");
+    scene.Open(c.level);
+    EXPECT_EQ(stories.offered, c.stories);
+    if (c.level == 5) {
+      EXPECT_TRUE(Values::IsTriggered("finishIntroStone"));
+    }
+    PellmoraKit::GameScreenServices::Install(nullptr);
+  }
+}
+
+}  // namespace
