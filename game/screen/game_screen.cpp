@@ -145,7 +145,7 @@ ScoreWidget* BuildScoreBar(pf::GameObject* bar) {
   auto* fillRT = fill->GetComponent<pf::RectTransform>();
   fillRT->SetPivot({0, 0.5f});
   fillRT->SetAnchoredPosition({40 - 260, -22});
-  widget->scoreText = OutlinedText(bar, "Score", {180, 28}, {300, 60}, 48);
+  widget->scoreText = OutlinedText(bar, "Score", {190, 44}, {300, 60}, 48);
   return widget;
 }
 
@@ -898,17 +898,18 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   topBack->SetSprite(Art::Sprite("UI/White"));
   topBack->color = {0.2f, 0.14f, 0.38f, 1};
   screen->topBarRT = topRT;
-  pf::GameObject* scoreBar = UiObject("ScoreBar", topBar, {-230, -95}, {600, 150});
+  // Children sit relative to the bar's middle.
+  pf::GameObject* scoreBar = UiObject("ScoreBar", topBar, {-230, 2}, {600, 150});
   auto* scoreWidget = BuildScoreBar(scoreBar);
   auto* ui = canvasObject->AddComponent<PellmoraKit::GameUi>();
   ui->ScoreWidget = scoreWidget;
-  pf::GameObject* goalsObject = UiObject("Goals", topBar, {330, -88}, {380, 150});
+  pf::GameObject* goalsObject = UiObject("Goals", topBar, {330, 0}, {380, 150});
   auto* goals = goalsObject->AddComponent<PellmoraKit::LevelGoalsWidget>();
-  goals->widgetSize = 120;
+  goals->widgetSize = 110;
   for (int i = 0; i < Art::kBubbleColorCount; ++i) goals->BubbleSprites.push_back(Art::BubbleSprite(i));
   goals->CollectableSprites.push_back(Art::Sprite(Art::CollectableKey(0)));
   goals->LeafSprite = ScreenArt::Sprite(ScreenArt::Picture::Leaf);
-  screen->levelTitleText = OutlinedText(topBar, "LevelTitle", {-230, -30}, {560, 56}, 40);
+  screen->levelTitleText = OutlinedText(topBar, "LevelTitle", {-380, 48}, {240, 56}, 40);
 
   // The bubble count beside the launcher, the swap icon beside the waiting bubble.
   pf::GameObject* bottom = UiObject("Bottom", canvasObject, {0, 0}, {kCanvasWidth, 10});
