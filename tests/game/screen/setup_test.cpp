@@ -3,6 +3,7 @@
 
 #include "game/board/level_info.h"
 #include "game/screen/screen_services.h"
+#include "game/shooting/shooter.h"
 #include "platform/ui/text.h"
 #include "tests/game/screen/screen_scene.h"
 #include "ui/screens/popup.h"
@@ -185,6 +186,43 @@ TEST(GameScreenSetupTest, IntroductionsAfterSetUpFollowTheTileAndBoosterOfTheLev
     }
     PellmoraKit::GameScreenServices::Install(nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using PellmoraKit::PurchasableBoosterBubbleType;
+
+TEST(GameScreenSetupTest, BoosterButtonsActOnTheLauncherOrOpenThePurchase) {
+  ScreenScene scene;
+  scene.Open(9);  // every booster is introduced by level 9
+  ASSERT_TRUE(scene.screen->IsLevelReady());
+  auto& buttons = scene.screen->inGameBoostersWidget->buttons;
+  for (auto& button : buttons) EXPECT_TRUE(button->isAvailable);
+
+  buttons[0]->OnButtonPressed();  // super aim: the longer aim line, no bubble
+  EXPECT_TRUE(scene.screen->Shooter->IsSuperAimEnabled());
+  EXPECT_FALSE(scene.Bubbles().IsSpecialBubbleActive());
+  buttons[0]->OnButtonPressed();  // already on: nothing spent
+  EXPECT_EQ(PellmoraKit::BoosterStock::Get(PurchasableBoosterBubbleType::SuperAim), 1);
+
+  buttons[2]->OnButtonPressed();  // a horizontal bomb goes in front of the launcher
+  EXPECT_TRUE(scene.Bubbles().IsSpecialBubbleActive());
+  EXPECT_NE(scene.Bubbles().CurrentBubble(), scene.Bubbles().PrimaryBubble());
+  EXPECT_EQ(PellmoraKit::BoosterStock::Get(PurchasableBoosterBubbleType::HorizontalBomb), 1);
+
+  // None left of a type: the purchase popup opens over the top canvas.
+  PellmoraKit::BoosterStock::Set(PurchasableBoosterBubbleType::CircleBomb, 0);
+  buttons[3]->OnButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->HasOpenPopup(); }, 60));
+  EXPECT_NE(dynamic_cast<PellmoraKit::BuyBoostersPopup*>(scene.screen->GetCurrentPopup()), nullptr);
+  scene.runner.Step();
+  EXPECT_TRUE(scene.screen->TopCanvas->activeSelf());
+  EXPECT_FALSE(scene.screen->CanPlayerShoot());
+  scene.screen->GetCurrentPopup()->Close();
+  scene.runner.StepSeconds(0.7);
+  EXPECT_FALSE(scene.screen->TopCanvas->activeSelf());
 }
 
 }  // namespace
