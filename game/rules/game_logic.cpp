@@ -569,7 +569,10 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
   bubble->SetColliderEnabled(false);
 
   auto* color = As<ColorBubble>(bubble);
-  if (bubble->Row == 0 && leaves && bubble->Column >= 0 && bubble->Column < static_cast<int>(leaves->size()) &&
+  // Only a bubble in its grid cell has neighbours and a leaf: one fired from hand at the end of
+  // a level has none, whatever cell numbers it carries.
+  const bool inGrid = level && level->GetTile(bubble->Row, bubble->Column) == bubble;
+  if (inGrid && bubble->Row == 0 && leaves && bubble->Column >= 0 && bubble->Column < static_cast<int>(leaves->size()) &&
       (*leaves)[static_cast<size_t>(bubble->Column)]) {
     if (!color || color->CoverType == CoverType::None || weakCoverTypes.count(color->CoverType)) {
       DestroyLeaf(bubble->Column);
@@ -585,9 +588,9 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
       bubble->IsBeingDestroyed = false;
       return;
     }
-    if (!isReplaced) DestroyStones(bubble);
+    if (inGrid && !isReplaced) DestroyStones(bubble);
     if (weakCoverTypes.count(color->CoverType)) RemoveCover(bubble->gameObject(), false);
-    if (transformVoids) {
+    if (inGrid && transformVoids) {
       for (Bubble* made : TransformVoidBubbles(bubble))
         if (std::none_of(newBubbles.begin(), newBubbles.end(), [made](const pf::Ref<Bubble>& r) { return r == made; }))
           newBubbles.emplace_back(made);

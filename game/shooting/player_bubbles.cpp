@@ -38,6 +38,18 @@ std::optional<ColorBubbleType> ColorOf(pf::GameObject* object) {
 
 pf::Vec3 Flat(pf::Vec2 p) { return {p.x, p.y, 0}; }
 
+// A bubble left in hand from an earlier attempt goes back to its pool (or away without one).
+void PutAway(pf::GameObject* object) {
+  if (!object || !object->activeInHierarchy()) return;
+  if (Bubble* b = BubbleOf(object); b && b->Shooting()) return;  // a shot belongs to the board
+  pf::Tweens::Kill(object);
+  auto* marker = object->GetComponent<PooledObject>();
+  if (ObjectPool* pool = marker ? marker->Pool.Get() : nullptr)
+    pool->ReturnObject(object);
+  else
+    pf::Destroy(object);
+}
+
 }  // namespace
 
 void PlayerBubbles::Awake() {
@@ -154,6 +166,11 @@ void PlayerBubbles::SetCollider(pf::GameObject* bubbleObj, bool enabled) {
 }
 
 void PlayerBubbles::Initialize(std::shared_ptr<const LevelInfo> levelInfo) {
+  // A new attempt: nothing of the last one may move or stay in hand.
+  StopAllCoroutines();
+  PutAway(currentBubble.Get());
+  PutAway(primaryBubble.Get());
+  PutAway(secondaryBubble.Get());
   isSpecialBubbleActive = false;
   isCurrentBubbleShot = passBubbleLock = swappingBubbles = spawningNextBubbles = spawningLegalBubbles = false;
   justShooted = false;

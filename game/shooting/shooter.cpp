@@ -44,7 +44,9 @@ void Shooter::Awake() {
 
 void Shooter::Start() {
   if (dots.empty()) CreateDots(DefaultMaxDots);
-  HideDots();
+  // No aim line until the first accepted drag.
+  dotsHidden = true;
+  for (auto& dot : dots) SetDotTransparency(dot.Get(), 0);
 }
 
 pf::Vec3 Shooter::ScreenToWorld(pf::Vec2 screen) const {
@@ -94,7 +96,8 @@ void Shooter::ApplySuperAim(const pf::TemplateBuilder& indication) {
   DestroyDots();
   CreateDots(SuperAimMaxDots);
   isSuperAimEnabled = true;
-  if (dotsHidden) HideDots();
+  if (dotsHidden)
+    for (auto& dot : dots) SetDotTransparency(dot.Get(), 0);
 }
 
 void Shooter::ShowDots() {

@@ -270,6 +270,20 @@ TEST(LauncherTest, EndOfGameSequenceFiresTheBubblesLeftForPointsThenOpensTheWinP
   }
 }
 
+TEST(LauncherTest, BubblesFiredFromHandAtTheEndTouchNothingOnTheBoard) {
+  // A stone and a void in the top corner cells, away from the reds the winning shot pops.
+  for (const char* corner : {"Stone", "Void"}) {
+    SCOPED_TRACE(corner);
+    LauncherScene scene;
+    scene.Load(std::string(corner) + " Blue Green Red Red Blue", 6, false);
+    scene.ShootAt(1, 3);
+    ASSERT_TRUE(scene.board.runner.StepUntil([&] { return scene.board.logic->GameWon(); }, 600));
+    scene.board.runner.StepSeconds(5);
+    ASSERT_EQ(scene.bubbles->NumBubblesLeft(), 0);
+    EXPECT_EQ(scene.board.Board().substr(0, 4), std::string(corner).substr(0, 4));
+  }
+}
+
 TEST(LauncherTest, BubblesInHandCarryNoCell) {
   LauncherScene scene;
   // A bubble popped from the board goes back to its pool with its old cell.
@@ -285,6 +299,26 @@ TEST(LauncherTest, BubblesInHandCarryNoCell) {
       EXPECT_EQ(o->GetComponent<Bubble>()->Column, -1);
     }
   }
+}
+
+TEST(LauncherTest, NewAttemptPutsTheBubblesOfTheLastOneAway) {
+  LauncherScene scene;
+  scene.Load(R"(Red Blue Green Red Blue Green Red Blue Green
+                  Red Blue Green Red Blue Green Red Blue)",
+             10);
+  scene.ShootAt(2, 4);
+  scene.board.runner.StepSeconds(0.45);  // mid-refill
+  ASSERT_NE(scene.bubbles->SecondaryBubble(), nullptr);
+  scene.bubbles->Initialize(scene.board.info);
+  ASSERT_TRUE(scene.WaitUntilReady());
+  EXPECT_EQ(scene.bubbles->NumBubblesLeft(), 10);
+  // Exactly the two new bubbles wait at the pivots.
+  int atPivots = 0;
+  for (auto* b : pf::GameObject::FindObjectsOfType<Bubble>()) {
+    const pf::Vec3 p = b->transform().position();
+    if (p.y < -5.5f) ++atPivots;
+  }
+  EXPECT_EQ(atPivots, 2);
 }
 
 TEST(LauncherTest, ColourThatLeftTheBoardIsReplacedInHandOnceTheRefillHasEnded) {
