@@ -13,6 +13,7 @@
 #include "game/rules/game_logic.h"
 #include "game/screen/auto_player.h"
 #include "game/screen/game_screen.h"
+#include "game/screen/screen_services.h"
 #include "game/shooting/player_bubbles.h"
 #include "game/skills/character_game_logic.h"
 #include "platform/core/log.h"
@@ -24,6 +25,12 @@
 namespace screen_test {
 
 using PellmoraKit::GameScreen;
+
+// Installs services for the life of a test, whatever way it ends.
+struct ServicesGuard {
+  explicit ServicesGuard(PellmoraKit::GameScreenServices* services) { PellmoraKit::GameScreenServices::Install(services); }
+  ~ServicesGuard() { PellmoraKit::GameScreenServices::Install(nullptr); }
+};
 
 class ScreenScene {
  public:

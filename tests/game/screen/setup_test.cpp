@@ -100,7 +100,7 @@ TEST(GameScreenSetupTest, ChallengeRunLoadsOneLevelPerStepAndEndsAfterTheLast) {
     }
     int ChallengeLevelCount() const override { return 2; }
   } services;
-  PellmoraKit::GameScreenServices::Install(&services);
+  ServicesGuard guard(&services);
   ScreenScene scene;
   pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, ScreenScene::kBack);
   scene.Open(1, "Challenge");
@@ -119,7 +119,6 @@ TEST(GameScreenSetupTest, ChallengeRunLoadsOneLevelPerStepAndEndsAfterTheLast) {
   scene.screen->GetCurrentPopup()->Close();
   EXPECT_TRUE(scene.runner.StepUntil(
       [&] { return scene.runner.engine().activeScene().name() == ScreenScene::kBack; }, 120));
-  PellmoraKit::GameScreenServices::Install(nullptr);
 }
 
 TEST(GameScreenSetupTest, InputLockHoldsWhileAnyReasonOrPopupHoldsIt) {
@@ -176,7 +175,7 @@ TEST(GameScreenSetupTest, IntroductionsAfterSetUpFollowTheTileAndBoosterOfTheLev
   for (const auto& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + (c.tileSeen ? ", tile seen" : ""));
     StoryRecorder stories;
-    PellmoraKit::GameScreenServices::Install(&stories);
+    ServicesGuard guard(&stories);
     ScreenScene scene;
     if (c.tileSeen) Values::SetTriggered("finishIntroStone");
     scene.Open(c.level);
@@ -184,7 +183,6 @@ TEST(GameScreenSetupTest, IntroductionsAfterSetUpFollowTheTileAndBoosterOfTheLev
     if (c.level == 5) {
       EXPECT_TRUE(Values::IsTriggered("finishIntroStone"));
     }
-    PellmoraKit::GameScreenServices::Install(nullptr);
   }
 }
 
