@@ -108,13 +108,16 @@ TEST(GameScreenSetupTest, ChallengeRunLoadsOneLevelPerStepAndEndsAfterTheLast) {
   EXPECT_EQ(scene.screen->gameType(), GameType::Challenge);
   EXPECT_FALSE(scene.screen->inGameBoostersWidget->gameObject()->activeSelf());
   const auto first = scene.screen->GetLevelInfo();
-  scene.screen->OnGameRestarted();
-  scene.screen->NextChallengeLevel();
-  EXPECT_NE(scene.screen->GetLevelInfo(), first);
-  EXPECT_EQ(scene.screen->completeChallengeNum, 1);
+  // A win moves the run on to the next challenge level, counted once.
+  for (int shots = 0; shots < 60 && scene.screen->GetLevelInfo() == first && scene.WaitForShot(); ++shots)
+    ASSERT_TRUE(scene.ShootChosen(PellmoraKit::AutoPlayer::Aim::Match));
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->GetLevelInfo() != first; }, 600));
+  EXPECT_EQ(scene.screen->CompleteChallengeNum(), 1);
+  EXPECT_EQ(ScreenScene::Saved(Values::COMPLETED_CHALLENGE_LEVEL_NUM), 1);
+  EXPECT_TRUE(scene.screen->IsLevelReady());
   scene.screen->OnGameRestarted();
   scene.screen->NextChallengeLevel();  // both won: the run ends with an alert
-  EXPECT_EQ(scene.screen->completeChallengeNum, 2);
+  EXPECT_EQ(scene.screen->CompleteChallengeNum(), 2);
   ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->GetCurrentPopup() != nullptr; }, 60));
   scene.screen->GetCurrentPopup()->Close();
   EXPECT_TRUE(scene.runner.StepUntil(
