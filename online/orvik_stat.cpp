@@ -73,9 +73,13 @@ void OrvikStat::SendGameStart() {
     // Without an id for this play its record goes under 0, never under an earlier play.
     stat->game_id = 0;
     if (ok) {
-      auto reply = pf::Json::parse(body, nullptr, false);
-      if (reply.is_object() && reply.contains("game_id") && reply["game_id"].is_number_integer())
-        stat->game_id = reply["game_id"].get<int>();
+      std::string error;
+      auto reply = pf::TryParseJson(body, error);
+      std::optional<int> id;
+      if (reply && reply->is_object() && reply->contains("game_id"))
+        id = pf::ReadJsonInt<int>((*reply)["game_id"], "game play reply game_id");
+      if (id)
+        stat->game_id = *id;
       else
         pf::Log::Warning("game play reply without a game id");
     } else {

@@ -7,6 +7,7 @@
 
 #include "economy/balances.h"
 #include "economy/item_manager.h"
+#include "economy/player_items.h"
 #include "economy/reward.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
@@ -276,6 +277,28 @@ TEST(IapRewardTest, ReadsKindsByNumberOrName) {
   EXPECT_FALSE(IapPack::IapReward::FromJson(pf::Json::parse(R"({"amount":"many"})")));
   auto back = IapPack::IapReward::FromJson(pf::Json::parse(byNumber->ToJson().dump()));
   EXPECT_EQ(back, byNumber);
+}
+
+TEST(IapRewardTest, NumbersThatDoNotFitRefuseTheReward) {
+  pf::Log::SetQuiet(true);
+  auto whole = IapPack::IapReward::FromJson(pf::Json::parse(R"({"entityType":0.0,"id":3.0,"amount":2e2})"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, IapPack::IapReward(EntityType::Coin, 3, 200));
+  for (const char* bad : {R"({"amount":1e30})", R"({"amount":2.5})", R"({"id":4294967297})", R"({"id":-1e300})",
+                          R"({"entityType":1e30})", R"({"entityType":18446744073709551615})"}) {
+    SCOPED_TRACE(bad);
+    pf::Log::ClearCaptured();
+    EXPECT_FALSE(IapPack::IapReward::FromJson(pf::Json::parse(bad)));
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "reward"));
+  }
+  // In the items file an amount that does not fit keeps the default, with a warning.
+  auto items = PlayerItems::FromFileText(R"({"itemStatuses":[{"item":{"id":1e30},"amount":2.5},{"amount":4}]})");
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->itemStatuses.size(), 2u);
+  EXPECT_EQ(items->itemStatuses[0].amount, 0);
+  EXPECT_EQ(items->itemStatuses[0].item.id, -1);
+  EXPECT_EQ(items->itemStatuses[1].amount, 4);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "item member amount is not a fitting value"));
 }
 
 }  // namespace

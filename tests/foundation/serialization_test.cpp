@@ -42,12 +42,36 @@ TEST_F(SerializationTest, JsonArraysReadThroughTheWrapper) {
   EXPECT_EQ(JsonHelper::getJsonArray<int>("[3, 1, 2]"), (std::vector<int>{3, 1, 2}));
 
   EXPECT_TRUE(pf::Log::Captured().empty());
-  for (const char* bad : {"[{\"kind\":\"Coin\"}]", "{\"kind\":\"Coin\"}", "[1,"}) {
+  // Texts that are not one array, some of which would close a wrapper object early.
+  for (const char* bad : {"[{\"kind\":\"Coin\"}]", "{\"kind\":\"Coin\"}", "[1,", "null, \"array\": []",
+                          "[], \"array\": []", "[]} {\"array\": []", "5"}) {
     SCOPED_TRACE(bad);
     pf::Log::ClearCaptured();
     EXPECT_TRUE(JsonHelper::getJsonArray<Reward>(bad).empty());
     EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "JSON array could not be read"));
   }
+}
+
+TEST_F(SerializationTest, NumbersThatDoNotFitAreRefusedNotCast) {
+  using Counts = SerializableDictionary<std::string, int>;
+  auto counts = [](const std::string& value) { return R"({"list":[{"Key":"a","Value":)" + value + "}]}"; };
+  ASSERT_TRUE(JsonHelper::FromJsonText<Counts>(counts("3.0")));
+  EXPECT_EQ((*JsonHelper::FromJsonText<Counts>(counts("3.0")))["a"], 3);
+  for (const char* bad : {"2.5", "1e30", "-1e30", "4294967297", "18446744073709551615"}) {
+    SCOPED_TRACE(bad);
+    std::string why;
+    EXPECT_FALSE(JsonHelper::FromJsonText<Counts>(counts(bad), &why));
+    EXPECT_NE(why.find("not a whole number that fits"), std::string::npos) << why;
+    EXPECT_TRUE(JsonHelper::getJsonArray<int>(std::string("[1, ") + bad + "]").empty());
+    EXPECT_FALSE(JsonHelper::FromJsonText<SerializableVector2Int>(std::string(R"({"x":)") + bad + "}"));
+  }
+  // Too deep to copy or print safely: refused before it is parsed.
+  const std::string deep = counts(std::string(20000, '[') + std::string(20000, ']'));
+  std::string why;
+  EXPECT_FALSE(JsonHelper::FromJsonText<Counts>(deep, &why));
+  EXPECT_EQ(why, "nested too deeply");
+  EXPECT_FALSE(JsonHelper::FromJsonText<UDateTime>(R"({"_dateTime":)" + std::string(20000, '[') + "}", &why));
+  EXPECT_EQ(why, "nested too deeply");
 }
 
 TEST_F(SerializationTest, DictionaryKeepsPositionsInStepWithTheList) {
