@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/resources.h"
 #include "platform/core/runner.h"
 #include "platform/core/time.h"
 
@@ -123,6 +124,13 @@ TEST_F(VideoTest, ShowsPngFramesInTurn) {
   EXPECT_EQ(finished, 1);
 }
 
+// A list of n frame file names.
+std::string FrameList(int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += std::string(i ? "," : "") + "\"f.png\"";
+  return list;
+}
+
 TEST_F(VideoTest, BrokenClipsAreRefusedWithALogLine) {
   const std::string dir = testing::TempDir();
   struct Case {
@@ -136,6 +144,13 @@ TEST_F(VideoTest, BrokenClipsAreRefusedWithALogLine) {
       {"a frame outside the folder", R"({"frames": ["../../etc/passwd"]})", "frame name refused"},
       {"a missing frame", R"({"frames": ["nope.png"]})", "could not be read"},
       {"a negative size", R"({"width": -4})", "out of range"},
+      // Past any integer: refused before a cast.
+      {"a huge width", R"({"width": 1e30})", "out of range"},
+      {"a huge height", R"({"height": -1e300})", "out of range"},
+      {"a huge duration", R"({"duration": 1e300})", "out of range"},
+      {"a huge frame rate", R"({"frameRate": 1e300})", "frame rate out of range"},
+      {"too many frames", R"({"frames": [)" + FrameList(1001) + "]}", "more than 1000 frames"},
+      {"nesting too deep", "{\"colors\": " + std::string(20000, '[') + std::string(20000, ']') + "}", "nested deeper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,6 +166,11 @@ TEST_F(VideoTest, BrokenClipsAreRefusedWithALogLine) {
   EXPECT_EQ(promo->frameCount(), 90);
   EXPECT_EQ(pf::VideoClip::Load("Videos/NoSuchClip"), nullptr);
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "video clip not found"));
+  for (const std::string& key : {pf::Resources::PathOf("Videos/CharacterPromo"), std::string("../assets/Videos/CharacterPromo")}) {
+    pf::Log::ClearCaptured();
+    EXPECT_EQ(pf::VideoClip::Load(key), nullptr) << key;
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "video clip name refused")) << key;
+  }
 }
 
 }  // namespace
