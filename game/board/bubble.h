@@ -7,6 +7,7 @@
 // body is kinematic, which is what lets it touch resting bubbles and the ceiling.
 #include <string>
 
+#include "game/board/board_links.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/sprite.h"
@@ -17,9 +18,6 @@ class CircleCollider2D;
 class Collider2D;
 class Rigidbody2D;
 }  // namespace pf
-namespace PellmoraKit {
-class GameLogic;
-}
 class FxPool;
 class PooledObject;
 
@@ -42,7 +40,7 @@ class Bubble : public pf::Component {
   int Row = 0;
   int Column = 0;
   // The rules engine; set by the factory.
-  pf::Ref<PellmoraKit::GameLogic> GameLogic;
+  PellmoraKit::SceneLink<PellmoraKit::LandingLink> GameLogic;
   // Flight speed, world units per second.
   float Speed = 14.0f;
   bool CollidingWithAnotherBubble = false;

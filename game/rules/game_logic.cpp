@@ -287,7 +287,7 @@ void GameLogic::RunPostShootingLogic(Bubble* shot) {
     if (auto* color = As<ColorBubble>(shot)) {
       auto matches = LevelUtils::GetMatches(*level, color);
       // Fewer than three: nothing more; the round ends once this step is done.
-      if (matches.size() >= 3) DestroyTiles({matches.begin(), matches.end()}, false, true, false, false, true);
+      if (matches.size() >= 3) DestroyTiles({matches.begin(), matches.end()});
     }
   }
   if (auto* special = As<SpecialBubble>(shot)) {
@@ -299,7 +299,7 @@ void GameLogic::RunPostShootingLogic(Bubble* shot) {
         if (Bubble* b = level->GetTile(0, c)) last = b;
       if (last) lastTouchedBubble = last;
     }
-    DestroyTiles(booster->Resolve(*level, shot, lastTouchedBubble.Get()), false, false, false, false, true);
+    DestroyTiles(booster->Resolve(*level, shot, lastTouchedBubble.Get()), {.transformVoids = false});
     FinishSpecialShot(shot);
   }
 }
@@ -334,13 +334,13 @@ void GameLogic::RunSpecialBubble(SpecialBubble* special) {
     case SpecialBubble::SpecialBubbleType::Penetration:
       break;
   }
-  DestroyTiles(std::move(list), false, false, false, immediate, true);
+  DestroyTiles(std::move(list), {.transformVoids = false, .destroyImmediate = immediate});
   FinishSpecialShot(special);
 }
 
 void GameLogic::FinishSpecialShot(Bubble* shot) {
   const pf::Vec3 shotAt = PositionOf(shot);
-  DestroyBubble(shot, true, false, false, false);
+  DestroyBubble(shot);
   if (fxPool) {
     auto* purchasable = As<PurchasableBoosterBubble>(shot);
     ObjectPool* pool = purchasable && purchasable->Type == PurchasableBoosterBubbleType::HorizontalBomb
@@ -358,8 +358,8 @@ void GameLogic::FinishSpecialShot(Bubble* shot) {
 // ---------------------------------------------------------------------------------------------
 // Handing a list on
 
-void GameLogic::DestroyTiles(std::vector<Bubble*> tiles, bool fall, bool transformVoids, bool forceDestroy,
-                             bool destroyImmediate, bool simulateExplode) {
+void GameLogic::DestroyTiles(std::vector<Bubble*> tiles, DestroyTilesOptions options) {
+  const auto [fall, transformVoids, forceDestroy, destroyImmediate, simulateExplode] = options;
   // A bubble listed twice (a booster's reach may repeat one) is destroyed and counted once.
   std::vector<Bubble*> list;
   list.reserve(tiles.size());
@@ -477,7 +477,8 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
       }
       Schedule(delay + kDestroyDelay, [this, ref, onBoard, transformVoids, forceDestroy, last] {
         Bubble* bubble = ref.Get();
-        if (onBoard(bubble)) DestroyBubble(bubble, transformVoids, false, forceDestroy, false);
+        if (onBoard(bubble))
+          DestroyBubble(bubble, {.transformVoids = transformVoids, .isForceDestroyed = forceDestroy});
         if (last) OnPopListEnd();
       });
     } else if (last) {
@@ -509,8 +510,8 @@ void GameLogic::ClearCell(Bubble* bubble) {
   if (slots[static_cast<size_t>(bubble->Column)].Get() == bubble) slots[static_cast<size_t>(bubble->Column)].Reset();
 }
 
-void GameLogic::DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnusedBubble, bool isForceDestroyed,
-                              bool isReplaced) {
+void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
+  const auto [transformVoids, isUnusedBubble, isForceDestroyed, isReplaced] = options;
   if (!bubble || bubble->IsBeingDestroyed) return;
   // A bubble already dropping has left the board.
   if (bubble->IsFalling) return;
@@ -580,7 +581,7 @@ void GameLogic::DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnused
     ++destroyBoosterCount;
     auto tiles = booster->ResolveWhenDestroyed(*level, lastShotBubble.Get());
     std::erase_if(tiles, [this](Bubble* t) { return Holds(currentExplodingBubbles, t); });
-    DestroyTiles(std::move(tiles), false, true, false, false, true);
+    DestroyTiles(std::move(tiles));
   }
   if (auto* booster = As<BoosterBubble>(bubble)) {
     if (booster->Type == BoosterBubbleType::Bomb)
@@ -608,7 +609,7 @@ void GameLogic::DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnused
 void GameLogic::DestroyBubbleFalling(Bubble* bubble) {
   if (!bubble) return;
   if (IsSticky(bubble)) {
-    DestroyBubble(bubble, true, false, false, false);
+    DestroyBubble(bubble);
     return;
   }
   ClearCell(bubble);
@@ -656,7 +657,7 @@ void GameLogic::RemoveFloatingBubblesNow() {
       Bubble* b = ref.Get();
       if (b && !b->IsBeingDestroyed && level && level->GetTile(b->Row, b->Column) == b) list.push_back(b);
     }
-    if (!list.empty()) DestroyTiles(std::move(list), true, true, false, false, true);
+    if (!list.empty()) DestroyTiles(std::move(list), {.fall = true});
     ReleaseWork();
   });
 }
@@ -867,7 +868,7 @@ void GameLogic::CheckPlayTriggerAnimation(BlockerBubble* blockerBubble) {
 bool GameLogic::ResolveTouchedBlockerBubble(Bubble* shot) {
   auto* blocker = As<BlockerBubble>(lastTouchedBubble.Get());
   if (!blocker) return false;
-  auto pop = [&] { DestroyTiles({blocker}, false, true, false, false, true); };
+  auto pop = [&] { DestroyTiles({blocker}); };
   auto minusThreeFx = [&] {
     if (fxPool) PlaceEffect(fxPool->GetCoverParticlePool(CoverType::MinusThree), PositionOf(blocker));
   };
@@ -875,7 +876,7 @@ bool GameLogic::ResolveTouchedBlockerBubble(Bubble* shot) {
     case BlockerBubbleType::SpikeBubble:
       BoardSound::Play("Spike");
       CheckPlayTriggerAnimation(blocker);
-      DestroyBubble(shot, true, false, false, false);
+      DestroyBubble(shot);
       return true;
     case BlockerBubbleType::SkullBubble:
       BoardSound::Play("StatusDown");
@@ -930,10 +931,10 @@ bool GameLogic::ResolveTouchedBoosterBubbles(Bubble* shot) {
       default:
         break;
     }
-    DestroyTiles(std::move(tiles), false, false, false, false, true);
+    DestroyTiles(std::move(tiles), {.transformVoids = false});
     destroyShot = booster->ResolveShotBubble();
   }
-  if (destroyShot) DestroyBubble(shot, true, false, false, false);
+  if (destroyShot) DestroyBubble(shot);
   return destroyShot;
 }
 
@@ -1035,7 +1036,7 @@ void GameLogic::DestroyStones(Bubble* bubble) {
     if (Holds(currentExplodingBubbles, static_cast<Bubble*>(blocker))) continue;
     if (std::find(hit, hit + count, blocker) == hit + count) hit[count++] = blocker;
   }
-  for (int i = 0; i < count; ++i) DestroyBubble(hit[i], true, false, false, false);
+  for (int i = 0; i < count; ++i) DestroyBubble(hit[i]);
 }
 
 std::vector<Bubble*> GameLogic::TransformVoidBubbles(Bubble* bubble) {
@@ -1086,7 +1087,7 @@ void GameLogic::PopVoidChainGroups() {
     for (ColorBubble* g : group)
       if (!Holds(taken, g)) pop.push_back(g);
     taken.insert(taken.end(), group.begin(), group.end());
-    if (pop.size() >= 3) DestroyTiles(std::move(pop), false, true, false, false, true);
+    if (pop.size() >= 3) DestroyTiles(std::move(pop));
   }
 }
 
@@ -1146,7 +1147,7 @@ void GameLogic::TimedBombPass(const std::vector<TimedBlockerBubble*>& timed) {
     }
     BoardSound::Play("LandMine");
     AddCoversInRadius(bomb, 2, cover);
-    DestroyBubble(bomb, true, false, false, false);
+    DestroyBubble(bomb);
   }
 }
 
@@ -1319,7 +1320,7 @@ void GameLogic::ReplaceExistedBubble(Level& lvl, Bubble* target, Bubble* newBubb
   newBubble->transform().SetPosition(target->transform().position());
   newBubble->Row = target->Row;
   newBubble->Column = target->Column;
-  DestroyBubble(target, true, false, false, true);
+  DestroyBubble(target, {.isReplaced = true});
   lvl.SetTile(newBubble->Row, newBubble->Column, newBubble);
 }
 

@@ -138,7 +138,7 @@ TEST(AccountTest, SelectionThatPopsNothingStillEndsItsRound) {
   // A skill whose list is empty, handed over outside any shot, ends its round too.
   scene.logic->OnNewRound();
   scene.screen.LockInput();
-  scene.logic->DestroyTiles({}, false, true, false, false, true);
+  scene.logic->DestroyTiles({});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 2);
   EXPECT_FALSE(scene.screen.locked);
@@ -274,7 +274,7 @@ TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
   int leaves = 0;
   scene.logic->LeavesCollected += [&](const PellmoraKit::LeavesCollectedEvent& e) { leaves += e.Amount; };
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, false, true, false, false, false);
+  scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(leaves, 1);
   EXPECT_FALSE(scene.leaves[0]);

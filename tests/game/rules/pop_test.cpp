@@ -94,7 +94,7 @@ TEST(PopTest, ListPopsItsBubblesAStepApartSkipsOneAlreadyGoingAndEndsAfterTheLas
   list[2]->IsBeingDestroyed = true;
   Timeline t(scene);
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles(list, false, true, false, false, false);
+  scene.logic->DestroyTiles(list, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
 
   std::vector<std::pair<std::string, double>> pops, destroys;
@@ -137,8 +137,7 @@ TEST(PopTest, IslandHangsOnlyFromAStickyBubbleWithAColourBubble) {
     std::vector<std::string> sounds;
     BoardSound::SetSink([&](const std::string& name) { sounds.push_back(name); });
     scene.logic->OnNewRound();
-    scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, false, true, false, false,
-                              false);
+    scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, {.simulateExplode = false});
     ASSERT_TRUE(scene.Settle()) << c.name;
     BoardSound::Silence();
     EXPECT_EQ(scene.Board(), ". . Blue Blue\n" + std::string(c.after)) << c.name;
@@ -158,10 +157,10 @@ TEST(PopTest, DestroyingBubblesOfEachKind) {
   scene.logic->OnNewRound();
   // The ice breaks and its bubble stays; the rock cracks into a stone; the timed blocker
   // counts twice; a bubble listed twice is destroyed and counted once.
-  scene.logic->DestroyTiles({ice, rock, timed, blue, blue}, false, true, false, false, false);
+  scene.logic->DestroyTiles({ice, rock, timed, blue, blue}, {.simulateExplode = false});
   scene.runner.Step(2);
   // A second hit in the same shot leaves the cracked rock alone.
-  scene.logic->DestroyTiles({rock}, false, true, false, false, false);
+  scene.logic->DestroyTiles({rock}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.Board(), "Red Stone . . Blue Blue");
   EXPECT_EQ(static_cast<ColorBubble*>(ice)->CoverType, PellmoraKit::CoverType::None);
@@ -172,7 +171,7 @@ TEST(PopTest, DestroyingBubblesOfEachKind) {
 
   // After the shot's bookkeeping the stone can be destroyed.
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles({rock}, false, true, false, false, false);
+  scene.logic->DestroyTiles({rock}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.Board(), "Red . . . Blue Blue");
 }

@@ -116,9 +116,9 @@ TEST_F(FlightTest, ABubbleAndTheCeilingInOneStepHandOverOnce) {
     logic->matches.clear();
     logic->ceilings.clear();
     pf::GameObject* ceiling = nullptr;
-    if (ceilingFirst) ceiling = CreateTopBoundObject(4.95f, 500.0f);
+    if (ceilingFirst) ceiling = CreateTopBoundObject(4.95f, 500.0f, nullptr, logic);
     TestBubble* top = Place({0.6f, 4.9f});
-    if (!ceilingFirst) ceiling = CreateTopBoundObject(4.95f, 500.0f);
+    if (!ceilingFirst) ceiling = CreateTopBoundObject(4.95f, 500.0f, nullptr, logic);
     TestBubble* shot = Place({0, 4.6f - 0.28f * 5});
     runner.Step();
     logic->matches.clear();
@@ -135,7 +135,7 @@ TEST_F(FlightTest, ABubbleAndTheCeilingInOneStepHandOverOnce) {
 }
 
 TEST_F(FlightTest, OnlyAFlyingBubbleReachesTheCeiling) {
-  CreateTopBoundObject(4.0f, 500.0f);
+  CreateTopBoundObject(4.0f, 500.0f, nullptr, logic);
   // A bubble that is not flying but moves on a body of its own (here a kinematic one) touches
   // the ceiling: no shot.
   TestBubble* placed = Place({-1.5f, 0});
