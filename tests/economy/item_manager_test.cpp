@@ -13,6 +13,7 @@
 #include "economy/reward.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
+#include "support/mutated_inputs.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "support/temp_dir.h"
@@ -319,6 +320,32 @@ TEST(IapRewardTest, ReadsKindsByNumberOrName) {
   EXPECT_FALSE(IapPack::IapReward::FromJson(pf::Json::parse(R"({"amount":"many"})")));
   auto back = IapPack::IapReward::FromJson(pf::Json::parse(byNumber->ToJson().dump()));
   EXPECT_EQ(back, byNumber);
+}
+
+TEST(IapRewardTest, MutatedRewardsAndItemFilesAreReadWholeOrRefused) {
+  pf::Log::SetQuiet(true);
+  const std::vector<std::string> seeds = {
+      R"({"entityType":5,"id":2,"amount":1})", R"({"entityType":"Skin","entityName":"FoxScarf","amount":1})",
+      R"({"itemStatuses":[{"item":{"id":1,"title":"Apple","value":10,"stackable":true},"amount":2}]})"};
+  int accepted = 0;
+  for (const std::string& text : MutatedInputs(seeds, 3000)) {
+    std::string error;
+    auto json = pf::TryParseJson(text, error);
+    if (json) {
+      if (auto reward = IapPack::IapReward::FromJson(*json)) {
+        ++accepted;
+        EXPECT_EQ(IapPack::IapReward::FromJson(pf::Json::parse(reward->ToJson().dump())), reward) << text;
+      }
+    }
+    if (!pf::JsonDepthWithin(text)) continue;  // the items file is read through the depth check
+    if (auto items = PlayerItems::FromFileText(text)) {
+      ++accepted;
+      auto again = PlayerItems::FromFileText(items->ToFileText());
+      ASSERT_TRUE(again) << text;
+      EXPECT_EQ(again->itemStatuses, items->itemStatuses) << text;
+    }
+  }
+  EXPECT_GT(accepted, 0) << "the mutations should leave some records readable";
 }
 
 TEST(IapRewardTest, NumbersThatDoNotFitRefuseTheReward) {

@@ -13,6 +13,7 @@
 #include "foundation/udate_time.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
+#include "support/mutated_inputs.h"
 
 namespace {
 
@@ -72,6 +73,30 @@ TEST_F(SerializationTest, NumbersThatDoNotFitAreRefusedNotCast) {
   EXPECT_EQ(why, "nested too deeply");
   EXPECT_FALSE(JsonHelper::FromJsonText<UDateTime>(R"({"_dateTime":)" + std::string(20000, '[') + "}", &why));
   EXPECT_EQ(why, "nested too deeply");
+}
+
+TEST_F(SerializationTest, MutatedRecordTextsAreReadWholeOrRefused) {
+  using Counts = SerializableDictionary<std::string, int>;
+  const std::vector<std::string> seeds = {R"({"list":[{"Key":"a","Value":1},{"Key":"b","Value":-2}]})",
+                                          R"([3, 1, 2])", R"({"_dateTime":"05/17/2024 09:05:00 PM"})"};
+  for (const std::string& text : MutatedInputs(seeds, 3000)) {
+    // What is read comes back the same when written and read again.
+    if (auto counts = JsonHelper::FromJsonText<Counts>(text)) {
+      auto again = JsonHelper::FromJsonText<Counts>(JsonHelper::ToJsonText(*counts));
+      ASSERT_TRUE(again) << text;
+      EXPECT_EQ(again->Keys(), counts->Keys());
+      EXPECT_EQ(again->Values(), counts->Values());
+    }
+    const std::vector<int> list = JsonHelper::getJsonArray<int>(text);
+    if (!list.empty()) {
+      EXPECT_EQ(JsonHelper::getJsonArray<int>(JsonHelper::ToJsonText(list)), list) << text;
+    }
+    if (auto date = JsonHelper::FromJsonText<UDateTime>(text)) {
+      auto again = JsonHelper::FromJsonText<UDateTime>(JsonHelper::ToJsonText(*date));
+      ASSERT_TRUE(again) << text;
+      EXPECT_EQ(again->dateTime.has_value(), date->dateTime.has_value()) << text;
+    }
+  }
 }
 
 TEST_F(SerializationTest, DictionaryKeepsPositionsInStepWithTheList) {

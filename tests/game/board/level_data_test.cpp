@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/storage/prefs.h"
+#include "support/mutated_inputs.h"
 
 using namespace PellmoraKit;
 namespace fs = std::filesystem;
@@ -220,6 +221,24 @@ TEST_F(LevelDataTest, BrokenLevelsAreRefusedNamingTheField) {
     EXPECT_FALSE(LevelInfo::FromJson(json, error)) << c.what;
     EXPECT_NE(error.find(c.field), std::string::npos) << c.what << ": " << error;
   }
+}
+
+TEST_F(LevelDataTest, MutatedLevelTextsAreReadWithinTheRulesOrRefused) {
+  int accepted = 0;
+  for (const std::string& text : MutatedInputs({ValidLevel().dump(2)}, 2000)) {
+    std::string error;
+    auto json = pf::TryParseJson(text, error);
+    if (!json) continue;
+    auto info = LevelInfo::FromJson(*json, error);
+    if (!info) {
+      EXPECT_FALSE(error.empty()) << text;
+      continue;
+    }
+    ++accepted;
+    EXPECT_EQ(info->Check(), "") << text;
+    EXPECT_LE(info->VisibleRowNumber, LevelInfo::kMaxVisibleRowNumber);
+  }
+  EXPECT_GT(accepted, 0) << "the mutations should leave some levels readable";
 }
 
 TEST_F(LevelDataTest, LoaderRefusesABrokenAssetWithOneLogLine) {

@@ -10,6 +10,7 @@
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
 #include "platform/core/time.h"
+#include "support/mutated_inputs.h"
 
 namespace {
 
@@ -171,6 +172,22 @@ TEST_F(VideoTest, BrokenClipsAreRefusedWithALogLine) {
     EXPECT_EQ(pf::VideoClip::Load(key), nullptr) << key;
     EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "video clip name refused")) << key;
   }
+}
+
+TEST_F(VideoTest, MutatedClipFilesLoadWithinBoundsOrAreRefused) {
+  const std::string path = testing::TempDir() + "/mutated_clip.json";
+  const std::vector<std::string> seeds = {
+      R"({"duration": 3.0, "frameRate": 12, "width": 160, "height": 90, "colors": ["#ff8040", "#4080ff"]})",
+      R"({"frameRate": 4, "frames": ["f.png"], "width": 8})"};
+  for (const std::string& text : MutatedInputs(seeds, 300)) {
+    std::ofstream(path, std::ios::trunc) << text;
+    auto clip = pf::VideoClip::LoadFile(path);
+    if (!clip) continue;
+    EXPECT_TRUE(clip->width() >= 1 && clip->width() <= 4096 && clip->height() >= 1 && clip->height() <= 4096) << text;
+    EXPECT_GE(clip->frameCount(), 1);
+    EXPECT_LT(clip->FrameAt(1e12), clip->frameCount());
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

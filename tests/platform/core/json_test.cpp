@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "support/mutated_inputs.h"
 
 namespace {
 
@@ -80,6 +81,39 @@ TEST(JsonTest, NestingDeeperThanTheBoundIsRefusedBeforeParsing) {
   pf::Log::ClearCaptured();
   EXPECT_FALSE(pf::ParseJson(Nested(20000), "video clip x"));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "video clip x: nested deeper than"));
+}
+
+// Every whole number read out of a value equals the number it was read from.
+void ExpectIntsExact(const pf::Json& value) {
+  if (value.is_structured()) {
+    for (const auto& child : value) ExpectIntsExact(child);
+    return;
+  }
+  if (!value.is_number()) return;
+  if (auto n = pf::JsonToInt<int>(value)) {
+    if (value.is_number_float()) {
+      EXPECT_EQ(static_cast<double>(*n), value.get<double>());
+    } else {
+      EXPECT_EQ(static_cast<std::int64_t>(*n), value.get<std::int64_t>());
+    }
+  }
+  if (auto n = pf::JsonToInt<std::int64_t>(value); n && value.is_number_float()) {
+    EXPECT_EQ(static_cast<double>(*n), value.get<double>());
+  }
+}
+
+TEST(JsonTest, MutatedTextsParseOrAreRefusedAndTheirNumbersReadExactly) {
+  const std::vector<std::string> seeds = {
+      R"({"amount": 5, "id": -1, "list": [1, 2.0, 3e2, {"deep": [[4]]}], "name": "a\"b"})",
+      R"([0, 2147483647, -2147483648, 1.5, "x", null, true])",
+  };
+  for (const std::string& text : MutatedInputs(seeds, 3000)) {
+    std::string error;
+    auto json = pf::TryParseJson(text, error);
+    if (!json) continue;
+    EXPECT_TRUE(pf::JsonDepthWithin(text)) << text;
+    ExpectIntsExact(*json);
+  }
 }
 
 }  // namespace

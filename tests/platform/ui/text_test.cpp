@@ -1,3 +1,4 @@
+#include "support/mutated_inputs.h"
 #include "ui_test_util.h"
 
 namespace {
@@ -80,6 +81,17 @@ TEST(RichText, ThousandsOfUnclosedTagsParseToTheirRuns) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].text, opens);
   EXPECT_EQ(Describe(runs[1]), "y||b|");
+}
+
+TEST(RichText, MutatedTextsParseAndEscapedOnesComeBackWhole) {
+  const std::vector<std::string> seeds = {"<b>Hi</b> <color=#ff0000>you</color>", "<link=\"a\">x</link> < 3",
+                                          "<noparse><b></noparse>", "plain"};
+  for (const std::string& text : MutatedInputs(seeds, 3000)) {
+    size_t shown = 0;
+    for (const auto& run : pf::RichText::Parse(text)) shown += run.text.size();
+    EXPECT_LE(shown, text.size()) << text;
+    EXPECT_EQ(pf::RichText::StripTags(pf::RichText::Escape(text)), text);
+  }
 }
 
 TEST(RichText, HtmlColours) {
