@@ -89,8 +89,10 @@ std::string PlayerItems::ToFileText() const {
 }
 
 std::optional<PlayerItems> PlayerItems::FromFileText(const std::string& text) {
-  pf::Json json = pf::Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  std::string error;
+  std::optional<pf::Json> parsed = pf::TryParseJson(text, error);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const pf::Json& json = *parsed;
   PlayerItems items;
   auto list = json.find("itemStatuses");
   if (list == json.end()) return items;

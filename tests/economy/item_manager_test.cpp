@@ -337,7 +337,6 @@ TEST(IapRewardTest, MutatedRewardsAndItemFilesAreReadWholeOrRefused) {
         EXPECT_EQ(IapPack::IapReward::FromJson(pf::Json::parse(reward->ToJson().dump())), reward) << text;
       }
     }
-    if (!pf::JsonDepthWithin(text)) continue;  // the items file is read through the depth check
     if (auto items = PlayerItems::FromFileText(text)) {
       ++accepted;
       auto again = PlayerItems::FromFileText(items->ToFileText());
