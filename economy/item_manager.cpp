@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 
 #include "economy/balances.h"
 #include "foundation/localization.h"
@@ -48,7 +49,13 @@ void ItemManager::AddCoins(int coinNum, bool nonnegativeGuard) {
   CoinsSystem::Instance().BuyCoins(coinNum, nonnegativeGuard);
 }
 void ItemManager::AddDiamonds(int diamondNum) { DiamondsSystem::Instance().BuyDiamonds(diamondNum); }
-void ItemManager::AddBooster(int boosterIdx, int amount) { Values::IncreaseEntry(BoosterEntryName(boosterIdx), amount); }
+int ItemManager::GetBoosterNum(int boosterIdx) {
+  return pf::PlayerPrefs::GetInt(BoosterEntryName(boosterIdx), kDefaultBoosterNum);
+}
+
+void ItemManager::AddBooster(int boosterIdx, int amount) {
+  pf::PlayerPrefs::SetInt(BoosterEntryName(boosterIdx), GetBoosterNum(boosterIdx) + amount);
+}
 
 // ---- Grants ----
 
@@ -59,6 +66,8 @@ int CurrentValue(const std::string& key) {
   if (key == CoinsSystem::KEY) return CoinsSystem::Instance().Get();
   if (key == DiamondsSystem::KEY) return DiamondsSystem::Instance().Get();
   if (key == LivesSystem::KEY) return LivesSystem::Instance().Get();
+  for (int i = 0; i < ItemManager::kBoosterCount; ++i)
+    if (key == ItemManager::BoosterEntryName(i)) return ItemManager::GetBoosterNum(i);
   return PlayerPrefs::GetInt(key, 0);
 }
 
@@ -107,10 +116,14 @@ bool ItemManager::Commit(const EconomyChange& change) {
 
 void ItemManager::ApplyJournal(const pf::Json& journal) {
   // Targets, not amounts to add: applying a journal twice gives the same result.
+  auto number = [](const pf::Json& value) {
+    if (auto n = pf::JsonToInt<int>(value)) return *n;
+    throw std::invalid_argument("not a whole number: " + value.dump());
+  };
   for (const auto& entry : journal.at("prefs"))
-    PlayerPrefs::SetInt(entry.at("key").get<std::string>(), entry.at("value").get<int>());
+    PlayerPrefs::SetInt(entry.at("key").get<std::string>(), number(entry.at("value")));
   for (const auto& entry : journal.at("items")) {
-    int id = entry.at("id").get<int>(), amount = entry.at("amount").get<int>();
+    int id = number(entry.at("id")), amount = number(entry.at("amount"));
     if (auto* owned = GetPlayerItems().GetItemStatus(id))
       owned->amount = amount;
     else
@@ -122,11 +135,13 @@ void ItemManager::ApplyJournal(const pf::Json& journal) {
 void ItemManager::RecoverJournal() {
   if (!PlayerPrefs::HasKey(JOURNAL_KEY) || recovering) return;
   recovering = true;
-  pf::Json journal = pf::Json::parse(PlayerPrefs::GetString(JOURNAL_KEY, ""), nullptr, false);
+  std::string error;
+  auto journal = pf::TryParseJson(PlayerPrefs::GetString(JOURNAL_KEY, ""), error);
   try {
+    if (!journal) throw std::invalid_argument(error);
     pf::Log::Warning("finishing an economy change that was interrupted");
-    ApplyJournal(journal);
-  } catch (const pf::Json::exception& e) {
+    ApplyJournal(*journal);
+  } catch (const std::exception& e) {
     pf::Log::Error(std::string("interrupted economy change unreadable, dropped: ") + e.what());
     PlayerPrefs::DeleteKey(JOURNAL_KEY);
   }

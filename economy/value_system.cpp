@@ -67,11 +67,9 @@ ValueSystem ValueSystem::FromJson(const pf::Json& json) {
   }
   auto readInt = [](const pf::Json& entry, const char* key, int& out) {
     auto it = entry.find(key);
-    if (it == entry.end() || !it->is_number_integer()) return false;
-    int64_t v = it->get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int>(v);
-    return true;
+    auto value = it == entry.end() ? std::nullopt : pf::JsonToInt<int>(*it);
+    if (value) out = *value;
+    return value.has_value();
   };
   if (auto it = json.find("coinToDiamondMappingPairs"); it != json.end() && it->is_array())
     for (const auto& entry : *it) {

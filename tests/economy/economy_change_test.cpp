@@ -60,7 +60,7 @@ TEST_F(EconomyChangeTest, EveryRewardKindIsGrantedOrRefusedOutLoud) {
       {"diamonds", Reward_(EntityType::Gem, -1, 3), true, [](ItemManager& m) { return m.GetDiamondNum() == 3; }},
       {"lives over the most", Reward_(EntityType::Heart, -1, 2), true, [](ItemManager& m) { return m.GetLiveNum() == 7; }},
       {"item", Reward_(EntityType::Item, 2, 4), true, [](ItemManager& m) { return m.GetItemAmount(2) == 4; }},
-      {"booster", Reward_(EntityType::Booster, 3, 2), true, [](ItemManager&) { return PlayerPrefs::GetInt("num_boosters_3") == 2; }},
+      {"booster", Reward_(EntityType::Booster, 3, 2), true, [](ItemManager&) { return ItemManager::GetBoosterNum(3) == ItemManager::kDefaultBoosterNum + 2; }},
       {"skin", Reward_(EntityType::Skin, "FoxScarf"), true, [](ItemManager&) { return Values::HasSkin("FoxScarf"); }},
       {"title", Reward_(EntityType::Title, 4, 1), true, [](ItemManager&) { return PlayerPrefs::GetInt("personal_title_4") == 1; }},
       {"unknown item id", Reward_(EntityType::Item, 77, 1), false,

@@ -108,7 +108,7 @@ TEST_F(EconomyUiTest, RewardsAreGrantedFirstWithOrWithoutAScreen) {
     EXPECT_TRUE(RewardsRenderer::GetRewards(c.withScreen ? screen : nullptr, rewards, [&] { ++called; }));
     EXPECT_EQ(manager->GetCoinNum(), coins + 100 * round);
     EXPECT_EQ(manager->GetItemAmount(2), 3 * round);
-    EXPECT_EQ(PlayerPrefs::GetInt("num_boosters_1"), 2 * round);
+    EXPECT_EQ(ItemManager::GetBoosterNum(1), ItemManager::kDefaultBoosterNum + 2 * round);
     EXPECT_EQ(called, c.calledAtOnce ? 1 : 0);
     if (c.popupRegistered) {
       EXPECT_EQ(ListPopup::shown, rewards);
