@@ -14,6 +14,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/top_canvas_handler.h"
@@ -118,7 +119,7 @@ void ItemData::Init(Inventory* inventory, bool draggable, std::function<void()> 
 
 void ItemData::RedrawAmount() {
   if (gameObject()->ChildCount() == 0) return;
-  if (auto* text = gameObject()->GetChild(0)->GetComponent<pf::Text>()) text->text = std::to_string(amount);
+  if (auto* text = gameObject()->GetChild(0)->GetComponentInChildren<pf::Text>()) text->text = std::to_string(amount);
 }
 
 pf::Routine ItemData::LongPressTimer() {
@@ -498,9 +499,14 @@ pf::GameObject* BuildItem(pf::GameObject* parent, float side) {
   pf::GameObject* item = EconomyLook::Place(parent, "Item", {0, 0}, {side * 0.86f, side * 0.86f});
   auto* image = item->AddComponent<pf::UIImage>();
   image->preserveAspect = true;
-  // The amount, bottom right; the first child.
-  PopupLook::AddText(item, "Amount", "", {side * 0.12f, -side * 0.27f}, {side * 0.56f, side * 0.3f}, side * 0.26f,
-                     PopupLook::Palette::Title, pf::TextAnchor::MiddleRight, true);
+  // The amount on a dark badge, bottom right; the first child.
+  pf::GameObject* badge = EconomyLook::Place(item, "Amount", {side * 0.26f, -side * 0.3f}, {side * 0.4f, side * 0.26f});
+  auto* back = badge->AddComponent<pf::UIImage>();
+  back->SetSprite(Art::Sprite("UI/Circle"));
+  back->color = pf::Color{0.2f, 0.14f, 0.1f, 0.8f};
+  back->raycastTarget = false;
+  PopupLook::AddText(badge, "Number", "", {0, 0}, {side * 0.4f, side * 0.3f}, side * 0.2f, pf::Color::White(),
+                     pf::TextAnchor::MiddleCenter, true);
   item->AddComponent<ItemData>();
   return item;
 }
