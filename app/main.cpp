@@ -116,6 +116,7 @@ int ReadOptions(int argc, char** argv, Options& o) {
 
 bool StartScene(pf::Engine& engine, const std::string& scene) {
   app::ConnectGameConfiguration();
+  app::ConnectShopPopups();
   app::RegisterScenes(engine);
   if (engine.LoadSceneNow(scene)) return true;
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
