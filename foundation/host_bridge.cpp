@@ -41,37 +41,31 @@ void JavaActivity::CallHost(const std::string& method, std::vector<std::string> 
   else pf::Log::Warning("no host activity for " + method);
 }
 
+// Stand-alone, the emulator answers in place of the host: runs f on it and answers true.
+template <class F>
+bool StandAlone(F f) {
+  if (!Signals::isTamberStandAlone()) return false;
+  if (JavaActivityEmulator* emulator = Emulator()) f(*emulator);
+  return true;
+}
+
 void JavaActivity::showAdIfNecessary() {
   if (Signals* signals = Signals::Instance()) signals->setPause(true);
-  if (Signals::isTamberStandAlone()) {
-    if (auto* emulator = Emulator()) emulator->showAdIfNecessary();
-    return;
-  }
-  CallHost("showInterstitialAd");
+  if (!StandAlone([](JavaActivityEmulator& e) { e.showAdIfNecessary(); })) CallHost("showInterstitialAd");
 }
 
 void JavaActivity::queryForCoin(int num) {
-  if (Signals::isTamberStandAlone()) {
-    if (auto* emulator = Emulator()) emulator->DelayedCoinAnswer(num, emulator->serverDelay);
-    return;
-  }
-  CallHost("earnEntryFromReward", {std::to_string(num)});
+  if (!StandAlone([num](JavaActivityEmulator& e) { e.DelayedCoinAnswer(num, e.serverDelay); }))
+    CallHost("earnEntryFromReward", {std::to_string(num)});
 }
 
 void JavaActivity::showRewardedVideo() {
-  if (Signals::isTamberStandAlone()) {
-    if (auto* emulator = Emulator()) emulator->showRewardedVideo();
-    return;
-  }
-  CallHost("showRewardedVideo");
+  if (!StandAlone([](JavaActivityEmulator& e) { e.showRewardedVideo(); })) CallHost("showRewardedVideo");
 }
 
 void JavaActivity::showRewardedVideoWithType(int type) {
-  if (Signals::isTamberStandAlone()) {
-    if (auto* emulator = Emulator()) emulator->showRewardedVideoWithType(type);
-    return;
-  }
-  CallHost("showRewardedVideoWithType", {std::to_string(type)});
+  if (!StandAlone([type](JavaActivityEmulator& e) { e.showRewardedVideoWithType(type); }))
+    CallHost("showRewardedVideoWithType", {std::to_string(type)});
 }
 
 void JavaActivity::debugLog(const std::string& s) {
@@ -79,11 +73,7 @@ void JavaActivity::debugLog(const std::string& s) {
 }
 
 void JavaActivity::useOneHp() {
-  if (Signals::isTamberStandAlone()) {
-    if (auto* emulator = Emulator()) emulator->useOneHp();
-    return;
-  }
-  CallHost("spendHP", {"1"});
+  if (!StandAlone([](JavaActivityEmulator& e) { e.useOneHp(); })) CallHost("spendHP", {"1"});
 }
 
 void JavaActivity::earnHp(int num) {

@@ -12,6 +12,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
 #include "ui/widgets/pooling.h"
+#include "widget_test_support.h"
 
 namespace {
 
@@ -120,14 +121,8 @@ std::vector<int> Items(int n) {
 class DynamicScrollTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pf::Log::SetQuiet(true);
-    pf::Log::ClearCaptured();
-    pf::UiSystem::SetScreenSize({1080, 1920});
     rowsBuilt = 0;
-    pf::GameObject* canvas = pf::GameObject::Create("Canvas");
-    canvas->AddComponent<pf::Canvas>();
-    pf::GameObject* viewObject = pf::CreateUIObject("View", canvas);
-    viewObject->GetComponent<pf::RectTransform>()->SetSizeDelta({600, 1000});
+    pf::GameObject* viewObject = widgettest::ElementOnCanvas("View", {600, 1000});
     auto* viewport = pf::CreateUIObject("Viewport", viewObject)->GetComponent<pf::RectTransform>();
     viewport->SetAnchors({0, 0}, {1, 1});
     viewport->SetSizeDelta({0, 0});

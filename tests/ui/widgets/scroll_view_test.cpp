@@ -9,6 +9,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "ui/widgets/dynamic_scroll_rect.h"
+#include "widget_test_support.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ using dynamicscroll::DynamicScrollRect;
 class DynamicScrollRectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pf::Log::SetQuiet(true);
-    pf::UiSystem::SetScreenSize({1080, 1920});
-    pf::GameObject* canvas = pf::GameObject::Create("Canvas");
-    canvas->AddComponent<pf::Canvas>();
-    pf::GameObject* viewObject = pf::CreateUIObject("View", canvas);
-    viewObject->GetComponent<pf::RectTransform>()->SetSizeDelta({600, 1000});
+    pf::GameObject* viewObject = widgettest::ElementOnCanvas("View", {600, 1000});
     pf::GameObject* viewport = pf::CreateUIObject("Viewport", viewObject);
     Stretch(viewport->GetComponent<pf::RectTransform>());
     content = pf::CreateUIObject("Content", viewport)->GetComponent<pf::RectTransform>();
@@ -126,12 +122,7 @@ TEST_F(DynamicScrollRectTest, FreeContentCoastsAndSlowsDown) {
 class BaseVerticalScrollViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pf::Log::SetQuiet(true);
-    pf::UiSystem::SetScreenSize({1080, 1920});
-    pf::GameObject* canvas = pf::GameObject::Create("Canvas");
-    canvas->AddComponent<pf::Canvas>();
-    pf::GameObject* viewObject = pf::CreateUIObject("Viewport", canvas);
-    viewObject->GetComponent<pf::RectTransform>()->SetSizeDelta({600, 500});
+    pf::GameObject* viewObject = widgettest::ElementOnCanvas("Viewport", {600, 500});
     content = pf::CreateUIObject("Content", viewObject)->GetComponent<pf::RectTransform>();
     content->SetSizeDelta({600, 2000});
     content->transform().SetLocalPosition({0, 0, 0});
