@@ -111,6 +111,13 @@ pf::GameObject* BuildRow(pf::GameObject* parent) {
   return o;
 }
 
+// A column 200 wide, for horizontal lists.
+pf::GameObject* BuildColumn(pf::GameObject* parent) {
+  pf::GameObject* o = BuildRow(parent);
+  o->GetComponent<pf::RectTransform>()->SetSizeDelta({200, 150});
+  return o;
+}
+
 std::vector<int> Items(int n) {
   std::vector<int> items(n);
   for (int i = 0; i < n; ++i) items[i] = i;
@@ -274,6 +281,28 @@ TEST_F(DynamicScrollTest, ChangeListRebuildsFromTheGivenIndex) {
   EXPECT_TRUE(Live().empty());
   EXPECT_FALSE(view->enabled());
   EXPECT_LE(rowsBuilt, 12);
+}
+
+TEST_F(DynamicScrollTest, HorizontalListRecyclesToTheRightEndAndFollowsItsNormalizedPosition) {
+  view->horizontal = true;
+  view->vertical = false;
+  ASSERT_TRUE(list.Initiate(view, Items(50), 0, BuildColumn));
+  EXPECT_EQ(Live().size(), 6u);  // 6 x 224 = 1344 is the first sum to reach 2 x 600
+  const float end = -(224 * 50 - 24 - 600);
+  float now = 0;
+  while (now > end) {
+    now = std::max(end, now - 300);
+    Content()->SetAnchoredPosition({now, 0});
+    runner.Step();
+  }
+  runner.Step(120);
+  EXPECT_EQ(LastShown(), 49);
+  EXPECT_EQ(rowsBuilt, 6);
+  EXPECT_NEAR(list.horizontalNormalizedPosition(), 1, 0.01);
+
+  list.ChangeList(Items(50), 0);
+  list.SetHorizontalNormalizedPosition(0.5f);
+  EXPECT_NEAR(Content()->anchoredPosition().x, -0.5f * (224 * 50 - 24 - 600), 0.01);
 }
 
 TEST_F(DynamicScrollTest, BothDirectionsFallBackToVertical) {
