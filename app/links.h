@@ -10,4 +10,7 @@ void ConnectGameConfiguration();
 // the configuration's time limits.
 void ConnectEconomy();
 
+// Lets the quantity popup show the titles and descriptions of the items in the player's stock.
+void ConnectShopPopups();
+
 }  // namespace app
