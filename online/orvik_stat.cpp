@@ -1,5 +1,7 @@
 #include "online/orvik_stat.h"
 
+#include <cstdio>
+
 #include "foundation/player_id.h"
 #include "foundation/values.h"
 #include "platform/core/json.h"
@@ -113,6 +115,16 @@ void OrvikStat::SendDiamondPurchase(int diamondUsage, const std::string& product
   PostForm("/log/record_iap_diamond_log", {{"diamond_usage", std::to_string(diamondUsage)},
                                            {"product_name", productName},
                                            {"is_success", isSuccessful ? "true" : "false"}});
+}
+
+void OrvikStat::SendIapPurchase(const std::string& productId, const std::string& transactionId, float usdPrice,
+                                bool isSuccessful, bool whenLose) {
+  if (!Values::IsReleaseVersion) return;
+  char price[32];
+  std::snprintf(price, sizeof price, "%.2f", usdPrice);
+  const pf::OrderedJson data = {{"product_id", productId}, {"transaction_id", transactionId}, {"when_lose", whenLose}};
+  PostForm("/log/record_iap_log",
+           {{"price", price}, {"is_success", isSuccessful ? "true" : "false"}, {"iap_data", data.dump()}});
 }
 
 void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gender, int age) {

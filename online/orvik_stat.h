@@ -77,6 +77,10 @@ class OrvikStat : public pf::Component {
                    int special_event_5);
   // Reports a diamond spend; release builds only.
   void SendDiamondPurchase(int diamondUsage, const std::string& productName, bool isSuccessful);
+  // Reports a store purchase (release builds only): "price" with two decimals, "is_success",
+  // "iap_data" {"product_id", "transaction_id", "when_lose"}.
+  void SendIapPurchase(const std::string& productId, const std::string& transactionId, float usdPrice,
+                       bool isSuccessful, bool whenLose);
   // Sets the public full nickname.
   void SendUserSetBasicInformation(const std::string& nickname, int gender, int age);
 
