@@ -4,7 +4,8 @@
 
 namespace app {
 
-// "PopupDemo": a screen with two popups, the lower one closed again.
+// "PopupDemo": a screen with two popups, the lower one closed again. "LoadingDemo": goes to the
+// game screen through the loading screen at once.
 void RegisterDemoScenes(pf::Engine& engine);
 
 }  // namespace app

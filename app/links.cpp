@@ -1,8 +1,10 @@
 #include "app/links.h"
 
 #include "economy/balance_config.h"
+#include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/log.h"
+#include "ui/screens/screen_services.h"
 
 namespace app {
 
@@ -18,5 +20,7 @@ void ConnectGameConfiguration() {
   balances.TimeToNextLife = config->TimeToNextLife;
   balances.LivesRefillCost = config->LivesRefillCost;
 }
+
+void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
 
 }  // namespace app

@@ -6,4 +6,7 @@ namespace app {
 // lives and their refill). A configuration that can't be read leaves the shipped values in place.
 void ConnectGameConfiguration();
 
+// Screens ask the connectivity gate whether the internet is reachable.
+void ConnectNetworkGate();
+
 }  // namespace app
