@@ -58,8 +58,14 @@ pf::GameObject* SceneTransitionController::Create() {
   // The backdrop blocks touches on the scene below while loading.
   pf::GameObject* back = Band(root, "Backdrop", {0, 0}, {1, 1});
   back->AddComponent<pf::UIImage>()->color = {0.10f, 0.13f, 0.30f, 1};
-  pf::GameObject* glow = Band(root, "Glow", {0, 0.35f}, {1, 1});
-  glow->AddComponent<pf::UIImage>()->color = {0.28f, 0.52f, 0.82f, 0.35f};
+  // Brighter upwards: opaque bands, each a little over the next so no seam shows.
+  constexpr int kBands = 32;
+  for (int i = 0; i < kBands; ++i) {
+    const float from = static_cast<float>(i) / kBands, to = std::min(1.f, static_cast<float>(i + 1) / kBands + 0.01f);
+    Band(root, "Glow", {0, from}, {1, to})->AddComponent<pf::UIImage>()->color =
+        pf::Color::Lerp({0.10f, 0.13f, 0.30f, 1}, {0.28f, 0.52f, 0.82f, 1}, from);
+  }
+  Label(Band(root, "Title", {0, 0.78f}, {1, 0.9f}), 150, {1, 0.93f, 0.55f, 1}, true)->text = "Pellmora";
 
   pf::GameObject* icons = Band(root, "Icons", {0.3f, 0.5f}, {0.7f, 0.72f});
   auto* icon1 = Band(icons, "AnimalIcon1", {0, 0}, {1, 1})->AddComponent<pf::UIImage>();
