@@ -215,21 +215,29 @@ int TimeManager::GetDateDifference(const pf::DateTime& prev, const pf::DateTime&
   return static_cast<int>(curr.DaysSinceEpoch() - prev.DaysSinceEpoch());
 }
 
-int TimeManager::GetDateDifference(const std::string& currDateStr, const std::string& prevDateStr) const {
+int TimeManager::TextDifference(const std::string& currDateStr, const std::string& prevDateStr, Difference diff) const {
   if (prevDateStr.empty()) return kMissing;
   auto prev = ParseDate(prevDateStr);
   if (!prev) {
     pf::Log::Error("cannot convert dateStr : " + prevDateStr + "; read as never written");
     return kMissing;
   }
-  return GetDateDifference(*prev, DateStrToLocalDateTime(currDateStr));
+  return diff(*prev, DateStrToLocalDateTime(currDateStr));
 }
 
-int TimeManager::GetDateDifferenceWithPreviousEntry(const std::string& entryName) const {
+int TimeManager::EntryDifference(const std::string& entryName, Difference diff) const {
   auto prev = ReadEntry(entryName);
   if (!prev) return kMissing;
   if (!isTimeInitialized) return kNotReady;
-  return GetDateDifference(*prev, GetCurrentTimeInstant());
+  return diff(*prev, GetCurrentTimeInstant());
+}
+
+int TimeManager::GetDateDifference(const std::string& currDateStr, const std::string& prevDateStr) const {
+  return TextDifference(currDateStr, prevDateStr, &TimeManager::GetDateDifference);
+}
+
+int TimeManager::GetDateDifferenceWithPreviousEntry(const std::string& entryName) const {
+  return EntryDifference(entryName, &TimeManager::GetDateDifference);
 }
 
 int TimeManager::GetHourDifference(const pf::DateTime& prev, const pf::DateTime& curr) {
@@ -237,20 +245,11 @@ int TimeManager::GetHourDifference(const pf::DateTime& prev, const pf::DateTime&
 }
 
 int TimeManager::GetHourDifference(const std::string& currDateStr, const std::string& prevDateStr) const {
-  if (prevDateStr.empty()) return kMissing;
-  auto prev = ParseDate(prevDateStr);
-  if (!prev) {
-    pf::Log::Error("cannot convert dateStr : " + prevDateStr + "; read as never written");
-    return kMissing;
-  }
-  return GetHourDifference(*prev, DateStrToLocalDateTime(currDateStr));
+  return TextDifference(currDateStr, prevDateStr, &TimeManager::GetHourDifference);
 }
 
 int TimeManager::GetHourDifferenceWithPreviousEntry(const std::string& entryName) const {
-  auto prev = ReadEntry(entryName);
-  if (!prev) return kMissing;
-  if (!isTimeInitialized) return kNotReady;
-  return GetHourDifference(*prev, GetCurrentTimeInstant());
+  return EntryDifference(entryName, &TimeManager::GetHourDifference);
 }
 
 int TimeManager::GetMinuteDifference(const pf::DateTime& prev, const pf::DateTime& curr) {
@@ -258,20 +257,11 @@ int TimeManager::GetMinuteDifference(const pf::DateTime& prev, const pf::DateTim
 }
 
 int TimeManager::GetMinuteDifference(const std::string& currDateStr, const std::string& prevDateStr) const {
-  if (prevDateStr.empty()) return kMissing;
-  auto prev = ParseDate(prevDateStr);
-  if (!prev) {
-    pf::Log::Error("cannot convert dateStr : " + prevDateStr + "; read as never written");
-    return kMissing;
-  }
-  return GetMinuteDifference(*prev, DateStrToLocalDateTime(currDateStr));
+  return TextDifference(currDateStr, prevDateStr, &TimeManager::GetMinuteDifference);
 }
 
 int TimeManager::GetMinuteDifferenceWithPreviousEntry(const std::string& entryName) const {
-  auto prev = ReadEntry(entryName);
-  if (!prev) return kMissing;
-  if (!isTimeInitialized) return kNotReady;
-  return GetMinuteDifference(*prev, GetCurrentTimeInstant());
+  return EntryDifference(entryName, &TimeManager::GetMinuteDifference);
 }
 
 void TimeManager::GetMinuteDifferenceWithPreviousEntry(const std::string& entryName,

@@ -111,6 +111,10 @@ class TimeManager : public Singleton<TimeManager> {
   pf::DateTime DeviceNow() const { return clock().NowLocal(); }
   // The stored entry's date; nullopt (logged when unreadable) for a missing or unreadable entry.
   std::optional<pf::DateTime> ReadEntry(const std::string& entryName) const;
+  using Difference = int (*)(const pf::DateTime& prev, const pf::DateTime& curr);
+  // The difference between texts, or with a stored entry, by the missing and not-ready rules.
+  int TextDifference(const std::string& currDateStr, const std::string& prevDateStr, Difference diff) const;
+  int EntryDifference(const std::string& entryName, Difference diff) const;
   static void InitTask(TimeCountingTask& task);
   static bool TaskAlive(const TimeCountingTask& task) {
     return !task.hasOwner || (task.owner && !task.owner->IsDestroyPending());

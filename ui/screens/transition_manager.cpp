@@ -73,13 +73,7 @@ pf::GameObject* SceneTransitionController::Create() {
   icon1->preserveAspect = icon2->preserveAspect = true;
 
   pf::GameObject* card = Band(root, "TipCard", {0.08f, 0.3f}, {0.92f, 0.42f});
-  auto* cardImage = card->AddComponent<pf::UIImage>();
-  cardImage->SetSprite(Art::Sprite("UI/Panel"));
-  cardImage->type = pf::ImageType::Sliced;
-  Art::Slices s = Art::NineSlice("UI/Panel");
-  cardImage->border = {static_cast<float>(s.left), static_cast<float>(s.right), static_cast<float>(s.top),
-                       static_cast<float>(s.bottom)};
-  cardImage->pixelsPerUnitMultiplier = pf::UIImage::kReferencePixelsPerUnit / (Art::kTileSize * 1.8f);
+  Art::SliceImage(*card->AddComponent<pf::UIImage>(), "UI/Panel", 1.8f);
   auto* tip = Label(Band(card, "Tip", {0.08f, 0.1f}, {0.92f, 0.9f}), 40, {0.35f, 0.22f, 0.12f, 1}, false);
 
   pf::GameObject* barBack = Band(root, "ProgressBar", {0.12f, 0.2f}, {0.88f, 0.225f});
