@@ -2,6 +2,7 @@
 
 #include "app/popup_demo.h"
 #include "app/scenes.h"
+#include "app/scroll_list_demo.h"
 #include "ui/screens/transition_manager.h"
 
 namespace app {
@@ -23,6 +24,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
     AddManagers();
     pf::GameObject::Create("Go")->AddComponent<TransitionOnStart>();
   });
+  engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
 }
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #include "app/links.h"
 
 #include "economy/balance_config.h"
+#include "economy/item_manager.h"
 #include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/log.h"
+#include "ui/popups/selection_popup.h"
 #include "ui/screens/screen_services.h"
 
 namespace app {
@@ -22,5 +24,14 @@ void ConnectGameConfiguration() {
 }
 
 void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
+
+void ConnectShopPopups() {
+  NumberSelectionPopup::ItemLookup = [](int itemId) {
+    NumberSelectionPopup::ItemTexts texts;
+    if (ItemManager* items = ItemManager::Instance())
+      if (const Item* item = items->GetItemById(itemId)) texts = {item->title, item->description};
+    return texts;
+  };
+}
 
 }  // namespace app

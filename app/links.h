@@ -9,4 +9,7 @@ void ConnectGameConfiguration();
 // Screens ask the connectivity gate whether the internet is reachable.
 void ConnectNetworkGate();
 
+// Lets the quantity popup show the titles and descriptions of the items in the player's stock.
+void ConnectShopPopups();
+
 }  // namespace app
