@@ -107,7 +107,7 @@ void TimeManager::GetInternetTime(std::function<void(pf::DateTime)> callback) {
   if (useSystemTime) {
     reading = DeviceNow();
     pf::Log::Warning("system time : " + FormatDate(reading));
-    pf::Log::Info("currentTime : " + FormatDate(currentTime));
+    pf::Log::Debug("currentTime : " + FormatDate(currentTime));
   } else {
     // The back-end's timestamp is UTC; shown as local time.
     const int64_t utc = clock().NowUnixMillis();

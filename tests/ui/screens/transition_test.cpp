@@ -105,6 +105,18 @@ TEST_F(TransitionTest, AnUnknownSceneKeepsTheCurrentOneAndRemovesTheLoadingScree
   EXPECT_TRUE(runner.StepUntil([&] { return ActiveScene() == "GameScreen"; }, 120));
 }
 
+TEST_F(TransitionTest, BackspacePerformsTheScreensTransition) {
+  pf::GameObject* screen = pf::GameObject::Create("Screen");
+  screen->AddComponent<ScreenTransition>("GameScreen");
+  screen->AddComponent<TransitionTriggerer>();
+  runner.Step();
+  EXPECT_EQ(LoadingScreen(), nullptr);
+  runner.Key(pf::KeyCode::Backspace);
+  runner.Step();
+  EXPECT_NE(LoadingScreen(), nullptr);
+  EXPECT_TRUE(runner.StepUntil([&] { return ActiveScene() == "GameScreen"; }, 120));
+}
+
 TEST_F(TransitionTest, CharacterPicturesTakeTurnsAndNoneShowsNoPicture) {
   manager->LoadLevel("GameScreen");
   SceneTransitionController* bare = LoadingScreen();
