@@ -1,5 +1,6 @@
 #include "app/demo_scenes.h"
 
+#include "app/economy_demo.h"
 #include "app/popup_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
@@ -24,6 +25,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
     AddManagers();
     pf::GameObject::Create("Go")->AddComponent<TransitionOnStart>();
   });
+  engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
+  engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
 }
 

@@ -9,6 +9,10 @@ void ConnectGameConfiguration();
 // Screens ask the connectivity gate whether the internet is reachable.
 void ConnectNetworkGate();
 
+// The economy's popups and hooks: its templates, the not-enough alerts, the icons by art key and
+// the configuration's time limits.
+void ConnectEconomy();
+
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 

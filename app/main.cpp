@@ -148,6 +148,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectGameConfiguration();
   if (o.network) pf::Network::SetForced(*o.network);
   app::ConnectNetworkGate();
+  app::ConnectEconomy();
   app::ConnectShopPopups();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
