@@ -4,9 +4,11 @@
 // services of other subsystems); the launcher (PlayerBubbles) implements LauncherLink. Tests use
 // recording ones. Every call has a harmless default.
 #include <functional>
+#include <vector>
 
 #include "game/board/game_type.h"
 #include "game/board/board_links.h"
+#include "game/board/enums.h"
 #include "platform/core/math.h"
 
 class Bubble;
@@ -103,6 +105,10 @@ class LauncherLink {
   // The skill orb.
   virtual void FillSkillProgress() {}
   virtual void ResetSkillProgress() {}
+  // The skill charge after a shot: the orb redraws when its condition moved.
+  virtual void UpdateSkillReleaseStatus() {}
+  // The colours still reachable on the board: bubbles in hand follow them.
+  virtual void UpdateAvailableColors(std::vector<ColorBubbleType> /*colors*/) {}
   // A skill's board effect is over: the bubble in hand can be shot again.
   virtual void AfterSkillReleased() {}
   // A skill bubble or a purchasable booster has ended its shot.

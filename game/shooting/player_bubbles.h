@@ -80,7 +80,7 @@ class PlayerBubbles : public pf::Component, public LauncherLink {
   void AddBubbleNum(int n);
   // The colours still on the board; bubbles in hand of other colours are replaced once any
   // refill or swap has ended.
-  void UpdateAvailableColors(std::vector<ColorBubbleType> availableColors);
+  void UpdateAvailableColors(std::vector<ColorBubbleType> availableColors) override;
   // A purchasable booster bubble (1 to 3) goes in front of the primary; 0 (super aim) only shows
   // the indication. indication makes the copy that rises above the animal (may be empty).
   void CreatePurchasableBoosterBubble(const pf::TemplateBuilder& indication, int bubbleType);
