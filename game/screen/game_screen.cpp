@@ -348,7 +348,7 @@ bool GameScreen::TryInitializeLevel() {
   if (currentGameType == GameType::Challenge) {
     pf::PlayerPrefs::SetInt(kChallengeContinueChance, GameConfig ? GameConfig->ChallengeLevelContinueChance : 0);
     if (auto* widget = inGameBoostersWidget.Get()) widget->gameObject()->SetActive(Values::IsTestVersion);
-    completeChallengeNum = 0;
+    if (GameLogic) GameLogic->completeChallengeNum = 0;
     InitChallengeLevel();
     return levelReady;
   }
@@ -377,8 +377,11 @@ bool GameScreen::TryInitializeLevel() {
   return levelReady;
 }
 
+int GameScreen::CompleteChallengeNum() const { return GameLogic ? GameLogic->completeChallengeNum : 0; }
+
 void GameScreen::InitChallengeLevel() {
   pf::Log::Info("load challenge level");
+  const int completeChallengeNum = CompleteChallengeNum();
   GameScreenServices& services = GameScreenServices::Current();
   // One level per call: the next one, or the end of the run.
   if (completeChallengeNum < services.ChallengeLevelCount()) {
@@ -403,7 +406,7 @@ void GameScreen::InitChallengeLevel() {
 }
 
 void GameScreen::NextChallengeLevel() {
-  ++completeChallengeNum;
+  if (GameLogic) ++GameLogic->completeChallengeNum;
   InitChallengeLevel();
 }
 

@@ -104,7 +104,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   const std::vector<pf::Ref<pf::GameObject>>& Leaves() const { return leaves; }
   ScreenLayoutInfo Layout() const { return {tileWidth, tileHeight, totalWidth, totalHeight}; }
   std::shared_ptr<CharacterData> CurrentCharacter() const { return currentCharacter; }
-  int completeChallengeNum = 0;
+  // Challenge levels won in this run (the rules engine keeps the count).
+  int CompleteChallengeNum() const;
   // The result shown at the end of the level ("" while playing).
   const std::string& ResultText() const { return resultText; }
 

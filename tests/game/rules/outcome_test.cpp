@@ -333,6 +333,19 @@ TEST(OutcomeTest, RestartsAndContinues) {
   EXPECT_FALSE(scene.logic->GameLost());
 }
 
+TEST(OutcomeTest, BubblesLeftOnTheBoardAndOnScreen) {
+  BoardScene scene;
+  // Eleven rows: six of two bubbles, five of one.
+  std::string text;
+  for (int r = 0; r < 11; ++r) text += r % 2 ? "  Green\n" : "Red Blue\n";
+  scene.Load(text);
+  EXPECT_EQ(scene.logic->GetRemainedBubbleNumber(), 17);
+  // The bottom row and the eight above it: rows 2 to 10.
+  EXPECT_EQ(scene.logic->GetBubbleNumberOnScreen(), 14);
+  scene.Load("Red Blue");
+  EXPECT_EQ(scene.logic->GetBubbleNumberOnScreen(), 2);
+}
+
 TEST(OutcomeTest, DebugWinOnlyOutsideReleaseBuilds) {
   BoardScene scene;
   scene.Load("Red Blue");

@@ -1,7 +1,12 @@
-// Level choice and set-up: the layout rules, a level that cannot be set up, the input lock.
+// Level choice and set-up: the layout rules, a level that cannot be set up, the input lock, the
+// introductions, the booster buttons and the floating scores on the real screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "foundation/object_pool.h"
 #include "game/board/level_info.h"
+#include "game/screen/effects.h"
 #include "game/screen/screen_services.h"
 #include "game/shooting/shooter.h"
 #include "platform/ui/text.h"
@@ -108,13 +113,16 @@ TEST(GameScreenSetupTest, ChallengeRunLoadsOneLevelPerStepAndEndsAfterTheLast) {
   EXPECT_EQ(scene.screen->gameType(), GameType::Challenge);
   EXPECT_FALSE(scene.screen->inGameBoostersWidget->gameObject()->activeSelf());
   const auto first = scene.screen->GetLevelInfo();
-  scene.screen->OnGameRestarted();
-  scene.screen->NextChallengeLevel();
-  EXPECT_NE(scene.screen->GetLevelInfo(), first);
-  EXPECT_EQ(scene.screen->completeChallengeNum, 1);
+  // A win moves the run on to the next challenge level, counted once.
+  for (int shots = 0; shots < 60 && scene.screen->GetLevelInfo() == first && scene.WaitForShot(); ++shots)
+    ASSERT_TRUE(scene.ShootChosen(PellmoraKit::AutoPlayer::Aim::Match));
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->GetLevelInfo() != first; }, 600));
+  EXPECT_EQ(scene.screen->CompleteChallengeNum(), 1);
+  EXPECT_EQ(ScreenScene::Saved(Values::COMPLETED_CHALLENGE_LEVEL_NUM), 1);
+  EXPECT_TRUE(scene.screen->IsLevelReady());
   scene.screen->OnGameRestarted();
   scene.screen->NextChallengeLevel();  // both won: the run ends with an alert
-  EXPECT_EQ(scene.screen->completeChallengeNum, 2);
+  EXPECT_EQ(scene.screen->CompleteChallengeNum(), 2);
   ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->GetCurrentPopup() != nullptr; }, 60));
   scene.screen->GetCurrentPopup()->Close();
   EXPECT_TRUE(scene.runner.StepUntil(
@@ -221,6 +229,31 @@ TEST(GameScreenSetupTest, BoosterButtonsActOnTheLauncherOrOpenThePurchase) {
   scene.screen->GetCurrentPopup()->Close();
   scene.runner.StepSeconds(0.7);
   EXPECT_FALSE(scene.screen->TopCanvas->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameScreenSetupTest, FloatingScoresFadeAndGoBackToTheirPool) {
+  ScreenScene scene;
+  scene.Open(1);
+  ObjectPool* pool = scene.screen->ScoreTextPool.Get();
+  ASSERT_NE(pool, nullptr);
+  const size_t idle = pool->IdleCount();
+  scene.screen->ShowScoreText({0, 0, 0}, 25);
+  scene.screen->ShowComboText(3);
+  EXPECT_EQ(pool->IdleCount(), idle - 2);
+  auto texts = pool->FindAllInstances([](pf::GameObject*) { return true; });
+  ASSERT_EQ(texts.size(), 2u);
+  std::vector<std::string> shown;
+  for (auto* t : texts) shown.push_back(t->GetComponent<PellmoraKit::ScoreText>()->scoreText->text);
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"25", "Combo 3"}));
+  scene.runner.StepSeconds(0.9);
+  EXPECT_EQ(pool->IdleCount(), idle - 2);
+  scene.runner.StepSeconds(0.4);  // 1 s shown, 0.2 s fading
+  EXPECT_EQ(pool->IdleCount(), idle);
 }
 
 }  // namespace
