@@ -10,6 +10,8 @@
 #include "game/skills/character_game_logic.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 #include "platform/tween/tween.h"
 
 #include <algorithm>
@@ -30,6 +32,14 @@ void SkillLauncher::SetupCharacter(Character* animal, bool hasSkill) {
   character = animal;
   orbShown = hasSkill && MainCondition() != nullptr;
   if (SkillCondition* c = MainCondition()) UpdateProgress(c->threshold, c->count);
+  Render();
+}
+
+void SkillLauncher::Render() {
+  if (pf::GameObject* orb = orbObject.Get()) orb->SetActive(orbShown);
+  if (pf::GameObject* glow = glowObject.Get()) glow->SetActive(orbShown && (isSkillReady || readyAnimating));
+  if (pf::UIImage* image = orbFill.Get()) image->fillAmount = fill;
+  if (pf::Text* label = progressLabel.Get()) label->text = progressText;
 }
 
 const SkillData* SkillLauncher::MainSkill() const {
@@ -49,6 +59,7 @@ SkillCondition* SkillLauncher::MainCondition() const {
 void SkillLauncher::UpdateProgress(int threshold, int progress) {
   progressText = std::to_string(progress) + "/" + std::to_string(threshold);
   fill = threshold > 0 ? std::min(1.f, static_cast<float>(progress) / static_cast<float>(threshold)) : 1.f;
+  Render();
   if (progress < threshold || isSkillReady || readyAnimating) return;
   if (pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0) >= 2 && !(launcher && launcher->IsPlayingEndGameSequence()))
     Values::TriggerActionIfAbsence("skillReleaseIntroOnSkillRenderer", [this] {
@@ -65,8 +76,10 @@ void SkillLauncher::BecomeReady() {
       [this] {
         readyAnimating = false;
         isSkillReady = true;
+        Render();
       },
       kReadyTime);
+  Render();
 }
 
 bool SkillLauncher::IsMainSkillReady() const {

@@ -14,6 +14,10 @@
 #include "platform/core/object.h"
 
 class ObjectPool;
+namespace pf {
+class Text;
+class UIImage;
+}  // namespace pf
 
 namespace PellmoraKit {
 
@@ -34,6 +38,11 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
   ObjectPool* energyBubblePool = nullptr;   // not owned
   // Where the orb sits (the energy bubble starts there).
   pf::Vec2 orbPoint{2.5f, -4.2f};
+  // The orb's widgets (any may be missing): its object, the fill, the progress label and the
+  // glow while ready.
+  pf::Ref<pf::GameObject> orbObject, glowObject;
+  pf::Ref<pf::UIImage> orbFill;
+  pf::Ref<pf::Text> progressLabel;
 
   // The animal in play; the orb stays hidden without one, and on challenge levels.
   void SetupCharacter(Character* character, bool hasSkill);
@@ -78,6 +87,7 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
 
  private:
   void BecomeReady();
+  void Render();
   pf::Ref<Character> character;
   bool orbShown = false;
   bool isSkillReady = false;
