@@ -16,6 +16,7 @@
 #include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
+#include "game/skills/skill_launcher.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
@@ -34,6 +35,8 @@ struct Options {
   int width = 540, height = 960;
   long long level = -1;     // -1: the saved choice
   long long autoplay = -1;  // -1: nobody plays by itself
+  std::string character;    // empty: the saved choice
+  bool skillCharged = false;
 };
 
 const char* kUsage =
@@ -85,6 +88,8 @@ bool Apply(Options& o, const std::string& name, const std::string& value) {
       return false;
     }
     (name == "level" ? o.level : o.autoplay) = *n;
+  } else if (name == "character") {
+    o.character = value;
   } else if (name == "screenshot") {
     o.screenshot = value;
   } else if (name == "scene") {
@@ -118,8 +123,12 @@ int ReadOptions(int argc, char** argv, Options& o) {
       o.headless = true;
       continue;
     }
+    if (arg == "--skill-charged") {
+      o.skillCharged = true;
+      continue;
+    }
     if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size" || arg == "--level" ||
-        arg == "--autoplay") {
+        arg == "--autoplay" || arg == "--character") {
       if (i + 1 >= argc) {
         std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
         return 2;
@@ -140,6 +149,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
+  if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);
   if (engine.LoadSceneNow(scene)) return true;
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
   for (auto& name : engine.SceneNames()) std::cerr << ' ' << name;
@@ -167,6 +177,8 @@ int RunHeadless(const Options& o) {
     while (ran < frames && !runner.engine().quitRequested()) {
       runner.Step();
       ++ran;
+      if (o.skillCharged && ran == 2)
+        if (auto* orb = pf::GameObject::FindObjectOfType<PellmoraKit::SkillLauncher>()) orb->FillSkillProgress();
     }
     std::cout << "pellmora: ran scene '" << runner.engine().activeScene().name() << "' headless for " << ran
               << " frames\n";
