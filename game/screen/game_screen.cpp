@@ -750,7 +750,10 @@ void GameScreen::StoreMainLevelResult() {
   if (pf::PlayerPrefs::GetInt(Values::PASSED_LEVEL_NUM, 0) < n) pf::PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, n);
 }
 
-void GameScreen::OpenWinPopupAsync() { StartCoroutine(DelayedWinResult()); }
+void GameScreen::OpenWinPopupAsync() {
+  if (Character* animal = character.Get()) animal->PlayHappyAnimation();
+  StartCoroutine(DelayedWinResult());
+}
 
 pf::Routine GameScreen::DelayedWinResult() {
   CloseLevelCompletedAnimation();
@@ -788,7 +791,10 @@ void GameScreen::OpenWinEventPopupAsync() {
   ShowResult(Translations::Translate("LevelComplete", "Level complete!"), "", false);
 }
 
-void GameScreen::OnLevelLose() { StartCoroutine(DelayedLoseResult()); }
+void GameScreen::OnLevelLose() {
+  if (Character* animal = character.Get()) animal->PlaySadAnimation();
+  StartCoroutine(DelayedLoseResult());
+}
 
 pf::Routine GameScreen::DelayedLoseResult() {
   pf::Log::Info("level lost with score " + std::to_string(GameLogic ? GameLogic->gameState().Score : 0));

@@ -5,7 +5,10 @@
 #include "game/board/color_bubble.h"
 #include "game/board/level.h"
 #include "game/skills/character_game_logic.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 
 namespace PellmoraKit {
 
@@ -134,6 +137,25 @@ bool Panda::TapBubble(Bubble* bubble) {
   --remainSelectionNum;
   FinishIfDone();
   return true;
+}
+
+void Panda::Update() {
+  if (!isReleasingSkill) return;
+  bool began = false;
+  pf::Vec2 screen;
+  if (pf::Input::touchCount() > 0) {
+    const pf::Touch touch = pf::Input::GetTouch(0);
+    began = touch.phase == pf::TouchPhase::Began;
+    screen = touch.position;
+  } else {
+    began = pf::Input::GetMouseButtonDown(0);
+    screen = pf::Input::mousePosition();
+  }
+  pf::Camera* camera = pf::Camera::main();
+  if (!began || !camera) return;
+  const pf::Vec3 world = camera->ScreenToWorld({screen.x, screen.y, 0});
+  if (pf::Collider2D* hit = pf::Physics2D::OverlapPoint({world.x, world.y}))
+    TapBubble(hit->gameObject()->GetComponentInParent<Bubble>());
 }
 
 void Panda::FinishIfDone() {

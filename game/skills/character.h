@@ -107,6 +107,8 @@ class Panda : public Fox {
   void ReleaseSkill(CharacterGameLogic& gameLogic, std::function<void()> callback) override;
   // A tap hit this bubble (not one in hand); false when no selection was spent.
   bool TapBubble(Bubble* bubble);
+  // While releasing: a touch that goes down on a board bubble taps it.
+  void Update() override;
   bool IsReleasingSkill() const { return isReleasingSkill; }
   int RemainSelectionNum() const { return remainSelectionNum; }
 
