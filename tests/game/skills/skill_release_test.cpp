@@ -154,6 +154,26 @@ TEST(SkillOrbTest, TapReleasesOnlyOnceTheOrbHasRisen) {
   EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::SKILL_RELEASE_NUM, 0), 1);
 }
 
+TEST(SkillOrbTest, PressShowsTheDescriptionOrFillsInBuildsWithoutTheReleaseFlag) {
+  SkillScene s("Red Blue", Animal(Magic(MagicType::ColorChange), SkillConditionType::EffectiveShootNum, 3));
+  const bool release = Values::IsReleaseVersion;
+  Values::IsReleaseVersion = true;
+  EXPECT_TRUE(s.orb->ProcessSkillDescription());
+  EXPECT_TRUE(s.orb->DescriptionShown());
+  EXPECT_FALSE(s.orb->IsMainSkillReady());
+  s.orb->ShowSkillDescriptionTooltip(false);
+  Values::IsReleaseVersion = false;
+  EXPECT_TRUE(s.orb->ProcessSkillDescription());
+  EXPECT_FALSE(s.orb->DescriptionShown());
+  EXPECT_TRUE(s.orb->IsMainSkillReady());
+  Values::IsReleaseVersion = release;
+  // A challenge level hides the orb: it takes no touch, and nothing is released.
+  s.orb->SetupCharacter(s.animal, false);
+  s.scene.runner.StepSeconds(SkillLauncher::kReadyTime + 0.05);
+  EXPECT_FALSE(s.orb->ProcessSkillInput());
+  EXPECT_FALSE(s.hand.skillActive);
+}
+
 TEST(SkillOrbTest, EnergyBubbleFliesIntoTheLauncherAndTheNextShotFiresIt) {
   auto energy = std::make_shared<SpecialBubbleSkillData>();
   energy->specialBubbleType = EnergyType::RowElimination;
