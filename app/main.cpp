@@ -16,6 +16,7 @@
 #include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
+#include "game/skills/skill_launcher.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/network.h"
@@ -36,6 +37,8 @@ struct Options {
   long long level = -1;     // -1: the saved choice
   long long autoplay = -1;  // -1: nobody plays by itself
   std::optional<bool> network;  // unset: PELLMORA_NETWORK, else the network interfaces
+  std::string character;        // empty: the saved choice
+  bool skillCharged = false;
 };
 
 const char* kUsage =
@@ -49,7 +52,9 @@ const char* kUsage =
     "  --autoplay N       the game screen plays N shots by itself, then holds the aim (PELLMORA_AUTOPLAY;\n"
     "                     0 plays until the level ends)\n"
     "  --network on|off   whether the internet counts as reachable (PELLMORA_NETWORK; default: any\n"
-    "                     network interface other than loopback is up)\n";
+    "                     network interface other than loopback is up)\n"
+    "  --character NAME   the animal the game screen plays with, saved as the player's choice\n"
+    "  --skill-charged    the game screen's skill orb starts full\n";
 
 std::optional<long long> ParseCount(const std::string& s) {
   try {
@@ -89,6 +94,8 @@ bool Apply(Options& o, const std::string& name, const std::string& value) {
       return false;
     }
     (name == "level" ? o.level : o.autoplay) = *n;
+  } else if (name == "character") {
+    o.character = value;
   } else if (name == "network") {
     o.network = pf::Network::ParseSetting(value);
     if (!o.network) {
@@ -128,8 +135,12 @@ int ReadOptions(int argc, char** argv, Options& o) {
       o.headless = true;
       continue;
     }
+    if (arg == "--skill-charged") {
+      o.skillCharged = true;
+      continue;
+    }
     if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size" || arg == "--level" ||
-        arg == "--autoplay" || arg == "--network") {
+        arg == "--autoplay" || arg == "--network" || arg == "--character") {
       if (i + 1 >= argc) {
         std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
         return 2;
@@ -153,6 +164,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
+  if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);
   if (engine.LoadSceneNow(scene)) return true;
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
   for (auto& name : engine.SceneNames()) std::cerr << ' ' << name;
@@ -180,6 +192,8 @@ int RunHeadless(const Options& o) {
     while (ran < frames && !runner.engine().quitRequested()) {
       runner.Step();
       ++ran;
+      if (o.skillCharged && ran == 2)
+        if (auto* orb = pf::GameObject::FindObjectOfType<PellmoraKit::SkillLauncher>()) orb->FillSkillProgress();
     }
     std::cout << "pellmora: ran scene '" << runner.engine().activeScene().name() << "' headless for " << ran
               << " frames\n";
