@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/demo_scenes.h"
+#include "app/level_screens.h"
+#include "game/popups/game_popups.h"
 #include "foundation/values.h"
 #include "game/screen/auto_player.h"
 #include "game/screen/game_screen.h"
@@ -213,6 +215,8 @@ void RegisterScenes(pf::Engine& engine) {
   engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
+  RegisterLevelScenes(engine);
+  PellmoraKit::GamePopups::RegisterTemplates();
 }
 
 }  // namespace app

@@ -148,7 +148,7 @@ void WinPopup::SetStars(int starCount) {
   for (int i = 0; i < 3; ++i) {
     pf::UIImage* image = starImages[static_cast<size_t>(i)].Get();
     if (!image) continue;
-    image->SetSprite(sprite);
+    image->SetSprite(i < stars || !disabledStarSprite ? sprite : disabledStarSprite);
     image->color = i < stars ? pf::Color::White() : kGreyStar;
   }
 }

@@ -50,6 +50,8 @@ class WinPopup : public EndGamePopup {
 
   std::array<pf::Ref<pf::UIImage>, 3> starImages;
   pf::SpritePtr enabledStarSprite, difficultModeStarSprite;
+  // The picture of a star not earned (the earned one in grey when unset).
+  pf::SpritePtr disabledStarSprite;
   pf::Ref<pf::Text> bannerText;
 
   void Start() override;

@@ -68,11 +68,12 @@ pf::GameObject* BuildStart(pf::GameObject* parent) {
   popup->levelSystem = Levels() ? Levels() : LevelSystem::Load();
   popup->enabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
   popup->difficultModeStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  popup->disabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOff);
   popup->levelText = PopupLook::AddText(root, "LevelText", "", {0, 490}, {760, 110}, 72, Palette::Title,
                                         pf::TextAnchor::MiddleCenter, true);
   popup->starImages = Stars(root, 300, 170);
   Image(root, "BubbleIcon", {-70, 120}, {90, 90}, Art::BubbleSprite(0));
-  popup->numBubblesText = PopupLook::AddText(root, "NumBubblesText", "", {60, 120}, {200, 90}, 60, Palette::Title,
+  popup->numBubblesText = PopupLook::AddText(root, "NumBubblesText", "", {85, 120}, {200, 90}, 60, Palette::Title,
                                              pf::TextAnchor::MiddleLeft, true);
   PopupLook::AddText(root, "GoalsTitle", Tr("Goals"), {0, 10}, {700, 70}, 48, Palette::Body,
                      pf::TextAnchor::MiddleCenter, true);
@@ -151,6 +152,7 @@ pf::GameObject* BuildWin(pf::GameObject* parent) {
   auto* popup = EndRoot<WinPopup>(root, Tr("LevelComplete"), {0.85f, 0.45f, 0.08f, 1}, 110);
   popup->enabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
   popup->difficultModeStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  popup->disabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOff);
   popup->starImages = Stars(root, 290, 190);
   popup->bannerText = PopupLook::AddText(root, "Banner", "", {0, 10}, {760, 70}, 46, {0.8f, 0.2f, 0.15f, 1},
                                          pf::TextAnchor::MiddleCenter, true);
@@ -159,8 +161,8 @@ pf::GameObject* BuildWin(pf::GameObject* parent) {
 
 pf::GameObject* BuildLose(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "LosePopup", {900, 1200});
-  EndRoot<LosePopup>(root, Tr("LevelFailed"), {0.75f, 0.25f, 0.2f, 1}, 250);
-  Image(root, "SadBubble", {0, 40}, {200, 200}, Art::BubbleSprite(0));
+  EndRoot<LosePopup>(root, Tr("LevelFailed"), {0.75f, 0.25f, 0.2f, 1}, 120);
+  Image(root, "Cross", {0, 320}, {180, 180}, ScreenArt::Sprite(ScreenArt::Picture::Cross));
   return root;
 }
 

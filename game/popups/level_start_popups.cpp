@@ -130,7 +130,7 @@ void StartGamePopup::RenderLevelInfo(LevelInfo& level, const std::string& name, 
   for (int i = 0; i < 3; ++i) {
     pf::UIImage* image = starImages[static_cast<size_t>(i)].Get();
     if (!image) continue;
-    image->SetSprite(star);
+    image->SetSprite(i < stars || !disabledStarSprite ? star : disabledStarSprite);
     image->color = i < stars ? pf::Color::White() : kGreyStar;
   }
   // The game screen's random cells and the goals popup use this order.

@@ -38,6 +38,8 @@ class StartGamePopup : public Popup {
   pf::Ref<pf::Text> levelText, numBubblesText;
   std::array<pf::Ref<pf::UIImage>, 3> starImages;
   pf::SpritePtr enabledStarSprite, difficultModeStarSprite;
+  // The picture of a star not earned (the earned one in grey when unset).
+  pf::SpritePtr disabledStarSprite;
   pf::Ref<pf::GameObject> goalGroup;
   pf::Ref<pf::Button> playButton;
   // The difficult-mode switch, its text and the cover shown while the mode is off.

@@ -17,6 +17,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "tests/game/screen/screen_scene.h"
+#include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
 
 namespace {
@@ -36,6 +37,7 @@ class LevelFlow : public ::testing::Test {
   void SetUp() override {
     PellmoraKit::GamePopups::RegisterTemplates();
     scene.runner.engine().RegisterScene(kLevelScreen, [](pf::Scene&) {
+      StandardPopups::RegisterTemplates();
       if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
       if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
       pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
