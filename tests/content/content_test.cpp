@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "economy/item_manager.h"
+#include "economy/value_system.h"
+#include "foundation/localization.h"
+#include "foundation/remote_asset_system.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
@@ -17,6 +21,8 @@
 #include "game/skills/character_data.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/sha256.h"
+#include "ui/art/art.h"
 
 using namespace PellmoraKit;
 
@@ -195,6 +201,24 @@ std::set<std::string> SoundNamesInSources() {
 
 }  // namespace
 
+TEST_F(ContentTest, RemoteBundlesMatchTheirCatalogDigests) {
+  auto text = pf::Resources::LoadText("Remote/manifest.json");
+  ASSERT_TRUE(text);
+  pf::Json manifest = pf::Json::parse(*text);
+  ASSERT_FALSE(manifest["bundles"].empty());
+  for (const pf::Json& bundle : manifest["bundles"]) {
+    const std::string name = bundle["name"];
+    auto bytes = pf::Resources::LoadText("Remote/" + bundle["file"].get<std::string>());
+    ASSERT_TRUE(bytes) << name;
+    EXPECT_EQ(static_cast<int64_t>(bytes->size()), bundle["size"].get<int64_t>()) << name;
+    ASSERT_TRUE(bundle.contains("sha256")) << name;
+    EXPECT_EQ(pf::Sha256Hex(*bytes), bundle["sha256"].get<std::string>()) << name;
+    if (bundle.contains("hash")) {
+      EXPECT_EQ(Orvik::RemoteAssets::ContentHash(*bytes), bundle["hash"].get<std::string>()) << name;
+    }
+  }
+}
+
 TEST_F(ContentTest, EverySoundTheGamePlaysHasAClip) {
   std::set<std::string> clips;
   for (const auto& info : PellmoraKit::SoundCollection::Load("Sounds/Collections/Game").audioInfos)
@@ -220,3 +244,32 @@ TEST_F(ContentTest, EverySoundTheGamePlaysHasAClip) {
   for (const auto& name : names) EXPECT_TRUE(clips.count(name)) << "no clip for the sound " << name;
 }
 
+
+TEST_F(ContentTest, EveryItemTheGameGivesIsInTheCatalogueWithIconValueAndTexts) {
+  auto json = pf::Resources::LoadJson("Configuration/ItemSystem");
+  ASSERT_TRUE(json);
+  const ItemSystem catalogue = ItemSystem::FromJson(*json);
+  std::set<int> ids;
+  for (const auto& item : catalogue.items) EXPECT_TRUE(ids.insert(item.id).second) << "id " << item.id << " twice";
+  // The level rewards name items by id.
+  auto levels = LevelSystem::Load();
+  ASSERT_NE(levels, nullptr);
+  for (int level = 1; level <= 300; ++level)
+    if (auto reward = levels->GetItemReward(level)) {
+      EXPECT_TRUE(ids.count(reward->itemId)) << "level " << level;
+    }
+  // Experience food fills the ids the jump to the characters serves.
+  for (int id = 0; id <= ItemManager::kLastCharacterItemId; ++id) EXPECT_TRUE(ids.count(id)) << id;
+  const std::string language = Translations::CurrentLanguage();
+  for (const auto& item : catalogue.items) {
+    SCOPED_TRACE(item.title);
+    EXPECT_TRUE(Art::Has(catalogue.SpriteKeyOf(item.id)));
+    EXPECT_GT(ValueSystem::Shipped().GetItemCoinValue(item.id), 0);
+    for (const auto& lang : Translations::Languages()) {
+      ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
+      EXPECT_TRUE(Translations::Find(item.title)) << lang;
+      EXPECT_TRUE(Translations::Find(item.title + "Description")) << lang;
+    }
+  }
+  Translations::SetCurrentLanguage(language);
+}
