@@ -1,6 +1,7 @@
 #include "game/popups/end_popups.h"
 
 #include <cmath>
+#include <memory>
 
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
+#include "ui/popups/confirmation_popup.h"
 #include "ui/popups/popup_look.h"
 
 namespace PellmoraKit {
@@ -253,7 +255,30 @@ void OutOfBubblesPopup::ContinueGame() {
 void OutOfBubblesPopup::OnQuitButtonPressed() {
   GameScreen* screen = gameScreen.Get();
   Close();
-  if (screen) screen->OpenLosePopupAsync();
+  if (!screen) return;
+  if (!Values::IsFirstPass()) {
+    screen->OpenLosePopupAsync();
+    return;
+  }
+  // Giving up the first pass loses its bonus: the player confirms, or goes back to the offer.
+  pf::Ref<GameScreen> ref(screen);
+  auto accepted = std::make_shared<bool>(false);
+  screen->OpenPopup<ConfirmationPopup>(
+      std::string(BaseScreen::kPopupPrefix) + "ConfirmationPopup",
+      [ref, accepted](ConfirmationPopup* confirmation) {
+        pf::Ref<ConfirmationPopup> self(confirmation);
+        confirmation->SetInfo(Translations::Translate("LoseRewardAlert", "LoseRewardAlert"),
+                              Translations::Translate("FirstPassReward", "FirstPassReward"), [ref, accepted, self] {
+                                *accepted = true;
+                                if (auto* c = self.Get()) c->Close();
+                                if (auto* s = ref.Get()) s->OpenLosePopupAsync();
+                              });
+      },
+      [ref, accepted] {
+        if (*accepted) return;
+        if (auto* s = ref.Get())
+          s->OpenPopup<IContinueOfferPopup>(kKey, [ref](IContinueOfferPopup* offer) { offer->SetInfo(ref.Get()); });
+      });
 }
 
 }  // namespace PellmoraKit

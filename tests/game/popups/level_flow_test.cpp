@@ -17,6 +17,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "tests/game/screen/screen_scene.h"
+#include "ui/popups/confirmation_popup.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
 
@@ -155,7 +156,15 @@ TEST_F(LevelFlow, ALossOffersAContinueOnceThenTheLosePopupTakesALife) {
   scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
   ASSERT_TRUE(scene.Logic().GameLost());
   ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<OutOfBubblesPopup>() != nullptr; }, 600));
+  // Giving up the first pass asks first; declining brings the offer back.
   Front<OutOfBubblesPopup>()->OnQuitButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 60));
+  Front<ConfirmationPopup>()->Close();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<OutOfBubblesPopup>() != nullptr; }, 60));
+  EXPECT_TRUE(Values::IsFirstPass());
+  Front<OutOfBubblesPopup>()->OnQuitButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 60));
+  Front<ConfirmationPopup>()->OnAcceptButtonPressed();
   ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<LosePopup>() != nullptr; }, 600));
   EXPECT_NE(Front<LosePopup>()->scoreText->text.find(std::to_string(scene.Logic().gameState().Score)),
             std::string::npos);
