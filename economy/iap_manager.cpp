@@ -71,14 +71,17 @@ bool IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
     if (showAlert) showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
     return true;
   }
+  // The panel registered for the product, never whichever is on top.
+  auto processorOf = [&](const std::string& storeId) -> ISpecialItemProcessor* {
+    auto it = processors.find(storeId);
+    if (it != processors.end() && it->second) return it->second;
+    pf::Log::Error("No special item processor!!!");
+    return nullptr;
+  };
   for (const auto& item : GameConfig.SpecialIapItems) {
     if (item.StoreId != id) continue;
-    auto it = processors.find(id);
-    if (it == processors.end() || !it->second) {
-      pf::Log::Error("No special item processor!!!");
-      break;
-    }
-    if (!it->second->AfterPurchaseCompleted()) break;
+    ISpecialItemProcessor* processor = processorOf(id);
+    if (!processor || !processor->AfterPurchaseCompleted()) break;
     usdPrice = item.usdPrice;
     return commitWith({});
   }
@@ -91,12 +94,9 @@ bool IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
   }
   for (const auto& sub : GameConfig.subscriptionItems) {
     if (sub.StoreId != id) continue;
-    auto it = processors.find(id);
-    if (it == processors.end() || !it->second) {
-      pf::Log::Error("No special item processor!!!");
-      break;
-    }
-    it->second->AfterPurchaseCompleted();  // its answer does not decide
+    ISpecialItemProcessor* processor = processorOf(id);
+    if (!processor) break;
+    processor->AfterPurchaseCompleted();  // its answer does not decide
     usdPrice = static_cast<float>(sub.usdPrice);
     if (!commitWith({})) return false;
     AfterSubscriptionPurchase(sub);
