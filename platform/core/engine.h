@@ -108,6 +108,7 @@ class Engine {
     HookId id;
     Phase phase;
     std::function<void()> fn;
+    bool removed = false;
   };
   struct Timer {
     TimerId id;
@@ -154,7 +155,8 @@ class Engine {
   std::mutex workers_mutex_;
   std::vector<std::shared_ptr<struct BackgroundJob>> jobs_;
 
-  std::vector<Hook> hooks_;
+  std::vector<std::shared_ptr<Hook>> hooks_;
+  std::vector<std::shared_ptr<Hook>> hook_scratch_;  // reused by RunHooks
   HookId next_hook_ = 0;
   std::vector<Timer> timers_;
   TimerId next_timer_ = 0;

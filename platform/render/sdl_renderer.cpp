@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,11 @@ std::string ResolvePath(const std::string& path) {
 }  // namespace
 
 Renderer::Renderer() : serial_(++g_serial) {}
+
+void Texture::MarkChanged() {
+  static uint64_t changes = 0;
+  version_ = ++changes;
+}
 Renderer::~Renderer() {
   if (g_current == this) g_current = nullptr;
 }
@@ -118,6 +124,7 @@ bool SdlRenderer::Init() {
 
 SdlRenderer::~SdlRenderer() {
   text_cache_.clear();
+  circle_cache_.clear();
   target_.reset();
   if (frame_ && renderer_) SDL_DestroyTexture(frame_);
   if (life_) life_->renderer = nullptr;
@@ -133,6 +140,7 @@ void SdlRenderer::BeginFrame(Color clear) {
   ApplyClip();
   in_frame_ = true;
   ++frame_count_;
+  CountFrame();
   Clear(clear);
 }
 
@@ -142,8 +150,12 @@ void SdlRenderer::EndFrame() {
   ApplyClip();
   if (headless()) {
     SDL_RenderFlush(renderer_);
-    last_frame_ = ReadCurrentTarget();
-    has_frame_ = true;
+    // The surface holds the frame until the next one begins; a copy is kept only for callers
+    // that read frames (ReadPixels inside a frame answers with the last finished one).
+    if (keep_frames_) {
+      ReadCurrentTargetInto(last_frame_);
+      has_frame_ = true;
+    }
   } else {
     Present();
   }
@@ -259,6 +271,7 @@ void SdlRenderer::SetTarget(const TexturePtr& target) {
     clips_.clear();
   }
   target_ = target;
+  if (target) target->MarkChanged();
   auto* t = static_cast<detail::SdlTexture*>(target.get());
   SDL_SetRenderTarget(renderer_, t ? t->handle() : DefaultTarget());
   target_w_ = t ? t->width() : width_;
@@ -267,7 +280,15 @@ void SdlRenderer::SetTarget(const TexturePtr& target) {
 }
 
 Image SdlRenderer::ReadCurrentTarget() {
-  Image image(target_w_, target_h_);
+  Image image;
+  ReadCurrentTargetInto(image);
+  return image;
+}
+
+void SdlRenderer::ReadCurrentTargetInto(Image& image) {
+  image.width = target_w_;
+  image.height = target_h_;
+  image.pixels.resize(static_cast<size_t>(target_w_) * static_cast<size_t>(target_h_));
   if (surface_ && !target_) {
     SDL_LockSurface(surface_);
     for (int y = 0; y < target_h_; ++y)
@@ -275,25 +296,29 @@ Image SdlRenderer::ReadCurrentTarget() {
                   static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
                   static_cast<size_t>(target_w_) * 4);
     SDL_UnlockSurface(surface_);
-    return image;
+    return;
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), target_w_ * 4) != 0)
     Log::Error(std::string("render: cannot read pixels: ") + SDL_GetError());
   ApplyClip();
-  return image;
 }
 
 Image SdlRenderer::ReadPixels() {
-  if (headless()) {
-    if (has_frame_) return last_frame_;
-    TexturePtr keep = target_;
-    if (keep) SetTarget(nullptr);
-    Image image = ReadCurrentTarget();
-    if (keep) SetTarget(keep);
-    return image;
-  }
   TexturePtr keep = target_;
+  if (headless()) {
+    keep_frames_ = true;
+    if (in_frame_ && has_frame_) return last_frame_;
+    if (!in_frame_) {
+      // Outside a frame the surface holds the last finished one.
+      SDL_RenderFlush(renderer_);
+      if (keep) SetTarget(nullptr);
+      ReadCurrentTargetInto(last_frame_);
+      has_frame_ = true;
+      if (keep) SetTarget(keep);
+      return last_frame_;
+    }
+  }
   if (keep) SetTarget(nullptr);
   Image image = ReadCurrentTarget();
   if (keep) SetTarget(keep);
@@ -359,7 +384,8 @@ void SdlRenderer::FillRect(const Rect& rect, Color color) {
 }
 
 void SdlRenderer::Geometry(const std::vector<SdlVertexData>& vertices, const std::vector<int>& indices) {
-  std::vector<SDL_Vertex> v(vertices.size());
+  std::vector<SDL_Vertex>& v = sdl_vertices_;
+  v.resize(vertices.size());
   for (size_t i = 0; i < vertices.size(); ++i) {
     const Color& c = vertices[i].color;
     v[i].position = {vertices[i].x, vertices[i].y};
@@ -370,13 +396,66 @@ void SdlRenderer::Geometry(const std::vector<SdlVertexData>& vertices, const std
                      static_cast<int>(indices.size()));
 }
 
+TexturePtr SdlRenderer::CircleTexture(int radius_eighths, int qx, int qy, int extent) {
+  uint32_t key = static_cast<uint32_t>(radius_eighths) << 4 | static_cast<uint32_t>(qx) << 2 | static_cast<uint32_t>(qy);
+  auto it = circle_cache_.find(key);
+  if (it != circle_cache_.end()) {
+    it->second.last_used = frame_count_;
+    return it->second.texture;
+  }
+  // White, with the part of each texel the disc covers as alpha (a one-pixel soft rim).
+  float radius = static_cast<float>(radius_eighths) / 8.f;
+  int n = 2 * extent + 1;
+  Image image(n, n);
+  float cx = static_cast<float>(extent) + static_cast<float>(qx) / 4.f;
+  float cy = static_cast<float>(extent) + static_cast<float>(qy) / 4.f;
+  float small = std::min(1.f, 2 * radius);  // a disc under a pixel across covers less
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
+      float a = std::clamp(radius + 0.5f - d, 0.f, 1.f) * small;
+      image.Set(x, y, 0xFFFFFF00u | Byte(a));
+    }
+  TexturePtr t = CreateTexture(image);
+  if (!t) return nullptr;
+  if (circle_cache_.size() >= 256)
+    std::erase_if(circle_cache_, [&](const auto& entry) { return entry.second.last_used < frame_count_ - 30; });
+  if (circle_cache_.size() >= 1024) circle_cache_.clear();
+  circle_cache_[key] = {t, frame_count_};
+  return t;
+}
+
 void SdlRenderer::FillCircle(Vec2 center, float radius, Color color) {
-  if (!(radius > 0) || color.a <= 0) return;
+  if (!(radius > 0) || color.a <= 0 || !std::isfinite(center.x) || !std::isfinite(center.y)) return;
+  if (radius > kLargestCachedCircle) {
+    FillCircleGeometry(center, radius, color);
+    return;
+  }
+  // A cached disc drawn one texel to one pixel, its centre placed to a quarter of a pixel.
+  float sx = center.x, sy = FlipY(center.y);
+  float fx = std::floor(sx), fy = std::floor(sy);
+  int qx = static_cast<int>(std::lround((sx - fx) * 4)), qy = static_cast<int>(std::lround((sy - fy) * 4));
+  if (qx == 4) fx += 1, qx = 0;
+  if (qy == 4) fy += 1, qy = 0;
+  int radius_eighths = std::max(1, static_cast<int>(std::lround(radius * 8)));
+  int extent = static_cast<int>(std::ceil(static_cast<float>(radius_eighths) / 8.f)) + 1;
+  TexturePtr t = CircleTexture(radius_eighths, qx, qy, extent);
+  auto* st = static_cast<detail::SdlTexture*>(t.get());
+  if (!st || !st->handle()) return;
+  SDL_Texture* h = st->handle();
+  SDL_SetTextureColorMod(h, Byte(color.r), Byte(color.g), Byte(color.b));
+  SDL_SetTextureAlphaMod(h, Byte(color.a));
+  float size = static_cast<float>(2 * extent + 1);
+  SDL_FRect dst{fx - static_cast<float>(extent), fy - static_cast<float>(extent), size, size};
+  SDL_RenderCopyF(renderer_, h, nullptr, &dst);
+}
+
+void SdlRenderer::FillCircleGeometry(Vec2 center, float radius, Color color) {
   int n = std::clamp(static_cast<int>(std::ceil(2 * kPi * radius / 3.f)), 16, 360);
   float inner = std::max(radius - 0.5f, 0.f), outer = radius + 0.5f;
   Color edge = color.WithAlpha(0);
-  std::vector<SdlVertexData> v;
-  v.reserve(static_cast<size_t>(2 * n + 1));
+  std::vector<SdlVertexData>& v = vertex_scratch_;
+  v.clear();
   float cx = center.x, cy = FlipY(center.y);
   v.push_back({cx, cy, color});
   for (int i = 0; i < n; ++i) {
@@ -387,8 +466,8 @@ void SdlRenderer::FillCircle(Vec2 center, float radius, Color color) {
     float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
     v.push_back({cx + outer * std::cos(a), cy - outer * std::sin(a), edge});
   }
-  std::vector<int> idx;
-  idx.reserve(static_cast<size_t>(9 * n));
+  std::vector<int>& idx = index_scratch_;
+  idx.clear();
   for (int i = 0; i < n; ++i) {
     int a = 1 + i, b = 1 + (i + 1) % n, oa = 1 + n + i, ob = 1 + n + (i + 1) % n;
     if (inner > 0) idx.insert(idx.end(), {0, a, b});
@@ -399,7 +478,8 @@ void SdlRenderer::FillCircle(Vec2 center, float radius, Color color) {
 
 void SdlRenderer::FillConvex(const std::vector<Vec2>& input, Color color) {
   if (color.a <= 0) return;
-  std::vector<Vec2> p;
+  std::vector<Vec2>& p = point_scratch_;
+  p.clear();
   for (Vec2 q : input) {
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
     if (p.empty() || (q - p.back()).SqrLength() > 1e-8f) p.push_back(q);
@@ -418,7 +498,8 @@ void SdlRenderer::FillConvex(const std::vector<Vec2>& input, Color color) {
     Vec2 e = (b - a).Normalized();
     return Vec2{e.y, -e.x} * orient;
   };
-  std::vector<SdlVertexData> v(2 * n);
+  std::vector<SdlVertexData>& v = vertex_scratch_;
+  v.resize(2 * n);
   Color edge = color.WithAlpha(0);
   for (size_t i = 0; i < n; ++i) {
     Vec2 n0 = normal(p[(i + n - 1) % n], p[i]), n1 = normal(p[i], p[(i + 1) % n]);
@@ -430,8 +511,8 @@ void SdlRenderer::FillConvex(const std::vector<Vec2>& input, Color color) {
     v[i] = {in.x, FlipY(in.y), color};
     v[n + i] = {out.x, FlipY(out.y), edge};
   }
-  std::vector<int> idx;
-  idx.reserve(9 * n);
+  std::vector<int>& idx = index_scratch_;
+  idx.clear();
   for (size_t i = 1; i + 1 < n; ++i) idx.insert(idx.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
   for (size_t i = 0; i < n; ++i) {
     int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
@@ -449,7 +530,8 @@ void SdlRenderer::DrawLine(Vec2 a, Vec2 b, float thickness, Color color) {
   if (len <= 1e-6f) return;
   if (!(thickness > 0)) thickness = 1;
   Vec2 n = Vec2{-d.y, d.x} * (thickness / 2 / len);
-  FillConvex({a - n, b - n, b + n, a + n}, color);
+  line_scratch_.assign({a - n, b - n, b + n, a + n});
+  FillConvex(line_scratch_, color);
 }
 
 // ---- Clip ----
@@ -536,7 +618,14 @@ void SdlRenderer::DrawText(const std::string& utf8, const Rect& box, const TextS
                : style.align == TextAlign::Right ? box.x + box.width - line.width
                                                  : box.x + (box.width - line.width) / 2;
     for (const text::Run& run : line.runs) {
-      std::string key = std::to_string(run.face) + ':' + std::to_string(size) + ':' + run.utf8;
+      std::string& key = text_key_;
+      key.clear();
+      char number[24];
+      key.append(number, std::to_chars(number, number + sizeof number, run.face).ptr);
+      key += ':';
+      key.append(number, std::to_chars(number, number + sizeof number, size).ptr);
+      key += ':';
+      key += run.utf8;
       TexturePtr t = TextTexture(key, run.face, size, run.utf8);
       if (!t) continue;
       float x = std::round(x0 + run.x), y = std::round(line_top - run.y_offset);

@@ -16,6 +16,7 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace pf {
@@ -99,11 +100,15 @@ class SdlRenderer final : public Renderer {
   void ApplyClip();
   void Geometry(const std::vector<struct SdlVertexData>& vertices, const std::vector<int>& indices);
   void FillConvex(const std::vector<Vec2>& points, Color color);
+  void FillCircleGeometry(Vec2 center, float radius, Color color);
+  TexturePtr CircleTexture(int radius_eighths, int qx, int qy, int extent);
+  static constexpr float kLargestCachedCircle = 160;
   float FlipY(float y) const { return static_cast<float>(target_h_) - y; }
   SDL_Texture* DefaultTarget() const { return frame_; }
   TexturePtr TextTexture(const std::string& key, int font, int size, const std::string& run);
   void TrimTextCache();
   Image ReadCurrentTarget();
+  void ReadCurrentTargetInto(Image& image);
 
   SDL_Window* window_ = nullptr;      // not owned
   SDL_Renderer* renderer_ = nullptr;  // owned
@@ -116,7 +121,8 @@ class SdlRenderer final : public Renderer {
   bool in_frame_ = false;
   bool accelerated_ = false;
   Image last_frame_;
-  bool has_frame_ = false;
+  bool has_frame_ = false;   // last_frame_ holds the last finished frame
+  bool keep_frames_ = false; // someone reads frames: copy each finished one
 
   struct ClipRect {
     int x, y, w, h;  // SDL coordinates of the current target
@@ -129,6 +135,13 @@ class SdlRenderer final : public Renderer {
     long long last_used = 0;
   };
   std::unordered_map<std::string, CachedText> text_cache_;
+  std::unordered_map<uint32_t, CachedText> circle_cache_;  // discs by radius and centre offset
+  std::string text_key_;
+  // Reused from shape to shape, so drawing allocates nothing once they have grown.
+  std::vector<struct SdlVertexData> vertex_scratch_;
+  std::vector<SDL_Vertex> sdl_vertices_;
+  std::vector<int> index_scratch_;
+  std::vector<Vec2> point_scratch_, line_scratch_;
   long long frame_count_ = 0;
   bool warned_foreign_texture_ = false;
 };
