@@ -8,6 +8,7 @@
 #include "app/demo_scenes.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
+#include "platform/render/cached_layer.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_passes.h"
 #include "platform/render/sprite.h"
@@ -31,13 +32,16 @@ class ScreenPass : public pf::Component {
   pf::DrawPassId id_ = 0;
 };
 
-// Floats gently up and down around where it was put.
+// Floats gently up and down around where it was put. The float is a few pixels and slow, so a
+// new position a dozen times a second looks the same as one every frame, and the frames between
+// are left unchanged (and so not drawn).
 class Bob : public pf::Component {
  public:
+  static constexpr double kStepsPerSecond = 12;
   explicit Bob(float phase) : phase_(phase) {}
   void Start() override { base_ = transform().localPosition(); }
   void Update() override {
-    float t = static_cast<float>(pf::Time::time());
+    float t = static_cast<float>(std::floor(pf::Time::time() * kStepsPerSecond + 1e-4) / kStepsPerSecond);
     transform().SetLocalPosition(base_ + pf::Vec3{0, 0.05f * std::sin(2.2f * t + phase_), 0});
   }
 
@@ -56,7 +60,7 @@ pf::Camera* MakeCamera(float world_width) {
   return camera;
 }
 
-void Backdrop(pf::Renderer& r) {
+void PaintBackdrop(pf::Renderer& r) {
   const int bands = 96;
   float h = static_cast<float>(r.height()) / bands;
   for (int i = 0; i < bands; ++i) {
@@ -70,6 +74,12 @@ void Backdrop(pf::Renderer& r) {
     float y = static_cast<float>(r.height()) * (0.25f + 0.09f * static_cast<float>((i * 5) % 7));
     r.FillCircle({x, y}, 18.f + 6.f * static_cast<float>(i % 3), {1, 1, 1, 0.05f});
   }
+}
+
+// Painted once per renderer and screen size.
+void Backdrop(pf::Renderer& r) {
+  static pf::CachedLayer layer(PaintBackdrop);
+  layer.Draw(r);
 }
 
 void ShadowText(pf::Renderer& r, const std::string& text, pf::Rect box, pf::TextStyle style) {
@@ -143,11 +153,15 @@ void BuildBoot(pf::Scene&) {
     title.bold = true;
     title.align = pf::TextAlign::Center;
     title.color = {1, 0.93f, 0.55f, 1};
-    ShadowText(r, "Pellmora", {0, h * 0.86f, w, h * 0.12f}, title);
+    static const std::string kName = "Pellmora";
+    static const std::string kSubtitle = "Bubble Shooter · バブルシューター · 泡泡射手";
+    static const std::string kHint = "Match three bubbles of one colour to pop them. Every colour has its own mark.";
+    static const std::string kPlay = "Play";
+    ShadowText(r, kName, {0, h * 0.86f, w, h * 0.12f}, title);
     pf::TextStyle sub;
     sub.size = w * 0.045f;
     sub.align = pf::TextAlign::Center;
-    ShadowText(r, "Bubble Shooter · バブルシューター · 泡泡射手", {0, h * 0.815f, w, h * 0.05f}, sub);
+    ShadowText(r, kSubtitle, {0, h * 0.815f, w, h * 0.05f}, sub);
 
     pf::Rect card{w * 0.08f, h * 0.24f, w * 0.84f, h * 0.11f};
     Art::DrawNineSlice(r, "UI/Panel", card);
@@ -156,8 +170,7 @@ void BuildBoot(pf::Scene&) {
     info.align = pf::TextAlign::Center;
     info.valign = pf::TextVAlign::Middle;
     info.color = {0.35f, 0.22f, 0.12f, 1};
-    r.DrawText("Match three bubbles of one colour to pop them. Every colour has its own mark.",
-               {card.x + w * 0.05f, card.y, card.width - w * 0.1f, card.height}, info);
+    r.DrawText(kHint, {card.x + w * 0.05f, card.y, card.width - w * 0.1f, card.height}, info);
 
     pf::Rect button{w * 0.3f, h * 0.155f, w * 0.4f, h * 0.07f};
     Art::DrawNineSlice(r, "UI/Button", button);
@@ -166,7 +179,7 @@ void BuildBoot(pf::Scene&) {
     play.bold = true;
     play.align = pf::TextAlign::Center;
     play.valign = pf::TextVAlign::Middle;
-    ShadowText(r, "Play", {button.x, button.y + 3, button.width, button.height}, play);
+    ShadowText(r, kPlay, {button.x, button.y + 3, button.width, button.height}, play);
   });
 }
 
@@ -174,7 +187,12 @@ void BuildArtGallery(pf::Scene&) {
   MakeCamera(9);
   auto* ui = pf::GameObject::Create("Gallery");
   ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) {
-    std::vector<std::string> keys = Art::Keys();
+    static const std::vector<std::string> keys = Art::Keys();
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> out;
+      for (const std::string& key : keys) out.push_back(key.substr(key.find('/') + 1));
+      return out;
+    }();
     const int columns = 7;
     float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
     float cell_w = w / columns;
@@ -195,8 +213,7 @@ void BuildArtGallery(pf::Scene&) {
       } else if (auto t = Art::Texture(key)) {
         r.DrawTexture(*t, {cx, top - pic * 0.55f}, {pic, pic}, 0, pf::Color::White());
       }
-      std::string name = key.substr(key.find('/') + 1);
-      r.DrawText(name, {cx - cell_w / 2, top - cell_h, cell_w, cell_h * 0.25f}, label);
+      r.DrawText(names[i], {cx - cell_w / 2, top - cell_h, cell_w, cell_h * 0.25f}, label);
     }
   });
 }

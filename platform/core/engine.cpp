@@ -388,7 +388,7 @@ void Engine::Keep(GameObject* root) {
     }
 }
 
-std::vector<Scene*> Engine::LoadedScenes() { return {kept_scene_.get(), active_scene_.get()}; }
+std::array<Scene*, 2> Engine::LoadedScenes() { return {kept_scene_.get(), active_scene_.get()}; }
 
 // ---- Scenes ----
 

@@ -5,6 +5,7 @@
 // (FixedUpdate, then the FixedStep hooks) -> Update, Update hooks -> routines and timers -> LateUpdate,
 // LateUpdate hooks -> Animation hooks (tweens, animators) -> end of frame (routines waiting for it, destroys, scene
 // loads) -> Draw hooks.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,7 +102,7 @@ class Engine {
   void QueueDestroy(Object* object);
   void DestroyNow(Object* object);
   void Keep(GameObject* root);
-  std::vector<Scene*> LoadedScenes();
+  std::array<Scene*, 2> LoadedScenes();
 
  private:
   struct Hook {

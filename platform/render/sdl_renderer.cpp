@@ -208,7 +208,9 @@ TexturePtr SdlRenderer::CreateTexture(const Image& image) {
   SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_shared<detail::SdlTexture>(life_, t, image.width, image.height, false);
+  auto texture = std::make_shared<detail::SdlTexture>(life_, t, image.width, image.height, false);
+  texture->SetOpaque(std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p & 0xFF) == 0xFF; }));
+  return texture;
 }
 
 TexturePtr SdlRenderer::LoadTexture(const std::string& path) {
@@ -368,7 +370,9 @@ void SdlRenderer::DrawTexture(const Texture& texture, Vec2 center, Vec2 size, fl
            static_cast<int>(std::lround(source->width)), static_cast<int>(std::lround(source->height))};
   }
   int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (flip == 0 && std::fmod(rotation_degrees, 360.f) == 0) {
+  bool upright = std::fmod(rotation_degrees, 360.f) == 0;
+  if (t->opaque()) SDL_SetTextureBlendMode(h, upright && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (flip == 0 && upright) {
     SDL_RenderCopyF(renderer_, h, source ? &src : nullptr, &dst);
   } else {
     SDL_RenderCopyExF(renderer_, h, source ? &src : nullptr, &dst, -rotation_degrees, nullptr,

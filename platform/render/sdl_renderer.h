@@ -38,12 +38,16 @@ class SdlTexture final : public Texture {
   SDL_Texture* handle() const { return life_->renderer ? texture_ : nullptr; }
   bool isTarget() const { return target_; }
   uint64_t owner() const { return life_->serial; }
+  // Every texel is opaque: drawn upright and untinted in alpha, it is a plain copy.
+  bool opaque() const { return opaque_; }
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
 
  private:
   std::shared_ptr<RendererLife> life_;
   SDL_Texture* texture_;
   int width_, height_;
   bool target_;
+  bool opaque_ = false;
 };
 }  // namespace detail
 
