@@ -32,12 +32,12 @@ class ScreenPass : public pf::Component {
   pf::DrawPassId id_ = 0;
 };
 
-// Floats gently up and down around where it was put. The float is a few pixels and slow, so a
-// new position a dozen times a second looks the same as one every frame, and the frames between
-// are left unchanged (and so not drawn).
+// Floats gently up and down around where it was put. The float is a few pixels and slow: a new
+// position eight times a second (under a pixel apart) looks the same as one every frame, and the
+// frames between are left unchanged, so they are not drawn.
 class Bob : public pf::Component {
  public:
-  static constexpr double kStepsPerSecond = 12;
+  static constexpr double kStepsPerSecond = 8;
   explicit Bob(float phase) : phase_(phase) {}
   void Start() override { base_ = transform().localPosition(); }
   void Update() override {

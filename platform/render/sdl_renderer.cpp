@@ -580,7 +580,7 @@ void SdlRenderer::PopClip() {
 
 // ---- Text ----
 
-TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, const std::string& run) {
+TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, const std::string& run, Color color) {
   auto it = text_cache_.find(key);
   if (it != text_cache_.end()) {
     it->second.last_used = frame_count_;
@@ -588,8 +588,21 @@ TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, 
   }
   TTF_Font* font = text::Font(face, size);
   if (!font || run.empty()) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{255, 255, 255, 255});
+  // The colour is in the texels, so drawing it is a plain blend (no per-pixel tint).
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{Byte(color.r), Byte(color.g), Byte(color.b), 255});
   if (!s) return nullptr;
+  if (Uint8 alpha = Byte(color.a); alpha < 255 && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+    Uint32 amask = s->format->Amask;
+    int shift = s->format->Ashift;
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        Uint32 a = (row[x] & amask) >> shift;
+        row[x] = (row[x] & ~amask) | (((a * alpha) / 255) << shift);
+      }
+    }
+    SDL_UnlockSurface(s);
+  }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   int w = s->w, h = s->h;
   SDL_FreeSurface(s);
@@ -629,12 +642,14 @@ void SdlRenderer::DrawText(const std::string& utf8, const Rect& box, const TextS
       key += ':';
       key.append(number, std::to_chars(number, number + sizeof number, size).ptr);
       key += ':';
+      key.append(number, std::to_chars(number, number + sizeof number, Image::Pack(style.color), 16).ptr);
+      key += ':';
       key += run.utf8;
-      TexturePtr t = TextTexture(key, run.face, size, run.utf8);
+      TexturePtr t = TextTexture(key, run.face, size, run.utf8, style.color);
       if (!t) continue;
       float x = std::round(x0 + run.x), y = std::round(line_top - run.y_offset);
       float w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
-      DrawTexture(*t, {x + w / 2, y - h / 2}, {w, h}, 0, style.color);
+      DrawTexture(*t, {x + w / 2, y - h / 2}, {w, h}, 0, Color::White());
     }
   }
 }

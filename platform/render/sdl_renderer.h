@@ -109,7 +109,7 @@ class SdlRenderer final : public Renderer {
   static constexpr float kLargestCachedCircle = 160;
   float FlipY(float y) const { return static_cast<float>(target_h_) - y; }
   SDL_Texture* DefaultTarget() const { return frame_; }
-  TexturePtr TextTexture(const std::string& key, int font, int size, const std::string& run);
+  TexturePtr TextTexture(const std::string& key, int font, int size, const std::string& run, Color color);
   void TrimTextCache();
   Image ReadCurrentTarget();
   void ReadCurrentTargetInto(Image& image);
