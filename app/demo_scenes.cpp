@@ -1,6 +1,6 @@
 #include "app/demo_scenes.h"
 
-#include "ui/screens/popup_demo.h"
+#include "app/popup_demo.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <exception>
 
-#include "online/orvik_stat.h"
+#include "foundation/player_id.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/storage/prefs.h"
@@ -180,7 +180,7 @@ bool Values::HasDailyFreeContinueChances() {
 
 std::string Values::GetFullNickName() {
   std::string nickname =
-      PlayerPrefs::HasKey(NICK_NAME) ? PlayerPrefs::GetString(NICK_NAME, "") : OrvikStat::TrimmedUid();
+      PlayerPrefs::HasKey(NICK_NAME) ? PlayerPrefs::GetString(NICK_NAME, "") : PlayerId::Get();
   std::string avatar = PlayerPrefs::HasKey(AVATAR_NAME) ? PlayerPrefs::GetString(AVATAR_NAME, "") : "Fox";
   std::string full = nickname + "_" + avatar;
   for (auto& title : GetCurrentTitleNames()) full += "_" + title;

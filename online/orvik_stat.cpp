@@ -1,13 +1,14 @@
 #include "online/orvik_stat.h"
 
+#include "foundation/player_id.h"
 #include "foundation/values.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 
 namespace {
-std::string& PlayerIdCache() {
-  static std::string id;
-  return id;
+std::string FindTrimmedUid() {
+  auto* stat = pf::GameObject::FindObjectOfType<OrvikStat>(true);
+  return stat ? stat->GetTrimmedUid() : "";
 }
 pf::Ref<OrvikStat>& InstanceCache() {
   static pf::Ref<OrvikStat> instance;
@@ -38,18 +39,13 @@ OrvikStat* OrvikStat::Instance() {
   return found;
 }
 
-std::string OrvikStat::TrimmedUid() {
-  std::string& cache = PlayerIdCache();
-  if (cache.empty())
-    if (auto* stat = pf::GameObject::FindObjectOfType<OrvikStat>(true)) cache = stat->GetTrimmedUid();
-  return cache;
-}
+OrvikStat::OrvikStat() { PlayerId::SetLookup(&FindTrimmedUid); }
 
-void OrvikStat::SetTrimmedUid(const std::string& playerId) {
-  if (!playerId.empty()) PlayerIdCache() = playerId;
-}
+std::string OrvikStat::TrimmedUid() { return PlayerId::Get(); }
 
-void OrvikStat::ClearTrimmedUid() { PlayerIdCache().clear(); }
+void OrvikStat::SetTrimmedUid(const std::string& playerId) { PlayerId::Set(playerId); }
+
+void OrvikStat::ClearTrimmedUid() { PlayerId::Clear(); }
 
 std::string OrvikStat::GetTrimmedUid() const { return uid.substr(0, uid.find(':')); }
 
@@ -64,29 +60,27 @@ void OrvikStat::PostForm(const std::string& path, const StatForm& form,
 }
 
 void OrvikStat::SendGameStart() {
-  gameStartPending = true;
+  auto play = std::make_shared<GamePlay>();
+  lastGamePlay = play;
   pf::Ref<OrvikStat> self(this);
-  PostForm("/casual_games/add_game_play", {}, [self](bool ok, const std::string& body) {
-    OrvikStat* stat = self.Get();
-    if (!stat) return;
-    stat->gameStartPending = false;
-    // Without an id for this play its record goes under 0, never under an earlier play.
-    stat->game_id = 0;
+  PostForm("/casual_games/add_game_play", {}, [self, play](bool ok, const std::string& body) {
+    // Without an id this play's records go under 0, never under another play.
+    play->answered = true;
     if (ok) {
       auto reply = pf::Json::parse(body, nullptr, false);
       if (reply.is_object() && reply.contains("game_id") && reply["game_id"].is_number_integer())
-        stat->game_id = reply["game_id"].get<int>();
+        play->id = reply["game_id"].get<int>();
       else
         pf::Log::Warning("game play reply without a game id");
     } else {
       pf::Log::Warning("game play report failed");
     }
-    auto waiting = std::move(stat->waitingRecords);
-    stat->waitingRecords.clear();
-    for (auto& form : waiting) {
-      form.insert(form.begin(), {"game_id", std::to_string(stat->game_id)});
-      stat->PostForm("/casual_games/add_game_record", form);
-    }
+    OrvikStat* stat = self.Get();
+    if (!stat) return;
+    if (stat->lastGamePlay == play) stat->game_id = play->id;
+    auto waiting = std::move(play->waitingRecords);
+    play->waitingRecords.clear();
+    for (auto& form : waiting) stat->PostGameRecord(std::move(form), play->id);
   });
 }
 
@@ -97,11 +91,15 @@ void OrvikStat::SendGameEnd(int special_event_1, int special_event_2, int specia
                    {"special_event_3", std::to_string(special_event_3)},
                    {"special_event_4", std::to_string(special_event_4)},
                    {"special_event_5", std::to_string(special_event_5)}};
-  if (gameStartPending) {
-    waitingRecords.push_back(std::move(form));
+  if (lastGamePlay && !lastGamePlay->answered) {
+    lastGamePlay->waitingRecords.push_back(std::move(form));
     return;
   }
-  form.insert(form.begin(), {"game_id", std::to_string(game_id)});
+  PostGameRecord(std::move(form), lastGamePlay ? lastGamePlay->id : 0);
+}
+
+void OrvikStat::PostGameRecord(StatForm form, int id) {
+  form.insert(form.begin(), {"game_id", std::to_string(id)});
   PostForm("/casual_games/add_game_record", form);
 }
 

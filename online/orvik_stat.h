@@ -42,11 +42,14 @@ class LocalStatRecorder : public IStatTransport {
 
 class OrvikStat : public pf::Component {
  public:
+  // Makes itself where PlayerId finds the player id.
+  OrvikStat();
+
   // The one OrvikStat; when none exists, makes the object "OrvikStat" (kept across scene loads).
   static OrvikStat* Instance();
 
-  // The player id: the session uid up to its first ":". The first non-empty value is kept for
-  // the rest of the run; empty while no account exists.
+  // The player id (kept in PlayerId): the session uid up to its first ":". The first non-empty
+  // value is kept for the rest of the run; empty while no account exists.
   static std::string TrimmedUid();
   // Replaces the kept player id; an empty value is ignored.
   static void SetTrimmedUid(const std::string& playerId);
@@ -59,7 +62,8 @@ class OrvikStat : public pf::Component {
   std::string uid;
   // The app's bundle version given at initialisation.
   int version = 0;
-  // The id of the last game play the service acknowledged; 0 before the first.
+  // The id of the last game play started, once the service has answered; 0 before the first
+  // and for a play without an id.
   int game_id = 0;
 
   void SetTransport(std::shared_ptr<IStatTransport> next) { transport = std::move(next); }
@@ -67,8 +71,8 @@ class OrvikStat : public pf::Component {
 
   // Reports a game play and keeps the id the service returns for the next game record.
   void SendGameStart();
-  // Reports the result of the last game play. While that play's id has not come back yet, the
-  // record waits for it, so it is never filed under an earlier game.
+  // Reports the result of the last game play started. While that play's id has not come back
+  // yet, the record waits for it, so it is never filed under another game.
   void SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
                    int special_event_5);
   // Reports a diamond spend; release builds only.
@@ -79,7 +83,14 @@ class OrvikStat : public pf::Component {
  private:
   void PostForm(const std::string& path, const StatForm& form,
                 std::function<void(bool ok, const std::string& body)> done = {});
+  // One reported game play: its id once the reply is in, and the records waiting for it.
+  struct GamePlay {
+    bool answered = false;
+    int id = 0;
+    std::vector<StatForm> waitingRecords;
+  };
+  void PostGameRecord(StatForm form, int id);
+
   std::shared_ptr<IStatTransport> transport;
-  bool gameStartPending = false;
-  std::vector<StatForm> waitingRecords;
+  std::shared_ptr<GamePlay> lastGamePlay;
 };

@@ -1,6 +1,5 @@
 #include "game/board/bubble.h"
 
-#include "game/rules/game_logic.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -40,7 +39,7 @@ void Bubble::Shoot(pf::Vec2 dir) {
   if (body) body->SetBodyType(pf::RigidbodyType2D::Kinematic);
   if (auto* collider = circleCollider.Get()) {
     originalRadius = collider->radius();
-    if (GameLogic) collider->SetRadius(GameLogic->bubbleBeamWidth);
+    if (GameLogic) collider->SetRadius(GameLogic->ShotBeamWidth());
   }
   pf::Vec2 unit = dir.Normalized();
   shootDir = {unit.x, unit.y, 0};
@@ -82,7 +81,7 @@ void Bubble::FixedUpdate() {
   const bool atRight = !atLeft && position.x + width / 2 >= right && shootDir.x > 0;
   if (atLeft || atRight) {
     ReverseDirection();
-    if (GameLogic) GameLogic->isBounced = true;
+    if (GameLogic) GameLogic->OnShotBounced();
   }
 }
 

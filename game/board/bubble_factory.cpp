@@ -7,7 +7,6 @@
 #include "game/board/color_bubble.h"
 #include "game/board/level_utils.h"
 #include "game/board/special_bubble.h"
-#include "game/rules/game_logic.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/storage/prefs.h"

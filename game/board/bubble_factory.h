@@ -5,18 +5,16 @@
 #include <optional>
 #include <vector>
 
+#include "game/board/board_links.h"
 #include "game/board/bubble_pools.h"
 #include "game/board/level.h"
 #include "game/board/level_info.h"
 #include "platform/core/object.h"
 
-namespace PellmoraKit {
-class GameLogic;
-}
 
 class BubbleFactory : public pf::Component {
  public:
-  pf::Ref<PellmoraKit::GameLogic> GameLogic;
+  PellmoraKit::SceneLink<PellmoraKit::LandingLink> GameLogic;
   pf::Ref<::BubblePool> BubblePool;
   // Colour pools of the level's random cells, in the level's shuffled colour order.
   PoolList RandomizedColorBubblePrefabs;

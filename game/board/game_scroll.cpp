@@ -5,7 +5,7 @@
 #include "game/board/bubble.h"
 #include "game/board/level.h"
 #include "game/board/level_utils.h"
-#include "game/rules/rules_links.h"
+#include "game/board/board_links.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
 

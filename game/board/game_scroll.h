@@ -10,12 +10,12 @@
 
 class Level;
 namespace PellmoraKit {
-class GameScreenLink;
+class InputLockLink;
 }
 
 class GameScroll : public pf::Component {
  public:
-  PellmoraKit::GameScreenLink* gameScreen = nullptr;  // not owned
+  PellmoraKit::InputLockLink* gameScreen = nullptr;  // not owned
   int prevLevelGround = 0;
   bool isScrollDisabled = false;
   pf::RoutineHandle updateScrollCoroutine;

@@ -1,13 +1,7 @@
 #include "game/board/top_bound.h"
 
 #include "game/board/bubble.h"
-#include "game/rules/game_logic.h"
 #include "platform/physics/physics.h"
-
-void TopBound::Start() {
-  if (gameLogic) return;
-  if (auto* screen = pf::GameObject::Find("GameScreen")) gameLogic = screen->GetComponentInChildren<PellmoraKit::GameLogic>();
-}
 
 void TopBound::OnTriggerEnter2D(pf::Collider2D* other) {
   if (!other || !gameLogic) return;
@@ -18,13 +12,14 @@ void TopBound::OnTriggerEnter2D(pf::Collider2D* other) {
   gameLogic->HandleTopRowMatches(bubble);
 }
 
-pf::GameObject* CreateTopBoundObject(float ceilingY, float radius, pf::GameObject* parent) {
+pf::GameObject* CreateTopBoundObject(float ceilingY, float radius, pf::GameObject* parent,
+                                     PellmoraKit::SceneLink<PellmoraKit::LandingLink> gameLogic) {
   auto* object = pf::GameObject::Create("TopBound", parent);
   object->SetLayer(pf::Layers::NameToLayer("Wall"));
   object->transform().SetPosition({0, ceilingY + radius, 0});
   auto* collider = object->AddComponent<pf::CircleCollider2D>();
   collider->SetIsTrigger(true);
   collider->SetRadius(radius);
-  object->AddComponent<TopBound>();
+  object->AddComponent<TopBound>()->gameLogic = gameLogic;
   return object;
 }

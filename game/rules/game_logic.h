@@ -47,7 +47,24 @@ namespace PellmoraKit {
 class GameConfiguration;
 class LevelInfo;
 
-class GameLogic : public pf::Component {
+// How GameLogic::DestroyTiles treats a list.
+struct DestroyTilesOptions {
+  bool fall = false;              // drop the list instead of popping it
+  bool transformVoids = true;     // popped colour bubbles turn the voids around them
+  bool forceDestroy = false;      // pop bubbles that cannot be destroyed too; rocks go at once
+  bool destroyImmediate = false;  // the short pop steps
+  bool simulateExplode = true;    // order the list ring by ring around the last shot first
+};
+
+// How GameLogic::DestroyBubble treats one bubble.
+struct DestroyBubbleOptions {
+  bool transformVoids = true;     // a colour bubble turns the voids around it
+  bool isUnusedBubble = false;    // scores as a bubble left in hand
+  bool isForceDestroyed = false;  // a rock goes at once instead of cracking to stone
+  bool isReplaced = false;        // another bubble takes the cell: the stones beside it are not hit
+};
+
+class GameLogic : public pf::Component, public LandingLink {
  public:
   GameLogic();
 
@@ -127,6 +144,8 @@ class GameLogic : public pf::Component {
   static constexpr double kDestroyDelay = 0.03;
   static constexpr double kFallDelay = 0.04;
   static constexpr int kRingLimit = 20;
+  // Distances closer than this share of a tile width count as equal.
+  static constexpr float kTieTolerance = 1e-4f;
   static constexpr int kVisibleRows = 8;
   static constexpr double kFlyPeriod = 0.5;
   static constexpr double kVoidChainDelay = 0.3;
@@ -145,24 +164,25 @@ class GameLogic : public pf::Component {
 
   // ---- The shot ----
   // A flying bubble touched a board bubble.
-  virtual void HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble);
+  void HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble) override;
   // Snaps the shot into the free cell nearest to it around the touched cell.
   void HandleMatches(Bubble* shotColorBubble, int touchedRow, int touchedColumn);
   // A flying bubble reached the ceiling.
-  virtual void HandleTopRowMatches(Bubble* bubble);
+  void HandleTopRowMatches(Bubble* bubble) override;
+  float ShotBeamWidth() const override { return bubbleBeamWidth; }
+  void OnShotBounced() override { isBounced = true; }
   // Whether a cell has exactly five occupied neighbours.
   static bool IsPenetrationShot(const Level& level, int row, int col);
   // After the slide: touched blockers, boosters and clouds, then the matches.
   void RunPostShootingLogic(Bubble* shotColorBubble);
-  // Pops a list ring by ring around the last shot (fall false) or drops it (fall true).
-  void DestroyTiles(std::vector<Bubble*> tiles, bool fall, bool transformVoids, bool forceDestroy,
-                    bool destroyImmediate, bool simulateExplode);
+  // Pops a list ring by ring around the last shot, or drops it.
+  void DestroyTiles(std::vector<Bubble*> tiles, DestroyTilesOptions options = {});
 
   // ---- Popping and dropping ----
   std::vector<Bubble*> SimulatedRingExplodeBubbles(std::vector<Bubble*> bubbles);
   void RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool transformVoids, bool forceDestroy,
                           bool destroyImmediate);
-  void DestroyBubble(Bubble* bubble, bool transformVoids, bool isUnusedBubble, bool isForceDestroyed, bool isReplaced);
+  void DestroyBubble(Bubble* bubble, DestroyBubbleOptions options = {});
   void DestroyBubbleFalling(Bubble* bubble);
   // Drops the islands that no longer hang from the ceiling (a sticky bubble holds its island).
   void RemoveFloatingBubbles();
@@ -251,6 +271,10 @@ class GameLogic : public pf::Component {
 
  private:
   Bubble* LastShotBubble() const;
+  // The world centre of a cell: the game screen's position when it has one.
+  pf::Vec2 CellPosition(int row, int column) const;
+  // Distances closer than this are equal (two cells equally far differ by rounding).
+  float TieTolerance() const;
   void OnPopListEnd();
   void RemoveFloatingBubblesNow();
   void ChainVoidsStart();

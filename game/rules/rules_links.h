@@ -2,22 +2,16 @@
 // What the rules engine asks of the rest of the game scene. The game screen (input lock, board
 // effects, the HUD) and the launcher (bubbles in hand, the skill orb) implement these; tests
 // use recording ones. Every call has a harmless default so a scene can fill in what it has.
+#include "game/board/board_links.h"
 #include "platform/core/math.h"
 
 class Bubble;
 
 namespace PellmoraKit {
 
-class GameScreenLink {
+// The input lock (LockInput, UnlockInput, IsInputLocked) comes from the board's link.
+class GameScreenLink : public InputLockLink {
  public:
-  virtual ~GameScreenLink() = default;
-
-  // The input lock. UnlockInput must leave input locked while the rules engine still resolves
-  // a shot or a void chain (GameLogic::IsChainingBoosters, IsChainingVoids).
-  virtual void LockInput() = 0;
-  virtual void UnlockInput() = 0;
-  virtual bool IsInputLocked() const = 0;
-
   // Nudges the bubbles of the rows around a landing (rows row-2 .. row+2).
   virtual void MoveNeighbours(Bubble* /*shot*/, int /*row*/, float /*strength*/) {}
   // Shakes the board along the shot's direction; returns the seconds the shake takes.

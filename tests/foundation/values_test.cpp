@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/player_id.h"
 #include "foundation/values.h"
-#include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
 
@@ -19,11 +19,11 @@ class ValuesTest : public ::testing::Test {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    OrvikStat::ClearTrimmedUid();
+    PlayerId::Clear();
     Values::IsReleaseVersion = true;
   }
   void TearDown() override {
-    OrvikStat::ClearTrimmedUid();
+    PlayerId::Clear();
     Values::IsReleaseVersion = true;
   }
 };
@@ -50,7 +50,7 @@ TEST_F(ValuesTest, FullNickNameWriter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     PlayerPrefs::DeleteAll();
-    OrvikStat::SetTrimmedUid("12345");
+    PlayerId::Set("12345");
     if (c.nick) PlayerPrefs::SetString("nick_name", c.nick);
     if (c.avatar) PlayerPrefs::SetString("avatar_name", c.avatar);
     for (size_t i = 0; i < c.titleSlots.size(); ++i)

@@ -87,6 +87,43 @@ TEST_F(OrvikStatTest, GameRecordsGoUnderTheirOwnGamePlay) {
   EXPECT_EQ(transport->held[4].form[0], (std::pair<std::string, std::string>{"game_id", "0"}));
 }
 
+TEST_F(OrvikStatTest, EachRecordGoesUnderItsOwnStartWhenStartsOverlap) {
+  auto transport = std::make_shared<HeldTransport>();
+  OrvikStat* stat = OrvikStat::Instance();
+  stat->SetTransport(transport);
+  // The game ids of the records posted so far, by their level value (special_event_3).
+  auto filed = [&] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& h : transport->held)
+      if (h.path == "/casual_games/add_game_record") out.push_back({h.form[3].second, h.form[0].second});
+    return out;
+  };
+  using Filed = std::vector<std::pair<std::string, std::string>>;
+
+  stat->SendGameStart();  // held[0]
+  stat->SendGameEnd(0, 0, 1, 0, 0);
+  stat->SendGameStart();  // held[1], a replay before the first reply
+  transport->held[0].done(true, R"({"game_id": 11})");
+  EXPECT_EQ(filed(), (Filed{{"1", "11"}}));
+  stat->SendGameEnd(0, 0, 2, 0, 0);  // the second game's record waits for its own id
+  EXPECT_EQ(filed(), (Filed{{"1", "11"}}));
+  transport->held[1].done(true, R"({"game_id": 12})");
+  EXPECT_EQ(filed(), (Filed{{"1", "11"}, {"2", "12"}}));
+  EXPECT_EQ(stat->game_id, 12);
+
+  // Replies in the other order.
+  size_t third = transport->held.size();
+  stat->SendGameStart();
+  stat->SendGameEnd(0, 0, 3, 0, 0);
+  size_t fourth = transport->held.size();
+  stat->SendGameStart();
+  stat->SendGameEnd(0, 0, 4, 0, 0);
+  transport->held[fourth].done(true, R"({"game_id": 14})");
+  transport->held[third].done(true, R"({"game_id": 13})");
+  EXPECT_EQ(filed(), (Filed{{"1", "11"}, {"2", "12"}, {"4", "14"}, {"3", "13"}}));
+  EXPECT_EQ(stat->game_id, 14);  // the last play started
+}
+
 TEST_F(OrvikStatTest, DiamondSpendsAreReportedInReleaseBuildsOnly) {
   auto recorder = std::make_shared<LocalStatRecorder>();
   OrvikStat* stat = OrvikStat::Instance();

@@ -9,7 +9,7 @@ namespace pf {
 class Text;
 }
 
-class AlertPopup : public Popup {
+class AlertPopup : public IAlertPopup {
  public:
   pf::Ref<pf::Text> textLabel;
   pf::Ref<pf::Text> buttonText;
@@ -18,8 +18,8 @@ class AlertPopup : public Popup {
   void Init(const std::string& text, const std::string& buttonStr, std::function<void()> buttonAction,
             bool hideCloseButton);
   // Sets the message; the button reads the translation of "OK".
-  void SetText(const std::string& text);
-  void HideCloseButton(bool hide);
+  void SetText(const std::string& text) override;
+  void HideCloseButton(bool hide) override;
 
   // Runs the button's action, then closes.
   void OnButtonPressed();

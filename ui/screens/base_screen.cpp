@@ -7,7 +7,6 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
-#include "ui/popups/alert_popup.h"
 
 void BaseScreen::Start() { PellmoraKit::SoundPlayer::Initialize(); }
 
@@ -65,16 +64,16 @@ Popup* BaseScreen::OpenPopupNow(const std::string& popupName, const PopupPrefab&
 }
 
 void BaseScreen::ShowAlertString(const std::string& alertString, std::function<void()> callback) {
-  OpenPopup<AlertPopup>(
-      std::string(kPopupPrefix) + "AlertPopup", [alertString](AlertPopup* alert) { alert->SetText(alertString); },
+  OpenPopup<IAlertPopup>(
+      std::string(kPopupPrefix) + "AlertPopup", [alertString](IAlertPopup* alert) { alert->SetText(alertString); },
       std::move(callback));
 }
 
 void BaseScreen::ShowAlertWithToken(const std::string& alertToken, std::function<void()> callback,
                                     bool hideCloseButton) {
-  OpenPopup<AlertPopup>(
+  OpenPopup<IAlertPopup>(
       std::string(kPopupPrefix) + "AlertPopup",
-      [alertToken, hideCloseButton](AlertPopup* alert) {
+      [alertToken, hideCloseButton](IAlertPopup* alert) {
         alert->SetText(Translations::Translate(alertToken, alertToken));
         alert->HideCloseButton(hideCloseButton);
       },
@@ -83,9 +82,9 @@ void BaseScreen::ShowAlertWithToken(const std::string& alertToken, std::function
 
 void BaseScreen::OpenNetworkErrorAlert(std::function<void()> callback) {
   pf::Log::Info("network error alert!");
-  OpenPopup<AlertPopup>(
+  OpenPopup<IAlertPopup>(
       std::string(kPopupPrefix) + "AlertPopup",
-      [](AlertPopup* alert) { alert->SetText(Translations::Translate("NetworkError", "NetworkError")); },
+      [](IAlertPopup* alert) { alert->SetText(Translations::Translate("NetworkError", "NetworkError")); },
       std::move(callback));
 }
 

@@ -11,7 +11,6 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
-#include "ui/popups/loading_popup.h"
 #include "ui/screens/panel.h"
 #include "ui/screens/popup.h"
 #include "ui/screens/screen_services.h"
@@ -108,7 +107,7 @@ class BaseScreen : public Panel {
 template <class T>
 T* BaseScreen::OpenPopup(const std::string& popupName, std::function<void(T*)> onOpened,
                          std::function<void()> callback, const PopupPrefab& preloadPrefabObj, bool checkWifi) {
-  pf::Log::Info("open popup!");
+  pf::Log::Debug("open popup!");
   if (checkWifi && !ScreenServices::InternetReachable()) {
     OpenNetworkErrorAlert(std::move(callback));
     return nullptr;
@@ -151,10 +150,11 @@ void BaseScreen::WaitForAction(
     return;
   }
   pf::Ref<BaseScreen> self(this);
-  OpenPopup<LoadingPopup>(
-      std::string(kPopupPrefix) + "LoadingPopup", [self, remoteRequest, onRequestSuccessCallback](LoadingPopup* popup) {
+  OpenPopup<ILoadingPopup>(
+      std::string(kPopupPrefix) + "LoadingPopup",
+      [self, remoteRequest, onRequestSuccessCallback](ILoadingPopup* popup) {
         popup->Init();
-        pf::Ref<LoadingPopup> loading(popup);
+        pf::Ref<ILoadingPopup> loading(popup);
         auto answered = std::make_shared<bool>(false);
         // Only the first answer counts; an answer for a screen that is gone changes nothing.
         auto accept = [self, loading, answered]() {
@@ -163,7 +163,7 @@ void BaseScreen::WaitForAction(
             return false;
           }
           *answered = true;
-          if (LoadingPopup* l = loading.Get()) l->Close();
+          if (ILoadingPopup* l = loading.Get()) l->Close();
           if (!self) {
             pf::Log::Warning("a remote request answered after its screen was gone");
             return false;

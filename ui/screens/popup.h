@@ -44,3 +44,18 @@ class Popup : public pf::Component {
  private:
   bool isClosing = false;
 };
+
+// The alert and loading popups as a screen opens them (BaseScreen::ShowAlertString,
+// WaitForAction); ui/popups implements them.
+class IAlertPopup : public Popup {
+ public:
+  // Sets the message; the button reads the translation of "OK".
+  virtual void SetText(const std::string& text) = 0;
+  virtual void HideCloseButton(bool hide) = 0;
+};
+
+class ILoadingPopup : public Popup {
+ public:
+  // Hides the parent screen's top bar when it has one; Close shows it again.
+  virtual void Init() = 0;
+};

@@ -138,7 +138,7 @@ TEST(AccountTest, SelectionThatPopsNothingStillEndsItsRound) {
   // A skill whose list is empty, handed over outside any shot, ends its round too.
   scene.logic->OnNewRound();
   scene.screen.LockInput();
-  scene.logic->DestroyTiles({}, false, true, false, false, true);
+  scene.logic->DestroyTiles({});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 2);
   EXPECT_FALSE(scene.screen.locked);
@@ -267,6 +267,28 @@ TEST(AccountTest, TimedBlockersActAtEveryThirdRoundEndAndFactoryFlightsHoldTheRo
   EXPECT_EQ(static_cast<TimedBlockerBubble*>(scene.level->GetTile(2, 0))->roundCount, 1);
 }
 
+TEST(AccountTest, CoverLentOutAgainBeforeItsRemovalStepStaysOnItsNewBubble) {
+  // The shot touches the smoke bomb and pops three reds, the cloud-covered one last: its cloud
+  // goes back to its pool with it, and the bomb's round-end step, a frame later, hands that
+  // cloud to a blue bubble near the bomb before the removal step of the old cloud runs.
+  BoardScene scene;
+  scene.Load(R"(Blue SmokeBomb Red Red+Cloud Green
+                  Blue . . .)");
+  AddRedGoal(scene, 99);
+  scene.ShootInto(ColorBubbleType::Red, 1, 1);
+  ASSERT_TRUE(scene.Settle());
+  int clouds = 0;
+  for (auto [r, c] : {std::pair{0, 0}, std::pair{1, 0}}) {
+    auto* blue = As<ColorBubble>(scene.level->GetTile(r, c));
+    ASSERT_NE(blue, nullptr);
+    ASSERT_EQ(blue->CoverType, PellmoraKit::CoverType::Cloud) << r << "," << c;
+    pf::GameObject* cover = blue->CoverObject();
+    EXPECT_TRUE(cover && cover->activeSelf()) << r << "," << c;
+    clouds += cover && cover->activeSelf();
+  }
+  EXPECT_EQ(clouds, 2);
+}
+
 TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
   BoardScene scene;
   scene.Load("Red+Cloud Red+Ice Blue Blue");
@@ -274,7 +296,7 @@ TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
   int leaves = 0;
   scene.logic->LeavesCollected += [&](const PellmoraKit::LeavesCollectedEvent& e) { leaves += e.Amount; };
   scene.logic->OnNewRound();
-  scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, false, true, false, false, false);
+  scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(leaves, 1);
   EXPECT_FALSE(scene.leaves[0]);

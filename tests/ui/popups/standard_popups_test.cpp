@@ -5,7 +5,7 @@
 #include "ui/popups/flash_alert_popup.h"
 #include "ui/popups/info_popup.h"
 #include "ui/popups/loading_popup.h"
-#include "ui/screens/screen_test_util.h"
+#include "ui/popups/screen_test_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/screens/popup_demo.h"
+#include "app/popup_demo.h"
 
 #include "foundation/localization.h"
 #include "online/resource_manager.h"

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/popup_demo.h"
 #include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
 #include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
-#include "ui/screens/popup_demo.h"
-#include "ui/screens/screen_test_util.h"
+#include "ui/popups/screen_test_util.h"
 
 namespace {
 

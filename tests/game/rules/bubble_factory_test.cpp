@@ -156,7 +156,7 @@ TEST_F(GameScrollTest, LowestRowStaysInPlaceAsRowsComeAndGoUntilTheTopIsPinned) 
       if (Bubble* b = scene.level->GetTile(r, c)) lower.push_back(b);
   scene.logic->OnNewRound();
   scene.screen.LockInput();
-  scene.logic->DestroyTiles(lower, true, false, false, false, false);
+  scene.logic->DestroyTiles(lower, {.fall = true, .transformVoids = false, .simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   scene.runner.Step(30);
   EXPECT_NEAR(Y(0, 0), 4.0f, 1e-4);

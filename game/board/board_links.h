@@ -1,0 +1,58 @@
+#pragma once
+// What the board tells the rules engine and the game screen above it. GameLogic implements
+// LandingLink, the game screen InputLockLink; the scene that owns them hands them to the board's
+// objects (bubbles, the ceiling, the scroll).
+#include <cstddef>
+
+#include "platform/core/object.h"
+
+class Bubble;
+
+namespace PellmoraKit {
+
+// What a shot bubble reports on its way.
+class LandingLink {
+ public:
+  virtual ~LandingLink() = default;
+  // Collider radius of a bubble while it flies.
+  virtual float ShotBeamWidth() const = 0;
+  // The flying bubble turned at a side edge.
+  virtual void OnShotBounced() = 0;
+  // The flying bubble stopped on a board bubble.
+  virtual void HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble) = 0;
+  // The flying bubble reached the ceiling.
+  virtual void HandleTopRowMatches(Bubble* bubble) = 0;
+};
+
+// The game screen's input lock.
+class InputLockLink {
+ public:
+  virtual ~InputLockLink() = default;
+  // UnlockInput must leave input locked while the rules engine still resolves a shot or a void
+  // chain (GameLogic::IsChainingBoosters, IsChainingVoids).
+  virtual void LockInput() = 0;
+  virtual void UnlockInput() = 0;
+  virtual bool IsInputLocked() const = 0;
+};
+
+// A link implemented by a scene object: reads as empty once that object is destroyed.
+template <class Link>
+class SceneLink {
+ public:
+  SceneLink() = default;
+  SceneLink(std::nullptr_t) {}
+  template <class T>
+  SceneLink(T* object) : owner(object), link(object) {}
+  template <class T>
+  SceneLink(const pf::Ref<T>& object) : SceneLink(object.Get()) {}
+
+  Link* Get() const { return owner ? link : nullptr; }
+  Link* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  pf::Ref<pf::Object> owner;
+  Link* link = nullptr;
+};
+
+}  // namespace PellmoraKit

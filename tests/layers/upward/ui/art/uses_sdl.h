@@ -1,0 +1,3 @@
+#pragma once
+// Game code may not use the SDL headers.
+#include <SDL2/SDL.h>
