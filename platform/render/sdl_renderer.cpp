@@ -125,6 +125,7 @@ bool SdlRenderer::Init() {
 SdlRenderer::~SdlRenderer() {
   text_cache_.clear();
   circle_cache_.clear();
+  scaled_cache_.clear();
   target_.reset();
   if (frame_ && renderer_) SDL_DestroyTexture(frame_);
   if (life_) life_->renderer = nullptr;
@@ -371,6 +372,22 @@ void SdlRenderer::DrawTexture(const Texture& texture, Vec2 center, Vec2 size, fl
   }
   int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
   bool upright = std::fmod(rotation_degrees, 360.f) == 0;
+  if (flip == 0 && upright && !accelerated_ && !t->isTarget()) {
+    // Software scaling of a blended picture goes through a temporary copy each time; a picture
+    // drawn at the same size frame after frame is scaled once and then copied one to one.
+    int sw = source ? src.w : t->width(), sh = source ? src.h : t->height();
+    int iw = static_cast<int>(dst.w), ih = static_cast<int>(dst.h);  // as SDL takes the size
+    if ((iw != sw || ih != sh) && iw > 0 && ih > 0 && iw * ih <= kLargestScaledCopy) {
+      if (SDL_Texture* scaled = ScaledCopy(*t, source ? &src : nullptr, sw, sh, iw, ih)) {
+        h = scaled;
+        SDL_SetTextureColorMod(h, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+        SDL_SetTextureAlphaMod(h, Byte(tint.a));
+        source = nullptr;
+        dst.w = static_cast<float>(iw);
+        dst.h = static_cast<float>(ih);
+      }
+    }
+  }
   if (t->opaque()) SDL_SetTextureBlendMode(h, upright && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (flip == 0 && upright) {
     SDL_RenderCopyF(renderer_, h, source ? &src : nullptr, &dst);
@@ -378,6 +395,53 @@ void SdlRenderer::DrawTexture(const Texture& texture, Vec2 center, Vec2 size, fl
     SDL_RenderCopyExF(renderer_, h, source ? &src : nullptr, &dst, -rotation_degrees, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
   }
+}
+
+size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  uint64_t v = reinterpret_cast<uintptr_t>(k.texture) * 0x9E3779B97F4A7C15ull;
+  for (int x : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) v = (v ^ static_cast<uint64_t>(x)) * 0x100000001B3ull;
+  return static_cast<size_t>(v ^ (v >> 29));
+}
+
+SDL_Texture* SdlRenderer::ScaledCopy(const detail::SdlTexture& texture, const SDL_Rect* source, int sw, int sh, int w,
+                                     int h) {
+  ScaledKey key{&texture, source ? source->x : 0, source ? source->y : 0, sw, sh, w, h};
+  auto it = scaled_cache_.find(key);
+  if (it != scaled_cache_.end() && it->second.source.lock().get() != &texture) {
+    scaled_cache_.erase(it);  // another texture at the address of a freed one
+    it = scaled_cache_.end();
+  }
+  if (it == scaled_cache_.end()) {
+    // First seen: drawn the slow way. A size seen in one frame only (a zoom) is never copied.
+    if (scaled_cache_.size() >= 512)
+      std::erase_if(scaled_cache_, [&](const auto& e) { return e.second.last_used < frame_count_ - 30; });
+    if (scaled_cache_.size() >= 2048) scaled_cache_.clear();
+    scaled_cache_[key] = {texture.weak_from_this(), nullptr, frame_count_, frame_count_};
+    return nullptr;
+  }
+  ScaledEntry& e = it->second;
+  e.last_used = frame_count_;
+  if (!e.texture) {
+    if (e.first_seen == frame_count_) return nullptr;
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    SDL_Texture* from = texture.handle();
+    SDL_SetRenderTarget(renderer_, copy);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_RenderCopy(renderer_, from, source, nullptr);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
+    auto* current = static_cast<detail::SdlTexture*>(target_.get());
+    SDL_SetRenderTarget(renderer_, current ? current->handle() : DefaultTarget());
+    ApplyClip();
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    auto made = std::make_shared<detail::SdlTexture>(life_, copy, w, h, false);
+    made->SetOpaque(texture.opaque());
+    e.texture = std::move(made);
+  }
+  return static_cast<detail::SdlTexture*>(e.texture.get())->handle();
 }
 
 void SdlRenderer::FillRect(const Rect& rect, Color color) {

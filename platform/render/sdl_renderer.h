@@ -13,6 +13,7 @@
 
 #include "platform/render/renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -107,6 +108,9 @@ class SdlRenderer final : public Renderer {
   void FillCircleGeometry(Vec2 center, float radius, Color color);
   TexturePtr CircleTexture(int radius_eighths, int qx, int qy, int extent);
   static constexpr float kLargestCachedCircle = 160;
+  static constexpr int kLargestScaledCopy = 512 * 512;
+  // A picture scaled once to a size it is drawn at again and again (software back-ends).
+  SDL_Texture* ScaledCopy(const detail::SdlTexture& texture, const struct SDL_Rect* source, int sw, int sh, int w, int h);
   float FlipY(float y) const { return static_cast<float>(target_h_) - y; }
   SDL_Texture* DefaultTarget() const { return frame_; }
   TexturePtr TextTexture(const std::string& key, int font, int size, const std::string& run, Color color);
@@ -140,6 +144,20 @@ class SdlRenderer final : public Renderer {
   };
   std::unordered_map<std::string, CachedText> text_cache_;
   std::unordered_map<uint32_t, CachedText> circle_cache_;  // discs by radius and centre offset
+  struct ScaledKey {
+    const void* texture;
+    int sx, sy, sw, sh, w, h;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const;
+  };
+  struct ScaledEntry {
+    std::weak_ptr<const Texture> source;
+    TexturePtr texture;  // null until drawn at this size in a second frame
+    long long last_used = 0, first_seen = 0;
+  };
+  std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled_cache_;
   std::string text_key_;
   // Reused from shape to shape, so drawing allocates nothing once they have grown.
   std::vector<struct SdlVertexData> vertex_scratch_;
