@@ -9,6 +9,12 @@ bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g
 bool SameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
+void PutRect(float* f, const Rect& r) {
+  f[0] = r.x;
+  f[1] = r.y;
+  f[2] = r.width;
+  f[3] = r.height;
+}
 bool SameStyle(const TextStyle& a, const TextStyle& b) {
   return a.size == b.size && SameColor(a.color, b.color) && a.align == b.align && a.valign == b.valign &&
          a.bold == b.bold && a.wrap == b.wrap;
@@ -179,10 +185,7 @@ void FrameRecorder::DrawTexture(const Texture& texture, Vec2 center, Vec2 size, 
 void FrameRecorder::FillRect(const Rect& rect, Color color) {
   if (Forwarding()) return target_->FillRect(rect, color);
   Command& c = Push(Op::Rect);
-  c.f[0] = rect.x;
-  c.f[1] = rect.y;
-  c.f[2] = rect.width;
-  c.f[3] = rect.height;
+  PutRect(c.f, rect);
   c.color = color;
 }
 
@@ -221,21 +224,14 @@ void FrameRecorder::DrawText(const std::string& utf8, const Rect& box, const Tex
   c.begin = static_cast<uint32_t>(recording_.text.size());
   c.length = static_cast<uint32_t>(utf8.size());
   recording_.text += utf8;
-  c.f[0] = box.x;
-  c.f[1] = box.y;
-  c.f[2] = box.width;
-  c.f[3] = box.height;
+  PutRect(c.f, box);
   c.style = style;
   c.color = style.color;
 }
 
 void FrameRecorder::PushClip(const Rect& rect) {
   if (Forwarding()) return target_->PushClip(rect);
-  Command& c = Push(Op::PushClip);
-  c.f[0] = rect.x;
-  c.f[1] = rect.y;
-  c.f[2] = rect.width;
-  c.f[3] = rect.height;
+  PutRect(Push(Op::PushClip).f, rect);
 }
 
 void FrameRecorder::PopClip() {
