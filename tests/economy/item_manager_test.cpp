@@ -149,7 +149,8 @@ TEST_F(ItemManagerTest, GrantsOfEveryKind) {
   EXPECT_EQ(manager->GetLiveNum(), 6);  // not capped
   manager->GetEntityReward(EntityType::Booster, 2, 3, "");
   manager->GetEntityReward(EntityType::Booster, 1, 3, "");
-  EXPECT_EQ(PlayerPrefs::GetInt("num_boosters_3"), 3);
+  // A missing stock reads as the starting stock, for grants as for the booster buttons.
+  EXPECT_EQ(PlayerPrefs::GetInt("num_boosters_3"), ItemManager::kDefaultBoosterNum + 3);
   manager->GetEntityReward(EntityType::Item, 4, 1, "");
   EXPECT_EQ(manager->GetItemAmount(1), 4);
   manager->GetEntityReward(EntityType::Skin, 1, -1, "");
