@@ -123,6 +123,8 @@ BENCHMARK_CAPTURE(BM_Frame, Boot, "Boot")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawnFrame, Boot, "Boot")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, PopupDemo, "PopupDemo")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawnFrame, PopupDemo, "PopupDemo")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frame, GameScreen, "GameScreen")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DrawnFrame, GameScreen, "GameScreen")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Frame, ArtGallery, "ArtGallery")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawnFrame, ArtGallery, "ArtGallery")->Unit(benchmark::kMicrosecond);
 

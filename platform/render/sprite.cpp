@@ -94,7 +94,7 @@ TexturePtr Sprite::TextureFor(Renderer& renderer) const {
 }
 
 namespace {
-std::vector<Vec2> UnitPolygon(SpriteShape shape) {
+std::vector<Vec2> MakeUnitPolygon(SpriteShape shape) {
   switch (shape) {
     case SpriteShape::Square: return {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     case SpriteShape::Triangle: return {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}};
@@ -119,6 +119,14 @@ std::vector<Vec2> UnitPolygon(SpriteShape shape) {
   }
   return {};
 }
+
+// Made once per shape.
+const std::vector<Vec2>& UnitPolygon(SpriteShape shape) {
+  static const std::vector<Vec2> shapes[] = {
+      {}, MakeUnitPolygon(SpriteShape::Circle), MakeUnitPolygon(SpriteShape::Square),
+      MakeUnitPolygon(SpriteShape::Triangle), MakeUnitPolygon(SpriteShape::Diamond), MakeUnitPolygon(SpriteShape::Hexagon)};
+  return shapes[static_cast<int>(shape)];
+}
 }  // namespace
 
 void Sprite::Draw(Renderer& renderer, const SpriteDraw& d) const {
@@ -138,7 +146,8 @@ void Sprite::Draw(Renderer& renderer, const SpriteDraw& d) const {
     return;
   }
   float r = d.rotation * kDeg2Rad, c = std::cos(r), s = std::sin(r);
-  std::vector<Vec2> points;
+  static std::vector<Vec2> points;  // kept from draw to draw
+  points.clear();
   for (Vec2 u : UnitPolygon(shape_)) {
     Vec2 p{u.x * w, u.y * h};
     points.push_back(d.center + Vec2{p.x * c - p.y * s, p.x * s + p.y * c});
