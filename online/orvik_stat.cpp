@@ -67,9 +67,13 @@ void OrvikStat::SendGameStart() {
     // Without an id this play's records go under 0, never under another play.
     play->answered = true;
     if (ok) {
-      auto reply = pf::Json::parse(body, nullptr, false);
-      if (reply.is_object() && reply.contains("game_id") && reply["game_id"].is_number_integer())
-        play->id = reply["game_id"].get<int>();
+      std::string error;
+      auto reply = pf::TryParseJson(body, error);
+      std::optional<int> id;
+      if (reply && reply->is_object() && reply->contains("game_id"))
+        id = pf::ReadJsonInt<int>((*reply)["game_id"], "game play reply game_id");
+      if (id)
+        play->id = *id;
       else
         pf::Log::Warning("game play reply without a game id");
     } else {

@@ -87,6 +87,22 @@ TEST_F(OrvikStatTest, GameRecordsGoUnderTheirOwnGamePlay) {
   EXPECT_EQ(transport->held[4].form[0], (std::pair<std::string, std::string>{"game_id", "0"}));
 }
 
+TEST_F(OrvikStatTest, AGameIdThatDoesNotFitIsNoId) {
+  auto transport = std::make_shared<HeldTransport>();
+  OrvikStat* stat = OrvikStat::Instance();
+  stat->SetTransport(transport);
+  for (const char* reply : {R"({"game_id": 4294967303})", R"({"game_id": 7.5})", R"({"game_id": 1e30})"}) {
+    SCOPED_TRACE(reply);
+    transport->held.clear();
+    stat->SendGameStart();
+    stat->SendGameEnd(0, 0, 1, 0, 0);
+    ASSERT_EQ(transport->held.size(), 1u);
+    transport->held[0].done(true, reply);
+    ASSERT_EQ(transport->held.size(), 2u);
+    EXPECT_EQ(transport->held[1].form[0], (std::pair<std::string, std::string>{"game_id", "0"}));  // not 7
+  }
+}
+
 TEST_F(OrvikStatTest, EachRecordGoesUnderItsOwnStartWhenStartsOverlap) {
   auto transport = std::make_shared<HeldTransport>();
   OrvikStat* stat = OrvikStat::Instance();
