@@ -6,9 +6,9 @@
 #   pellmora_layer(<folder> [DEPS <folders>...] [PUBLIC_LIBS <targets>...] [PRIVATE_LIBS <targets>...])
 
 pellmora_layer(server/core
-  PUBLIC_LIBS nlohmann_json::nlohmann_json
+  PUBLIC_LIBS nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE_LIBS SQLite::SQLite3 OpenSSL::Crypto)
-pellmora_layer(server/http DEPS server/core)
+pellmora_layer(server/http DEPS server/core PUBLIC_LIBS PkgConfig::HTTPLIB)
 pellmora_layer(platform DEPS server/core
   PUBLIC_LIBS nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE_LIBS PkgConfig::SDL2 box2d::box2d SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto)

@@ -1,0 +1,468 @@
+#include "server/core/accounts.h"
+
+#include <algorithm>
+#include <array>
+
+#include "server/core/crypto.h"
+
+namespace srv {
+
+namespace {
+
+constexpr char kAcct[] = "acct";
+constexpr char kBoard[] = "lb";
+constexpr char kLog[] = "log";
+constexpr size_t kMaxText = 512;
+constexpr size_t kMaxNicknameIds = 200;
+constexpr size_t kTokensKept = 4;  // log-ins in flight at once may each use their own cookie
+constexpr long long kMaxSecondsPerReport = 3600;
+
+std::string AccountKey(uint32_t uid) { return "u/" + Padded(uid, 10); }
+
+bool ParseUid(std::string_view text, uint32_t& uid) {
+  long long v = 0;
+  if (!ParseInt(text, v) || v <= 0 || v > 0xffffffffLL) return false;
+  uid = static_cast<uint32_t>(v);
+  return true;
+}
+
+std::optional<Json> LoadAccount(StorageTxn& txn, uint32_t uid) {
+  auto text = txn.Get(kAcct, AccountKey(uid));
+  if (!text) return std::nullopt;
+  auto j = Json::parse(*text, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  return j;
+}
+
+void SaveAccount(StorageTxn& txn, uint32_t uid, const Json& account) { txn.Put(kAcct, AccountKey(uid), account.dump()); }
+
+// Reads the named integer fields; false names the first bad one.
+bool ReadInts(const Fields& form, std::initializer_list<const char*> names, std::vector<long long>& out,
+              std::string& bad) {
+  out.clear();
+  for (auto name : names) {
+    long long v = 0;
+    if (!ParseInt(FieldValue(form, name), v)) {
+      bad = name;
+      return false;
+    }
+    out.push_back(v);
+  }
+  return true;
+}
+
+bool IsBool(const std::string& text) { return text == "true" || text == "false"; }
+
+Reply Missing(std::string_view field) {
+  return ErrorReply(400, "field \"" + std::string(field) + "\" is missing or malformed");
+}
+
+Reply Success(Json body = Json::object()) {
+  body["status"] = "success";
+  return JsonReply(200, body);
+}
+
+std::string BoardPrefix(std::string_view package, LeaderboardClass cls, std::string_view window) {
+  std::string k(package);
+  k += '\x01';
+  k += std::to_string(static_cast<int>(cls));
+  k += '\x01';
+  k += window;
+  k += '\x01';
+  return k;
+}
+
+std::string DayWindow(long long day) { return "d" + Padded(day, 8); }
+// Weeks start on Monday; day 0 (1970-01-01) was a Thursday.
+std::string WeekWindow(long long day) { return "w" + Padded((day + 3) / 7, 8); }
+
+}  // namespace
+
+AccountService::AccountService(Storage& storage, const ServerConfig& config, ClockFn clock)
+    : storage_(storage), config_(config), clock_(std::move(clock)) {}
+
+std::string AccountService::CountryOf(std::string_view package) {
+  auto ends = [&](std::string_view s) { return package.size() > s.size() && package.substr(package.size() - s.size()) == s; };
+  if (ends(".jp")) return "jp";
+  if (ends(".us")) return "us";
+  return "other";
+}
+
+long long AccountService::RegionalDay(std::string_view package, long long unix_ms) const {
+  int offset = 0;
+  if (auto it = config_.region_offset_minutes.find(CountryOf(package)); it != config_.region_offset_minutes.end())
+    offset = it->second;
+  long long local_ms = unix_ms + offset * 60'000LL;
+  long long day = local_ms / 86'400'000LL;
+  if (local_ms < 0 && local_ms % 86'400'000LL != 0) --day;
+  return day;
+}
+
+std::optional<Caller> AccountService::Authenticate(std::string_view cookie_header) {
+  std::string value = CookieValue(cookie_header, "uid");
+  auto colon = value.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  uint32_t uid = 0;
+  if (!ParseUid(std::string_view(value).substr(0, colon), uid)) return std::nullopt;
+  std::string token = value.substr(colon + 1);
+  std::optional<Caller> caller;
+  storage_.Transact([&](StorageTxn& txn) {
+    auto account = LoadAccount(txn, uid);
+    if (!account) return false;
+    for (auto& stored : (*account)["tokens"]) {
+      if (stored.is_string() && VerifySecret(token, stored.get<std::string>())) {
+        caller = Caller{uid, (*account)["package"].get<std::string>()};
+        break;
+      }
+    }
+    return false;
+  });
+  return caller;
+}
+
+static const std::array<std::string_view, 3> kOpenPaths = {"/user/register_v4", "/user/login_v4",
+                                                           "/nexarb_center/connect_game"};
+static const std::array<std::string_view, 10> kSignedPaths = {
+    "/casual_games/add_game_play",         "/casual_games/add_game_record",
+    "/casual_games/get_leaderboard",       "/rewarded_video/back_interstitial_log",
+    "/rewarded_video/back_rewarded_video_log", "/log/record_iap_log",
+    "/log/record_iap_diamond_log",         "/user/set_basic_information",
+    "/user/get_nicknames_by_uids",         "/casual_games/add_time_played"};
+
+bool AccountService::Handles(std::string_view path) const {
+  return std::find(kOpenPaths.begin(), kOpenPaths.end(), path) != kOpenPaths.end() || NeedsCaller(path);
+}
+
+bool AccountService::NeedsCaller(std::string_view path) const {
+  return std::find(kSignedPaths.begin(), kSignedPaths.end(), path) != kSignedPaths.end();
+}
+
+Reply AccountService::Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller) {
+  if (path == "/user/register_v4") return Register(form);
+  if (path == "/user/login_v4") return Login(form);
+  if (path == "/nexarb_center/connect_game") return ConnectHub(form);
+  if (!caller) return ErrorReply(401, "not signed in");
+  const Caller& c = *caller;
+  if (path == "/casual_games/add_game_play") return AddGamePlay(c);
+  if (path == "/casual_games/add_game_record") return AddGameRecord(c, form);
+  if (path == "/casual_games/get_leaderboard") return GetLeaderboard(c, form);
+  if (path == "/casual_games/add_time_played") return AddTimePlayed(c, form);
+  if (path == "/user/set_basic_information") return SetBasicInformation(c, form);
+  if (path == "/user/get_nicknames_by_uids") return GetNicknames(form);
+  if (path == "/rewarded_video/back_interstitial_log")
+    return RecordLog(c, "interstitial", form, {"version", "position", "impression", "price"});
+  if (path == "/rewarded_video/back_rewarded_video_log") return RecordLog(c, "rewarded", form, {"vid_type", "price"});
+  if (path == "/log/record_iap_log") {
+    auto data = Json::parse(FieldValue(form, "iap_data"), nullptr, false);
+    if (!data.is_object()) return Missing("iap_data");
+    if (FieldValue(form, "price").empty()) return Missing("price");
+    if (!IsBool(FieldValue(form, "is_success"))) return Missing("is_success");
+    return RecordLog(c, "iap", form, {});
+  }
+  if (path == "/log/record_iap_diamond_log") {
+    if (!IsBool(FieldValue(form, "is_success"))) return Missing("is_success");
+    if (FieldValue(form, "product_name").empty()) return Missing("product_name");
+    return RecordLog(c, "diamond", form, {"diamond_usage"});
+  }
+  return ErrorReply(404, "no such path");
+}
+
+std::string AccountService::IssueToken(StorageTxn&, Json& account, uint32_t uid) {
+  std::string token = RandomHex(16);
+  Json& tokens = account["tokens"];
+  if (!tokens.is_array()) tokens = Json::array();
+  tokens.push_back(HashSecret(token));
+  while (tokens.size() > kTokensKept) tokens.erase(tokens.begin());
+  return "uid=" + std::to_string(uid) + ":" + token;
+}
+
+Json AccountService::FreshTimeWindow(Json& account) {
+  std::string serial = RandomHex(32);  // 64 characters
+  auto r = RandomHex(2);
+  int start = std::stoi(r.substr(0, 2), nullptr, 16) % 32;
+  int end = start + 16 + std::stoi(r.substr(2, 2), nullptr, 16) % 17;
+  account["time_played"] = {{"serial_code", serial}, {"start", start}, {"end", end}};
+  bool enable = config_.time_played_enable && account.value("hub", false);
+  return Json{{"enable", enable}, {"period", config_.time_played_period}, {"gems", config_.time_played_gems},
+              {"serial_code", serial}, {"start", start}, {"end", end}};
+}
+
+Reply AccountService::Register(const Fields& form) {
+  std::string package = FieldValue(form, "package_name");
+  long long version = 0;
+  if (package.empty() || package.size() > kMaxText) return Missing("package_name");
+  if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
+  Json body;
+  std::string cookie;
+  storage_.Transact([&](StorageTxn& txn) {
+    auto uid = static_cast<uint32_t>(txn.NextCounter("uid", 100001));
+    std::string username = "u" + std::to_string(uid) + RandomHex(4);
+    std::string password = RandomHex(16);
+    std::string nickname = "Player" + std::to_string(uid);
+    Json account = {{"package", package}, {"username", username}, {"password", HashSecret(password)},
+                    {"nickname", nickname}, {"gender", 0}, {"age", 0}, {"version", version},
+                    {"created", clock_()}, {"hub", false}, {"tokens", Json::array()}};
+    cookie = IssueToken(txn, account, uid);
+    SaveAccount(txn, uid, account);
+    txn.Put(kAcct, "name/" + username, std::to_string(uid));
+    body = {{"uid", uid}, {"username", username}, {"password", password}, {"nickname", nickname},
+            {"cookie", cookie}, {"status", "success"}};
+    return true;
+  });
+  Reply r = JsonReply(200, body);
+  r.headers.emplace_back("set-cookie", cookie + "; Path=/; HttpOnly");
+  return r;
+}
+
+Reply AccountService::Login(const Fields& form) {
+  std::string package = FieldValue(form, "package_name");
+  std::string username = FieldValue(form, "username");
+  std::string password = FieldValue(form, "password");
+  long long version = 0;
+  if (package.empty()) return Missing("package_name");
+  if (username.empty() || username.size() > kMaxText) return Missing("username");
+  if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
+  std::string cookie;
+  Json setting;
+  storage_.Transact([&](StorageTxn& txn) {
+    auto id = txn.Get(kAcct, "name/" + username);
+    uint32_t uid = 0;
+    if (!id || !ParseUid(*id, uid)) return false;
+    auto account = LoadAccount(txn, uid);
+    if (!account || (*account)["package"] != package || !VerifySecret(password, (*account)["password"].get<std::string>()))
+      return false;
+    (*account)["version"] = version;
+    cookie = IssueToken(txn, *account, uid);
+    setting = FreshTimeWindow(*account);
+    SaveAccount(txn, uid, *account);
+    return true;
+  });
+  if (cookie.empty()) return ErrorReply(401, "wrong account name or password");
+  Reply r = Success({{"game_setting", {{"time_played", setting}}}});
+  r.headers.emplace_back("set-cookie", cookie + "; Path=/; HttpOnly");
+  return r;
+}
+
+Reply AccountService::ConnectHub(const Fields& form) {
+  std::string token = FieldValue(form, "token");
+  std::string package = FieldValue(form, "package_name");
+  std::string username = FieldValue(form, "username");
+  std::string password = FieldValue(form, "password");
+  long long version = 0;
+  if (token.empty() || token.size() > kMaxText) return Missing("token");
+  if (package.empty()) return Missing("package_name");
+  if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
+  bool ok = storage_.Transact([&](StorageTxn& txn) {
+    auto id = txn.Get(kAcct, "name/" + username);
+    uint32_t uid = 0;
+    if (!id || !ParseUid(*id, uid)) return false;
+    auto account = LoadAccount(txn, uid);
+    if (!account || !VerifySecret(password, (*account)["password"].get<std::string>())) return false;
+    // The hub knows the game by its identifier without the country suffix.
+    std::string own = (*account)["package"];
+    if (own != package && own.rfind(package + ".", 0) != 0) return false;
+    (*account)["hub"] = true;
+    (*account)["hub_token"] = HashSecret(token);
+    SaveAccount(txn, uid, *account);
+    return true;
+  });
+  if (!ok) return ErrorReply(401, "wrong account name or password");
+  return Success();
+}
+
+Reply AccountService::AddGamePlay(const Caller& caller) {
+  long long id = 0;
+  storage_.Transact([&](StorageTxn& txn) {
+    id = txn.NextCounter("game_id");
+    txn.Put("play", Padded(id), caller.Id());
+    return true;
+  });
+  return Success({{"game_id", id}});
+}
+
+Reply AccountService::AddGameRecord(const Caller& caller, const Fields& form) {
+  std::vector<long long> v;
+  std::string bad;
+  if (!ReadInts(form, {"game_id", "special_event_1", "special_event_2", "special_event_3", "special_event_4",
+                       "special_event_5"},
+                v, bad))
+    return Missing(bad);
+  long long game_id = v[0];
+  if (game_id < 0) return Missing("game_id");
+  long long now = clock_();
+  long long day = RegionalDay(caller.package, now);
+  bool refused = false;
+  storage_.Transact([&](StorageTxn& txn) {
+    // 0 is a record sent before the game play was acknowledged.
+    if (game_id > 0) {
+      auto owner = txn.Get("play", Padded(game_id));
+      if (!owner || *owner != caller.Id()) {
+        refused = true;
+        return false;
+      }
+    }
+    Json record = {{"uid", caller.uid}, {"game_id", game_id}, {"events", {v[1], v[2], v[3], v[4], v[5]}}, {"time", now}};
+    txn.Put(kLog, "game_record/" + Padded(txn.NextCounter("log")), record.dump());
+    std::optional<LeaderboardClass> cls;
+    if (v[1] == 1 && v[2] == 0) cls = LeaderboardClass::CompleteLevelNum;
+    if (v[1] == 1 && v[2] == 1) cls = LeaderboardClass::ChallengeModeRecord;
+    if (!cls) return true;
+    for (const std::string& window : {DayWindow(day), WeekWindow(day)}) {
+      std::string key = BoardPrefix(caller.package, *cls, window) + Padded(caller.uid, 10);
+      long long score = 0;
+      if (auto cur = txn.Get(kBoard, key)) ParseInt(*cur, score);
+      score = *cls == LeaderboardClass::CompleteLevelNum ? score + 1 : std::max(score, v[3]);
+      txn.Put(kBoard, key, std::to_string(score));
+    }
+    return true;
+  });
+  if (refused) return ErrorReply(403, "the game play is not the caller's");
+  return Success();
+}
+
+Reply AccountService::GetLeaderboard(const Caller& caller, const Fields& form) {
+  std::vector<long long> v;
+  std::string bad;
+  if (!ReadInts(form, {"leaderboard_type", "leaderboard_class"}, v, bad)) return Missing(bad);
+  if (v[0] < 0 || v[0] > 3) return Missing("leaderboard_type");
+  if (v[1] < 0 || v[1] > 1) return Missing("leaderboard_class");
+  auto type = static_cast<LeaderboardType>(v[0]);
+  auto cls = static_cast<LeaderboardClass>(v[1]);
+  long long now = clock_();
+  long long day = RegionalDay(caller.package, now);
+  std::string window = type == LeaderboardType::Today       ? DayWindow(day)
+                       : type == LeaderboardType::Yesterday ? DayWindow(day - 1)
+                       : type == LeaderboardType::ThisWeek  ? WeekWindow(day)
+                                                            : WeekWindow(day - 7);
+  struct Entry {
+    uint32_t uid;
+    long long score;
+  };
+  std::vector<Entry> entries;
+  Json leaders = Json::array();
+  Json current, higher;
+  storage_.Transact([&](StorageTxn& txn) {
+    std::string prefix = BoardPrefix(caller.package, cls, window);
+    txn.Scan(kBoard, prefix, PrefixEnd(prefix), false, [&](std::string_view key, std::string_view value) {
+      uint32_t uid = 0;
+      long long score = 0;
+      std::string_view id = key.substr(prefix.size());
+      while (id.size() > 1 && id.front() == '0') id.remove_prefix(1);
+      if (ParseUid(id, uid) && ParseInt(value, score)) entries.push_back({uid, score});
+      return true;
+    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.score != b.score ? a.score > b.score : a.uid < b.uid; });
+    auto info = [&](size_t index) {
+      const Entry& e = entries[index];
+      auto account = LoadAccount(txn, e.uid);
+      return Json{{"nickname", account ? account->value("nickname", "") : ""},
+                  {"rank", static_cast<long long>(index) + 1},
+                  {"score", e.score},
+                  {"user_id", e.uid}};
+    };
+    for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(config_.leaderboard_size); ++i)
+      leaders.push_back(info(i));
+    auto mine = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.uid == caller.uid; });
+    Json nobody = {{"nickname", ""}, {"rank", 0}, {"score", 0}, {"user_id", 0}};
+    if (mine != entries.end()) {
+      size_t index = static_cast<size_t>(mine - entries.begin());
+      current = info(index);
+      higher = index > 0 ? info(index - 1) : nobody;
+    } else {
+      auto account = LoadAccount(txn, caller.uid);
+      current = {{"nickname", account ? account->value("nickname", "") : ""}, {"rank", 0}, {"score", 0},
+                 {"user_id", caller.uid}};
+      // Unranked: the one to overtake is the last ranked player.
+      higher = entries.empty() ? nobody : info(entries.size() - 1);
+    }
+    return false;
+  });
+  return Success({{"current_user", current},
+                  {"higher_ranked_user", higher},
+                  {"last_update_time", IsoTime(now)},
+                  {"leaders", leaders}});
+}
+
+Reply AccountService::SetBasicInformation(const Caller& caller, const Fields& form) {
+  std::string nickname = FieldValue(form, "nickname");
+  if (nickname.size() > kMaxText) return Missing("nickname");
+  std::vector<long long> v;
+  std::string bad;
+  if (!ReadInts(form, {"gender", "age"}, v, bad)) return Missing(bad);
+  storage_.Transact([&](StorageTxn& txn) {
+    auto account = LoadAccount(txn, caller.uid);
+    if (!account) return false;
+    (*account)["nickname"] = nickname;
+    (*account)["gender"] = v[0];
+    (*account)["age"] = v[1];
+    SaveAccount(txn, caller.uid, *account);
+    return true;
+  });
+  return Success();
+}
+
+Reply AccountService::GetNicknames(const Fields& form) {
+  std::string list = FieldValue(form, "uid_list");
+  std::vector<uint32_t> uids;
+  std::string_view rest = list;
+  while (!rest.empty() && uids.size() < kMaxNicknameIds) {
+    auto comma = rest.find(',');
+    uint32_t uid = 0;
+    if (ParseUid(rest.substr(0, comma), uid)) uids.push_back(uid);
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  Json result = Json::array();
+  storage_.Transact([&](StorageTxn& txn) {
+    for (uint32_t uid : uids)
+      if (auto account = LoadAccount(txn, uid))
+        result.push_back({{"nickname", account->value("nickname", "")}, {"uid", uid}});
+    return false;
+  });
+  return Success({{"result", result}});
+}
+
+Reply AccountService::AddTimePlayed(const Caller& caller, const Fields& form) {
+  std::string proof = FieldValue(form, "serial_code");
+  long long seconds = 0;
+  if (!ParseInt(FieldValue(form, "second"), seconds) || seconds <= 0 || seconds > kMaxSecondsPerReport)
+    return Missing("second");
+  Json body;
+  bool accepted = storage_.Transact([&](StorageTxn& txn) {
+    auto account = LoadAccount(txn, caller.uid);
+    if (!account || !account->contains("time_played")) return false;
+    const Json& held = (*account)["time_played"];
+    std::string serial = held.value("serial_code", "");
+    int start = held.value("start", 0), end = held.value("end", 0);
+    if (start < 0 || end < start || static_cast<size_t>(end) > serial.size()) return false;
+    if (!SameSecret(proof, Sha256Hex(std::string_view(serial).substr(start, end - start)))) return false;
+    long long entries = account->value("time_played_entries", 0LL) + 1;
+    (*account)["time_played_entries"] = entries;
+    (*account)["time_played_seconds"] = account->value("time_played_seconds", 0LL) + seconds;
+    Json fresh = FreshTimeWindow(*account);
+    SaveAccount(txn, caller.uid, *account);
+    body = {{"total_entry", entries}, {"serial_code", fresh["serial_code"]}, {"start", fresh["start"]},
+            {"end", fresh["end"]}};
+    return true;
+  });
+  if (!accepted) return ErrorReply(403, "the play-time proof does not match");
+  return Success(body);
+}
+
+Reply AccountService::RecordLog(const Caller& caller, std::string_view kind, const Fields& form,
+                                std::initializer_list<const char*> int_fields) {
+  std::vector<long long> v;
+  std::string bad;
+  if (!ReadInts(form, int_fields, v, bad)) return Missing(bad);
+  Json fields = Json::object();
+  for (auto& [k, value] : form)
+    if (k.size() <= 64 && value.size() <= 16 * 1024) fields[k] = value;
+  Json record = {{"uid", caller.uid}, {"time", clock_()}, {"fields", fields}};
+  storage_.Transact([&](StorageTxn& txn) {
+    txn.Put(kLog, std::string(kind) + "/" + Padded(txn.NextCounter("log")), record.dump());
+    return true;
+  });
+  return Success();
+}
+
+}  // namespace srv

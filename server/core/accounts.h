@@ -1,0 +1,63 @@
+#pragma once
+// The account-and-statistics service: registration, log-in, hub connect, reports, nicknames,
+// leaderboards and hub play time. Requests are form posts; replies are JSON objects.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/core/config.h"
+#include "server/core/storage.h"
+#include "server/core/wire.h"
+
+namespace srv {
+
+// The signed-in player a request comes from.
+struct Caller {
+  uint32_t uid = 0;
+  std::string package;  // package name of the account, e.g. "com.pellmora.jp"
+  std::string Id() const { return std::to_string(uid); }
+};
+
+enum class LeaderboardType { Today = 0, Yesterday = 1, ThisWeek = 2, LastWeek = 3 };
+enum class LeaderboardClass { CompleteLevelNum = 0, ChallengeModeRecord = 1 };
+
+class AccountService {
+ public:
+  AccountService(Storage& storage, const ServerConfig& config, ClockFn clock);
+
+  // The player of a "cookie" request header holding uid=<id>:<token>, when the token is valid.
+  std::optional<Caller> Authenticate(std::string_view cookie_header);
+
+  // Paths without a country prefix: "/user/register_v4" and so on. `caller` is empty for the
+  // three account paths, which need no cookie.
+  bool Handles(std::string_view path) const;
+  bool NeedsCaller(std::string_view path) const;
+  Reply Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller);
+
+  // Country text ("jp", "us", "other") of a package name, from its suffix.
+  static std::string CountryOf(std::string_view package);
+
+ private:
+  Reply Register(const Fields& form);
+  Reply Login(const Fields& form);
+  Reply ConnectHub(const Fields& form);
+  Reply AddGamePlay(const Caller& caller);
+  Reply AddGameRecord(const Caller& caller, const Fields& form);
+  Reply GetLeaderboard(const Caller& caller, const Fields& form);
+  Reply SetBasicInformation(const Caller& caller, const Fields& form);
+  Reply GetNicknames(const Fields& form);
+  Reply AddTimePlayed(const Caller& caller, const Fields& form);
+  Reply RecordLog(const Caller& caller, std::string_view kind, const Fields& form,
+                  std::initializer_list<const char*> int_fields);
+
+  // Day number at the regional midnight of the package's country, and its Monday-based week.
+  long long RegionalDay(std::string_view package, long long unix_ms) const;
+  std::string IssueToken(StorageTxn& txn, Json& account, uint32_t uid);
+  Json FreshTimeWindow(Json& account);
+
+  Storage& storage_;
+  const ServerConfig& config_;
+  ClockFn clock_;
+};
+
+}  // namespace srv

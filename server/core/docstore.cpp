@@ -1,0 +1,739 @@
+#include "server/core/docstore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "server/core/crypto.h"
+
+namespace srv {
+
+namespace {
+
+constexpr char kDocs[] = "doc";
+constexpr size_t kRecentChanges = 10000;
+constexpr size_t kMaxWrites = 500;
+constexpr size_t kMaxInValues = 10;
+constexpr long long kMaxWaitMs = 25'000;
+constexpr size_t kMaxQueryLimit = 1000;
+constexpr int kMaxDepth = 20;
+
+struct DocError {
+  int status;
+  std::string message;
+};
+
+[[noreturn]] void Fail(int status, std::string message) { throw DocError{status, std::move(message)}; }
+
+// ---- paths ----
+
+std::vector<std::string> Segments(const std::string& path) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    auto slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    out.push_back(path.substr(pos, slash - pos));
+    pos = slash + 1;
+  }
+  return out;
+}
+
+bool GoodSegment(const std::string& s) {
+  if (s.empty() || s.size() > 1500 || s == "." || s == "..") return false;
+  return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
+std::vector<std::string> CheckPath(const Json& j, bool document, const char* what) {
+  if (!j.is_string()) Fail(400, std::string("\"") + what + "\" is not a path");
+  auto segs = Segments(j.get<std::string>());
+  if (!std::all_of(segs.begin(), segs.end(), GoodSegment) || (segs.size() % 2 == 0) != document)
+    Fail(400, std::string("\"") + what + "\" is not a " + (document ? "document" : "collection") + " path");
+  return segs;
+}
+
+std::string StorageKey(const std::string& path) {
+  auto slash = path.rfind('/');
+  return path.substr(0, slash) + '\x01' + path.substr(slash + 1);
+}
+
+std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string IdOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool EndsWithName(const std::string& collection, const std::string& name) {
+  return collection == name ||
+         (collection.size() > name.size() + 1 && collection.compare(collection.size() - name.size(), name.size(), name) == 0 &&
+          collection[collection.size() - name.size() - 1] == '_');
+}
+
+// ---- values ----
+
+const std::set<std::string> kTypes = {"null", "boolean", "integer", "double", "string", "timestamp", "array", "map"};
+
+std::string TypeOf(const Json& v) { return v.begin().key(); }
+
+void CheckValue(const Json& v, const std::string& where, int depth = 0) {
+  if (depth > kMaxDepth) Fail(400, "value nested too deep at " + where);
+  if (!v.is_object() || v.size() != 1 || !kTypes.count(v.begin().key())) Fail(400, "malformed value at " + where);
+  const std::string t = TypeOf(v);
+  const Json& x = v.begin().value();
+  bool ok = (t == "null" && x.is_null()) || (t == "boolean" && x.is_boolean()) ||
+            (t == "integer" && x.is_number_integer()) || (t == "double" && x.is_number()) ||
+            (t == "string" && x.is_string()) || (t == "array" && x.is_array()) || (t == "map" && x.is_object()) ||
+            (t == "timestamp" && x.is_object() && x.value("seconds", Json()).is_number_integer() &&
+             x.value("nanos", Json(0)).is_number_integer());
+  if (!ok) Fail(400, "malformed " + t + " at " + where);
+  if (t == "array")
+    for (auto& e : x) CheckValue(e, where + "[]", depth + 1);
+  if (t == "map")
+    for (auto& [k, e] : x.items()) CheckValue(e, where + "." + k, depth + 1);
+}
+
+int TypeRank(const std::string& t) {
+  if (t == "null") return 0;
+  if (t == "boolean") return 1;
+  if (t == "integer" || t == "double") return 2;
+  if (t == "timestamp") return 3;
+  if (t == "string") return 4;
+  if (t == "array") return 5;
+  return 6;
+}
+
+int Compare(const Json& a, const Json& b) {
+  const std::string ta = TypeOf(a), tb = TypeOf(b);
+  int ra = TypeRank(ta), rb = TypeRank(tb);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  const Json& x = a.begin().value();
+  const Json& y = b.begin().value();
+  auto cmp = [](auto p, auto q) { return p < q ? -1 : (q < p ? 1 : 0); };
+  switch (ra) {
+    case 0: return 0;
+    case 1: return cmp(x.get<bool>(), y.get<bool>());
+    case 2:
+      if (ta == "integer" && tb == "integer") return cmp(x.get<long long>(), y.get<long long>());
+      return cmp(x.get<double>(), y.get<double>());
+    case 3: {
+      int c = cmp(x["seconds"].get<long long>(), y["seconds"].get<long long>());
+      return c ? c : cmp(x.value("nanos", 0LL), y.value("nanos", 0LL));
+    }
+    case 4: return cmp(x.get<std::string>(), y.get<std::string>());
+    case 5: {
+      for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        if (int c = Compare(x[i], y[i])) return c;
+      return cmp(x.size(), y.size());
+    }
+    default: {
+      auto i = x.begin(), j = y.begin();
+      for (; i != x.end() && j != y.end(); ++i, ++j) {
+        if (int c = cmp(i.key(), j.key())) return c;
+        if (int c = Compare(i.value(), j.value())) return c;
+      }
+      return cmp(x.size(), y.size());
+    }
+  }
+}
+
+bool Equal(const Json& a, const Json& b) { return Compare(a, b) == 0; }
+
+Json TimestampValue(long long unix_ms) {
+  return Json{{"timestamp", {{"seconds", unix_ms / 1000}, {"nanos", (unix_ms % 1000) * 1'000'000}}}};
+}
+
+bool IsSentinel(const Json& v, const char* name) { return v.is_object() && v.size() == 1 && v.contains(name); }
+
+// A write value: a value, or the server-timestamp sentinel (also inside maps).
+Json ResolveValue(const Json& v, const std::string& where, const Json& now, int depth = 0) {
+  if (IsSentinel(v, "serverTimestamp")) return now;
+  if (v.is_object() && v.size() == 1 && v.contains("map") && v["map"].is_object() && depth < kMaxDepth) {
+    Json out = Json::object();
+    for (auto& [k, e] : v["map"].items()) out[k] = ResolveValue(e, where + "." + k, now, depth + 1);
+    return Json{{"map", out}};
+  }
+  CheckValue(v, where, depth);
+  return v;
+}
+
+// ---- field paths ----
+
+std::vector<std::string> FieldPath(const std::string& dotted) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (true) {
+    auto dot = dotted.find('.', pos);
+    parts.push_back(dotted.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos));
+    if (parts.back().empty()) Fail(400, "malformed field path \"" + dotted + "\"");
+    if (dot == std::string::npos) break;
+    pos = dot + 1;
+  }
+  if (parts.size() > static_cast<size_t>(kMaxDepth)) Fail(400, "field path too deep");
+  return parts;
+}
+
+// The map of fields that holds the last part of `path`, created on the way when `create`.
+Json* Parent(Json& fields, const std::vector<std::string>& path, bool create) {
+  Json* map = &fields;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    auto it = map->find(path[i]);
+    if (it == map->end() || TypeOf(*it) != "map") {
+      if (!create) return nullptr;
+      (*map)[path[i]] = Json{{"map", Json::object()}};
+      it = map->find(path[i]);
+    }
+    map = &(*it)["map"];
+  }
+  return map;
+}
+
+void ApplyFieldOp(Json& fields, const std::string& dotted, const Json& op, const Json& now) {
+  auto path = FieldPath(dotted);
+  const std::string& last = path.back();
+  if (IsSentinel(op, "delete")) {
+    if (Json* map = Parent(fields, path, false)) map->erase(last);
+    return;
+  }
+  bool add = IsSentinel(op, "arrayUnion"), remove = IsSentinel(op, "arrayRemove");
+  if (add || remove) {
+    const Json& items = op.begin().value();
+    if (!items.is_array()) Fail(400, "\"" + dotted + "\": the array transform takes a list");
+    for (auto& e : items) CheckValue(e, dotted + "[]");
+    Json* map = Parent(fields, path, true);
+    Json current = Json::array();
+    if (auto it = map->find(last); it != map->end() && TypeOf(*it) == "array") current = (*it)["array"];
+    for (auto& e : items) {
+      auto same = [&](const Json& x) { return Equal(x, e); };
+      if (add && std::none_of(current.begin(), current.end(), same)) current.push_back(e);
+      if (remove) {
+        Json kept = Json::array();
+        for (auto& x : current)
+          if (!same(x)) kept.push_back(x);
+        current = kept;
+      }
+    }
+    (*map)[last] = Json{{"array", current}};
+    return;
+  }
+  Json* map = Parent(fields, path, true);
+  (*map)[last] = ResolveValue(op, dotted, now);
+}
+
+// Set with merge: every leaf of the given maps becomes a field operation.
+void FlattenMerge(const Json& fields, const std::string& prefix, std::vector<std::pair<std::string, Json>>& out,
+                  int depth = 0) {
+  for (auto& [k, v] : fields.items()) {
+    std::string path = prefix.empty() ? k : prefix + "." + k;
+    if (v.is_object() && v.size() == 1 && v.contains("map") && v["map"].is_object() && !v["map"].empty() &&
+        depth < kMaxDepth)
+      FlattenMerge(v["map"], path, out, depth + 1);
+    else
+      out.emplace_back(path, v);
+  }
+}
+
+// ---- authorisation ----
+
+bool IsUsers(const std::string& collection) { return EndsWithName(collection, "users"); }
+bool IsLevelStats(const std::string& collection) { return EndsWithName(collection, "level_stats"); }
+
+// `values` with every element equal to `drop` (or, for maps, whose "Uid" is `uid`) taken out.
+Json Without(const Json& field, const std::string& uid, bool by_uid_field) {
+  Json kept = Json::array();
+  if (!field.is_object() || TypeOf(field) != "array") return field;
+  for (auto& e : field["array"]) {
+    bool mine = by_uid_field ? (TypeOf(e) == "map" && e["map"].value("Uid", Json()) == Json{{"string", uid}})
+                             : Equal(e, Json{{"string", uid}});
+    if (!mine) kept.push_back(e);
+  }
+  return Json{{"array", kept}};
+}
+
+bool SameField(const Json& a, const Json& b, const std::string& name) {
+  auto ia = a.find(name), ib = b.find(name);
+  if (ia == a.end() || ib == b.end()) return ia == a.end() && ib == b.end();
+  return Equal(*ia, *ib);
+}
+
+const std::set<std::string> kListFields = {"FriendUids", "PendingFriendUids", "GiftSentUids"};
+const std::set<std::string> kUserFields = {"LastOnlineTime", "FriendUids", "PendingFriendUids", "GiftSentUids",
+                                           "InvitationRewards", "SendGiftTimeDict"};
+
+// A change another player may make to this player's user document.
+bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before, const Json& after) {
+  auto fieldOr = [](const Json& fields, const std::string& name, const Json& fallback) {
+    auto it = fields.find(name);
+    return it == fields.end() ? fallback : *it;
+  };
+  Json emptyArray = Json{{"array", Json::array()}};
+  Json emptyMap = Json{{"map", Json::object()}};
+  if (!before) {
+    for (auto& [k, v] : after.items()) {
+      if (!kUserFields.count(k)) return false;
+      if (k == "LastOnlineTime" && TypeOf(v) != "timestamp") return false;
+      if (kListFields.count(k) && !Equal(Without(v, me, false), emptyArray)) return false;
+      if (k == "InvitationRewards" && !Equal(Without(v, me, true), emptyArray)) return false;
+      if (k == "SendGiftTimeDict" && !Equal(v, emptyMap)) return false;
+    }
+    return true;
+  }
+  std::set<std::string> names;
+  for (auto& [k, v] : before->items()) names.insert(k);
+  for (auto& [k, v] : after.items()) names.insert(k);
+  for (auto& name : names) {
+    if (SameField(*before, after, name)) continue;
+    if (kListFields.count(name) || name == "InvitationRewards") {
+      bool by_uid = name == "InvitationRewards";
+      Json b = Without(fieldOr(*before, name, emptyArray), me, by_uid);
+      Json a = Without(fieldOr(after, name, emptyArray), me, by_uid);
+      if (!Equal(a, b)) return false;
+      continue;
+    }
+    if (name == "SendGiftTimeDict") {
+      // Only its own entry may go.
+      Json b = fieldOr(*before, name, emptyMap), a = fieldOr(after, name, emptyMap);
+      if (TypeOf(b) != "map" || TypeOf(a) != "map") return false;
+      Json bm = b["map"];
+      bm.erase(me);
+      if (!Equal(Json{{"map", bm}}, a)) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool LevelStatsShape(const Json& after) {
+  static const std::map<std::string, std::string> entry = {{"Uid", "string"},         {"CharacterName", "string"},
+                                                           {"CharacterLevel", "integer"}, {"SkillLevel", "integer"},
+                                                           {"Score", "integer"},       {"OperationNum", "integer"}};
+  for (auto& [k, v] : after.items()) {
+    if (k != "ScoreDatas" && k != "OperationDatas") return false;
+    if (TypeOf(v) != "array" || v["array"].size() > 3) return false;
+    for (auto& e : v["array"]) {
+      if (TypeOf(e) != "map") return false;
+      for (auto& [name, field] : e["map"].items()) {
+        auto it = entry.find(name);
+        if (it == entry.end() || TypeOf(field) != it->second) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Why `caller` may not make this change, or "" when it may. `after` is empty for a delete.
+std::string Refusal(const Caller& caller, const std::string& path, const std::optional<Json>& before,
+                    const std::optional<Json>& after) {
+  auto segs = Segments(path);
+  const std::string me = caller.Id();
+  if (IsUsers(segs[0])) {
+    if (segs[1] == me) return "";
+    if (segs.size() == 2) {
+      if (!after) return "deleting another player's user document";
+      if (!AllowedOnOtherUser(me, before, *after)) return "changing another player's user document beyond its own id";
+      return "";
+    }
+    if (segs.size() == 4 && segs[2] == "mails") {
+      if (before || !after) return "changing another player's mail";
+      return "";
+    }
+    return "writing under another player's user document";
+  }
+  if (IsLevelStats(segs[0]) && segs.size() == 2) {
+    if (!after) return "deleting a level top list";
+    if (!LevelStatsShape(*after)) return "a level top list of the wrong shape";
+    return "";
+  }
+  return "writing outside the caller's documents";
+}
+
+}  // namespace
+
+DocumentStore::DocumentStore(Storage& storage, ClockFn clock, LogFn log)
+    : storage_(storage), clock_(std::move(clock)), log_(std::move(log)) {}
+
+DocumentStore::~DocumentStore() { StopWaiting(); }
+
+long long DocumentStore::Sequence() const {
+  std::lock_guard lock(mutex_);
+  return seq_;
+}
+
+void DocumentStore::StopWaiting() {
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
+  changed_.notify_all();
+}
+
+Json DocumentStore::DocSnapshot(const std::string& path) {
+  Json snap = {{"path", path}, {"id", IdOf(path)}, {"exists", false}};
+  storage_.Transact([&](StorageTxn& txn) {
+    if (auto text = txn.Get(kDocs, StorageKey(path))) {
+      auto doc = Json::parse(*text);
+      snap["exists"] = true;
+      snap["fields"] = doc["f"];
+      snap["create_time"] = doc["c"];
+      snap["update_time"] = doc["u"];
+    }
+    return false;
+  });
+  return snap;
+}
+
+Json DocumentStore::RunQuery(const Json& q) {
+  if (!q.is_object()) Fail(400, "the query is not an object");
+  auto segs = CheckPath(q.value("collection", Json()), false, "collection");
+  const std::string collection = q["collection"];
+  const std::string prefix = collection + '\x01';
+  size_t limit = kMaxQueryLimit;
+  if (q.contains("limit")) {
+    if (!q["limit"].is_number_integer() || q["limit"].get<long long>() < 0) Fail(400, "\"limit\" is not a count");
+    limit = std::min<size_t>(kMaxQueryLimit, q["limit"].get<size_t>());
+  }
+  std::string order_field;
+  bool descending = false;
+  if (q.contains("order_by")) {
+    const Json& o = q["order_by"];
+    if (!o.is_object() || !o.value("field", Json()).is_string()) Fail(400, "malformed \"order_by\"");
+    order_field = o["field"];
+    FieldPath(order_field);
+    descending = o.value("descending", false);
+  }
+  struct Row {
+    std::string id;
+    Json doc;
+  };
+  std::vector<Row> rows;
+  storage_.Transact([&](StorageTxn& txn) {
+    auto take = [&](std::string_view key, std::string_view value) {
+      rows.push_back({std::string(key.substr(prefix.size())), Json::parse(value)});
+      return true;
+    };
+    if (q.contains("where_id_in")) {
+      const Json& ids = q["where_id_in"];
+      if (!ids.is_array() || ids.size() > kMaxInValues) Fail(400, "\"where_id_in\" takes at most 10 ids");
+      std::set<std::string> unique;
+      for (auto& id : ids) {
+        if (!id.is_string() || !GoodSegment(id.get<std::string>())) Fail(400, "malformed id in \"where_id_in\"");
+        unique.insert(id.get<std::string>());
+      }
+      for (auto& id : unique)
+        if (auto text = txn.Get(kDocs, prefix + id)) rows.push_back({id, Json::parse(*text)});
+    } else if (q.contains("id_prefix")) {
+      if (!q["id_prefix"].is_string()) Fail(400, "malformed \"id_prefix\"");
+      std::string from = prefix + q["id_prefix"].get<std::string>();
+      // Ids from the prefix up to the prefix followed by U+F8FF, as the clients ask.
+      txn.Scan(kDocs, from, from + "\xef\xa3\xbf\x01", false, take);
+    } else {
+      txn.Scan(kDocs, prefix, PrefixEnd(prefix), false, take);
+    }
+    return false;
+  });
+  if (!order_field.empty()) {
+    auto path = FieldPath(order_field);
+    auto valueOf = [&](const Json& fields) -> const Json* {
+      const Json* map = &fields;
+      for (size_t i = 0; i < path.size(); ++i) {
+        auto it = map->find(path[i]);
+        if (it == map->end()) return nullptr;
+        if (i + 1 == path.size()) return &*it;
+        if (TypeOf(*it) != "map") return nullptr;
+        map = &(*it)["map"];
+      }
+      return nullptr;
+    };
+    std::vector<std::pair<Json, Row>> keyed;
+    for (auto& r : rows)
+      if (const Json* v = valueOf(r.doc["f"])) keyed.emplace_back(*v, std::move(r));
+    auto before = [&](const Json& va, const std::string& ia, const Json& vb, const std::string& ib) {
+      int c = Compare(va, vb);
+      if (c == 0) c = ia < ib ? -1 : (ib < ia ? 1 : 0);
+      return descending ? c > 0 : c < 0;
+    };
+    std::sort(keyed.begin(), keyed.end(),
+              [&](const auto& a, const auto& b) { return before(a.first, a.second.id, b.first, b.second.id); });
+    if (q.contains("start_after")) {
+      const Json& cursor = q["start_after"];
+      if (!cursor.is_object() || !cursor.value("id", Json()).is_string()) Fail(400, "malformed \"start_after\"");
+      std::string cid = cursor["id"];
+      std::optional<Json> cvalue;
+      if (cursor.contains("value")) {
+        CheckValue(cursor["value"], "start_after");
+        cvalue = cursor["value"];
+      } else {
+        for (auto& [v, r] : keyed)
+          if (r.id == cid) cvalue = v;
+      }
+      if (!cvalue) {
+        keyed.clear();  // the cursor's document is gone and no value was given
+      } else {
+        auto it = std::find_if(keyed.begin(), keyed.end(),
+                               [&](const auto& e) { return before(*cvalue, cid, e.first, e.second.id); });
+        keyed.erase(keyed.begin(), it);
+      }
+    }
+    rows.clear();
+    for (auto& [v, r] : keyed) rows.push_back(std::move(r));
+  } else if (q.contains("start_after")) {
+    const Json& cursor = q["start_after"];
+    if (!cursor.is_object() || !cursor.value("id", Json()).is_string()) Fail(400, "malformed \"start_after\"");
+    std::string cid = cursor["id"];
+    rows.erase(rows.begin(), std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.id > cid; }));
+  }
+  if (rows.size() > limit) rows.resize(limit);
+  Json docs = Json::array();
+  for (auto& r : rows)
+    docs.push_back({{"path", collection + "/" + r.id},
+                    {"id", r.id},
+                    {"exists", true},
+                    {"fields", r.doc["f"]},
+                    {"create_time", r.doc["c"]},
+                    {"update_time", r.doc["u"]}});
+  return Json{{"documents", docs}};
+}
+
+Json DocumentStore::Snapshot(const Json& target) {
+  long long seq = Sequence();
+  Json snap;
+  if (target.contains("doc")) {
+    CheckPath(target["doc"], true, "doc");
+    snap = DocSnapshot(target["doc"]);
+  } else if (target.contains("query")) {
+    snap = RunQuery(target["query"]);
+  } else {
+    Fail(400, "a target is {\"doc\"} or {\"query\"}");
+  }
+  snap["seq"] = seq;
+  return snap;
+}
+
+bool DocumentStore::Touches(const Json& target, const std::vector<std::string>& paths) const {
+  if (target.contains("doc")) {
+    const std::string& p = target["doc"].get_ref<const std::string&>();
+    return std::find(paths.begin(), paths.end(), p) != paths.end();
+  }
+  const std::string collection = target["query"].value("collection", "");
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return ParentOf(p) == collection; });
+}
+
+Reply DocumentStore::Get(const Caller&, const Json& body) {
+  try {
+    if (!body.is_object()) Fail(400, "the body is not an object");
+    CheckPath(body.value("path", Json()), true, "path");
+    Json snap = DocSnapshot(body["path"]);
+    snap["seq"] = Sequence();
+    return JsonReply(200, Json{{"status", "success"}, {"document", snap}});
+  } catch (const DocError& e) {
+    return ErrorReply(e.status, e.message);
+  }
+}
+
+Reply DocumentStore::Query(const Caller&, const Json& body) {
+  try {
+    if (!body.is_object()) Fail(400, "the body is not an object");
+    Json result = RunQuery(body.value("query", Json()));
+    result["status"] = "success";
+    result["seq"] = Sequence();
+    return JsonReply(200, result);
+  } catch (const DocError& e) {
+    return ErrorReply(e.status, e.message);
+  }
+}
+
+Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
+  struct Write {
+    std::string op, path;
+    const Json* fields = nullptr;
+    bool merge = false;
+  };
+  std::vector<Write> writes;
+  std::vector<std::string> paths;
+  long long now_ms = clock_();
+  Json now = TimestampValue(now_ms);
+  Json nowRaw = now["timestamp"];
+  try {
+    if (!body.is_object() || !body.value("writes", Json()).is_array()) Fail(400, "\"writes\" is not a list");
+    const Json& list = body["writes"];
+    if (list.empty() || list.size() > kMaxWrites) Fail(400, "a batch holds 1 to 500 writes");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& w = list[i];
+      if (!w.is_object() || !w.value("op", Json()).is_string()) Fail(400, "write " + std::to_string(i) + " has no op");
+      Write out;
+      out.op = w["op"];
+      if (out.op == "add") {
+        CheckPath(w.value("collection", Json()), false, "collection");
+        out.path = w["collection"].get<std::string>() + "/" + RandomId(20);
+        out.op = "create";
+      } else if (out.op == "set" || out.op == "update" || out.op == "delete") {
+        CheckPath(w.value("path", Json()), true, "path");
+        out.path = w["path"];
+      } else {
+        Fail(400, "unknown op \"" + out.op + "\"");
+      }
+      if (out.op != "delete") {
+        auto it = w.find("fields");
+        if (it == w.end() || !it->is_object()) Fail(400, "write " + std::to_string(i) + " has no fields");
+        out.fields = &*it;
+      }
+      out.merge = w.value("merge", false);
+      writes.push_back(out);
+    }
+    std::string refusal;
+    storage_.Transact([&](StorageTxn& txn) {
+      // Later writes of the batch see the earlier ones.
+      std::map<std::string, std::optional<Json>> work;
+      auto load = [&](const std::string& path) -> std::optional<Json>& {
+        auto it = work.find(path);
+        if (it != work.end()) return it->second;
+        std::optional<Json> doc;
+        if (auto text = txn.Get(kDocs, StorageKey(path))) doc = Json::parse(*text);
+        return work[path] = doc;
+      };
+      for (auto& w : writes) {
+        std::optional<Json>& doc = load(w.path);
+        std::optional<Json> before = doc ? std::optional<Json>((*doc)["f"]) : std::nullopt;
+        std::optional<Json> after;
+        if (w.op == "delete") {
+          after.reset();
+        } else if (w.op == "update" || (w.op == "set" && w.merge)) {
+          if (w.op == "update" && !doc) Fail(404, "no document to update at " + w.path);
+          Json fields = before ? *before : Json::object();
+          if (w.op == "update") {
+            for (auto& [k, v] : w.fields->items()) ApplyFieldOp(fields, k, v, now);
+          } else {
+            std::vector<std::pair<std::string, Json>> ops;
+            FlattenMerge(*w.fields, "", ops);
+            for (auto& [k, v] : ops) ApplyFieldOp(fields, k, v, now);
+          }
+          after = fields;
+        } else {  // set or create
+          Json fields = Json::object();
+          for (auto& [k, v] : w.fields->items()) {
+            if (!GoodSegment(k)) Fail(400, "malformed field name \"" + k + "\"");
+            fields[k] = ResolveValue(v, k, now);
+          }
+          after = fields;
+        }
+        std::string why = Refusal(caller, w.path, before, after);
+        if (!why.empty()) {
+          refusal = why + " (" + w.path + ")";
+          Fail(403, "refused: " + refusal);
+        }
+        if (!after) {
+          doc.reset();
+        } else {
+          Json created = doc ? (*doc)["c"] : nowRaw;
+          doc = Json{{"f", *after}, {"c", created}, {"u", nowRaw}};
+        }
+        paths.push_back(w.path);
+      }
+      for (auto& [path, doc] : work) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
+        if (doc)
+          txn.Put(kDocs, StorageKey(path), doc->dump());
+        else
+          txn.Erase(kDocs, StorageKey(path));
+      }
+      return true;
+    });
+  } catch (const DocError& e) {
+    if (e.status == 403 && log_) log_("document store: refused a write of player " + caller.Id() + ": " + e.message);
+    return ErrorReply(e.status, e.message);
+  }
+  std::vector<std::string> unique = paths;
+  std::sort(unique.begin(), unique.end());
+  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  Published(unique);
+  long long seq = Sequence();
+  return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"commit_time", nowRaw}, {"paths", paths}});
+}
+
+void DocumentStore::Published(std::vector<std::string> paths) {
+  {
+    std::lock_guard lock(mutex_);
+    ++seq_;
+    recent_.push_back({seq_, paths});
+    while (recent_.size() > kRecentChanges) recent_.pop_front();
+    changed_.notify_all();
+  }
+  std::lock_guard lock(watch_mutex_);
+  auto watchers = watchers_;  // a callback may watch or unwatch
+  for (auto& w : watchers)
+    if (Touches(w.target, paths)) w.fn(Snapshot(w.target));
+}
+
+long long DocumentStore::Watch(const Json& target, SnapshotFn fn) {
+  try {
+    if (!target.is_object()) return 0;
+    // Held across the first snapshot, so a commit after it is delivered, not lost.
+    std::lock_guard lock(watch_mutex_);
+    Json first = Snapshot(target);
+    long long id = next_watch_++;
+    watchers_.push_back({id, target, fn});
+    fn(first);
+    return id;
+  } catch (const DocError& e) {
+    if (log_) log_("document store: cannot watch: " + e.message);
+    return 0;
+  }
+}
+
+void DocumentStore::Unwatch(long long id) {
+  std::lock_guard lock(watch_mutex_);
+  watchers_.erase(std::remove_if(watchers_.begin(), watchers_.end(), [&](const Watcher& w) { return w.id == id; }),
+                  watchers_.end());
+}
+
+Reply DocumentStore::Listen(const Caller&, const Json& body) {
+  try {
+    if (!body.is_object() || !body.value("targets", Json()).is_array() || body["targets"].empty() ||
+        body["targets"].size() > 100)
+      Fail(400, "\"targets\" is a list of 1 to 100 targets");
+    const Json& targets = body["targets"];
+    for (auto& t : targets) {
+      if (!t.is_object()) Fail(400, "malformed target");
+      if (t.contains("doc"))
+        CheckPath(t["doc"], true, "doc");
+      else if (t.contains("query") && t["query"].is_object())
+        CheckPath(t["query"].value("collection", Json()), false, "collection");
+      else
+        Fail(400, "a target is {\"doc\"} or {\"query\"}");
+    }
+    long long since = body.value("since", 0LL);
+    long long wait_ms = std::clamp(body.value("wait_ms", kMaxWaitMs), 0LL, kMaxWaitMs);
+    std::vector<size_t> changed;
+    long long seq = 0;
+    {
+      std::unique_lock lock(mutex_);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+      bool everything = since <= 0 || since > seq_ || recent_.empty() || since < recent_.front().seq - 1;
+      if (everything && !(since > 0 && since == seq_)) {
+        for (size_t i = 0; i < targets.size(); ++i) changed.push_back(i);
+      } else {
+        while (true) {
+          for (auto& c : recent_) {
+            if (c.seq <= since) continue;
+            for (size_t i = 0; i < targets.size(); ++i)
+              if (std::find(changed.begin(), changed.end(), i) == changed.end() && Touches(targets[i], c.paths))
+                changed.push_back(i);
+          }
+          since = seq_;
+          if (!changed.empty() || stopping_) break;
+          if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) break;
+          if (!recent_.empty() && since < recent_.front().seq - 1) {  // fell behind the kept changes
+            for (size_t i = 0; i < targets.size(); ++i) changed.push_back(i);
+            break;
+          }
+        }
+      }
+      seq = seq_;
+    }
+    std::sort(changed.begin(), changed.end());
+    Json changes = Json::array();
+    for (size_t i : changed) changes.push_back({{"target", i}, {"snapshot", Snapshot(targets[i])}});
+    return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"changes", changes}});
+  } catch (const DocError& e) {
+    return ErrorReply(e.status, e.message);
+  }
+}
+
+}  // namespace srv

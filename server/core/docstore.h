@@ -1,0 +1,100 @@
+#pragma once
+// The document store: documents of typed fields in collections, addressed by slash paths
+// ("jp_users/123", "jp_users/123/mails/<id>").
+//
+// A value is a JSON object with one key naming its type:
+//   {"null": null} {"boolean": true} {"integer": 5} {"double": 1.5} {"string": "x"}
+//   {"timestamp": {"seconds": 1, "nanos": 0}} {"array": [value...]} {"map": {"name": value}}
+// A document's fields are a plain JSON object of name -> value. Writes may use, in place of a
+// value: {"serverTimestamp": true}; and in an update (field names are dotted paths into maps):
+// {"delete": true}, {"arrayUnion": [value...]}, {"arrayRemove": [value...]}.
+//
+// Requests (JSON bodies) and replies:
+//   get     {"path"}                        -> {"document": snapshot}
+//   commit  {"writes": [write...]}          -> {"seq", "commit_time", "paths": [written path...]}
+//           write: {"op": "set", "path", "fields", "merge": false}
+//                  {"op": "update", "path", "fields"}   (fails the batch when the document is missing)
+//                  {"op": "delete", "path"}
+//                  {"op": "add", "collection", "fields"} (a generated 20-character id)
+//   query   {"query": query}                -> {"documents": [snapshot...]}
+//           query: {"collection", "where_id_in": [id...] (at most 10), "id_prefix": text,
+//                   "order_by": {"field", "descending"}, "start_after": {"id"[, "value"]}, "limit"}
+//   listen  {"targets": [{"doc": path} | {"query": query}...], "since": seq, "wait_ms": ms}
+//           -> {"seq", "changes": [{"target": index, "snapshot"}...]}; since 0 answers at once
+//           with every target; otherwise it waits (at most 25 s) for a commit that touches one.
+// A snapshot is {"path", "id", "exists", "fields", "create_time", "update_time"} for a document and
+// {"documents": [...]} for a query; both carry "seq", the change number they reflect.
+//
+// Writes are authorised per caller: a player writes its own user document ("<x>users/<own id>")
+// and everything under it. In another player's user document it may only add or remove its own id
+// in FriendUids, PendingFriendUids and GiftSentUids, add or remove InvitationRewards entries whose
+// Uid is its own id, remove SendGiftTimeDict.<own id>, or create the missing document holding no
+// more than that. It may add mails to another player's "mails", and write level top lists
+// ("<x>level_stats/<id>") of the expected shape. Everything else is refused (403).
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/core/accounts.h"
+#include "server/core/config.h"
+#include "server/core/storage.h"
+#include "server/core/wire.h"
+
+namespace srv {
+
+class DocumentStore {
+ public:
+  DocumentStore(Storage& storage, ClockFn clock, LogFn log);
+  ~DocumentStore();
+
+  Reply Get(const Caller& caller, const Json& body);
+  Reply Commit(const Caller& caller, const Json& body);
+  Reply Query(const Caller& caller, const Json& body);
+  Reply Listen(const Caller& caller, const Json& body);
+
+  // In process: `fn` gets the target's first snapshot before Watch returns, then a fresh one after
+  // every commit that touches it (on the committing thread). The target is {"doc": path} or
+  // {"query": query}. Returns 0 for a malformed target.
+  using SnapshotFn = std::function<void(const Json& snapshot)>;
+  long long Watch(const Json& target, SnapshotFn fn);
+  void Unwatch(long long id);
+
+  long long Sequence() const;
+  // Wakes every waiting listen request; later ones answer at once.
+  void StopWaiting();
+
+ private:
+  struct Change {
+    long long seq;
+    std::vector<std::string> paths;
+  };
+  struct Watcher {
+    long long id;
+    Json target;
+    SnapshotFn fn;
+  };
+  Json Snapshot(const Json& target);
+  Json DocSnapshot(const std::string& path);
+  Json RunQuery(const Json& query);
+  bool Touches(const Json& target, const std::vector<std::string>& paths) const;
+  void Published(std::vector<std::string> paths);
+
+  Storage& storage_;
+  ClockFn clock_;
+  LogFn log_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  long long seq_ = 0;
+  std::deque<Change> recent_;
+  bool stopping_ = false;
+
+  std::recursive_mutex watch_mutex_;
+  std::vector<Watcher> watchers_;
+  long long next_watch_ = 1;
+};
+
+}  // namespace srv

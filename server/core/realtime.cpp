@@ -1,0 +1,364 @@
+#include "server/core/realtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include "server/core/crypto.h"
+
+namespace srv {
+
+namespace {
+
+constexpr char kTree[] = "rt";
+constexpr size_t kRecentAdds = 10000;
+constexpr long long kMaxWaitMs = 25'000;
+constexpr int kMaxDepth = 32;
+constexpr char kPushChars[] = "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
+
+struct RtError {
+  int status;
+  std::string message;
+};
+[[noreturn]] void Fail(int status, std::string message) { throw RtError{status, std::move(message)}; }
+
+bool GoodKey(std::string_view s) {
+  if (s.empty() || s.size() > 768) return false;
+  return std::none_of(s.begin(), s.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '.' || c == '#' || c == '$' || c == '[' || c == ']' || c == '/';
+  });
+}
+
+// "a/b/c" from "/a//b/c/"; throws on a bad segment. An empty result is the root.
+std::string NormalPath(const Json& j) {
+  if (!j.is_string()) Fail(400, "\"path\" is not text");
+  std::string_view rest = j.get_ref<const std::string&>();
+  std::string out;
+  int depth = 0;
+  while (!rest.empty()) {
+    auto slash = rest.find('/');
+    auto seg = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (seg.empty()) continue;
+    if (!GoodKey(seg) || ++depth > kMaxDepth) Fail(400, "malformed path");
+    if (!out.empty()) out += '/';
+    out += seg;
+  }
+  return out;
+}
+
+std::string Join(const std::string& parent, std::string_view child) {
+  return parent.empty() ? std::string(child) : parent + "/" + std::string(child);
+}
+
+// Leaves of `value` under `path`: nulls and empty objects leave nothing.
+void Leaves(const std::string& path, const Json& value, std::vector<std::pair<std::string, std::string>>& out,
+            int depth) {
+  if (depth > kMaxDepth) Fail(400, "value nested too deep");
+  if (value.is_null()) return;
+  if (value.is_object()) {
+    for (auto& [k, v] : value.items()) {
+      if (!GoodKey(k)) Fail(400, "malformed key \"" + k + "\"");
+      Leaves(Join(path, k), v, out, depth + 1);
+    }
+    return;
+  }
+  if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) Leaves(Join(path, std::to_string(i)), value[i], out, depth + 1);
+    return;
+  }
+  if (path.empty()) Fail(400, "the root holds only children");
+  out.emplace_back(path, value.dump());
+}
+
+bool Exists(StorageTxn& txn, const std::string& path) {
+  if (txn.Get(kTree, path)) return true;
+  bool any = false;
+  std::string prefix = path + "/";
+  txn.Scan(kTree, prefix, PrefixEnd(prefix), false, [&](std::string_view, std::string_view) {
+    any = true;
+    return false;
+  });
+  return any;
+}
+
+Json ReadTree(StorageTxn& txn, const std::string& path) {
+  if (!path.empty())
+    if (auto leaf = txn.Get(kTree, path)) return Json::parse(*leaf);
+  Json root = nullptr;
+  std::string prefix = path.empty() ? "" : path + "/";
+  txn.Scan(kTree, prefix, PrefixEnd(prefix), false, [&](std::string_view key, std::string_view value) {
+    if (root.is_null()) root = Json::object();
+    Json* node = &root;
+    std::string_view rest = key.substr(prefix.size());
+    while (true) {
+      auto slash = rest.find('/');
+      std::string seg(rest.substr(0, slash));
+      if (slash == std::string_view::npos) {
+        (*node)[seg] = Json::parse(value);
+        break;
+      }
+      node = &(*node)[seg];
+      rest = rest.substr(slash + 1);
+    }
+    return true;
+  });
+  return root;
+}
+
+}  // namespace
+
+RealtimeDb::RealtimeDb(Storage& storage, ClockFn clock) : storage_(storage), clock_(std::move(clock)) {}
+
+RealtimeDb::~RealtimeDb() { StopWaiting(); }
+
+void RealtimeDb::StopWaiting() {
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
+  changed_.notify_all();
+}
+
+std::string RealtimeDb::NewPushKey() {
+  std::lock_guard lock(key_mutex_);
+  long long now = std::max(clock_(), 0LL);
+  if (now == last_push_ms_) {
+    // Same millisecond: the next key in order.
+    int i = 11;
+    while (i >= 0 && last_random_[i] == 'z') last_random_[i--] = '-';
+    if (i >= 0) last_random_[i] = kPushChars[std::string_view(kPushChars).find(last_random_[i]) + 1];
+  } else {
+    last_push_ms_ = now;
+    std::string r = RandomHex(12);
+    last_random_.assign(12, '-');
+    // Leave room below 'z' so that many keys of one millisecond still count up.
+    for (int i = 0; i < 12; ++i) last_random_[i] = kPushChars[std::stoi(r.substr(2 * i, 2), nullptr, 16) % 48];
+  }
+  std::string time(8, '-');
+  for (int i = 7; i >= 0; --i) {
+    time[i] = kPushChars[now % 64];
+    now /= 64;
+  }
+  return time + last_random_;
+}
+
+Json RealtimeDb::Read(const std::string& path) {
+  Json value;
+  storage_.Transact([&](StorageTxn& txn) {
+    value = ReadTree(txn, path);
+    return false;
+  });
+  return value;
+}
+
+long long RealtimeDb::Write(const std::string& path, const Json& value) {
+  if (path.empty()) Fail(403, "the root cannot be written");
+  std::vector<std::pair<std::string, std::string>> leaves;
+  Leaves(path, value, leaves, 0);
+  std::vector<std::pair<std::string, std::string>> added;
+  storage_.Transact([&](StorageTxn& txn) {
+    // Which nodes gain a child: from the first missing node on the way down, every one below.
+    std::string node;
+    std::string_view rest = path;
+    std::vector<std::pair<std::string, std::string>> fresh;
+    bool missing = false;
+    while (!rest.empty()) {
+      auto slash = rest.find('/');
+      std::string seg(rest.substr(0, slash));
+      std::string child = Join(node, seg);
+      if (missing || !Exists(txn, child)) {
+        missing = true;
+        fresh.emplace_back(node, seg);
+      }
+      node = child;
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    std::set<std::string> before_children;
+    if (!missing && value.is_object()) {
+      Json old = ReadTree(txn, path);
+      if (old.is_object())
+        for (auto& [k, v] : old.items()) before_children.insert(k);
+    }
+    // Replace the node: ancestors that were leaves, the node, its subtree.
+    std::string up;
+    for (std::string_view r = path; !r.empty();) {
+      auto slash = r.find('/');
+      up = Join(up, r.substr(0, slash));
+      if (slash == std::string_view::npos) break;
+      txn.Erase(kTree, up);
+      r = r.substr(slash + 1);
+    }
+    txn.Erase(kTree, path);
+    txn.EraseRange(kTree, path + "/", PrefixEnd(path + "/"));
+    for (auto& [k, v] : leaves) txn.Put(kTree, k, v);
+    if (!leaves.empty()) {
+      added = fresh;
+      if (value.is_object())
+        for (auto& [k, v] : value.items())
+          if (!v.is_null() && !before_children.count(k)) added.emplace_back(path, k);
+    }
+    return true;
+  });
+  Publish(added);
+  std::lock_guard lock(mutex_);
+  return seq_;
+}
+
+void RealtimeDb::Publish(const std::vector<std::pair<std::string, std::string>>& added) {
+  {
+    std::lock_guard lock(mutex_);
+    ++seq_;
+    for (auto& [parent, child] : added) recent_.push_back({seq_, parent, child});
+    while (recent_.size() > kRecentAdds) recent_.pop_front();
+    changed_.notify_all();
+  }
+  if (added.empty()) return;
+  std::lock_guard lock(watch_mutex_);
+  auto watchers = watchers_;
+  for (auto& [parent, child] : added)
+    for (auto& w : watchers)
+      if (w.path == parent) w.fn(child, Read(Join(parent, child)));
+}
+
+Json RealtimeDb::Children(const std::string& path) {
+  Json list = Json::array();
+  Json node = Read(path);
+  if (node.is_object())
+    for (auto& [k, v] : node.items()) list.push_back({{"key", k}, {"value", v}});
+  return list;
+}
+
+long long RealtimeDb::WatchChildren(const std::string& path, ChildFn fn) {
+  std::string p;
+  try {
+    p = NormalPath(path);
+  } catch (const RtError&) {
+    return 0;
+  }
+  std::lock_guard lock(watch_mutex_);
+  long long id = next_watch_++;
+  watchers_.push_back({id, p, fn});
+  for (auto& c : Children(p)) fn(c["key"], c["value"]);
+  return id;
+}
+
+void RealtimeDb::Unwatch(long long id) {
+  std::lock_guard lock(watch_mutex_);
+  watchers_.erase(std::remove_if(watchers_.begin(), watchers_.end(), [&](const Watcher& w) { return w.id == id; }),
+                  watchers_.end());
+}
+
+template <typename F>
+static Reply Guard(F&& f) {
+  try {
+    return f();
+  } catch (const RtError& e) {
+    return ErrorReply(e.status, e.message);
+  }
+}
+
+static const Json& Body(const Json& body) {
+  if (!body.is_object()) Fail(400, "the body is not an object");
+  return body;
+}
+
+Reply RealtimeDb::Get(const Caller&, const Json& body) {
+  return Guard([&] {
+    return JsonReply(200, Json{{"status", "success"}, {"value", Read(NormalPath(Body(body).value("path", Json())))}});
+  });
+}
+
+Reply RealtimeDb::Set(const Caller&, const Json& body) {
+  return Guard([&] {
+    std::string path = NormalPath(Body(body).value("path", Json()));
+    if (!body.contains("value")) Fail(400, "no \"value\"");
+    long long seq = Write(path, body["value"]);
+    return JsonReply(200, Json{{"status", "success"}, {"seq", seq}});
+  });
+}
+
+Reply RealtimeDb::Push(const Caller&, const Json& body) {
+  return Guard([&] {
+    std::string path = NormalPath(Body(body).value("path", Json()));
+    if (!body.contains("value") || body["value"].is_null()) Fail(400, "no \"value\"");
+    std::string key = NewPushKey();
+    long long seq = Write(Join(path, key), body["value"]);
+    return JsonReply(200, Json{{"status", "success"}, {"key", key}, {"seq", seq}});
+  });
+}
+
+Reply RealtimeDb::Increment(const Caller&, const Json& body) {
+  return Guard([&] {
+    std::string path = NormalPath(Body(body).value("path", Json()));
+    if (path.empty()) Fail(403, "the root cannot be written");
+    const Json delta = body.value("delta", Json());
+    if (!delta.is_number()) Fail(400, "\"delta\" is not a number");
+    Json result;
+    bool created = false;
+    storage_.Transact([&](StorageTxn& txn) {
+      auto leaf = txn.Get(kTree, path);
+      Json cur = leaf ? Json::parse(*leaf) : Json(0);
+      if (!leaf && Exists(txn, path)) Fail(409, "the node holds children, not a number");
+      if (!cur.is_number()) Fail(409, "the node is not a number");
+      if (cur.is_number_integer() && delta.is_number_integer())
+        result = cur.get<long long>() + delta.get<long long>();
+      else
+        result = cur.get<double>() + delta.get<double>();
+      created = !leaf;
+      if (created) {
+        // Ancestors that were leaves give way, as in a set.
+        std::string up;
+        for (std::string_view r = path; !r.empty();) {
+          auto slash = r.find('/');
+          if (slash == std::string_view::npos) break;
+          up = Join(up, r.substr(0, slash));
+          txn.Erase(kTree, up);
+          r = r.substr(slash + 1);
+        }
+      }
+      txn.Put(kTree, path, result.dump());
+      return true;
+    });
+    std::vector<std::pair<std::string, std::string>> added;
+    if (created) added.emplace_back(path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/')),
+                                    path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+    Publish(added);
+    return JsonReply(200, Json{{"status", "success"}, {"value", result}});
+  });
+}
+
+Reply RealtimeDb::Listen(const Caller&, const Json& body) {
+  return Guard([&] {
+    std::string path = NormalPath(Body(body).value("path", Json()));
+    long long since = body.value("since", 0LL);
+    long long wait_ms = std::clamp(body.value("wait_ms", kMaxWaitMs), 0LL, kMaxWaitMs);
+    std::vector<std::string> keys;
+    bool everything = false;
+    long long seq = 0;
+    {
+      std::unique_lock lock(mutex_);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+      everything = since <= 0 || since > seq_ || (!recent_.empty() && since < recent_.front().seq - 1);
+      while (!everything) {
+        for (auto& a : recent_)
+          if (a.seq > since && a.parent == path) keys.push_back(a.child);
+        since = seq_;
+        if (!keys.empty() || stopping_) break;
+        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) break;
+        if (!recent_.empty() && since < recent_.front().seq - 1) everything = true;
+      }
+      seq = seq_;
+    }
+    Json added = Json::array();
+    if (everything) {
+      added = Children(path);
+    } else {
+      for (auto& k : keys) {
+        Json v = Read(Join(path, k));
+        if (!v.is_null()) added.push_back({{"key", k}, {"value", v}});
+      }
+    }
+    return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"added", added}});
+  });
+}
+
+}  // namespace srv

@@ -1,0 +1,82 @@
+#pragma once
+// The realtime database: one JSON tree addressed by slash paths ("level_stat/level_12").
+//
+// Requests (JSON bodies) and replies:
+//   get       {"path"}                       -> {"value"} (null when nothing is there)
+//   set       {"path", "value"}              -> {"seq"}   (null removes the node)
+//   push      {"path", "value"}              -> {"key", "seq"}; keys sort in the order of pushing
+//   increment {"path", "delta"}              -> {"value"}; atomic, a missing node counts as 0
+//   listen    {"path", "since", "wait_ms"}   -> {"seq", "added": [{"key", "value"}...]}: the
+//             children added under path after change `since`; since 0 answers at once with every
+//             child there now; otherwise it waits (at most 25 s) for one.
+// Every signed-in player may read and write below the root.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/core/accounts.h"
+#include "server/core/storage.h"
+#include "server/core/wire.h"
+
+namespace srv {
+
+class RealtimeDb {
+ public:
+  RealtimeDb(Storage& storage, ClockFn clock);
+  ~RealtimeDb();
+
+  Reply Get(const Caller& caller, const Json& body);
+  Reply Set(const Caller& caller, const Json& body);
+  Reply Push(const Caller& caller, const Json& body);
+  Reply Increment(const Caller& caller, const Json& body);
+  Reply Listen(const Caller& caller, const Json& body);
+
+  // In process: `fn` runs for every child under `path` now, before WatchChildren returns, then for
+  // each child added later (on the writing thread). Returns 0 for a malformed path.
+  using ChildFn = std::function<void(const std::string& key, const Json& value)>;
+  long long WatchChildren(const std::string& path, ChildFn fn);
+  void Unwatch(long long id);
+  void StopWaiting();
+
+  // A new time-ordered key: 8 characters of milliseconds, then 12 that keep keys of one
+  // millisecond in order.
+  std::string NewPushKey();
+
+ private:
+  struct Added {
+    long long seq;
+    std::string parent, child;
+  };
+  struct Watcher {
+    long long id;
+    std::string path;
+    ChildFn fn;
+  };
+  Json Read(const std::string& path);
+  Json Children(const std::string& path);
+  // Writes `value` at `path` in one transaction and publishes the children it added.
+  long long Write(const std::string& path, const Json& value);
+  void Publish(const std::vector<std::pair<std::string, std::string>>& added);
+
+  Storage& storage_;
+  ClockFn clock_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  long long seq_ = 0;
+  std::deque<Added> recent_;
+  bool stopping_ = false;
+
+  std::mutex key_mutex_;
+  long long last_push_ms_ = -1;
+  std::string last_random_;
+
+  std::recursive_mutex watch_mutex_;
+  std::vector<Watcher> watchers_;
+  long long next_watch_ = 1;
+};
+
+}  // namespace srv

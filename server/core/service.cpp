@@ -1,0 +1,155 @@
+#include "server/core/service.h"
+
+#include <filesystem>
+
+#include "server/core/crypto.h"
+
+namespace srv {
+
+namespace {
+
+constexpr size_t kMaxEvents = 25;
+
+std::string StripCountryPrefix(const std::string& path) {
+  for (const char* prefix : {"/jp/", "/dev/", "/test/"}) {
+    std::string p = prefix;
+    if (path.rfind(p, 0) == 0) return path.substr(p.size() - 1);
+  }
+  return path;
+}
+
+std::string QueryValue(const std::string& query, std::string_view name) { return FieldValue(ParseForm(query), name); }
+
+}  // namespace
+
+Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn clock, LogFn log)
+    : storage_(std::move(storage)),
+      config_(std::move(config)),
+      clock_(std::move(clock)),
+      log_(std::move(log)),
+      accounts_(*storage_, config_, clock_),
+      documents_(*storage_, clock_, log_),
+      realtime_(*storage_, clock_) {}
+
+Backend::~Backend() { StopWaiting(); }
+
+std::unique_ptr<Backend> Backend::Open(const std::string& dir, const std::string& file, ServerConfig config,
+                                       LogFn log) {
+  std::filesystem::create_directories(dir);
+  auto storage = OpenSqliteStorage((std::filesystem::path(dir) / file).string());
+  return std::make_unique<Backend>(std::move(storage), std::move(config), SystemClockMs, std::move(log));
+}
+
+void Backend::StopWaiting() {
+  documents_.StopWaiting();
+  realtime_.StopWaiting();
+}
+
+Reply Backend::Handle(const Request& request, std::string* who) {
+  try {
+    std::string path = StripCountryPrefix(request.path);
+    std::optional<Caller> caller;
+    std::string cookie = request.Header("cookie");
+    if (!cookie.empty()) caller = accounts_.Authenticate(cookie);
+    if (who && caller) *who = caller->Id();
+    if (accounts_.Handles(path)) {
+      if (request.method != "POST") return ErrorReply(405, "use POST");
+      if (accounts_.NeedsCaller(path) && !caller) return ErrorReply(401, "not signed in");
+      return accounts_.Handle(path, ParseForm(request.body), caller);
+    }
+    return HandleJson(request.path, request, caller);
+  } catch (const std::exception& e) {
+    if (log_) log_(std::string("backend: internal error: ") + e.what());
+    return ErrorReply(500, "internal error");
+  }
+}
+
+Reply Backend::HandleJson(const std::string& path, const Request& request, const std::optional<Caller>& caller) {
+  if (path == "/config/fetch")
+    return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
+  if (request.method != "POST") return ErrorReply(path.empty() ? 404 : 405, "use POST");
+  Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
+  if (body.is_discarded()) return ErrorReply(400, "the body is not JSON");
+
+  if (path == "/mp/collect") {
+    if (!config_.measurement_secret.empty() &&
+        !SameSecret(QueryValue(request.query, "api_secret"), config_.measurement_secret))
+      return ErrorReply(403, "wrong measurement secret");
+    return Analytics(body, caller);
+  }
+  if (path == "/analytics/log") return Analytics(body, caller);
+  if (path == "/links/resolve") return ResolveLink(body);
+
+  bool known = path.rfind("/store/", 0) == 0 || path.rfind("/rtdb/", 0) == 0 || path == "/links/create";
+  if (!known) return ErrorReply(404, "no such path");
+  if (!caller) return ErrorReply(401, "not signed in");
+  const Caller& c = *caller;
+  if (path == "/store/get") return documents_.Get(c, body);
+  if (path == "/store/commit") return documents_.Commit(c, body);
+  if (path == "/store/query") return documents_.Query(c, body);
+  if (path == "/store/listen") return documents_.Listen(c, body);
+  if (path == "/rtdb/get") return realtime_.Get(c, body);
+  if (path == "/rtdb/set") return realtime_.Set(c, body);
+  if (path == "/rtdb/push") return realtime_.Push(c, body);
+  if (path == "/rtdb/increment") return realtime_.Increment(c, body);
+  if (path == "/rtdb/listen") return realtime_.Listen(c, body);
+  if (path == "/links/create") return CreateLink(c);
+  return ErrorReply(404, "no such path");
+}
+
+Reply Backend::Analytics(const Json& body, const std::optional<Caller>& caller) {
+  if (!body.is_object() || !body.value("events", Json()).is_array()) return ErrorReply(400, "\"events\" is not a list");
+  const Json& events = body["events"];
+  if (events.size() > kMaxEvents) return ErrorReply(400, "at most 25 events a request");
+  for (auto& e : events) {
+    if (!e.is_object() || !e.value("name", Json()).is_string() || e["name"].get<std::string>().empty() ||
+        e["name"].get<std::string>().size() > 40)
+      return ErrorReply(400, "an event needs a name of 1 to 40 characters");
+    if (e.contains("params") && !e["params"].is_object()) return ErrorReply(400, "event params are an object");
+  }
+  long long now = clock_();
+  storage_->Transact([&](StorageTxn& txn) {
+    for (auto& e : events) {
+      Json record = {{"time", now},
+                     {"uid", caller ? Json(caller->uid) : Json()},
+                     {"app_instance_id", body.value("app_instance_id", Json())},
+                     {"name", e["name"]},
+                     {"params", e.value("params", Json::object())}};
+      txn.Put("analytics", Padded(txn.NextCounter("analytics")), record.dump());
+    }
+    return true;
+  });
+  return JsonReply(200, Json{{"status", "success"}, {"accepted", events.size()}});
+}
+
+Reply Backend::CreateLink(const Caller& caller) {
+  std::string deep = config_.web_host + "/?invitedby=" + caller.Id();
+  std::string code;
+  storage_->Transact([&](StorageTxn& txn) {
+    // One short link per player.
+    if (auto existing = txn.Get("link", "by/" + caller.Id())) {
+      code = *existing;
+      return false;
+    }
+    code = RandomId(10);
+    txn.Put("link", "code/" + code, deep);
+    txn.Put("link", "by/" + caller.Id(), code);
+    return true;
+  });
+  return JsonReply(200, Json{{"status", "success"}, {"short_link", config_.link_host + "/" + code}, {"deep_link", deep}});
+}
+
+Reply Backend::ResolveLink(const Json& body) {
+  if (!body.is_object() || !body.value("link", Json()).is_string()) return ErrorReply(400, "no \"link\"");
+  std::string link = body["link"];
+  std::string code = link.substr(link.rfind('/') + 1);
+  std::optional<std::string> deep;
+  storage_->Transact([&](StorageTxn& txn) {
+    deep = txn.Get("link", "code/" + code);
+    return false;
+  });
+  if (!deep) return ErrorReply(404, "no such link");
+  return JsonReply(200, Json{{"status", "success"}, {"deep_link", *deep}});
+}
+
+}  // namespace srv

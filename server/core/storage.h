@@ -1,0 +1,44 @@
+#pragma once
+// The back-end's storage: ordered key-value spaces with all-or-nothing transactions.
+// Every service keeps its data through this interface, so another database can stand in for SQLite.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace srv {
+
+class StorageTxn {
+ public:
+  virtual ~StorageTxn() = default;
+  virtual std::optional<std::string> Get(std::string_view space, std::string_view key) = 0;
+  virtual void Put(std::string_view space, std::string_view key, std::string_view value) = 0;
+  virtual void Erase(std::string_view space, std::string_view key) = 0;
+  // Visits the keys in [from, to) in key order (descending when `reverse`); an empty `to` has no
+  // upper bound. Stops when the visitor returns false.
+  using Visitor = std::function<bool(std::string_view key, std::string_view value)>;
+  virtual void Scan(std::string_view space, std::string_view from, std::string_view to, bool reverse,
+                    const Visitor& visit) = 0;
+  // Erases every key in [from, to); an empty `to` has no upper bound.
+  virtual void EraseRange(std::string_view space, std::string_view from, std::string_view to) = 0;
+
+  // Next value of a persistent counter (1 the first time unless `first` says otherwise).
+  long long NextCounter(std::string_view name, long long first = 1);
+};
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+  // Runs `work` as one transaction, serialised with every other. It commits when `work` returns
+  // true and rolls back when it returns false or throws (the exception then propagates).
+  virtual bool Transact(const std::function<bool(StorageTxn&)>& work) = 0;
+};
+
+// SQLite in one file (WAL journal); ":memory:" keeps everything in memory. Throws on failure.
+std::unique_ptr<Storage> OpenSqliteStorage(const std::string& file);
+
+// The key just past every key that starts with `prefix` (for Scan's `to`).
+std::string PrefixEnd(std::string_view prefix);
+
+}  // namespace srv

@@ -1,0 +1,446 @@
+#pragma once
+// The behaviour every way of reaching the back-end must show. Included by one test file of each
+// way, which defines ContractTransport().
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "server/backend_client.h"
+
+// A transport to a back-end that lives at least as long as the returned function.
+Transport ContractTransport();
+
+namespace contract {
+
+using srv::Json;
+
+inline Json Commit(const Transport& t, const Player& p, Json writes, int expect = 200) {
+  srv::Reply r = PostJson(t, "/store/commit", {{"writes", writes}}, p.cookie);
+  EXPECT_EQ(r.status, expect) << r.body;
+  return BodyOf(r);
+}
+
+inline Json GetDoc(const Transport& t, const Player& p, const std::string& path) {
+  srv::Reply r = PostJson(t, "/store/get", {{"path", path}}, p.cookie);
+  EXPECT_EQ(r.status, 200) << r.body;
+  return BodyOf(r)["document"];
+}
+
+inline std::vector<std::string> Ids(const Json& reply) {
+  std::vector<std::string> ids;
+  for (auto& d : reply["documents"]) ids.push_back(d["id"]);
+  return ids;
+}
+
+}  // namespace contract
+
+TEST(BackendContract, BatchIsAllOrNothingAndUpdateOfMissingDocumentFailsIt) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t);
+  std::string users = FreshUsers();
+  std::string mine = users + "/" + a.uid;
+  Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"FriendUids", Arr({})}}}}}));
+  // A set of the own document, then an update of a missing document: neither is stored.
+  Json failed = Commit(t, a,
+                       Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"FriendUids", {{"arrayUnion", {Str("9")}}}}}}},
+                                    {{"op", "update"}, {"path", mine + "/mails/none"}, {"fields", {{"IsRead", {{"boolean", true}}}}}}}),
+                       404);
+  EXPECT_EQ(failed["status"], "error");
+  EXPECT_EQ(GetDoc(t, a, mine)["fields"]["FriendUids"], Arr({}));
+  // The same batch without the bad write goes through whole.
+  Json ok = Commit(t, a,
+                   Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"FriendUids", {{"arrayUnion", {Str("9"), Str("8")}}}}}}},
+                                {{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("hi")}}}}}));
+  EXPECT_EQ(GetDoc(t, a, mine)["fields"]["FriendUids"], Arr({Str("9"), Str("8")}));
+  ASSERT_EQ(ok["paths"].size(), 2u);
+  std::string mail = ok["paths"][1];
+  EXPECT_EQ(mail.size(), (mine + "/mails/").size() + 20);
+  EXPECT_TRUE(GetDoc(t, a, mail)["exists"]);
+}
+
+TEST(BackendContract, UpdatesFollowDottedPathsArraysAndServerTime) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t);
+  std::string mine = FreshUsers() + "/" + a.uid;
+  Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {
+      {"GiftSentUids", Arr({Str("1"), Str("2"), Str("1")})},
+      {"SendGiftTimeDict", {{"map", {{"5", Int(1)}, {"6", Int(2)}}}}}}}}}));
+  Commit(t, a, Json::array({{{"op", "update"}, {"path", mine}, {"fields", {
+      {"GiftSentUids", {{"arrayRemove", {Str("1")}}}},
+      {"SendGiftTimeDict.5", {{"delete", true}}},
+      {"SendGiftTimeDict.7", {{"serverTimestamp", true}}},
+      {"Profile.Level.Max", Int(3)}}}}}));
+  Json f = GetDoc(t, a, mine)["fields"];
+  EXPECT_EQ(f["GiftSentUids"], Arr({Str("2")}));
+  Json dict = f["SendGiftTimeDict"]["map"];
+  EXPECT_FALSE(dict.contains("5"));
+  EXPECT_EQ(dict["6"], Int(2));
+  ASSERT_TRUE(dict["7"].contains("timestamp"));
+  EXPECT_GT(dict["7"]["timestamp"]["seconds"].get<long long>(), 1'600'000'000);
+  EXPECT_EQ(f["Profile"]["map"]["Level"]["map"]["Max"], Int(3));
+  // Malformed values are refused before anything is written.
+  Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"Bad", 5}}}}}), 400);
+  EXPECT_EQ(GetDoc(t, a, mine)["fields"]["GiftSentUids"], Arr({Str("2")}));
+}
+
+TEST(BackendContract, QueriesOrderLimitAndPage) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  std::string users = FreshUsers();
+  // Players with known ids write their own documents; LastOnlineTime orders them.
+  std::vector<Player> players;
+  for (int i = 0; i < 12; ++i) {
+    players.push_back(Register(t));
+    Json fields = {{"LastOnlineTime", Timestamp(1000 + (i * 7) % 12)}};
+    Commit(t, players.back(), Json::array({SetWrite(users + "/" + players.back().uid, fields)}));
+  }
+  const Player& me = players[0];
+  auto query = [&](Json q, int expect = 200) {
+    q["collection"] = users;
+    srv::Reply r = PostJson(t, "/store/query", {{"query", q}}, me.cookie);
+    EXPECT_EQ(r.status, expect) << r.body;
+    return BodyOf(r);
+  };
+  // Order by time, newest first, in pages of 5 after a cursor.
+  std::vector<std::string> expected;
+  for (int s = 11; s >= 0; --s)
+    for (int i = 0; i < 12; ++i)
+      if ((i * 7) % 12 == s) expected.push_back(players[i].uid);
+  Json page1 = query({{"order_by", {{"field", "LastOnlineTime"}, {"descending", true}}}, {"limit", 5}});
+  EXPECT_EQ(Ids(page1), std::vector<std::string>(expected.begin(), expected.begin() + 5));
+  Json page2 = query({{"order_by", {{"field", "LastOnlineTime"}, {"descending", true}}}, {"limit", 5},
+                      {"start_after", {{"id", expected[4]}}}});
+  EXPECT_EQ(Ids(page2), std::vector<std::string>(expected.begin() + 5, expected.begin() + 10));
+  // Ids "in" a set: at most 10, answered in id order, missing ones left out.
+  Json in = query({{"where_id_in", {players[3].uid, players[1].uid, "999999999"}}});
+  EXPECT_EQ(Ids(in), (std::vector<std::string>{players[1].uid, players[3].uid}));
+  Json eleven = Json::array();
+  for (int i = 0; i < 11; ++i) eleven.push_back(players[i].uid);
+  query({{"where_id_in", eleven}}, 400);
+  // Id prefix: ids sort as text, so the prefix of the first id finds it.
+  Json prefix = query({{"id_prefix", players[0].uid.substr(0, players[0].uid.size() - 1)}, {"limit", 3}});
+  ASSERT_FALSE(prefix["documents"].empty());
+  EXPECT_LE(prefix["documents"].size(), 3u);
+  for (auto& id : Ids(prefix)) EXPECT_EQ(id.rfind(players[0].uid.substr(0, players[0].uid.size() - 1), 0), 0u);
+}
+
+TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player me = Register(t), other = Register(t);
+  std::string users = FreshUsers();
+  std::string mine = users + "/" + me.uid;
+  Commit(t, me, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {
+      {"FriendUids", Arr({Str("42")})}, {"PendingFriendUids", Arr({})},
+      {"SendGiftTimeDict", {{"map", {{other.uid, Int(1)}, {"42", Int(2)}}}}}}}}}));
+  auto update = [&](Json fields) { return Json::array({{{"op", "update"}, {"path", mine}, {"fields", fields}}}); };
+  struct Case {
+    const char* what;
+    Json writes;
+    int status;
+  } cases[] = {
+      {"own id into the requests", update({{"PendingFriendUids", {{"arrayUnion", {Str(other.uid)}}}}}), 200},
+      {"own id out of the friends", update({{"FriendUids", {{"arrayRemove", {Str(other.uid)}}}}}), 200},
+      {"own gift time entry removed", update({{"SendGiftTimeDict." + other.uid, {{"delete", true}}}}), 200},
+      {"own invitation entry", update({{"InvitationRewards", {{"arrayUnion", {{{"map", {{"Uid", Str(other.uid)}, {"IsClaimed", {{"boolean", false}}}}}}}}}}}), 200},
+      {"someone else's id", update({{"PendingFriendUids", {{"arrayUnion", {Str("77")}}}}}), 403},
+      {"removing a third friend", update({{"FriendUids", {{"arrayRemove", {Str("42")}}}}}), 403},
+      {"another field", update({{"LastOnlineTime", {{"serverTimestamp", true}}}}), 403},
+      {"a whole-document write", Json::array({{{"op", "set"}, {"path", mine}, {"fields", Json::object()}}}), 403},
+      {"a delete", Json::array({{{"op", "delete"}, {"path", mine}}}), 403},
+      {"a mail to me", Json::array({{{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("x")}}}}}), 200},
+      {"a document elsewhere", Json::array({{{"op", "set"}, {"path", "elsewhere/doc"}, {"fields", Json::object()}}}), 403},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Commit(t, other, c.writes, c.status);
+  }
+  Json f = GetDoc(t, me, mine)["fields"];
+  EXPECT_EQ(f["PendingFriendUids"], Arr({Str(other.uid)}));
+  EXPECT_EQ(f["FriendUids"], Arr({Str("42")}));
+  EXPECT_FALSE(f["SendGiftTimeDict"]["map"].contains(other.uid));
+  EXPECT_FALSE(f.contains("LastOnlineTime"));
+  // A missing document may be created holding only the writer's id; a refused write in a batch
+  // takes the allowed one with it.
+  std::string missing = users + "/123456789";
+  Commit(t, other, Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}},
+                                {{"op", "update"}, {"path", mine}, {"fields", {{"GiftSentUids", {{"arrayUnion", {Str("5")}}}}}}}}),
+         403);
+  EXPECT_FALSE(GetDoc(t, me, missing)["exists"]);
+  Commit(t, other, Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}}}));
+  EXPECT_TRUE(GetDoc(t, me, missing)["exists"]);
+  // Without a valid cookie nothing is written or read.
+  srv::Reply anon = PostJson(t, "/store/get", {{"path", mine}}, "uid=" + me.uid + ":forged");
+  EXPECT_EQ(anon.status, 401);
+}
+
+TEST(BackendContract, DocumentListenerSeesAnotherClientsCommit) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player me = Register(t), friendly = Register(t);
+  std::string users = FreshUsers();
+  std::string mine = users + "/" + me.uid;
+  Commit(t, me, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"PendingFriendUids", Arr({})}}}}}));
+  Json targets = Json::array({{{"doc", mine}}, {{"query", {{"collection", users}}}}});
+  // The first answer comes at once with both targets.
+  srv::Reply first = PostJson(t, "/store/listen", {{"targets", targets}, {"since", 0}}, me.cookie);
+  ASSERT_EQ(first.status, 200) << first.body;
+  Json firstBody = BodyOf(first);
+  ASSERT_EQ(firstBody["changes"].size(), 2u);
+  long long since = firstBody["seq"];
+  // A wait while nothing changes ends empty.
+  Json idle = BodyOf(PostJson(t, "/store/listen", {{"targets", targets}, {"since", since}, {"wait_ms", 50}}, me.cookie));
+  EXPECT_TRUE(idle["changes"].empty());
+  // Another player's friend request wakes the waiting listener.
+  srv::Reply woken;
+  std::thread listener([&] {
+    woken = PostJson(t, "/store/listen", {{"targets", targets}, {"since", since}, {"wait_ms", 10000}}, me.cookie);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Commit(t, friendly, Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"PendingFriendUids", {{"arrayUnion", {Str(friendly.uid)}}}}}}}}));
+  listener.join();
+  ASSERT_EQ(woken.status, 200) << woken.body;
+  Json changes = BodyOf(woken)["changes"];
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0]["snapshot"]["fields"]["PendingFriendUids"], Arr({Str(friendly.uid)}));
+  EXPECT_EQ(changes[1]["snapshot"]["documents"].size(), 1u);
+  EXPECT_GT(BodyOf(woken)["seq"].get<long long>(), since);
+}
+
+TEST(BackendContract, RealtimeTreePushOrderAndChildListener) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t), b = Register(t);
+  std::string root = "chat_" + srv::RandomHex(4);
+  auto post = [&](const Player& p, const char* path, Json body, int expect = 200) {
+    srv::Reply r = PostJson(t, path, body, p.cookie);
+    EXPECT_EQ(r.status, expect) << path << " " << r.body;
+    return BodyOf(r);
+  };
+  post(a, "/rtdb/set", {{"path", root + "/meta"}, {"value", {{"title", "hi"}, {"n", 2}}}});
+  EXPECT_EQ(post(b, "/rtdb/get", {{"path", root}})["value"], (Json{{"meta", {{"title", "hi"}, {"n", 2}}}}));
+  post(a, "/rtdb/set", {{"path", root + "/meta/n"}, {"value", nullptr}});
+  EXPECT_EQ(post(b, "/rtdb/get", {{"path", root + "/meta"}})["value"], (Json{{"title", "hi"}}));
+  post(a, "/rtdb/set", {{"path", ""}, {"value", 1}}, 403);
+  post(a, "/rtdb/set", {{"path", root + "/bad.key"}, {"value", 1}}, 400);
+
+  std::string lines = root + "/lines";
+  Json start = post(b, "/rtdb/listen", {{"path", lines}, {"since", 0}});
+  EXPECT_TRUE(start["added"].empty());
+  Json woken;
+  std::thread listener([&] {
+    woken = post(b, "/rtdb/listen", {{"path", lines}, {"since", start["seq"]}, {"wait_ms", 10000}});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<std::string> keys;
+  for (int i = 0; i < 5; ++i) keys.push_back(post(a, "/rtdb/push", {{"path", lines}, {"value", {{"text", i}}}})["key"]);
+  listener.join();
+  ASSERT_FALSE(woken["added"].empty());
+  EXPECT_EQ(woken["added"][0]["key"], keys[0]);
+  EXPECT_EQ(woken["added"][0]["value"], (Json{{"text", 0}}));
+  // Keys pushed in one millisecond still sort in push order.
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  Json all = post(b, "/rtdb/listen", {{"path", lines}, {"since", 0}});
+  ASSERT_EQ(all["added"].size(), 5u);
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(all["added"][i]["key"], keys[i]);
+}
+
+TEST(BackendContract, ConcurrentIncrementsLoseNothing) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t);
+  std::string path = "level_stat_" + srv::RandomHex(4) + "/level_3/total_attempt_num";
+  constexpr int kThreads = 8, kEach = 25;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&] {
+      for (int j = 0; j < kEach; ++j)
+        if (PostJson(t, "/rtdb/increment", {{"path", path}, {"delta", 1}}, a.cookie).status != 200) ++failures;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(BodyOf(PostJson(t, "/rtdb/get", {{"path", path}}, a.cookie))["value"], kThreads * kEach);
+  EXPECT_EQ(PostJson(t, "/rtdb/increment", {{"path", path}, {"delta", "x"}}, a.cookie).status, 400);
+}
+
+namespace contract {
+
+inline std::string FreshPackage() { return "com.t" + srv::RandomHex(4) + ".jp"; }
+
+inline Json Login(const Transport& t, const Player& p, std::string* cookie = nullptr, int expect = 200) {
+  srv::Reply r = PostForm(t, "/jp/user/login_v4",
+                          {{"package_name", p.package}, {"username", p.username}, {"password", p.password}, {"version", "8"}});
+  EXPECT_EQ(r.status, expect) << r.body;
+  if (cookie) *cookie = "uid=" + srv::CookieValue(r.Header("set-cookie"), "uid");
+  return BodyOf(r);
+}
+
+inline std::string Proof(const Json& window) {
+  std::string serial = window["serial_code"];
+  int start = window["start"], end = window["end"];
+  return srv::Sha256Hex(serial.substr(start, end - start));
+}
+
+}  // namespace contract
+
+TEST(BackendContract, EveryStatisticsRequestAnswersWithItsReplyShape) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player p = Register(t, FreshPackage());
+  ASSERT_FALSE(p.username.empty());
+  // The cookie is uid=<id>:<token>, and the id is the account's.
+  EXPECT_EQ(p.cookie.rfind("uid=" + p.uid + ":", 0), 0u);
+  std::string cookie;
+  Json login = Login(t, p, &cookie);
+  EXPECT_NE(cookie, p.cookie);
+  ASSERT_TRUE(login["game_setting"]["time_played"].is_object());
+  std::string proof = Proof(login["game_setting"]["time_played"]);
+  std::string game_id = std::to_string(BodyOf(PostForm(t, "/jp/casual_games/add_game_play", {}, cookie))["game_id"].get<long long>());
+
+  struct Row {
+    const char* path;
+    srv::Fields form;
+    std::vector<const char*> keys;
+  };
+  const std::vector<Row> rows = {
+      {"/casual_games/add_game_play", {}, {"game_id"}},
+      {"/casual_games/add_game_record",
+       {{"game_id", game_id}, {"special_event_1", "1"}, {"special_event_2", "0"}, {"special_event_3", "12"},
+        {"special_event_4", "0"}, {"special_event_5", "0"}},
+       {"status"}},
+      {"/casual_games/get_leaderboard", {{"leaderboard_type", "0"}, {"leaderboard_class", "0"}},
+       {"current_user", "higher_ranked_user", "last_update_time", "leaders", "status"}},
+      {"/rewarded_video/back_interstitial_log",
+       {{"version", "8"}, {"position", "0"}, {"impression", "1"}, {"adunitid", "unit-1"}, {"price", "0"}},
+       {"status"}},
+      {"/rewarded_video/back_rewarded_video_log", {{"vid_type", "44"}, {"price", "0"}}, {"status"}},
+      {"/log/record_iap_log",
+       {{"price", "1,234.50"}, {"is_success", "true"},
+        {"iap_data", R"({"product_id":"p","transaction_id":"t","receipt":"","passed_level":3,)"
+                     R"("challenge_level_record":0,"completed_level_num":2,"completed_challenge_num":0,"when_lose":false})"}},
+       {"status"}},
+      {"/log/record_iap_diamond_log", {{"diamond_usage", "30"}, {"product_name", "buy_diamond_gacha"}, {"is_success", "true"}},
+       {"status"}},
+      {"/user/set_basic_information", {{"nickname", "Mo|3|7"}, {"gender", "0"}, {"age", "25"}}, {"status"}},
+      {"/user/get_nicknames_by_uids", {{"uid_list", p.uid}}, {"result", "status"}},
+      {"/casual_games/add_time_played", {{"serial_code", proof}, {"second", "30"}},
+       {"status", "total_entry", "serial_code", "start", "end"}},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    srv::Reply r = PostForm(t, std::string("/jp") + row.path, row.form, cookie);
+    ASSERT_EQ(r.status, 200) << r.body;
+    Json body = BodyOf(r);
+    EXPECT_EQ(body["status"], "success");
+    for (auto key : row.keys) EXPECT_TRUE(body.contains(key)) << key;
+    // No cookie, a forged token, or a cookie of another name: refused.
+    EXPECT_EQ(PostForm(t, row.path, row.form).status, 401);
+    EXPECT_EQ(PostForm(t, row.path, row.form, "uid=" + p.uid + ":0000").status, 401);
+    EXPECT_EQ(PostForm(t, row.path, row.form, "x" + cookie).status, 401);
+  }
+  EXPECT_EQ(BodyOf(PostForm(t, "/user/get_nicknames_by_uids", {{"uid_list", p.uid}}, cookie))["result"],
+            Json::array({{{"nickname", "Mo|3|7"}, {"uid", std::stoll(p.uid)}}}));
+
+  // Malformed forms are refused with 400 and change nothing.
+  const std::vector<std::pair<const char*, srv::Fields>> bad = {
+      {"/casual_games/add_game_record", {{"game_id", "x"}}},
+      {"/casual_games/get_leaderboard", {{"leaderboard_type", "4"}, {"leaderboard_class", "0"}}},
+      {"/log/record_iap_log", {{"price", "1.00"}, {"is_success", "yes"}, {"iap_data", "{}"}}},
+      {"/log/record_iap_log", {{"price", "1.00"}, {"is_success", "true"}, {"iap_data", "not json"}}},
+      {"/user/set_basic_information", {{"nickname", "x"}, {"gender", "male"}, {"age", "25"}}},
+      {"/casual_games/add_time_played", {{"serial_code", proof}, {"second", "-10"}}},
+  };
+  for (auto& [path, form] : bad) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(PostForm(t, path, form, cookie).status, 400);
+  }
+  // Wrong account details do not sign in.
+  Player wrong = p;
+  wrong.password = "nope";
+  Login(t, wrong, nullptr, 401);
+  Player elsewhere = p;
+  elsewhere.package = "com.other.us";
+  Login(t, elsewhere, nullptr, 401);
+}
+
+TEST(BackendContract, PlayTimeNeedsTheProofOfTheLastWindow) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player p = Register(t, FreshPackage());
+  std::string cookie;
+  Json window = Login(t, p, &cookie)["game_setting"]["time_played"];
+  EXPECT_FALSE(window["enable"]);  // not connected to the hub yet
+  auto report = [&](const std::string& proof) {
+    return PostForm(t, "/jp/casual_games/add_time_played", {{"serial_code", proof}, {"second", "20"}}, cookie);
+  };
+  EXPECT_EQ(report("0000").status, 403);
+  srv::Reply ok = report(Proof(window));
+  ASSERT_EQ(ok.status, 200) << ok.body;
+  Json fresh = BodyOf(ok);
+  std::string serial = fresh["serial_code"];
+  int start = fresh["start"], end = fresh["end"];
+  EXPECT_NE(serial, window["serial_code"]);
+  EXPECT_TRUE(0 <= start && start <= end && end <= static_cast<int>(serial.size()));
+  EXPECT_EQ(fresh["total_entry"], 1);
+  // The old proof no longer counts; the new one does.
+  EXPECT_EQ(report(Proof(window)).status, 403);
+  EXPECT_EQ(report(Proof(fresh)).status, 200);
+  // After a hub connect the log-in offers the play time.
+  srv::Reply hub = PostForm(t, "/jp/nexarb_center/connect_game",
+                            {{"token", "hub-token"}, {"package_name", p.package.substr(0, p.package.size() - 3)},
+                             {"version", "8"}, {"username", p.username}, {"password", p.password}});
+  ASSERT_EQ(hub.status, 200) << hub.body;
+  EXPECT_TRUE(Login(t, p)["game_setting"]["time_played"]["enable"]);
+  EXPECT_EQ(PostForm(t, "/jp/nexarb_center/connect_game",
+                     {{"token", "t"}, {"package_name", "com.t"}, {"version", "8"}, {"username", p.username}, {"password", "x"}})
+                .status,
+            401);
+}
+
+TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  std::string package = FreshPackage();
+  Player a = Register(t, package), b = Register(t, package);
+  PostForm(t, "/jp/user/set_basic_information", {{"nickname", "Ann"}, {"gender", "0"}, {"age", "25"}}, a.cookie);
+  PostForm(t, "/jp/user/set_basic_information", {{"nickname", "Bo"}, {"gender", "0"}, {"age", "25"}}, b.cookie);
+  auto win = [&](const Player& p, const char* challenge, const char* count) {
+    srv::Reply r = PostForm(t, "/jp/casual_games/add_game_record",
+                            {{"game_id", "0"}, {"special_event_1", "1"}, {"special_event_2", challenge},
+                             {"special_event_3", count}, {"special_event_4", "0"}, {"special_event_5", "0"}},
+                            p.cookie);
+    EXPECT_EQ(r.status, 200) << r.body;
+  };
+  win(a, "0", "5"), win(a, "0", "6"), win(b, "0", "7");  // levels: Ann 2, Bo 1
+  win(a, "1", "3"), win(b, "1", "9"), win(b, "1", "4");  // challenge best: Ann 3, Bo 9
+  auto board = [&](const Player& p, int type, int cls) {
+    return BodyOf(PostForm(t, "/jp/casual_games/get_leaderboard",
+                           {{"leaderboard_type", std::to_string(type)}, {"leaderboard_class", std::to_string(cls)}}, p.cookie));
+  };
+  for (int type : {0, 2}) {  // today and this week
+    SCOPED_TRACE(type);
+    Json levels = board(b, type, 0);
+    ASSERT_EQ(levels["leaders"].size(), 2u);
+    EXPECT_EQ(levels["leaders"][0], (Json{{"nickname", "Ann"}, {"rank", 1}, {"score", 2}, {"user_id", std::stoll(a.uid)}}));
+    EXPECT_EQ(levels["current_user"]["rank"], 2);
+    EXPECT_EQ(levels["higher_ranked_user"]["nickname"], "Ann");
+    Json challenge = board(a, type, 1);
+    EXPECT_EQ(challenge["leaders"][0]["nickname"], "Bo");
+    EXPECT_EQ(challenge["leaders"][0]["score"], 9);
+    EXPECT_EQ(challenge["current_user"]["score"], 3);
+  }
+  EXPECT_TRUE(board(a, 1, 0)["leaders"].empty());  // yesterday
+  EXPECT_TRUE(board(a, 3, 1)["leaders"].empty());  // last week
+  Json names = BodyOf(PostForm(t, "/jp/user/get_nicknames_by_uids", {{"uid_list", b.uid + ",x," + a.uid + ",999999999"}}, a.cookie));
+  EXPECT_EQ(names["result"], Json::array({{{"nickname", "Bo"}, {"uid", std::stoll(b.uid)}},
+                                          {{"nickname", "Ann"}, {"uid", std::stoll(a.uid)}}}));
+  // A player of another country's package is on neither board.
+  Player us = Register(t, "com.t.us");
+  win(us, "0", "1");
+  EXPECT_EQ(board(a, 0, 0)["leaders"].size(), 2u);
+}

@@ -1,0 +1,148 @@
+// Pieces of the back-end below the requests: wire encoding, storage transactions, in-process
+// listeners, settings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "server/backend_client.h"
+#include "server/core/service.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using srv::Json;
+
+TEST(Wire, CookieIsFoundByItsWholeName) {
+  struct Case {
+    const char* header;
+    const char* value;
+  } cases[] = {
+      {"uid=123:abc; Path=/", "123:abc"},
+      {"xuid=9:zz; uid=77", "77"},
+      {"xuid=9:zz", ""},
+      {"Path=/; uid=5:t; HttpOnly", "5:t"},
+      {"", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(srv::CookieValue(c.header, "uid"), c.value) << c.header;
+}
+
+TEST(Wire, FormKeepsOrderAndSurvivesSpecialCharacters) {
+  srv::Fields form = {{"nickname", "A&B=C d+é%"}, {"uid_list", "1,2,3"}, {"empty", ""}};
+  std::string encoded = srv::EncodeForm(form);
+  EXPECT_EQ(encoded.rfind("nickname=", 0), 0u);
+  EXPECT_EQ(srv::ParseForm(encoded), form);
+  EXPECT_EQ(srv::FieldValue(srv::ParseForm("a=%zz&b=%41"), "a"), "%zz");
+  EXPECT_EQ(srv::FieldValue(srv::ParseForm("a=%zz&b=%41"), "b"), "A");
+}
+
+TEST(Storage, TransactionCommitsWholeOrNotAtAll) {
+  auto storage = srv::OpenSqliteStorage(":memory:");
+  storage->Transact([](srv::StorageTxn& t) {
+    t.Put("s", "a", "1");
+    return true;
+  });
+  storage->Transact([](srv::StorageTxn& t) {
+    t.Put("s", "b", "2");
+    return false;
+  });
+  EXPECT_THROW(storage->Transact([](srv::StorageTxn& t) -> bool {
+    t.Put("s", "c", "3");
+    throw std::runtime_error("boom");
+  }),
+               std::runtime_error);
+  std::vector<std::string> keys;
+  storage->Transact([&](srv::StorageTxn& t) {
+    t.Scan("s", "", "", false, [&](std::string_view k, std::string_view) {
+      keys.emplace_back(k);
+      return true;
+    });
+    return false;
+  });
+  EXPECT_EQ(keys, std::vector<std::string>{"a"});
+}
+
+TEST(InProcess, ListenersAreCalledAfterEveryCommitThatTouchesThem) {
+  srv::Backend backend(srv::OpenSqliteStorage(":memory:"), srv::ServerConfig{});
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  Player me = Register(t), other = Register(t);
+  std::string mine = "jp_users/" + me.uid;
+  std::vector<Json> docs, queries;
+  long long d = backend.documents().Watch({{"doc", mine}}, [&](const Json& s) { docs.push_back(s); });
+  long long q = backend.documents().Watch({{"query", {{"collection", "jp_users"}}}}, [&](const Json& s) { queries.push_back(s); });
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_FALSE(docs[0]["exists"]);
+  PostJson(t, "/store/commit", {{"writes", {SetWrite(mine, {{"FriendUids", Arr({})}})}}}, me.cookie);
+  PostJson(t, "/store/commit", {{"writes", {UpdateWrite(mine, {{"PendingFriendUids", {{"arrayUnion", {Str(other.uid)}}}}})}}},
+           other.cookie);
+  PostJson(t, "/store/commit", {{"writes", {SetWrite("jp_users/" + other.uid, {{"FriendUids", Arr({})}})}}}, other.cookie);
+  ASSERT_EQ(docs.size(), 3u);
+  EXPECT_EQ(docs[2]["fields"]["PendingFriendUids"], Arr({Str(other.uid)}));
+  EXPECT_LT(docs[1]["seq"], docs[2]["seq"]);
+  ASSERT_EQ(queries.size(), 4u);
+  EXPECT_EQ(queries[3]["documents"].size(), 2u);
+  // A refused write notifies nobody; after Unwatch nothing arrives.
+  EXPECT_EQ(PostJson(t, "/store/commit", {{"writes", {SetWrite(mine, {{"Coins", Int(9)}})}}}, other.cookie).status, 403);
+  backend.documents().Unwatch(d);
+  backend.documents().Unwatch(q);
+  PostJson(t, "/store/commit", {{"writes", {SetWrite(mine, Json::object())}}}, me.cookie);
+  EXPECT_EQ(docs.size(), 3u);
+  EXPECT_EQ(queries.size(), 4u);
+
+  std::vector<std::string> children;
+  PostJson(t, "/rtdb/push", {{"path", "chat/jp"}, {"value", {{"t", "first"}}}}, me.cookie);
+  long long c = backend.realtime().WatchChildren("chat/jp", [&](const std::string& key, const Json&) { children.push_back(key); });
+  EXPECT_EQ(children.size(), 1u);
+  std::string key = BodyOf(PostJson(t, "/rtdb/push", {{"path", "chat/jp"}, {"value", {{"t", "second"}}}}, other.cookie))["key"];
+  PostJson(t, "/rtdb/set", {{"path", "chat/jp/" + key + "/t"}, {"value", "edited"}}, other.cookie);  // not a new child
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[1], key);
+  backend.realtime().Unwatch(c);
+}
+
+TEST(Config, FileValuesOverrideDefaultsAndBadFilesFallBack) {
+  TempDir dir;
+  WriteBytes(dir / "good.json", R"({"remote_config": {"min_version": 12}, "regions": {"jp": 540, "xx": 9999},
+                                   "time_played": {"period": 30}, "measurement_secret": "s3cret"})");
+  WriteBytes(dir / "bad.json", "{not json");
+  std::vector<std::string> lines;
+  srv::LogFn log = [&](std::string_view l) { lines.emplace_back(l); };
+  srv::ServerConfig good = srv::LoadConfig(dir / "good.json", log);
+  EXPECT_EQ(good.remote_values["min_version"], 12);
+  EXPECT_EQ(good.time_played_period, 30);
+  EXPECT_EQ(good.time_played_gems, 10);
+  EXPECT_FALSE(good.region_offset_minutes.count("xx"));
+  EXPECT_EQ(lines.size(), 1u);  // the bad region
+  srv::ServerConfig bad = srv::LoadConfig(dir / "bad.json", log);
+  EXPECT_TRUE(bad.remote_values.empty());
+  EXPECT_EQ(lines.size(), 2u);
+
+  srv::Backend backend(srv::OpenSqliteStorage(":memory:"), good);
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  srv::Request fetch;
+  fetch.method = "GET";
+  fetch.path = "/config/fetch";
+  EXPECT_EQ(BodyOf(t(fetch))["values"]["min_version"], 12);
+  Json events = {{"app_instance_id", "abc"}, {"events", {{{"name", "Total_Ads_Revenue_001"}, {"params", {{"value", "0.01"}}}}}}};
+  srv::Request collect;
+  collect.path = "/mp/collect";
+  collect.body = events.dump();
+  collect.query = "api_secret=wrong&firebase_app_id=x";
+  EXPECT_EQ(t(collect).status, 403);
+  collect.query = "api_secret=s3cret&firebase_app_id=x";
+  EXPECT_EQ(t(collect).status, 200);
+}
+
+TEST(Links, InvitationLinkCarriesTheInvitersIdAndResolves) {
+  srv::Backend backend(srv::OpenSqliteStorage(":memory:"), srv::ServerConfig{});
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  Player p = Register(t);
+  Json link = BodyOf(PostJson(t, "/links/create", Json::object(), p.cookie));
+  std::string deep = link["deep_link"];
+  EXPECT_EQ(deep.substr(deep.find("invitedby=") + 10), p.uid);
+  EXPECT_EQ(BodyOf(PostJson(t, "/links/create", Json::object(), p.cookie))["short_link"], link["short_link"]);
+  EXPECT_EQ(BodyOf(PostJson(t, "/links/resolve", {{"link", link["short_link"]}}))["deep_link"], deep);
+  EXPECT_EQ(PostJson(t, "/links/resolve", {{"link", "https://x/nothing"}}).status, 404);
+  EXPECT_EQ(PostJson(t, "/links/create", Json::object()).status, 401);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The back-end's contract through the program pellmora-server on a loopback port.
+#include <httplib.h>
+
+#include <memory>
+
+#include "server/contract_tests.h"
+#include "server/http/server_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+Transport HttpTransport(int port) {
+  return [port](const srv::Request& r) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(30, 0);
+    httplib::Headers headers;
+    for (auto& [k, v] : r.headers)
+      if (k != "content-type") headers.emplace(k, v);
+    std::string target = r.path + (r.query.empty() ? "" : "?" + r.query);
+    std::string type = r.Header("content-type");
+    auto result = r.method == "GET" ? client.Get(target.c_str(), headers)
+                                    : client.Post(target.c_str(), headers, r.body, type.empty() ? "text/plain" : type.c_str());
+    srv::Reply reply;
+    if (!result) {
+      reply.status = 0;
+      return reply;
+    }
+    reply.status = result->status;
+    reply.body = result->body;
+    for (auto& [k, v] : result->headers) reply.headers.emplace_back(k, v);
+    return reply;
+  };
+}
+
+// One server for the whole test program.
+struct ServerEnvironment : ::testing::Environment {
+  TempDir dir;
+  ServerProcess process;
+  void SetUp() override { ASSERT_TRUE(process.Start(dir / "data", dir / "server.log")) << "pellmora-server did not start"; }
+  void TearDown() override { EXPECT_EQ(process.Stop(), 0); }
+};
+ServerEnvironment* environment = static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
+
+}  // namespace
+
+Transport ContractTransport() { return HttpTransport(environment->process.port()); }
+
+TEST(Program, LogsOneLinePerRequestWithoutSecretsAndStopsCleanly) {
+  TempDir dir;
+  ServerProcess process;
+  ASSERT_TRUE(process.Start(dir / "data", dir / "server.log"));
+  Transport t = HttpTransport(process.port());
+  Player p = Register(t);
+  ASSERT_FALSE(p.password.empty());
+  std::string cookie;
+  srv::Reply login = PostForm(t, "/jp/user/login_v4",
+                              {{"package_name", p.package}, {"username", p.username}, {"password", p.password}, {"version", "7"}});
+  ASSERT_EQ(login.status, 200);
+  // The header keeps the cookie attributes; the value is uid=<id>:<token>.
+  std::string header = login.Header("set-cookie");
+  EXPECT_EQ(header.rfind("uid=" + p.uid + ":", 0), 0u) << header;
+  cookie = "uid=" + srv::CookieValue(header, "uid");
+  srv::Json window = BodyOf(login)["game_setting"]["time_played"];
+  EXPECT_EQ(PostForm(t, "/jp/casual_games/add_game_play", {}, cookie).status, 200);
+  EXPECT_EQ(PostForm(t, "/jp/casual_games/add_game_play", {}, "uid=" + p.uid + ":bad").status, 401);
+  EXPECT_EQ(process.Stop(), 0);
+
+  std::string log = ReadBytes(dir / "server.log");
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t pos = log.find(what); pos != std::string::npos; pos = log.find(what, pos + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("POST /jp/user/register_v4 200"), 1u) << log;
+  EXPECT_EQ(count("POST /jp/user/login_v4 200"), 1u);
+  EXPECT_EQ(count("POST /jp/casual_games/add_game_play 200"), 1u);
+  EXPECT_EQ(count("POST /jp/casual_games/add_game_play 401"), 1u);
+  EXPECT_EQ(count("player " + p.uid), 1u);
+  for (const std::string& secret : {p.password, p.username, p.cookie.substr(p.cookie.find(':') + 1),
+                                    cookie.substr(cookie.find(':') + 1), window["serial_code"].get<std::string>()})
+    EXPECT_EQ(log.find(secret), std::string::npos);
+}
