@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "server/contract_tests.h"
-#include "server/http/server_process.h"
+#include "support/server_process.h"
 #include "support/temp_dir.h"
 
 namespace {
