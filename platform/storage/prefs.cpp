@@ -1,6 +1,9 @@
 #include "platform/storage/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +97,14 @@ namespace {
 // sound database aside.
 bool IsDamage(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
 
+// The store holds the account password: the file is the owner's alone (SQLite gives its journals
+// the same mode).
+void OwnerOnly(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::chmod((path + suffix).c_str(), 0600);
+}
+
 // Moves the file and its journals to "<file>.damaged-<n>" (n never reused); returns the new name.
 std::string MoveAside(const std::string& path) {
   std::error_code ec;
@@ -117,6 +128,7 @@ PrefStore::PrefStore(const std::string& file_path) : impl_(std::make_unique<Impl
   if (!path_.empty()) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
+    OwnerOnly(path_);
   }
   int rc = impl_->Open(path_);
   if (rc == SQLITE_OK) return;
@@ -132,6 +144,7 @@ PrefStore::PrefStore(const std::string& file_path) : impl_(std::make_unique<Impl
     if (!aside.empty()) {
       Log::Error("preference store " + path_ + " could not be read (" + reason + "); kept as " + aside +
                  ", starting fresh");
+      OwnerOnly(path_);
       if (impl_->Open(path_) == SQLITE_OK) return;
       reason = impl_->db ? sqlite3_errmsg(impl_->db) : "open failed";
       impl_->Close();
