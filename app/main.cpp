@@ -1,9 +1,9 @@
 // Pellmora: opens the game window (or draws off-screen) and runs the first scene.
 //
-//   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]
+//   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH] [--server URL]
 //
 // The same settings come from the environment: PELLMORA_HEADLESS=1, PELLMORA_FRAMES,
-// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE; the command line wins. Without a display
+// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_SERVER; the command line wins. Without a display
 // the game runs headless. Headless runs step fixed 1/60 s frames on a fake clock (60 frames unless
 // told otherwise); the window runs on real time until it is closed or N frames have run.
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/scenes.h"
+#include "platform/cloud/cloud.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
@@ -30,12 +31,14 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]\n"
+    "usage: pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH] [--server URL]\n"
     "  --headless         draw off-screen (the default without a display; PELLMORA_HEADLESS=1)\n"
     "  --frames N         run N frames, then quit (PELLMORA_FRAMES)\n"
     "  --screenshot PATH  save the last frame as a PNG file (PELLMORA_SCREENSHOT)\n"
     "  --scene NAME       the first scene (PELLMORA_SCENE; default Boot)\n"
-    "  --size WxH         the game screen in pixels (PELLMORA_SIZE; default 540x960)\n";
+    "  --size WxH         the game screen in pixels (PELLMORA_SIZE; default 540x960)\n"
+    "  --server URL       the back-end: http://127.0.0.1:PORT or https://HOST (PELLMORA_SERVER;\n"
+    "                     default: embedded in the game, stored in the data folder)\n";
 
 std::optional<long long> ParseCount(const std::string& s) {
   try {
@@ -97,6 +100,14 @@ int ReadOptions(int argc, char** argv, Options& o) {
     }
     if (arg == "--headless") {
       o.headless = true;
+      continue;
+    }
+    if (arg == "--server") {
+      if (i + 1 >= argc) {
+        std::cerr << "pellmora: --server needs a value\n" << kUsage;
+        return 2;
+      }
+      pf::cloud::Cloud::SetServerOption(argv[++i]);
       continue;
     }
     if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size") {
