@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/links.h"
 #include "app/scenes.h"
 #include "platform/cloud/cloud.h"
 #include "platform/core/engine.h"
@@ -125,6 +126,7 @@ int ReadOptions(int argc, char** argv, Options& o) {
 }
 
 bool StartScene(pf::Engine& engine, const std::string& scene) {
+  app::ConnectGameConfiguration();
   app::RegisterScenes(engine);
   if (engine.LoadSceneNow(scene)) return true;
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";

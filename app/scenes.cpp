@@ -12,6 +12,7 @@
 #include "platform/render/draw_passes.h"
 #include "platform/render/sprite.h"
 #include "ui/art/art.h"
+#include "ui/art/art_gallery.h"
 
 namespace app {
 namespace {
@@ -173,32 +174,7 @@ void BuildBoot(pf::Scene&) {
 void BuildArtGallery(pf::Scene&) {
   MakeCamera(9);
   auto* ui = pf::GameObject::Create("Gallery");
-  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) {
-    std::vector<std::string> keys = Art::Keys();
-    const int columns = 7;
-    float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
-    float cell_w = w / columns;
-    int rows = (static_cast<int>(keys.size()) + columns - 1) / columns;
-    float cell_h = std::min(cell_w * 1.15f, h / static_cast<float>(rows));
-    float pic = std::min(cell_w, cell_h) * 0.72f;
-    pf::TextStyle label;
-    label.size = std::max(8.f, cell_w * 0.1f);
-    label.align = pf::TextAlign::Center;
-    label.wrap = false;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-      float cx = cell_w * (static_cast<float>(col) + 0.5f);
-      float top = h - cell_h * static_cast<float>(row);
-      const std::string& key = keys[i];
-      if (Art::NineSlice(key).left > 0) {
-        Art::DrawNineSlice(r, key, {cx - pic * 0.6f, top - pic * 0.95f, pic * 1.2f, pic * 0.8f});
-      } else if (auto t = Art::Texture(key)) {
-        r.DrawTexture(*t, {cx, top - pic * 0.55f}, {pic, pic}, 0, pf::Color::White());
-      }
-      std::string name = key.substr(key.find('/') + 1);
-      r.DrawText(name, {cx - cell_w / 2, top - cell_h, cell_w, cell_h * 0.25f}, label);
-    }
-  });
+  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) { ArtGallery::Draw(r); });
 }
 
 }  // namespace

@@ -14,14 +14,21 @@ void Store(const char* key, int value, pf::Event<int>& updated) {
 }
 }  // namespace
 
+BalanceConfig& BalanceConfig::Current() {
+  static BalanceConfig config;
+  return config;
+}
+
 CoinsSystem& CoinsSystem::Instance() {
   static CoinsSystem store;
   return store;
 }
 
+int CoinsSystem::Get() const { return PlayerPrefs::GetInt(KEY, BalanceConfig::Current().InitialCoins); }
+
 int CoinsSystem::Seed() {
-  if (!PlayerPrefs::HasKey(KEY)) PlayerPrefs::SetInt(KEY, InitialCoins);
-  return PlayerPrefs::GetInt(KEY, 0);
+  if (!PlayerPrefs::HasKey(KEY)) PlayerPrefs::SetInt(KEY, BalanceConfig::Current().InitialCoins);
+  return Get();
 }
 
 void CoinsSystem::BuyCoins(int amount, bool nonnegativeGuard) {
@@ -30,32 +37,32 @@ void CoinsSystem::BuyCoins(int amount, bool nonnegativeGuard) {
   Store(KEY, value, onCoinsUpdated);
 }
 
-void CoinsSystem::SpendCoins(int amount) {
-  Store(KEY, std::max(Seed() - amount, 0), onCoinsUpdated);
-}
+void CoinsSystem::SpendCoins(int amount) { Store(KEY, std::max(Seed() - amount, 0), onCoinsUpdated); }
 
 DiamondsSystem& DiamondsSystem::Instance() {
   static DiamondsSystem store;
   return store;
 }
 
-void DiamondsSystem::BuyDiamonds(int amount) {
-  Store(KEY, PlayerPrefs::GetInt(KEY, 0) + amount, onDiamondsUpdated);
-}
+int DiamondsSystem::Get() const { return PlayerPrefs::GetInt(KEY, 0); }
+
+void DiamondsSystem::BuyDiamonds(int amount) { Store(KEY, Get() + amount, onDiamondsUpdated); }
 
 LivesSystem& LivesSystem::Instance() {
   static LivesSystem store;
   return store;
 }
 
-void LivesSystem::AddLife(int amount) {
-  Store(KEY, PlayerPrefs::GetInt(KEY, 0) + amount, onLivesUpdate);
+int LivesSystem::Get() const { return PlayerPrefs::GetInt(KEY, BalanceConfig::Current().MaxLives); }
+
+void LivesSystem::Seed() {
+  if (!PlayerPrefs::HasKey(KEY)) PlayerPrefs::SetInt(KEY, BalanceConfig::Current().MaxLives);
 }
 
-void LivesSystem::AddOneLife(int maxLives) {
-  PlayerPrefs::SetInt(KEY, std::min(PlayerPrefs::GetInt(KEY, 0) + 1, maxLives));
-}
+void LivesSystem::AddLife(int amount) { Store(KEY, Get() + amount, onLivesUpdate); }
 
-void LivesSystem::RemoveLife() { PlayerPrefs::SetInt(KEY, std::max(PlayerPrefs::GetInt(KEY, 0) - 1, 0)); }
+void LivesSystem::AddOneLife() { PlayerPrefs::SetInt(KEY, std::min(Get() + 1, BalanceConfig::Current().MaxLives)); }
 
-void LivesSystem::Refill(int maxLives) { PlayerPrefs::SetInt(KEY, maxLives); }
+void LivesSystem::RemoveLife() { PlayerPrefs::SetInt(KEY, std::max(Get() - 1, 0)); }
+
+void LivesSystem::Refill() { PlayerPrefs::SetInt(KEY, BalanceConfig::Current().MaxLives); }

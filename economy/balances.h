@@ -1,6 +1,10 @@
 #pragma once
 // The three balances: coins, diamonds and lives, each one integer in the preference store, with
 // an event after every change. One store of each kind serves the whole run.
+//
+// A balance that was never stored reads as its starting value (BalanceConfig::InitialCoins coins,
+// 0 diamonds, BalanceConfig::MaxLives lives) on every path: readers, grants and spends alike.
+#include "economy/balance_config.h"
 #include "platform/core/event.h"
 
 class CoinsSystem {
@@ -8,15 +12,15 @@ class CoinsSystem {
   static CoinsSystem& Instance();
   static inline const char* const KEY = "num_coins";
 
-  int InitialCoins = 200;  // the game configuration's starting coins
   pf::Event<int> onCoinsUpdated;
 
-  // Adds (or, negative, takes) coins; a missing balance starts at InitialCoins. With the guard
-  // the balance never goes below 0.
+  // The balance; the starting coins when none is stored.
+  int Get() const;
+  // Adds (or, negative, takes) coins. With the guard the balance never goes below 0.
   void BuyCoins(int amount, bool nonnegativeGuard);
   // Takes coins, never below 0.
   void SpendCoins(int amount);
-  // The balance, seeding a missing one.
+  // Stores the starting coins when no balance is stored; returns the balance.
   int Seed();
 };
 
@@ -27,6 +31,7 @@ class DiamondsSystem {
 
   pf::Event<int> onDiamondsUpdated;
 
+  int Get() const;  // 0 when none is stored
   void BuyDiamonds(int amount);
 };
 
@@ -37,11 +42,16 @@ class LivesSystem {
 
   pf::Event<int> onLivesUpdate;
 
+  // The balance; the most lives when none is stored.
+  int Get() const;
+  // Stores the most lives when no balance is stored.
+  void Seed();
   // Adds lives without a cap (rewards); tells the listeners.
   void AddLife(int amount);
-  // One refilled life, capped at maxLives.
-  void AddOneLife(int maxLives);
+  // One refilled life, capped at the most lives.
+  void AddOneLife();
   // One life less, never below 0.
   void RemoveLife();
-  void Refill(int maxLives);
+  // Back to the most lives.
+  void Refill();
 };

@@ -33,7 +33,7 @@ std::optional<int64_t> CheckForFreeLives::DecodeMoment(const std::string& text) 
   return (ticks - kTicksAtUnixEpoch) / 10000;
 }
 
-int CheckForFreeLives::Lives() const { return PlayerPrefs::GetInt(LivesSystem::KEY, 0); }
+int CheckForFreeLives::Lives() const { return LivesSystem::Instance().Get(); }
 
 int64_t CheckForFreeLives::NowMillis() const {
   pf::Engine* engine = pf::Engine::Current();
@@ -41,7 +41,7 @@ int64_t CheckForFreeLives::NowMillis() const {
 }
 
 void CheckForFreeLives::Awake() {
-  if (!PlayerPrefs::HasKey(LivesSystem::KEY)) PlayerPrefs::SetInt(LivesSystem::KEY, MaxLives);
+  LivesSystem::Instance().Seed();
   CheckLives();
 }
 
@@ -55,14 +55,16 @@ void CheckForFreeLives::OnApplicationQuit() {
 }
 
 void CheckForFreeLives::CheckLives() {
+  const BalanceConfig& config = BalanceConfig::Current();
+  const int maxLives = config.MaxLives;
   isRunningCountdown = false;
   int lives = Lives();
-  if (lives >= MaxLives) return;
+  if (lives >= maxLives) return;
   if (!PlayerPrefs::HasKey(NEXT_LIFE_TIME)) return;
   auto due = DecodeMoment(PlayerPrefs::GetString(NEXT_LIFE_TIME, ""));
   if (!due) {
     pf::Log::Warning("next life time is unreadable; a new countdown starts");
-    StartCountdown(TimeToNextLife);
+    StartCountdown(config.TimeToNextLife);
     return;
   }
   int64_t now = NowMillis();
@@ -71,29 +73,34 @@ void CheckForFreeLives::CheckLives() {
     return;
   }
   int64_t elapsed = (now - *due) / 1000;
-  int period = TimeToNextLife > 0 ? TimeToNextLife : 1;
+  int period = config.TimeToNextLife > 0 ? config.TimeToNextLife : 1;
   int64_t earned = elapsed / period + 1;
   int64_t total = lives + earned;
-  int updated = static_cast<int>(total < MaxLives ? total : MaxLives);
+  int updated = static_cast<int>(total < maxLives ? total : maxLives);
   PlayerPrefs::SetInt(LivesSystem::KEY, updated);
-  if (total < MaxLives)
+  if (total < maxLives)
     StartCountdown(static_cast<int>(period - elapsed % period));
   else
     onCountdownFinished.Invoke(updated);
 }
 
 void CheckForFreeLives::Update() {
-  if (!isRunningCountdown) return;
+  if (!isRunningCountdown) {
+    accTime = 0;
+    return;
+  }
   accTime += pf::Time::deltaTime();
-  if (accTime < 1.0f) return;
-  accTime = 0;
-  timeSpan -= 1;
-  SetTimeToNextLife(static_cast<int>(timeSpan));
-  onCountdownUpdated.Invoke(timeSpan, Lives());
-  // A countdown that started at 0 s would otherwise never end.
-  if (static_cast<int>(timeSpan) <= 0) {
-    StopCountdown();
-    AddLife();
+  while (isRunningCountdown && accTime >= 1.0f) {
+    accTime -= 1.0f;
+    timeSpan -= 1;
+    SetTimeToNextLife(static_cast<int>(timeSpan));
+    onCountdownUpdated.Invoke(timeSpan, Lives());
+    // A countdown that started at 0 s would otherwise never end. The next life's countdown, when
+    // one starts, goes on from the excess.
+    if (static_cast<int>(timeSpan) <= 0) {
+      StopCountdown();
+      AddLife();
+    }
   }
 }
 
@@ -114,20 +121,22 @@ void CheckForFreeLives::SetTimeToNextLife(int seconds) {
 }
 
 void CheckForFreeLives::AddLife() {
-  LivesSystem::Instance().AddOneLife(MaxLives);
-  if (Lives() >= MaxLives)
+  const BalanceConfig& config = BalanceConfig::Current();
+  LivesSystem::Instance().AddOneLife();
+  if (Lives() >= config.MaxLives)
     StopCountdown();
   else if (!isRunningCountdown)
-    StartCountdown(TimeToNextLife);
+    StartCountdown(config.TimeToNextLife);
 }
 
 void CheckForFreeLives::RemoveLife() {
+  const BalanceConfig& config = BalanceConfig::Current();
   LivesSystem::Instance().RemoveLife();
-  if (Lives() < MaxLives && !isRunningCountdown) StartCountdown(TimeToNextLife);
+  if (Lives() < config.MaxLives && !isRunningCountdown) StartCountdown(config.TimeToNextLife);
 }
 
 void CheckForFreeLives::RefillLives() {
-  LivesSystem::Instance().Refill(MaxLives);
-  CoinsSystem::Instance().SpendCoins(LivesRefillCost);
+  LivesSystem::Instance().Refill();
+  CoinsSystem::Instance().SpendCoins(BalanceConfig::Current().LivesRefillCost);
   StopCountdown();
 }

@@ -11,19 +11,17 @@ class CheckForFreeLives : public pf::Component {
  public:
   static inline const char* const NEXT_LIFE_TIME = "next_life_time";
 
-  // From the game configuration.
-  int MaxLives = 5;
-  int TimeToNextLife = 1800;  // seconds per life
-  int LivesRefillCost = 12;   // coins
+  // The most lives, the seconds per life and the refill price come from BalanceConfig.
 
   pf::Event<double, int> onCountdownUpdated;  // remaining seconds, lives
   pf::Event<int> onCountdownFinished;         // lives
 
   bool isRunningCountdown = false;
-  float accTime = 0;
+  float accTime = 0;  // frame time towards the next one-second step; the excess carries over
   double timeSpan = 0;  // remaining seconds of the running countdown
 
   void Awake() override;
+  // Steps the countdown once for every whole second of frame time.
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;

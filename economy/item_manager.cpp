@@ -24,9 +24,9 @@ void ItemManager::Awake() {
 
 // ---- Balances ----
 
-int ItemManager::GetCoinNum() const { return PlayerPrefs::GetInt(CoinsSystem::KEY, 0); }
-int ItemManager::GetDiamondNum() const { return PlayerPrefs::GetInt(DiamondsSystem::KEY, 0); }
-int ItemManager::GetLiveNum() const { return PlayerPrefs::GetInt(LivesSystem::KEY, 5); }
+int ItemManager::GetCoinNum() const { return CoinsSystem::Instance().Get(); }
+int ItemManager::GetDiamondNum() const { return DiamondsSystem::Instance().Get(); }
+int ItemManager::GetLiveNum() const { return LivesSystem::Instance().Get(); }
 
 void ItemManager::AddCoins(int coinNum, bool nonnegativeGuard) {
   CoinsSystem::Instance().BuyCoins(coinNum, nonnegativeGuard);
@@ -116,11 +116,8 @@ void ItemManager::PurchaseButtonOnClick(BaseScreen* screen, EntityType entityTyp
     AddCoins(-cost, false);
   else if (entityType == EntityType::Gem)
     AddDiamonds(-cost);
-  else {
-    // The check read a missing count as 5; the store must start from the same count.
-    if (!PlayerPrefs::HasKey(LivesSystem::KEY)) PlayerPrefs::SetInt(LivesSystem::KEY, balance);
+  else
     LivesSystem::Instance().AddLife(-cost);
-  }
   if (successAction) successAction();
 }
 

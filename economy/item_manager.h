@@ -28,9 +28,10 @@ class ItemManager : public Singleton<ItemManager> {
   void Awake() override;
 
   // ---- Balances ----
-  int GetCoinNum() const;     // 0 when missing
-  int GetDiamondNum() const;  // 0 when missing
-  int GetLiveNum() const;     // 5 when missing
+  // The balances as their stores read them (a balance never stored reads as its starting value).
+  int GetCoinNum() const;
+  int GetDiamondNum() const;
+  int GetLiveNum() const;
   void AddCoins(int coinNum, bool nonnegativeGuard = false);
   void AddDiamonds(int diamondNum);
   void AddBooster(int boosterIdx, int amount);

@@ -105,7 +105,7 @@ pf::Routine LoadedAddressableLocations::LoadContents(std::string label) {
   auto task = AddressableUtils::DownloadDependencies(label, /*replaceCached=*/true);
   while (!task.IsDone()) {
     const float fraction = task.PercentComplete();
-    pf::Log::Info("percentage : " + Short(fraction));
+    pf::Log::Debug("percentage : " + Short(fraction));
     SetStatus(OneDecimal(kbSize * (1 - fraction)));
     co_await pf::NextFrame{};
   }

@@ -68,7 +68,10 @@ void ObjectPool::ReturnObject(pf::GameObject* obj) {
   // Copies lent out may have been put under other objects (covers under bubbles).
   if (obj->Parent() != gameObject() && !obj->IsDestroyPending()) obj->SetParent(gameObject());
   obj->SetActive(false);
-  if (!IsQueued(obj)) instances.emplace_back(obj);
+  if (!IsQueued(obj)) {
+    ++marker->Generation;
+    instances.emplace_back(obj);
+  }
 }
 
 bool ObjectPool::IsQueued(const pf::GameObject* obj) const {

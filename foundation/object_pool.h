@@ -15,6 +15,35 @@ class ObjectPool;
 class PooledObject : public pf::Component {
  public:
   pf::Ref<ObjectPool> Pool;
+  // The copy's life: one more each time it goes back to its pool.
+  unsigned Generation = 0;
+};
+
+// One life of an object that may be pooled: empty once the object has gone back to its pool or
+// been destroyed, even after the pool has lent it out again. Steps that run later (a pop, a
+// fall, a landing) hold one, so that they never act on the next use of the same copy. An object
+// made by no pool has a single life.
+template <class T>
+class PooledRef {
+ public:
+  PooledRef() = default;
+  explicit PooledRef(T* object) : PooledRef(object, object ? object->template GetComponent<PooledObject>() : nullptr) {}
+  // With the marker already at hand.
+  PooledRef(T* object, PooledObject* marker)
+      : ref_(object), marker_(marker), generation_(marker ? marker->Generation : 0) {}
+
+  T* Get() const {
+    T* object = ref_.Get();
+    if (!object) return nullptr;
+    if (PooledObject* marker = marker_.Get(); marker && marker->Generation != generation_) return nullptr;
+    return object;
+  }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  pf::Ref<T> ref_;
+  pf::Ref<PooledObject> marker_;
+  unsigned generation_ = 0;
 };
 
 // A component on a scene object that is also the parent of its idle copies.

@@ -150,9 +150,15 @@ void SoundSystem::Play(const SoundCollection::AudioInfo& info) {
     pool->ReturnObject(object);
 }
 
-void SoundSystem::PlaySoundFx(const std::string& soundName) {
+const SoundCollection::AudioInfo* SoundSystem::Find(const std::string& soundName) {
   auto it = nameToSound.find(soundName);
-  if (it != nameToSound.end()) Play(it->second);
+  if (it != nameToSound.end()) return &it->second;
+  if (reportedMissing.insert(soundName).second) pf::Log::Warning("no sound named " + soundName + "; it is not played");
+  return nullptr;
+}
+
+void SoundSystem::PlaySoundFx(const std::string& soundName) {
+  if (const auto* info = Find(soundName)) Play(*info);
 }
 
 std::vector<SoundFx*> SoundSystem::Playing(const pf::AudioClipPtr& clip) const {
@@ -168,9 +174,8 @@ std::vector<SoundFx*> SoundSystem::Playing(const pf::AudioClipPtr& clip) const {
 }
 
 void SoundSystem::PlaySoundFx(const std::string& soundName, int limit) {
-  auto it = nameToSound.find(soundName);
-  if (it == nameToSound.end()) return;
-  if (static_cast<int>(Playing(it->second.sound).size()) < limit) Play(it->second);
+  const auto* info = Find(soundName);
+  if (info && static_cast<int>(Playing(info->sound).size()) < limit) Play(*info);
 }
 
 void SoundSystem::StopSoundFx(const std::string& soundName) {
@@ -187,15 +192,15 @@ void SoundSystem::StopAllSoundFx(const std::string& soundName) {
 }
 
 void SoundSystem::PlayMusicFx(const std::string& musicName) {
-  auto it = nameToSound.find(musicName);
-  if (it == nameToSound.end()) return;
+  const auto* info = Find(musicName);
+  if (!info) return;
   if (PlayerPrefs::GetInt(MUSIC_ENABLED, 0) != 1) return;
   auto* music = pf::GameObject::FindObjectOfType<BackgroundMusic>();
   pf::AudioSource* source = music ? music->Source() : nullptr;
   if (!source) return;
   // The same clip goes on where it is; a music object that holds it without playing starts it.
-  if (source->clip() == it->second.sound && source->isPlaying()) return;
-  source->SetClip(it->second.sound);
+  if (source->clip() == info->sound && source->isPlaying()) return;
+  source->SetClip(info->sound);
   source->SetLoop(true);
   source->Play();
 }

@@ -7,6 +7,7 @@
 // "music_enabled" (1 on, 0 off) turn effects and music on and off.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ class SoundSystem : public pf::Component {
   void Start() override;
 
   bool HasSound(const std::string& soundName) const;
+  // A name without a clip plays nothing; the first such call for a name logs a warning.
   void PlaySoundFx(const std::string& soundName);
   // Plays only while fewer than limit copies of the clip are playing.
   void PlaySoundFx(const std::string& soundName, int limit);
@@ -86,9 +88,12 @@ class SoundSystem : public pf::Component {
 
  private:
   void Register(const SoundCollection& collection);
+  // The clip of a name; null (logged once per name) when there is none.
+  const SoundCollection::AudioInfo* Find(const std::string& soundName);
   void Play(const SoundCollection::AudioInfo& info);
   ObjectPool* Pool();
   std::vector<SoundFx*> Playing(const pf::AudioClipPtr& clip) const;
+  std::set<std::string> reportedMissing;
 };
 
 // The static facade over the scene's SoundSystem.

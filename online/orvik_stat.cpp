@@ -462,23 +462,21 @@ void OrvikStat::SendNexarbConnect(const std::string& token, const std::string& p
 void OrvikStat::SendGameStart() {
   // AdManager::CheckLoadInterstitial belongs here once the advertisement rules exist.
   if (!GateOpen(true)) return;
-  gameStartPending = true;
-  Post("/casual_games/add_game_play", {}, true, 0, [this](const Reply& reply) {
-    gameStartPending = false;
-    // Without an id for this play its record goes under 0, never under an earlier play.
-    game_id = 0;
+  auto play = std::make_shared<GamePlay>();
+  lastGamePlay = play;
+  Post("/casual_games/add_game_play", {}, true, 0, [this, play](const Reply& reply) {
+    // Without an id this play's records go under 0, never under another play.
+    play->answered = true;
     auto started = reply.Ok() ? Read<GameStartResponding>(reply.body) : std::nullopt;
     if (started) {
-      game_id = started->game_id;
+      play->id = started->game_id;
     } else {
       pf::Log::Warning("game play report failed: " + (reply.Ok() ? std::string("no game id") : reply.ErrorText()));
     }
-    auto waiting = std::move(waitingRecords);
-    waitingRecords.clear();
-    for (auto& form : waiting) {
-      form.insert(form.begin(), {"game_id", std::to_string(game_id)});
-      if (GateOpen(true)) Post("/casual_games/add_game_record", form, true, 0, {});
-    }
+    if (lastGamePlay == play) game_id = play->id;
+    auto waiting = std::move(play->waitingRecords);
+    play->waitingRecords.clear();
+    for (auto& form : waiting) PostGameRecord(std::move(form), play->id);
   });
 }
 
@@ -490,12 +488,16 @@ void OrvikStat::SendGameEnd(int special_event_1, int special_event_2, int specia
                    {"special_event_3", std::to_string(special_event_3)},
                    {"special_event_4", std::to_string(special_event_4)},
                    {"special_event_5", std::to_string(special_event_5)}};
-  // A record of a play whose id has not come back waits for it.
-  if (gameStartPending) {
-    waitingRecords.push_back(std::move(form));
+  if (lastGamePlay && !lastGamePlay->answered) {
+    lastGamePlay->waitingRecords.push_back(std::move(form));
     return;
   }
-  form.insert(form.begin(), {"game_id", std::to_string(game_id)});
+  PostGameRecord(std::move(form), lastGamePlay ? lastGamePlay->id : 0);
+}
+
+void OrvikStat::PostGameRecord(StatForm form, int id) {
+  if (!GateOpen(true)) return;
+  form.insert(form.begin(), {"game_id", std::to_string(id)});
   Post("/casual_games/add_game_record", form, true, 0, {});
 }
 

@@ -153,6 +153,7 @@ class OrvikStat : public pf::Component {
                       std::function<void(const std::string& error)> onRequestFailed);
 
   // ---- Reports and queries ----
+  // A game record waits for the id of its own game play, so it is never filed under another one.
   void SendGameStart();
   void SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
                    int special_event_5);
@@ -187,6 +188,8 @@ class OrvikStat : public pf::Component {
   std::string packageName;  // empty until Init
   int version = 0;
   std::string uid;  // "uid=<id>:<token>" of the last registration or log-in; memory only
+  // The id of the last game play started, once the service has answered; 0 before the first and
+  // for a play without an id.
   int game_id = 0;
   std::optional<NexarbHubSetting> NexarbSetting;
 
@@ -208,6 +211,12 @@ class OrvikStat : public pf::Component {
   std::string hostCloudFor;
   bool initialised = false;
   Country initCountry = Country::OTHER;
-  bool gameStartPending = false;
-  std::vector<StatForm> waitingRecords;
+  // One reported game play: its id once the reply is in, and the records waiting for it.
+  struct GamePlay {
+    bool answered = false;
+    int id = 0;
+    std::vector<StatForm> waitingRecords;
+  };
+  void PostGameRecord(StatForm form, int id);
+  std::shared_ptr<GamePlay> lastGamePlay;
 };

@@ -16,6 +16,16 @@ PopupPrefab PopupPrefab::FromKey(const std::string& key) {
   return PopupPrefab{slash == std::string::npos ? key : key.substr(slash + 1), key, std::move(builder)};
 }
 
+void ResourceManager::Awake() {
+  for (auto* other : pf::GameObject::FindObjectsOfType<ResourceManager>(true)) {
+    if (other != this && !other->IsDestroyPending() && !other->gameObject()->IsDestroyPending()) {
+      pf::Destroy(gameObject());
+      return;
+    }
+  }
+  pf::DontDestroyOnLoad(gameObject());
+}
+
 void ResourceManager::Start() {
   Invoke([this] { InitPopupPrefabDict(); }, kPopupPrefabDictDelay);
 }
@@ -30,11 +40,15 @@ void ResourceManager::InitPopupPrefabDict() {
   pf::Log::Info("popup templates registered: " + std::to_string(popupPrefabDict->size()));
 }
 
-PopupPrefab ResourceManager::GetPopupPrefabByName(const std::string& popupName) const {
+PopupPrefab ResourceManager::GetPopupPrefabByName(const std::string& popupName) {
   if (!popupPrefabDict) return {};
   size_t slash = popupName.rfind('/');
   std::string name = slash == std::string::npos ? popupName : popupName.substr(slash + 1);
   auto it = popupPrefabDict->find(name);
+  if (it == popupPrefabDict->end()) {
+    InitPopupPrefabDict();
+    it = popupPrefabDict->find(name);
+  }
   if (it == popupPrefabDict->end()) {
     pf::Log::Error("The prefab name " + popupName + " could not be found!");
     return {};

@@ -36,14 +36,18 @@ class ResourceManager : public Singleton<ResourceManager> {
   std::vector<pf::Ref<pf::GameObject>> remotePopupPrefabs;
   std::optional<std::map<std::string, PopupPrefab>> popupPrefabDict;
 
+  // The first manager is kept across scene loads, so its registry serves every later scene; a
+  // later duplicate destroys its own object.
+  void Awake() override;
   void Start() override;
 
   // Loads every template of the folder "Popups" and maps each by its name; a later template of
   // the same name replaces an earlier one.
   void InitPopupPrefabDict();
   // The template named by the text after the last "/" of popupName; empty while the map is not
-  // built, or (with an error line) when the name is unknown.
-  PopupPrefab GetPopupPrefabByName(const std::string& popupName) const;
+  // built, or (with an error line) when the name is unknown. A name the map lacks makes it read the
+  // folder again first: the manager outlives scenes, and a later scene may add templates.
+  PopupPrefab GetPopupPrefabByName(const std::string& popupName);
   bool IsPopupPrefabDictBuilt() const { return popupPrefabDict.has_value(); }
   // True once a ResourceManager of the loaded scenes has built its popup map.
   static bool IsPopupRegistryReady();

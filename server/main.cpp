@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -89,15 +90,17 @@ int main(int argc, char** argv) {
   std::printf("pellmora-server listening on http://%s:%d\n", host.c_str(), bound);
   std::fflush(stdout);
 
+  std::atomic<bool> stopping{false};
   std::thread waiter([&] {
     int sig = 0;
     sigwait(&signals, &sig);
+    if (stopping.exchange(true)) return;  // woken by main after the server ended by itself
     log("stopping on signal " + std::to_string(sig));
     server.Stop();
   });
   bool ok = server.Run();
-  // Run also ends when listening fails; wake the waiter in that case.
-  pthread_kill(waiter.native_handle(), SIGTERM);
+  // Run also ends when serving fails; then wake the waiter.
+  if (!stopping.exchange(true)) pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
   return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 class BlockerBubble : public Bubble {
  public:
   BlockerBubble() { kind = BubbleKind::Blocker; }
+  using KindClass = BlockerBubble;
   static constexpr bool IsKind(BubbleKind k) {
     return k == BubbleKind::Blocker || k == BubbleKind::Rock || k == BubbleKind::TimedBlocker;
   }
@@ -25,6 +26,7 @@ class BlockerBubble : public Bubble {
 // A rock: the first hit cracks it into a stone, the second destroys it.
 class RockBubble : public BlockerBubble {
  public:
+  using KindClass = RockBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Rock; }
   RockBubble() {
     kind = BubbleKind::Rock;
@@ -52,6 +54,7 @@ class BubbleLabel : public pf::Component {
 class TimedBlockerBubble : public BlockerBubble {
  public:
   TimedBlockerBubble() { kind = BubbleKind::TimedBlocker; }
+  using KindClass = TimedBlockerBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::TimedBlocker; }
   int roundCount = 0;
   // Authored on the template.

@@ -12,8 +12,8 @@ class Level;
 
 class BoosterBubble : public Bubble {
  public:
-  BoosterBubble() { kind = BubbleKind::Booster; }
-  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Booster; }
+  using KindClass = BoosterBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k >= BubbleKind::Bomb && k <= BubbleKind::AddBubble; }
   PellmoraKit::BoosterBubbleType Type = PellmoraKit::BoosterBubbleType::Bomb;
 
   // The enumerator's name.
@@ -33,14 +33,24 @@ class BoosterBubble : public Bubble {
 // Its live neighbours, then itself.
 class BombBubble : public BoosterBubble {
  public:
-  BombBubble() { Type = PellmoraKit::BoosterBubbleType::Bomb; }
+  BombBubble() {
+    kind = BubbleKind::Bomb;
+    Type = PellmoraKit::BoosterBubbleType::Bomb;
+  }
+  using KindClass = BombBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Bomb; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
 // Every live bubble of its row, itself among them.
 class HorizontalBombBubble : public BoosterBubble {
  public:
-  HorizontalBombBubble() { Type = PellmoraKit::BoosterBubbleType::HorizontalBomb; }
+  HorizontalBombBubble() {
+    kind = BubbleKind::HorizontalBomb;
+    Type = PellmoraKit::BoosterBubbleType::HorizontalBomb;
+  }
+  using KindClass = HorizontalBombBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::HorizontalBomb; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
@@ -48,21 +58,36 @@ class HorizontalBombBubble : public BoosterBubble {
 // not a colour bubble.
 class ColorBombBubble : public BoosterBubble {
  public:
-  ColorBombBubble() { Type = PellmoraKit::BoosterBubbleType::ColorBomb; }
+  ColorBombBubble() {
+    kind = BubbleKind::ColorBomb;
+    Type = PellmoraKit::BoosterBubbleType::ColorBomb;
+  }
+  using KindClass = ColorBombBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::ColorBomb; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
 // Itself; landing next to it fills the skill.
 class EnergyFillBubble : public BoosterBubble {
  public:
-  EnergyFillBubble() { Type = PellmoraKit::BoosterBubbleType::EnergyFillBubble; }
+  EnergyFillBubble() {
+    kind = BubbleKind::EnergyFill;
+    Type = PellmoraKit::BoosterBubbleType::EnergyFillBubble;
+  }
+  using KindClass = EnergyFillBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::EnergyFill; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
 // Nothing, not even itself: it shakes and gives bubbles every time it is touched.
 class BubbleTreasure : public BoosterBubble {
  public:
-  BubbleTreasure() { Type = PellmoraKit::BoosterBubbleType::BubbleTreasure; }
+  BubbleTreasure() {
+    kind = BubbleKind::BubbleTreasure;
+    Type = PellmoraKit::BoosterBubbleType::BubbleTreasure;
+  }
+  using KindClass = BubbleTreasure;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::BubbleTreasure; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
   bool ResolveShotBubble() override { return false; }
 };
@@ -70,7 +95,12 @@ class BubbleTreasure : public BoosterBubble {
 // Itself; landing next to it gives bubbles.
 class AddBubbleBooster : public BoosterBubble {
  public:
-  AddBubbleBooster() { Type = PellmoraKit::BoosterBubbleType::AddBubbleBooster; }
+  AddBubbleBooster() {
+    kind = BubbleKind::AddBubble;
+    Type = PellmoraKit::BoosterBubbleType::AddBubbleBooster;
+  }
+  using KindClass = AddBubbleBooster;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::AddBubble; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
   bool ResolveShotBubble() override { return false; }
 };
@@ -78,8 +108,8 @@ class AddBubbleBooster : public BoosterBubble {
 // A booster bought for one game and shot from the launcher.
 class PurchasableBoosterBubble : public Bubble {
  public:
-  PurchasableBoosterBubble() { kind = BubbleKind::PurchasableBooster; }
-  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::PurchasableBooster; }
+  using KindClass = PurchasableBoosterBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k >= BubbleKind::BombBooster && k <= BubbleKind::RainbowBooster; }
   PellmoraKit::PurchasableBoosterBubbleType Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb;
 
   // The enumerator's name followed by "Booster", as "RainbowBubbleBooster".
@@ -91,20 +121,35 @@ class PurchasableBoosterBubble : public Bubble {
 // Everything within two steps of where it landed (itself first), then itself again.
 class BombBoosterBubble : public PurchasableBoosterBubble {
  public:
-  BombBoosterBubble() { Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb; }
+  BombBoosterBubble() {
+    kind = BubbleKind::BombBooster;
+    Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb;
+  }
+  using KindClass = BombBoosterBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::BombBooster; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
 };
 
 // Every live bubble of the touched bubble's row.
 class HorizontalBombBoosterBubble : public PurchasableBoosterBubble {
  public:
-  HorizontalBombBoosterBubble() { Type = PellmoraKit::PurchasableBoosterBubbleType::HorizontalBomb; }
+  HorizontalBombBoosterBubble() {
+    kind = BubbleKind::HorizontalBombBooster;
+    Type = PellmoraKit::PurchasableBoosterBubbleType::HorizontalBomb;
+  }
+  using KindClass = HorizontalBombBoosterBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::HorizontalBombBooster; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
 };
 
 // The whole colour group of every colour neighbour, then itself.
 class RainbowBoosterBubble : public PurchasableBoosterBubble {
  public:
-  RainbowBoosterBubble() { Type = PellmoraKit::PurchasableBoosterBubbleType::RainbowBubble; }
+  RainbowBoosterBubble() {
+    kind = BubbleKind::RainbowBooster;
+    Type = PellmoraKit::PurchasableBoosterBubbleType::RainbowBubble;
+  }
+  using KindClass = RainbowBoosterBubble;
+  static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::RainbowBooster; }
   std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
 };

@@ -6,6 +6,7 @@
 // A bubble at rest has a static body, which costs the physics step nothing; while it flies its
 // body is kinematic, which is what lets it touch resting bubbles and the ceiling.
 #include <string>
+#include <type_traits>
 
 #include "game/board/board_links.h"
 #include "platform/core/math.h"
@@ -21,16 +22,24 @@ class Rigidbody2D;
 class FxPool;
 class PooledObject;
 
-// The family of a bubble, fixed by its class. The rules engine asks it of every cell it looks
-// at, so it is a field rather than a cast (see As<T> below).
+// The class of a bubble, one value per class that can be made. The rules engine asks it of
+// every cell it looks at, so it is a field rather than a cast (see As<T> below). The booster
+// kinds of each family stay together: the families test a range.
 enum class BubbleKind : unsigned char {
   Plain,
   Color,
   Blocker,
   Rock,
   TimedBlocker,
-  Booster,
-  PurchasableBooster,
+  Bomb,
+  HorizontalBomb,
+  ColorBomb,
+  EnergyFill,
+  BubbleTreasure,
+  AddBubble,
+  BombBooster,
+  HorizontalBombBooster,
+  RainbowBooster,
   Special,
   Collectable
 };
@@ -56,6 +65,7 @@ class Bubble : public pf::Component {
   bool poolMarkerKnown = false;
 
   BubbleKind Kind() const { return kind; }
+  using KindClass = Bubble;
   static constexpr bool IsKind(BubbleKind) { return true; }
 
   bool Shooting() const { return shooting; }
@@ -99,12 +109,16 @@ class Bubble : public pf::Component {
 };
 
 // The bubble as one of its kinds (ColorBubble, BlockerBubble, ...), or null when it is not one.
+// Every class asked for names itself as KindClass next to its own IsKind: a class that only
+// inherited its parent's test would take its siblings too.
 template <class T>
 T* As(Bubble* bubble) {
+  static_assert(std::is_same_v<typename T::KindClass, T>, "the class needs its own KindClass and IsKind");
   return bubble && T::IsKind(bubble->Kind()) ? static_cast<T*>(bubble) : nullptr;
 }
 template <class T>
 const T* As(const Bubble* bubble) {
+  static_assert(std::is_same_v<typename T::KindClass, T>, "the class needs its own KindClass and IsKind");
   return bubble && T::IsKind(bubble->Kind()) ? static_cast<const T*>(bubble) : nullptr;
 }
 

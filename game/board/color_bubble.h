@@ -9,6 +9,7 @@
 class ColorBubble : public Bubble {
  public:
   ColorBubble() { kind = BubbleKind::Color; }
+  using KindClass = ColorBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Color; }
   PellmoraKit::ColorBubbleType Type = PellmoraKit::ColorBubbleType::Black;
   // The cover on the bubble; the cover object is the bubble's second child.

@@ -53,9 +53,11 @@ int GameConfiguration::GetTimeLimitInMinutes(const std::string& entryName) const
 
 bool GameConfiguration::IsBlockedByMapLock(int levelIdx) const {
   if (!RemoteFlag("regions_with_star_conditions")) return false;
-  if (levelIdx < 2 || (levelIdx - 1) % LevelNumPerMap != 0) return false;
+  // A configuration built in code may leave the sizes at 0: without maps there is no lock, and
+  // without a world size no map after the first opens a world.
+  if (levelIdx < 2 || LevelNumPerMap <= 0 || (levelIdx - 1) % LevelNumPerMap != 0) return false;
   int map = (levelIdx - 1) / LevelNumPerMap;
-  if (map % MapNumPerWorld == 0) {
+  if (MapNumPerWorld > 0 && map % MapNumPerWorld == 0) {
     pf::Log::Warning("pass map lock since its the beginning of the world!");
     return false;
   }
@@ -63,7 +65,8 @@ bool GameConfiguration::IsBlockedByMapLock(int levelIdx) const {
 }
 
 int GameConfiguration::GetMapLockIdx(int levelIdx) const {
-  if (levelIdx > 1 && (levelIdx - 1) % LevelNumPerMap == 0) return (levelIdx - 1) / LevelNumPerMap - 1;
+  if (levelIdx > 1 && LevelNumPerMap > 0 && (levelIdx - 1) % LevelNumPerMap == 0)
+    return (levelIdx - 1) / LevelNumPerMap - 1;
   return -1;
 }
 

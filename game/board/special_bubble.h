@@ -9,6 +9,7 @@
 class SpecialBubble : public Bubble {
  public:
   SpecialBubble() { kind = BubbleKind::Special; }
+  using KindClass = SpecialBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Special; }
   enum class SpecialBubbleType {
     RingExplode,
@@ -40,6 +41,7 @@ struct EnumNames<::SpecialBubble::SpecialBubbleType> {
 class CollectableBubble : public Bubble {
  public:
   CollectableBubble() { kind = BubbleKind::Collectable; }
+  using KindClass = CollectableBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Collectable; }
   PellmoraKit::CollectableBubbleType Type = PellmoraKit::CollectableBubbleType::Fish;
 

@@ -64,6 +64,11 @@ PooledObject* PoolMarker(Bubble* b) {
   return b->poolMarker;
 }
 
+// One life of a bubble, for the steps that run later: a copy that went back to its pool and was
+// lent out again (a void turning into a colour takes one) is another bubble.
+using BubbleLife = PooledRef<Bubble>;
+BubbleLife LifeOf(Bubble* b) { return b ? BubbleLife(b, PoolMarker(b)) : BubbleLife(); }
+
 }  // namespace
 
 GameLogic::GameLogic() {
@@ -150,8 +155,34 @@ void GameLogic::HandleMatches(Bubble* shotColorBubble, Bubble* touchedBubble) {
   didBubbleCollideWithTop = false;
   lastShotBubble = shotColorBubble;
   lastTouchedBubble = touchedBubble;
-  if (!touchedBubble) return;
-  HandleMatches(shotColorBubble, touchedBubble->Row, touchedBubble->Column);
+  if (!shotColorBubble || !level) return;
+  if (touchedBubble) {
+    HandleMatches(shotColorBubble, touchedBubble->Row, touchedBubble->Column);
+    return;
+  }
+  // A contact that names no bubble: the shot rests around the cell nearest to it, and its
+  // round runs as any other.
+  const pf::Vec2 at = shotColorBubble->transform().position().xy();
+  int row = 0, column = 0;
+  float bestDistance = std::numeric_limits<float>::infinity();
+  for (int r = 0; r < level->Rows; ++r)
+    for (int c = 0; c < level->Width(r); ++c)
+      if (float d = pf::Vec2::Distance(at, CellPosition(r, c)); d < bestDistance) {
+        bestDistance = d;
+        row = r;
+        column = c;
+      }
+  HandleMatches(shotColorBubble, row, column);
+}
+
+float GameLogic::TieTolerance() const { return kTieTolerance * std::max(tileWidth, 1e-3f); }
+
+pf::Vec2 GameLogic::CellPosition(int row, int column) const {
+  if (tilePositions && row >= 0 && row < static_cast<int>(tilePositions->size())) {
+    const auto& cells = (*tilePositions)[static_cast<size_t>(row)];
+    if (column >= 0 && column < static_cast<int>(cells.size())) return cells[static_cast<size_t>(column)];
+  }
+  return LevelUtils::CalculatePosition(Layout(), row, column);
 }
 
 bool GameLogic::IsPenetrationShot(const Level& lvl, int row, int col) { return lvl.GetNeighbors(row, col).size() == 5; }
@@ -197,8 +228,8 @@ void GameLogic::DiscardShot(Bubble* shot) {
   pf::Log::Warning("no free cell for the shot, it leaves the board");
   shot->ForceStop();
   // The round still ends, once this contact has been handled.
-  Schedule(0, [ref = pf::Ref<Bubble>(shot)] {
-    if (Bubble* b = ref.Get()) ReturnToPool(b->gameObject());
+  Schedule(0, [life = LifeOf(shot)] {
+    if (Bubble* b = life.Get()) ReturnToPool(b->gameObject());
   });
 }
 
@@ -207,10 +238,12 @@ void GameLogic::HandleMatches(Bubble* shot, int touchedRow, int touchedColumn) {
   const pf::Vec2 from = shot->transform().position().xy();
   std::optional<LevelUtils::EmptyTileInfo> best;
   float bestDistance = std::numeric_limits<float>::infinity();
+  // Of equal distances (up to rounding) the earlier candidate wins.
+  const float tie = TieTolerance();
   for (const auto& candidate : LevelUtils::GetEmptyNeighbours(*level, touchedRow, touchedColumn, Layout())) {
     if (candidate.Row < 0) continue;
     float d = pf::Vec2::Distance(candidate.Position, from);
-    if (d < bestDistance) {
+    if (d < bestDistance - tie) {
       bestDistance = d;
       best = candidate;
     }
@@ -224,8 +257,8 @@ void GameLogic::HandleMatches(Bubble* shot, int touchedRow, int touchedColumn) {
   if (!isPenetrated) isPenetrated = IsPenetrationShot(*level, row, column);
 
   rulesTimeline.Move(shot->gameObject(), {best->Position.x, best->Position.y, 0}, kSlideTime);
-  Schedule(kSlideTime, [this, ref = pf::Ref<Bubble>(shot)] {
-    if (Bubble* b = ref.Get()) RunPostShootingLogic(b);
+  Schedule(kSlideTime, [this, life = LifeOf(shot)] {
+    if (Bubble* b = life.Get()) RunPostShootingLogic(b);
   });
 
   if (row >= level->Rows) level->AddBottomRow();
@@ -261,14 +294,14 @@ void GameLogic::HandleTopRowMatches(Bubble* bubble) {
   const pf::Vec2 at = bubble->transform().position().xy();
   int column = 0;
   float bestDistance = std::numeric_limits<float>::infinity();
+  // Of equal distances the later (right-hand) column wins. Distances to two cells that are
+  // equally far differ in their last bits, so "equal" allows for rounding.
+  const float tie = TieTolerance();
   const int count = static_cast<int>(level->Tiles.front().size());
   for (int c = 0; c < count; ++c) {
-    pf::Vec2 cell = tilePositions && !tilePositions->empty() && c < static_cast<int>(tilePositions->front().size())
-                        ? (*tilePositions)[0][static_cast<size_t>(c)]
-                        : LevelUtils::CalculatePosition(Layout(), 0, c);
-    float d = pf::Vec2::Distance(at, cell);
-    if (d <= bestDistance) {  // of equal distances the later column wins
-      bestDistance = d;
+    float d = pf::Vec2::Distance(at, CellPosition(0, c));
+    if (d <= bestDistance + tie) {
+      bestDistance = std::min(bestDistance, d);
       column = c;
     }
   }
@@ -376,8 +409,10 @@ void GameLogic::DestroyTiles(std::vector<Bubble*> tiles, DestroyTilesOptions opt
     }
   destroyBubbleCount += fresh;
   if (fall) {
+    // A bubble falls once, but it may have been counted already by a list that left it in
+    // place (ice, iron, a cracked rock).
     isFallingShot = true;
-    fallingBubbleCount += fresh;
+    fallingBubbleCount += static_cast<int>(list.size());
   }
   currentExplodingBubbles = list;
 
@@ -448,8 +483,9 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
     Schedule(0, [this] { OnPopListEnd(); });
     return;
   }
-  // The callbacks act only on a bubble still in its cell: one that left the board meanwhile
-  // (popped by another list, back in its pool, perhaps lent out again) is left alone.
+  // The callbacks act only on the same life of the bubble, still in its cell: one that left the
+  // board meanwhile (popped by another list, back in its pool, perhaps lent out again) is left
+  // alone.
   auto onBoard = [this](Bubble* b) {
     return b && level && b->Row >= 0 && b->Row < static_cast<int>(level->Tiles.size()) && b->Column >= 0 &&
            b->Column < static_cast<int>(level->Tiles[static_cast<size_t>(b->Row)].size()) &&
@@ -463,20 +499,20 @@ void GameLogic::RingExplodeBubbles(const std::vector<Bubble*>& bubbles, bool tra
     const bool last = k + 1 == n;
     const bool skipped = b->IsBeingDestroyed;
     const bool destroyable = !skipped && (forceDestroy || b->CanBeDestroyed());
-    pf::Ref<Bubble> ref(b);
+    const BubbleLife life = LifeOf(b);
     if (destroyable) {
       auto* color = As<ColorBubble>(b);
       if (color && color->CoverType != CoverType::Ice) {
-        Schedule(delay, [this, ref, onBoard] {
-          Bubble* bubble = ref.Get();
+        Schedule(delay, [this, life, onBoard] {
+          Bubble* bubble = life.Get();
           if (!onBoard(bubble) || bubble->IsBeingDestroyed) return;
           bubble->Explode();
           BoardAnimation::Trigger(bubble->gameObject()->GetChild(0), "Explode");
           if (!Popped.Empty()) Popped(bubble);
         });
       }
-      Schedule(delay + kDestroyDelay, [this, ref, onBoard, transformVoids, forceDestroy, last] {
-        Bubble* bubble = ref.Get();
+      Schedule(delay + kDestroyDelay, [this, life, onBoard, transformVoids, forceDestroy, last] {
+        Bubble* bubble = life.Get();
         if (onBoard(bubble))
           DestroyBubble(bubble, {.transformVoids = transformVoids, .isForceDestroyed = forceDestroy});
         if (last) OnPopListEnd();
@@ -649,13 +685,16 @@ void GameLogic::RemoveFloatingBubblesNow() {
     rulesTimeline.NextFrame([this] { ReleaseWork(); });
     return;
   }
-  std::vector<pf::Ref<Bubble>> refs(drop.begin(), drop.end());
-  rulesTimeline.After(kFallDelay, [this, refs = std::move(refs)] {
-    // What another list destroyed meanwhile is no longer there to drop.
+  std::vector<BubbleLife> lives;
+  lives.reserve(drop.size());
+  for (Bubble* b : drop) lives.push_back(LifeOf(b));
+  rulesTimeline.After(kFallDelay, [this, lives = std::move(lives)] {
+    // What another list destroyed meanwhile is no longer there to drop. A cracked rock keeps
+    // its mark for the rest of the shot, but it is still there and falls.
     std::vector<Bubble*> list;
-    for (auto& ref : refs) {
-      Bubble* b = ref.Get();
-      if (b && !b->IsBeingDestroyed && level && level->GetTile(b->Row, b->Column) == b) list.push_back(b);
+    for (auto& life : lives) {
+      Bubble* b = life.Get();
+      if (b && level && level->GetTile(b->Row, b->Column) == b) list.push_back(b);
     }
     if (!list.empty()) DestroyTiles(std::move(list), {.fall = true});
     ReleaseWork();
@@ -1162,21 +1201,21 @@ std::set<Bubble*> GameLogic::GetBubblesNearSticky(const std::vector<Bubble*>& bu
 bool GameLogic::FlyThenLand(Bubble* source, const std::vector<Bubble*>& targets,
                             std::function<pf::GameObject*()> getter,
                             std::function<void(pf::GameObject*, Bubble*)> onFlyEnd) {
-  std::vector<std::pair<pf::Ref<pf::GameObject>, pf::Ref<Bubble>>> flights;
+  std::vector<std::pair<pf::Ref<pf::GameObject>, BubbleLife>> flights;
   for (Bubble* target : targets) {
     pf::GameObject* object = getter();
     if (!object) continue;
     object->transform().SetPosition(PositionOf(source));
     SetSortingLayer(object, "GameHover");
     rulesTimeline.Move(object, PositionOf(target), kFlyPeriod);
-    flights.emplace_back(object, target);
+    flights.emplace_back(object, LifeOf(target));
   }
   if (flights.empty()) return false;
   Schedule(kFlyPeriod, [flights = std::move(flights), onFlyEnd = std::move(onFlyEnd)] {
-    for (auto& [objectRef, targetRef] : flights) {
+    for (auto& [objectRef, target] : flights) {
       pf::GameObject* object = objectRef.Get();
       if (!object) continue;
-      onFlyEnd(object, targetRef.Get());
+      onFlyEnd(object, target.Get());
       SetSortingLayer(object, "Game");
     }
   });

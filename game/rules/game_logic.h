@@ -144,6 +144,8 @@ class GameLogic : public pf::Component, public LandingLink {
   static constexpr double kDestroyDelay = 0.03;
   static constexpr double kFallDelay = 0.04;
   static constexpr int kRingLimit = 20;
+  // Distances closer than this share of a tile width count as equal.
+  static constexpr float kTieTolerance = 1e-4f;
   static constexpr int kVisibleRows = 8;
   static constexpr double kFlyPeriod = 0.5;
   static constexpr double kVoidChainDelay = 0.3;
@@ -269,6 +271,10 @@ class GameLogic : public pf::Component, public LandingLink {
 
  private:
   Bubble* LastShotBubble() const;
+  // The world centre of a cell: the game screen's position when it has one.
+  pf::Vec2 CellPosition(int row, int column) const;
+  // Distances closer than this are equal (two cells equally far differ by rounding).
+  float TieTolerance() const;
   void OnPopListEnd();
   void RemoveFloatingBubblesNow();
   void ChainVoidsStart();

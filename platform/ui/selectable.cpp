@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -24,6 +25,7 @@ void Selectable::OnEnable() {
 
 void Selectable::OnDisable() {
   pressed_ = false;
+  pressed_look_until_ = 0;
   DoStateTransition(State::Normal, true);
   has_applied_ = false;
 }
@@ -32,7 +34,10 @@ void Selectable::Update() { RefreshState(); }
 
 void Selectable::SetInteractable(bool value) {
   interactable_ = value;
-  if (!value) pressed_ = false;
+  if (!value) {
+    pressed_ = false;
+    pressed_look_until_ = 0;
+  }
   RefreshState();
 }
 
@@ -42,7 +47,7 @@ bool Selectable::IsInteractable() const {
 
 Selectable::State Selectable::currentState() const {
   if (!IsInteractable()) return State::Disabled;
-  if (pressed_) return State::Pressed;
+  if (pressed_ || Time::unscaledTime() < pressed_look_until_) return State::Pressed;
   if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == gameObject())
     return State::Selected;
   return State::Normal;
@@ -79,6 +84,7 @@ void Selectable::DoStateTransition(State state, bool /*instant*/) {
 void Selectable::OnPointerDown(PointerEventData& e) {
   if (e.button != PointerButton::Left || !IsInteractable()) return;
   pressed_ = true;
+  pressed_look_until_ = Time::unscaledTime() + kMinPressedLookSeconds;
   RefreshState();
 }
 

@@ -5,6 +5,8 @@
 // A control is usable when its own interactable flag is set and every canvas group above it
 // (up to one that ignores its parents) is interactable. A non-interactable control still catches
 // rays, so it blocks what lies below it.
+//
+// The pressed look lasts at least kMinPressedLookSeconds, so that a quick tap shows it too.
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
  public:
   enum class Transition { None, ColorTint, Scale };
   enum class State { Normal, Pressed, Selected, Disabled };
+  static constexpr double kMinPressedLookSeconds = 0.1;  // unscaled
 
   Transition transition = Transition::ColorTint;
   ColorBlock colors;
@@ -59,6 +62,7 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
  private:
   bool interactable_ = true;
   bool pressed_ = false;
+  double pressed_look_until_ = 0;  // unscaled time
   bool has_applied_ = false;
   State applied_ = State::Normal;
   bool scaled_ = false;

@@ -34,6 +34,16 @@ std::optional<Json> LoadAccount(StorageTxn& txn, uint32_t uid) {
   return j;
 }
 
+// The account of that name when the password is its own.
+std::optional<std::pair<uint32_t, Json>> SignIn(StorageTxn& txn, const std::string& username, const std::string& password) {
+  auto id = txn.Get(kAcct, "name/" + username);
+  uint32_t uid = 0;
+  if (!id || !ParseUid(*id, uid)) return std::nullopt;
+  auto account = LoadAccount(txn, uid);
+  if (!account || !VerifySecret(password, account->value("password", ""))) return std::nullopt;
+  return std::make_pair(uid, std::move(*account));
+}
+
 void SaveAccount(StorageTxn& txn, uint32_t uid, const Json& account) { txn.Put(kAcct, AccountKey(uid), account.dump()); }
 
 // Reads the named integer fields; false names the first bad one.
@@ -105,6 +115,12 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
   uint32_t uid = 0;
   if (!ParseUid(std::string_view(value).substr(0, colon), uid)) return std::nullopt;
   std::string token = value.substr(colon + 1);
+  std::string digest = Sha256Hex(token);
+  {
+    std::lock_guard lock(cache_mutex_);
+    auto it = checked_.find(uid);
+    if (it != checked_.end() && it->second.second.count(digest)) return Caller{uid, it->second.first};
+  }
   std::optional<Caller> caller;
   storage_.Transact([&](StorageTxn& txn) {
     auto account = LoadAccount(txn, uid);
@@ -112,12 +128,26 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
     for (auto& stored : (*account)["tokens"]) {
       if (stored.is_string() && VerifySecret(token, stored.get<std::string>())) {
         caller = Caller{uid, (*account)["package"].get<std::string>()};
+        Remember(uid, token, stored.get<std::string>(), *account);
         break;
       }
     }
     return false;
   });
   return caller;
+}
+
+void AccountService::Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& account) {
+  std::lock_guard lock(cache_mutex_);
+  auto& [package, tokens] = checked_[uid];
+  package = account.value("package", "");
+  if (!token.empty()) tokens[Sha256Hex(token)] = stored;
+  // Only tokens whose hash the account still keeps stay valid.
+  const Json& kept = account["tokens"];
+  for (auto it = tokens.begin(); it != tokens.end();) {
+    bool still = std::any_of(kept.begin(), kept.end(), [&](const Json& h) { return h == it->second; });
+    it = still ? std::next(it) : tokens.erase(it);
+  }
 }
 
 static const std::array<std::string_view, 3> kOpenPaths = {"/user/register_v4", "/user/login_v4",
@@ -167,24 +197,39 @@ Reply AccountService::Handle(std::string_view path, const Fields& form, const st
   return ErrorReply(404, "no such path");
 }
 
-std::string AccountService::IssueToken(StorageTxn&, Json& account, uint32_t uid) {
-  std::string token = RandomHex(16);
-  Json& tokens = account["tokens"];
-  if (!tokens.is_array()) tokens = Json::array();
-  tokens.push_back(HashSecret(token));
-  while (tokens.size() > kTokensKept) tokens.erase(tokens.begin());
-  return "uid=" + std::to_string(uid) + ":" + token;
+AccountService::NewToken AccountService::MakeToken() {
+  NewToken t;
+  t.token = RandomHex(16);
+  t.stored = HashSecret(t.token);
+  return t;
 }
 
-Json AccountService::FreshTimeWindow(Json& account) {
+std::string AccountService::IssueToken(Json& account, uint32_t uid, const NewToken& token) {
+  Json& tokens = account["tokens"];
+  if (!tokens.is_array()) tokens = Json::array();
+  tokens.push_back(token.stored);
+  while (tokens.size() > kTokensKept) tokens.erase(tokens.begin());
+  Remember(uid, token.token, token.stored, account);
+  return "uid=" + std::to_string(uid) + ":" + token.token;
+}
+
+Json AccountService::MakeTimeWindow() {
   std::string serial = RandomHex(32);  // 64 characters
   auto r = RandomHex(2);
   int start = std::stoi(r.substr(0, 2), nullptr, 16) % 32;
   int end = start + 16 + std::stoi(r.substr(2, 2), nullptr, 16) % 17;
-  account["time_played"] = {{"serial_code", serial}, {"start", start}, {"end", end}};
+  return Json{{"serial_code", serial}, {"start", start}, {"end", end}};
+}
+
+Json AccountService::GiveTimeWindow(Json& account, const Json& window) {
+  account["time_played"] = window;
   bool enable = config_.time_played_enable && account.value("hub", false);
-  return Json{{"enable", enable}, {"period", config_.time_played_period}, {"gems", config_.time_played_gems},
-              {"serial_code", serial}, {"start", start}, {"end", end}};
+  return Json{{"enable", enable},
+              {"period", config_.time_played_period},
+              {"gems", config_.time_played_gems},
+              {"serial_code", window["serial_code"]},
+              {"start", window["start"]},
+              {"end", window["end"]}};
 }
 
 Reply AccountService::Register(const Fields& form) {
@@ -194,15 +239,16 @@ Reply AccountService::Register(const Fields& form) {
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
   Json body;
   std::string cookie;
+  const std::string password = RandomHex(16), suffix = RandomHex(4), stored_password = HashSecret(password);
+  const NewToken token = MakeToken();
   storage_.Transact([&](StorageTxn& txn) {
     auto uid = static_cast<uint32_t>(txn.NextCounter("uid", 100001));
-    std::string username = "u" + std::to_string(uid) + RandomHex(4);
-    std::string password = RandomHex(16);
+    std::string username = "u" + std::to_string(uid) + suffix;
     std::string nickname = "Player" + std::to_string(uid);
-    Json account = {{"package", package}, {"username", username}, {"password", HashSecret(password)},
+    Json account = {{"package", package}, {"username", username}, {"password", stored_password},
                     {"nickname", nickname}, {"gender", 0}, {"age", 0}, {"version", version},
                     {"created", clock_()}, {"hub", false}, {"tokens", Json::array()}};
-    cookie = IssueToken(txn, account, uid);
+    cookie = IssueToken(account, uid, token);
     SaveAccount(txn, uid, account);
     txn.Put(kAcct, "name/" + username, std::to_string(uid));
     body = {{"uid", uid}, {"username", username}, {"password", password}, {"nickname", nickname},
@@ -224,17 +270,16 @@ Reply AccountService::Login(const Fields& form) {
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
   std::string cookie;
   Json setting;
+  const NewToken token = MakeToken();
+  const Json window = MakeTimeWindow();
   storage_.Transact([&](StorageTxn& txn) {
-    auto id = txn.Get(kAcct, "name/" + username);
-    uint32_t uid = 0;
-    if (!id || !ParseUid(*id, uid)) return false;
-    auto account = LoadAccount(txn, uid);
-    if (!account || (*account)["package"] != package || !VerifySecret(password, (*account)["password"].get<std::string>()))
-      return false;
-    (*account)["version"] = version;
-    cookie = IssueToken(txn, *account, uid);
-    setting = FreshTimeWindow(*account);
-    SaveAccount(txn, uid, *account);
+    auto found = SignIn(txn, username, password);
+    if (!found || found->second["package"] != package) return false;
+    auto& [uid, account] = *found;
+    account["version"] = version;
+    cookie = IssueToken(account, uid, token);
+    setting = GiveTimeWindow(account, window);
+    SaveAccount(txn, uid, account);
     return true;
   });
   if (cookie.empty()) return ErrorReply(401, "wrong account name or password");
@@ -252,18 +297,17 @@ Reply AccountService::ConnectHub(const Fields& form) {
   if (token.empty() || token.size() > kMaxText) return Missing("token");
   if (package.empty()) return Missing("package_name");
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
+  const std::string stored_token = HashSecret(token);
   bool ok = storage_.Transact([&](StorageTxn& txn) {
-    auto id = txn.Get(kAcct, "name/" + username);
-    uint32_t uid = 0;
-    if (!id || !ParseUid(*id, uid)) return false;
-    auto account = LoadAccount(txn, uid);
-    if (!account || !VerifySecret(password, (*account)["password"].get<std::string>())) return false;
+    auto found = SignIn(txn, username, password);
+    if (!found) return false;
+    auto& [uid, account] = *found;
     // The hub knows the game by its identifier without the country suffix.
-    std::string own = (*account)["package"];
+    std::string own = account["package"];
     if (own != package && own.rfind(package + ".", 0) != 0) return false;
-    (*account)["hub"] = true;
-    (*account)["hub_token"] = HashSecret(token);
-    SaveAccount(txn, uid, *account);
+    account["hub"] = true;
+    account["hub_token"] = stored_token;
+    SaveAccount(txn, uid, account);
     return true;
   });
   if (!ok) return ErrorReply(401, "wrong account name or password");
@@ -428,6 +472,7 @@ Reply AccountService::AddTimePlayed(const Caller& caller, const Fields& form) {
   if (!ParseInt(FieldValue(form, "second"), seconds) || seconds <= 0 || seconds > kMaxSecondsPerReport)
     return Missing("second");
   Json body;
+  const Json window = MakeTimeWindow();
   bool accepted = storage_.Transact([&](StorageTxn& txn) {
     auto account = LoadAccount(txn, caller.uid);
     if (!account || !account->contains("time_played")) return false;
@@ -439,7 +484,7 @@ Reply AccountService::AddTimePlayed(const Caller& caller, const Fields& form) {
     long long entries = account->value("time_played_entries", 0LL) + 1;
     (*account)["time_played_entries"] = entries;
     (*account)["time_played_seconds"] = account->value("time_played_seconds", 0LL) + seconds;
-    Json fresh = FreshTimeWindow(*account);
+    Json fresh = GiveTimeWindow(*account, window);
     SaveAccount(txn, caller.uid, *account);
     body = {{"total_entry", entries}, {"serial_code", fresh["serial_code"]}, {"start", fresh["start"]},
             {"end", fresh["end"]}};

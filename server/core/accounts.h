@@ -2,8 +2,11 @@
 // The account-and-statistics service: registration, log-in, hub connect, reports, nicknames,
 // leaderboards and hub play time. Requests are form posts; replies are JSON objects.
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "server/core/config.h"
 #include "server/core/storage.h"
@@ -52,12 +55,24 @@ class AccountService {
 
   // Day number at the regional midnight of the package's country, and its Monday-based week.
   long long RegionalDay(std::string_view package, long long unix_ms) const;
-  std::string IssueToken(StorageTxn& txn, Json& account, uint32_t uid);
-  Json FreshTimeWindow(Json& account);
+  // Secrets are made before a transaction, so that the storage lock is not held for them.
+  struct NewToken {
+    std::string token, stored;
+  };
+  static NewToken MakeToken();
+  static Json MakeTimeWindow();
+  std::string IssueToken(Json& account, uint32_t uid, const NewToken& token);
+  Json GiveTimeWindow(Json& account, const Json& window);
+
+  // Tokens already checked against the stored salted hashes, by player: SHA-256 of the token ->
+  // the stored hash it matched. Entries go when their stored hash is retired.
+  void Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& kept);
 
   Storage& storage_;
   const ServerConfig& config_;
   ClockFn clock_;
+  std::mutex cache_mutex_;
+  std::unordered_map<uint32_t, std::pair<std::string, std::map<std::string, std::string>>> checked_;  // package, tokens
 };
 
 }  // namespace srv

@@ -52,6 +52,12 @@ ServerConfig ConfigFromJson(const Json& j, const LogFn& log) {
   read(j, "link_host", c.link_host);
   read(j, "web_host", c.web_host);
   read(j, "leaderboard_size", c.leaderboard_size);
+  if (auto it = j.find("mail_rewards_to_others"); it != j.end()) {
+    if (it->is_array())
+      c.mail_rewards_to_others = *it;
+    else if (log)
+      log("config: \"mail_rewards_to_others\" is not a list");
+  }
   if (c.leaderboard_size < 1 || c.leaderboard_size > 1000) c.leaderboard_size = 50;
   return c;
 }
@@ -88,7 +94,7 @@ std::string IsoTime(long long unix_ms) {
   std::time_t secs = static_cast<std::time_t>(unix_ms / 1000);
   std::tm tm{};
   gmtime_r(&secs, &tm);
-  char buf[40];
+  char buf[96];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(unix_ms % 1000));
   return buf;

@@ -29,6 +29,8 @@ struct ServerConfig {
   std::string link_host = "https://pellmora.link";
   std::string web_host = "https://pellmora.game";
   int leaderboard_size = 50;
+  // The rewards a mail to another player may carry, one of these at most (the invitation mail).
+  Json mail_rewards_to_others = Json::array({{{"rewardType", "Gem"}, {"id", -1}, {"amount", 50}}});
 };
 
 // Reads the settings; keys that are missing keep their defaults. A file that cannot be read or is

@@ -2,9 +2,9 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -23,12 +23,38 @@ std::string Hex(const unsigned char* p, size_t n) {
 void Random(unsigned char* p, size_t n) {
   if (RAND_bytes(p, static_cast<int>(n)) != 1) throw std::runtime_error("no random bytes");
 }
-std::string Hmac(std::string_view key, std::string_view data) {
-  unsigned char out[EVP_MAX_MD_SIZE];
+const EVP_MD* Sha256() {
+  // Fetched once: an implicit fetch on every digest is slow in OpenSSL 3.
+  static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return md;
+}
+void Digest(std::string_view a, std::string_view b, unsigned char out[32]) {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
   unsigned int len = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-       data.size(), out, &len);
-  return Hex(out, len);
+  if (!ctx || EVP_DigestInit_ex(ctx, Sha256(), nullptr) != 1 || EVP_DigestUpdate(ctx, a.data(), a.size()) != 1 ||
+      EVP_DigestUpdate(ctx, b.data(), b.size()) != 1 || EVP_DigestFinal_ex(ctx, out, &len) != 1) {
+    EVP_MD_CTX_free(ctx);
+    throw std::runtime_error("SHA-256 failed");
+  }
+  EVP_MD_CTX_free(ctx);
+}
+// HMAC-SHA-256 (RFC 2104) on the cached digest.
+std::string Hmac(std::string_view key, std::string_view data) {
+  unsigned char block[64] = {};
+  if (key.size() > sizeof block) {
+    Digest(key, {}, block);
+  } else {
+    std::copy(key.begin(), key.end(), block);
+  }
+  std::string inner(64, '\0'), outer(64, '\0');
+  for (int i = 0; i < 64; ++i) {
+    inner[i] = static_cast<char>(block[i] ^ 0x36);
+    outer[i] = static_cast<char>(block[i] ^ 0x5c);
+  }
+  unsigned char ih[32], oh[32];
+  Digest(inner, data, ih);
+  Digest(outer, std::string_view(reinterpret_cast<char*>(ih), 32), oh);
+  return Hex(oh, 32);
 }
 }  // namespace
 
@@ -50,9 +76,8 @@ std::string RandomId(size_t length) {
 
 std::string Sha256Hex(std::string_view bytes) {
   unsigned char out[32];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), out, &len, EVP_sha256(), nullptr);
-  return Hex(out, len);
+  Digest(bytes, {}, out);
+  return Hex(out, 32);
 }
 
 std::string HashSecret(std::string_view secret) {

@@ -302,6 +302,22 @@ bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before
   return true;
 }
 
+// Entries of the lists whose Uid is not `me` must have been there before: a player adds or moves
+// its own results and may push others out, but writes no result for someone else.
+bool OnlyOwnNewEntries(const std::string& me, const std::optional<Json>& before, const Json& after) {
+  std::vector<Json> old;
+  if (before)
+    for (const char* list : {"ScoreDatas", "OperationDatas"})
+      if (auto it = before->find(list); it != before->end() && TypeOf(*it) == "array")
+        for (auto& e : (*it)["array"]) old.push_back(e);
+  for (auto& [k, v] : after.items())
+    for (auto& e : v["array"]) {
+      if (e["map"].value("Uid", Json()) == Json{{"string", me}}) continue;
+      if (std::none_of(old.begin(), old.end(), [&](const Json& o) { return Equal(o, e); })) return false;
+    }
+  return true;
+}
+
 bool LevelStatsShape(const Json& after) {
   static const std::map<std::string, std::string> entry = {{"Uid", "string"},         {"CharacterName", "string"},
                                                            {"CharacterLevel", "integer"}, {"SkillLevel", "integer"},
@@ -320,9 +336,46 @@ bool LevelStatsShape(const Json& after) {
   return true;
 }
 
+// A mail as another player may send it: the mail fields only, unread, unclaimed, and at most one
+// reward, which must be one of `allowed` ({"rewardType", "id", "amount"} objects).
+bool MailToOther(const Json& after, const Json& allowed) {
+  auto texts = [](const Json& v) {
+    if (TypeOf(v) != "map") return false;
+    for (auto& [lang, text] : v["map"].items())
+      if (TypeOf(text) != "string") return false;
+    return true;
+  };
+  for (auto& [k, v] : after.items()) {
+    if (k == "Title" || k == "ShortDescription" || k == "Description") {
+      if (!texts(v)) return false;
+    } else if (k == "Date") {
+      if (TypeOf(v) != "timestamp") return false;
+    } else if (k == "Params") {
+      if (TypeOf(v) != "string") return false;
+    } else if (k == "IsRead" || k == "IsClaimed") {
+      if (!Equal(v, Json{{"boolean", false}})) return false;
+    } else if (k == "Rewards") {
+      if (TypeOf(v) != "array" || v["array"].size() > 1) return false;
+      for (auto& r : v["array"]) {
+        if (TypeOf(r) != "map") return false;
+        const Json& m = r["map"];
+        bool listed = std::any_of(allowed.begin(), allowed.end(), [&](const Json& a) {
+          return a.is_object() && m.size() == 3 && m.value("rewardType", Json()) == Json{{"string", a.value("rewardType", "")}} &&
+                 m.value("id", Json()) == Json{{"integer", a.value("id", 0LL)}} &&
+                 m.value("amount", Json()) == Json{{"integer", a.value("amount", 0LL)}};
+        });
+        if (!listed) return false;
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Why `caller` may not make this change, or "" when it may. `after` is empty for a delete.
 std::string Refusal(const Caller& caller, const std::string& path, const std::optional<Json>& before,
-                    const std::optional<Json>& after) {
+                    const std::optional<Json>& after, const ServerConfig& config) {
   auto segs = Segments(path);
   const std::string me = caller.Id();
   if (IsUsers(segs[0])) {
@@ -334,6 +387,7 @@ std::string Refusal(const Caller& caller, const std::string& path, const std::op
     }
     if (segs.size() == 4 && segs[2] == "mails") {
       if (before || !after) return "changing another player's mail";
+      if (!MailToOther(*after, config.mail_rewards_to_others)) return "a mail to another player beyond the mail fields";
       return "";
     }
     return "writing under another player's user document";
@@ -341,6 +395,7 @@ std::string Refusal(const Caller& caller, const std::string& path, const std::op
   if (IsLevelStats(segs[0]) && segs.size() == 2) {
     if (!after) return "deleting a level top list";
     if (!LevelStatsShape(*after)) return "a level top list of the wrong shape";
+    if (!OnlyOwnNewEntries(me, before, *after)) return "a level top list entry of another player";
     return "";
   }
   return "writing outside the caller's documents";
@@ -348,8 +403,8 @@ std::string Refusal(const Caller& caller, const std::string& path, const std::op
 
 }  // namespace
 
-DocumentStore::DocumentStore(Storage& storage, ClockFn clock, LogFn log)
-    : storage_(storage), clock_(std::move(clock)), log_(std::move(log)) {}
+DocumentStore::DocumentStore(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log)
+    : storage_(storage), config_(config), clock_(std::move(clock)), log_(std::move(log)) {}
 
 DocumentStore::~DocumentStore() { StopWaiting(); }
 
@@ -613,7 +668,7 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
           }
           after = fields;
         }
-        std::string why = Refusal(caller, w.path, before, after);
+        std::string why = Refusal(caller, w.path, before, after, config_);
         if (!why.empty()) {
           refusal = why + " (" + w.path + ")";
           Fail(403, "refused: " + refusal);

@@ -29,8 +29,9 @@
 // and everything under it. In another player's user document it may only add or remove its own id
 // in FriendUids, PendingFriendUids and GiftSentUids, add or remove InvitationRewards entries whose
 // Uid is its own id, remove SendGiftTimeDict.<own id>, or create the missing document holding no
-// more than that. It may add mails to another player's "mails", and write level top lists
-// ("<x>level_stats/<id>") of the expected shape. Everything else is refused (403).
+// more than that. It may add an unread mail of the mail fields to another player's "mails", with
+// at most one reward from the configured list, and write level top lists ("<x>level_stats/<id>")
+// of the expected shape that add no entry of another player. Everything else is refused (403).
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -47,7 +48,7 @@ namespace srv {
 
 class DocumentStore {
  public:
-  DocumentStore(Storage& storage, ClockFn clock, LogFn log);
+  DocumentStore(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log);
   ~DocumentStore();
 
   Reply Get(const Caller& caller, const Json& body);
@@ -83,6 +84,7 @@ class DocumentStore {
   void Published(std::vector<std::string> paths);
 
   Storage& storage_;
+  const ServerConfig& config_;
   ClockFn clock_;
   LogFn log_;
 

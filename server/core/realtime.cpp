@@ -82,6 +82,33 @@ bool Exists(StorageTxn& txn, const std::string& path) {
   return any;
 }
 
+// The (node, child) pairs that a write at `path` adds: from the first missing node on the way
+// down, every one below.
+std::vector<std::pair<std::string, std::string>> AddedAlong(StorageTxn& txn, const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> fresh;
+  std::string node;
+  std::string_view rest = path;
+  bool missing = false;
+  while (!rest.empty()) {
+    auto slash = rest.find('/');
+    std::string seg(rest.substr(0, slash));
+    std::string child = Join(node, seg);
+    if (missing || !Exists(txn, child)) {
+      missing = true;
+      fresh.emplace_back(node, seg);
+    }
+    node = child;
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+  }
+  return fresh;
+}
+
+// A node with children cannot also be a value: ancestors of `path` that were leaves go.
+void EraseAncestorLeaves(StorageTxn& txn, const std::string& path) {
+  for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+    txn.Erase(kTree, path.substr(0, slash));
+}
+
 Json ReadTree(StorageTxn& txn, const std::string& path) {
   if (!path.empty())
     if (auto leaf = txn.Get(kTree, path)) return Json::parse(*leaf);
@@ -156,22 +183,8 @@ long long RealtimeDb::Write(const std::string& path, const Json& value) {
   Leaves(path, value, leaves, 0);
   std::vector<std::pair<std::string, std::string>> added;
   storage_.Transact([&](StorageTxn& txn) {
-    // Which nodes gain a child: from the first missing node on the way down, every one below.
-    std::string node;
-    std::string_view rest = path;
-    std::vector<std::pair<std::string, std::string>> fresh;
-    bool missing = false;
-    while (!rest.empty()) {
-      auto slash = rest.find('/');
-      std::string seg(rest.substr(0, slash));
-      std::string child = Join(node, seg);
-      if (missing || !Exists(txn, child)) {
-        missing = true;
-        fresh.emplace_back(node, seg);
-      }
-      node = child;
-      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    }
+    std::vector<std::pair<std::string, std::string>> fresh = AddedAlong(txn, path);
+    bool missing = !fresh.empty();
     std::set<std::string> before_children;
     if (!missing && value.is_object()) {
       Json old = ReadTree(txn, path);
@@ -179,14 +192,7 @@ long long RealtimeDb::Write(const std::string& path, const Json& value) {
         for (auto& [k, v] : old.items()) before_children.insert(k);
     }
     // Replace the node: ancestors that were leaves, the node, its subtree.
-    std::string up;
-    for (std::string_view r = path; !r.empty();) {
-      auto slash = r.find('/');
-      up = Join(up, r.substr(0, slash));
-      if (slash == std::string_view::npos) break;
-      txn.Erase(kTree, up);
-      r = r.substr(slash + 1);
-    }
+    EraseAncestorLeaves(txn, path);
     txn.Erase(kTree, path);
     txn.EraseRange(kTree, path + "/", PrefixEnd(path + "/"));
     for (auto& [k, v] : leaves) txn.Put(kTree, k, v);
@@ -293,7 +299,7 @@ Reply RealtimeDb::Increment(const Caller&, const Json& body) {
     const Json delta = body.value("delta", Json());
     if (!delta.is_number()) Fail(400, "\"delta\" is not a number");
     Json result;
-    bool created = false;
+    std::vector<std::pair<std::string, std::string>> added;
     storage_.Transact([&](StorageTxn& txn) {
       auto leaf = txn.Get(kTree, path);
       Json cur = leaf ? Json::parse(*leaf) : Json(0);
@@ -303,24 +309,13 @@ Reply RealtimeDb::Increment(const Caller&, const Json& body) {
         result = cur.get<long long>() + delta.get<long long>();
       else
         result = cur.get<double>() + delta.get<double>();
-      created = !leaf;
-      if (created) {
-        // Ancestors that were leaves give way, as in a set.
-        std::string up;
-        for (std::string_view r = path; !r.empty();) {
-          auto slash = r.find('/');
-          if (slash == std::string_view::npos) break;
-          up = Join(up, r.substr(0, slash));
-          txn.Erase(kTree, up);
-          r = r.substr(slash + 1);
-        }
+      if (!leaf) {
+        added = AddedAlong(txn, path);
+        EraseAncestorLeaves(txn, path);  // as in a set
       }
       txn.Put(kTree, path, result.dump());
       return true;
     });
-    std::vector<std::pair<std::string, std::string>> added;
-    if (created) added.emplace_back(path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/')),
-                                    path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
     Publish(added);
     return JsonReply(200, Json{{"status", "success"}, {"value", result}});
   });

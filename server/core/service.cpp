@@ -28,7 +28,7 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       clock_(std::move(clock)),
       log_(std::move(log)),
       accounts_(*storage_, config_, clock_),
-      documents_(*storage_, clock_, log_),
+      documents_(*storage_, config_, clock_, log_),
       realtime_(*storage_, clock_) {}
 
 Backend::~Backend() { StopWaiting(); }
@@ -58,6 +58,9 @@ Reply Backend::Handle(const Request& request, std::string* who) {
       return accounts_.Handle(path, ParseForm(request.body), caller);
     }
     return HandleJson(request.path, request, caller);
+  } catch (const Json::exception&) {
+    // A value of the wrong type where the request's shape wants another.
+    return ErrorReply(400, "malformed request");
   } catch (const std::exception& e) {
     if (log_) log_(std::string("backend: internal error: ") + e.what());
     return ErrorReply(500, "internal error");

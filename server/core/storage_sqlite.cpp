@@ -79,24 +79,28 @@ class SqliteStorage final : public Storage, private StorageTxn {
     rscan_open_ = std::make_unique<Statement>(db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 ORDER BY key DESC");
     erase_range_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key>=?2 AND key<?3");
     erase_open_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key>=?2");
+    begin_ = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
+    commit_ = std::make_unique<Statement>(db_, "COMMIT");
+    rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
   }
   ~SqliteStorage() override {
     get_.reset(), put_.reset(), erase_.reset(), scan_.reset(), scan_open_.reset(), rscan_.reset(),
-        rscan_open_.reset(), erase_range_.reset(), erase_open_.reset();
+        rscan_open_.reset(), erase_range_.reset(), erase_open_.reset(), begin_.reset(), commit_.reset(),
+        rollback_.reset();
     sqlite3_close(db_);
   }
 
   bool Transact(const std::function<bool(StorageTxn&)>& work) override {
     std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
+    Step(*begin_);
     bool commit = false;
     try {
       commit = work(*this);
     } catch (...) {
-      Exec("ROLLBACK");
+      Step(*rollback_);
       throw;
     }
-    Exec(commit ? "COMMIT" : "ROLLBACK");
+    Step(commit ? *commit_ : *rollback_);
     return commit;
   }
 
@@ -140,6 +144,11 @@ class SqliteStorage final : public Storage, private StorageTxn {
       throw std::runtime_error(std::string("sqlite ") + sql + ": " + why);
     }
   }
+  void Step(Statement& st) {
+    int rc = sqlite3_step(st.Bind({}));
+    sqlite3_reset(st.get());
+    Check(rc);
+  }
   void Check(int rc) {
     if (rc != SQLITE_DONE && rc != SQLITE_ROW && rc != SQLITE_OK)
       throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
@@ -147,7 +156,8 @@ class SqliteStorage final : public Storage, private StorageTxn {
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
-  std::unique_ptr<Statement> get_, put_, erase_, scan_, scan_open_, rscan_, rscan_open_, erase_range_, erase_open_;
+  std::unique_ptr<Statement> get_, put_, erase_, scan_, scan_open_, rscan_, rscan_open_, erase_range_, erase_open_,
+      begin_, commit_, rollback_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "server/http/http_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,12 @@ HttpServer::HttpServer(Backend& backend, LogFn log, int threads)
     : backend_(backend), log_(std::move(log)), server_(std::make_unique<httplib::Server>()) {
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   server_->set_payload_max_length(1 << 20);
+  server_->set_tcp_nodelay(true);
+  // Remember the listening socket: its backlog is raised after binding (the library's is 5).
+  server_->set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listen_socket_ = sock;
+  });
   server_->set_keep_alive_max_count(100000);
   server_->set_read_timeout(30, 0);
   server_->set_write_timeout(30, 0);
@@ -53,8 +60,10 @@ HttpServer::HttpServer(Backend& backend, LogFn log, int threads)
 HttpServer::~HttpServer() { Stop(); }
 
 int HttpServer::Bind(const std::string& host, int port) {
-  if (port == 0) return server_->bind_to_any_port(host);
-  return server_->bind_to_port(host, port) ? port : -1;
+  int bound = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+  // Many clients connecting at once would otherwise wait for SYN retries.
+  if (bound > 0 && listen_socket_ >= 0) ::listen(listen_socket_, SOMAXCONN);
+  return bound;
 }
 
 bool HttpServer::Run() { return server_->listen_after_bind(); }

@@ -27,6 +27,7 @@ class HttpServer {
   Backend& backend_;
   LogFn log_;
   std::unique_ptr<httplib::Server> server_;
+  int listen_socket_ = -1;
 };
 
 }  // namespace srv

@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
+#include "foundation/sound.h"
+#include "foundation/values.h"
 #include "game/board/game_configuration.h"
 #include "game/board/level_info.h"
 #include "game/board/level_system.h"
@@ -122,3 +128,70 @@ TEST_F(ContentTest, EveryShippedLevelLoads) {
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->AvailableColors, second->AvailableColors);
 }
+
+namespace {
+
+// The sound names named in the game's play and stop calls, read from its sources.
+std::set<std::string> SoundNamesInSources() {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(PELLMORA_ASSET_DIR).parent_path();
+  const char* const calls[] = {"BoardSound::Play(", "PlaySoundFx(", "PlayMusicFx(", "StopSoundFx(", "StopAllSoundFx(",
+                                "HasSound("};
+  std::set<std::string> names;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string top = fs::relative(it->path(), root).begin()->string();
+    if (it->is_directory() && (top == "build" || top == "tests" || top == "bench" || top[0] == '.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string ext = it->path().extension().string();
+    if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    std::ifstream in(it->path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    for (const char* call : calls) {
+      for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
+        // The quoted words up to the end of the statement: the names it may play.
+        const std::string statement = source.substr(at, source.find(';', at) - at);
+        for (size_t open = statement.find('"'); open != std::string::npos;) {
+          size_t close = statement.find('"', open + 1);
+          if (close == std::string::npos) break;
+          std::string word = statement.substr(open + 1, close - open - 1);
+          auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+          if (!word.empty() && std::all_of(word.begin(), word.end(), isNameChar)) names.insert(word);
+          open = statement.find('"', close + 1);
+        }
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST_F(ContentTest, EverySoundTheGamePlaysHasAClip) {
+  std::set<std::string> clips;
+  for (const auto& info : PellmoraKit::SoundCollection::Load("Sounds/Collections/Game").audioInfos)
+    clips.insert(info.sound->name());
+
+  // The names of the board, the launcher and skills, the popups, the reward screens and the gacha.
+  std::set<std::string> names = {
+      "Absorb",        "Bgm",         "Bomb",           "BombHorizontal", "BoostUp",    "Bubble",
+      "Bump",          "Buy",         "Cloud",          "Coin",           "CoinsPopButton", "ColorBomb",
+      "Concentrate",   "Eat",         "Energy",         "Explode",        "ForestAmbient",  "GrassLong",
+      "GrassShort",    "Ice",         "LandMine",       "Leaf",           "LevelComplete",  "LevelUp",
+      "NuclearBomb",   "PiggyAbsorb", "PopupClose",     "PopupOpen",      "ReachedGoal",    "Recover",
+      "Release",       "RouletteStart", "Scratch",      "Shoot",          "SmokeBomb",      "Spike",
+      "StarProgressBar", "StatusDown", "Sticky",        "Stone",          "Void",           "Warp",
+      "Win"};
+  for (const auto& character : Values::CharacterNames()) names.insert(character + "Skill");
+  // And whatever the code itself names.
+  const std::set<std::string> played = SoundNamesInSources();
+  EXPECT_TRUE(played.count("Bubble") && played.count("SmokeBomb") && played.count("NuclearBomb"))
+      << "the source scan found " << played.size() << " names";
+  names.insert(played.begin(), played.end());
+
+  for (const auto& name : names) EXPECT_TRUE(clips.count(name)) << "no clip for the sound " << name;
+}
+

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
@@ -15,6 +16,7 @@ class FreeLivesTest : public ::testing::Test {
     pf::Log::SetQuiet(true);
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   }
+  void TearDown() override { BalanceConfig::Current() = shipped; }
   int64_t Now() { return runner.clock().NowUnixMillis(); }
   void StoreDue(int64_t secondsFromNow) {
     PlayerPrefs::SetString("next_life_time", CheckForFreeLives::EncodeMoment(Now() + secondsFromNow * 1000));
@@ -24,6 +26,7 @@ class FreeLivesTest : public ::testing::Test {
     lives->onCountdownFinished.Add([this](int n) { finished.push_back(n); });
     return lives;
   }
+  const BalanceConfig shipped = BalanceConfig::Current();
   pf::HeadlessRunner runner{1, 0.25};
   std::vector<int> finished;
 };
@@ -50,7 +53,7 @@ TEST_F(FreeLivesTest, LosingALifeStartsTheCountdownAndItsEndAddsOne) {
 
   lives->StopCountdown();
   finished.clear();
-  lives->TimeToNextLife = 3;
+  BalanceConfig::Current().TimeToNextLife = 3;
   lives->StartCountdown(3);
   runner.StepSeconds(3.1);
   EXPECT_EQ(finished, (std::vector<int>{4, 5}));  // the countdown ends, then the life fills up
@@ -103,6 +106,20 @@ TEST_F(FreeLivesTest, QuittingDuringALevelCostsALife) {
   runner.engine().Quit();
   EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 4);
   EXPECT_TRUE(lives->isRunningCountdown);
+}
+
+TEST(FreeLivesCountdownTest, TheExcessOfEachSecondCarriesOver) {
+  pf::Log::SetQuiet(true);
+  PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  pf::HeadlessRunner runner{1, 0.3125};  // frames that don't divide a second
+  PlayerPrefs::SetInt("num_lives", 2);
+  auto* lives = pf::GameObject::Create("Lives")->AddComponent<CheckForFreeLives>();
+  lives->StartCountdown(100);
+  runner.Step(16);  // 5 s
+  EXPECT_EQ(lives->timeSpan, 95);
+  runner.Step(32);  // 15 s
+  EXPECT_EQ(lives->timeSpan, 85);
+  EXPECT_EQ(lives->accTime, 0);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "economy/balances.h"
+#include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "economy/reward.h"
 #include "online/orvik_stat.h"
@@ -93,13 +95,53 @@ TEST_F(ItemManagerTest, PurchaseTakesThePriceOrAsksForTheShop) {
   EXPECT_TRUE(pf::Log::Contains("Purchase button on click Coin : 300"));
 }
 
+TEST_F(ItemManagerTest, ANewPlayersBalancesReadTheSameOnEveryPath) {
+  // Numbers unlike the shipped ones, to show that every path takes them from the one record.
+  const BalanceConfig shipped = BalanceConfig::Current();
+  BalanceConfig::Current() = {/*InitialCoins=*/300, /*MaxLives=*/7, /*TimeToNextLife=*/60, /*LivesRefillCost=*/12};
+  struct Case {
+    const char* label;
+    std::function<void(ItemManager&)> act;
+    int coins, diamonds, lives;  // what the readers give afterwards
+  };
+  auto buy = [](EntityType kind, int cost) {
+    return [kind, cost](ItemManager& m) { m.PurchaseButtonOnClick(nullptr, kind, cost, {}, {}); };
+  };
+  const Case cases[] = {
+      {"nothing done", [](ItemManager&) {}, 300, 0, 7},
+      {"one life granted", [](ItemManager& m) { m.GetEntityReward(EntityType::Heart, 1, -1, ""); }, 300, 0, 8},
+      {"a life reward", [](ItemManager&) { HeartReward(2).GainReward(1); }, 300, 0, 9},
+      {"coins granted", [](ItemManager& m) { m.GetEntityReward(EntityType::Coin, 15, -1, ""); }, 315, 0, 7},
+      {"a coin reward", [](ItemManager&) { CoinReward(10).GainReward(1); }, 310, 0, 7},
+      {"diamonds granted", [](ItemManager& m) { m.AddDiamonds(4); }, 300, 4, 7},
+      {"lives spent", buy(EntityType::Heart, 2), 300, 0, 5},
+      {"coins spent", buy(EntityType::Coin, 120), 180, 0, 7},
+      {"more coins than a new player has", buy(EntityType::Coin, 301), 300, 0, 7},
+      {"more lives than a new player has", buy(EntityType::Heart, 8), 300, 0, 7},
+      {"one life lost", [](ItemManager&) { LivesSystem::Instance().RemoveLife(); }, 300, 0, 6},
+      {"refilled life", [](ItemManager&) { LivesSystem::Instance().AddOneLife(); }, 300, 0, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    PlayerPrefs::DeleteAll();
+    c.act(*manager);
+    EXPECT_EQ(manager->GetCoinNum(), c.coins);
+    EXPECT_EQ(manager->GetDiamondNum(), c.diamonds);
+    EXPECT_EQ(manager->GetLiveNum(), c.lives);
+    // What was stored agrees with what was read.
+    EXPECT_EQ(PlayerPrefs::GetInt("num_coins", c.coins), c.coins);
+    EXPECT_EQ(PlayerPrefs::GetInt("num_lives", c.lives), c.lives);
+  }
+  BalanceConfig::Current() = shipped;
+}
+
 TEST_F(ItemManagerTest, GrantsOfEveryKind) {
   std::vector<int> coinEvents;
   auto id = CoinsSystem::Instance().onCoinsUpdated.Add([&](int n) { coinEvents.push_back(n); });
   manager->GetEntityReward(EntityType::Coin, 15, -1, "");  // a missing balance starts at the initial coins
   CoinsSystem::Instance().onCoinsUpdated.Remove(id);
-  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), CoinsSystem::Instance().InitialCoins + 15);
-  EXPECT_EQ(coinEvents, std::vector<int>{CoinsSystem::Instance().InitialCoins + 15});
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), BalanceConfig::Current().InitialCoins + 15);
+  EXPECT_EQ(coinEvents, std::vector<int>{BalanceConfig::Current().InitialCoins + 15});
 
   manager->GetIapReward(IapPack::IapReward(EntityType::Gem, -1, 3));
   EXPECT_EQ(manager->GetDiamondNum(), 3);
@@ -229,9 +271,9 @@ TEST_F(ItemManagerTest, UsingItems) {
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "no item with id : 42"));
   EXPECT_EQ(FileText(), before);
 
-  EXPECT_EQ(manager->GetPurchaseLimit(EntityType::Coin, 100), 0);
-  PlayerPrefs::SetInt("num_coins", 250);
-  EXPECT_EQ(manager->GetPurchaseLimit(EntityType::Coin, 100), 2);
+  EXPECT_EQ(manager->GetPurchaseLimit(EntityType::Coin, 100), 2);  // a new player's 200 coins
+  PlayerPrefs::SetInt("num_coins", 350);
+  EXPECT_EQ(manager->GetPurchaseLimit(EntityType::Coin, 100), 3);
   EXPECT_EQ(manager->GetPurchaseLimit(EntityType::Coin, 0), 0);
 }
 
@@ -282,6 +324,19 @@ TEST(IapRewardTest, ReadsKindsByNumberOrName) {
   EXPECT_FALSE(IapPack::IapReward::FromJson(pf::Json::parse(R"({"amount":"many"})")));
   auto back = IapPack::IapReward::FromJson(pf::Json::parse(byNumber->ToJson().dump()));
   EXPECT_EQ(back, byNumber);
+}
+
+// The stored names of the balances are the on-device format of every player's progress.
+TEST(EconomyKeysTest, BalancesAreStoredUnderTheirGoldenNames) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {CoinsSystem::KEY, "num_coins"},
+      {DiamondsSystem::KEY, "num_diamonds"},
+      {LivesSystem::KEY, "num_lives"},
+      {CheckForFreeLives::NEXT_LIFE_TIME, "next_life_time"},
+      {ItemManager::BoosterEntryName(0), "num_boosters_0"},
+      {ItemManager::BoosterEntryName(3), "num_boosters_3"},
+  };
+  for (const auto& [actual, golden] : names) EXPECT_EQ(actual, golden);
 }
 
 }  // namespace

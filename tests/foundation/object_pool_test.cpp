@@ -85,6 +85,26 @@ TEST_F(ObjectPoolTest, ReturnsAreIdempotentAndForeignObjectsAreLeftAlone) {
   EXPECT_EQ(pool->IdleCount(), 3u);
 }
 
+TEST_F(ObjectPoolTest, PooledRefHoldsOneLifeOfACopy) {
+  auto* single = MakePool("Single", 0);
+  auto* copy = single->GetObject();
+  PooledRef<pf::GameObject> first(copy);
+  EXPECT_EQ(first.Get(), copy);
+  single->ReturnObject(copy);
+  EXPECT_FALSE(first);
+  // Lent out again: the same object, a new life.
+  ASSERT_EQ(single->GetObject(), copy);
+  PooledRef<pf::GameObject> second(copy);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(second.Get(), copy);
+  // An object of no pool lives until it is destroyed.
+  auto* plain = pf::GameObject::Create("Plain");
+  PooledRef<pf::GameObject> loose(plain);
+  EXPECT_EQ(loose.Get(), plain);
+  pf::DestroyImmediate(plain);
+  EXPECT_FALSE(loose);
+}
+
 TEST_F(ObjectPoolTest, LentCopyGoesBackUnderThePoolAndResetReclaimsIt) {
   pool->Initialize();
   auto* bubble = pf::GameObject::Create("Bubble");

@@ -127,6 +127,20 @@ TEST_F(SoundTest, MusicIsNotRestartedAndMutingKeepsItsPlace) {
   EXPECT_TRUE(second->Source()->mute());
 }
 
+TEST_F(SoundTest, ANameWithoutAClipIsLoggedOnce) {
+  SoundPlayer::PlaySoundFx("Absorb");
+  SoundPlayer::PlaySoundFx("Absorb", 3);
+  SoundPlayer::PlayMusicFx("Absorb");
+  SoundPlayer::PlaySoundFx("Warp");
+  EXPECT_TRUE(Shown().empty());
+  int lines = 0;
+  for (const auto& line : pf::Log::Captured())
+    if (line.text.find("no sound named") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 2);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "no sound named Absorb"));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "no sound named Warp"));
+}
+
 TEST_F(SoundTest, ThePlayerFollowsTheSceneSoundSystem) {
   pf::Destroy(system->gameObject());
   runner.Step();

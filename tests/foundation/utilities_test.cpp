@@ -214,4 +214,35 @@ TEST(UtilitiesTest, SubjectNotifiesEachAttachmentAndToleratesChangesWhileNotifyi
   EXPECT_EQ(subject.Observers().size(), 2u);
 }
 
+TEST(UtilitiesTest, SubjectSkipsAnObserverThatAnotherOneDetachedAndDeleted) {
+  struct Watcher : IObserver<int> {
+    Subject<int>* subject = nullptr;
+    Watcher** victim = nullptr;  // detached and deleted by this one
+    int calls = 0;
+    void Update(int) override {
+      ++calls;
+      if (victim && *victim) {
+        subject->Detach(*victim);
+        delete *victim;
+        *victim = nullptr;
+      }
+    }
+  };
+  Subject<int> subject;
+  Watcher* doomed = new Watcher;
+  Watcher killer, late;
+  killer.subject = &subject;
+  killer.victim = &doomed;
+  subject.Attach(&killer);
+  subject.Attach(doomed);
+  subject.Attach(&late);
+  subject.Notify(1);  // under ASan a call into the deleted watcher fails here
+  EXPECT_EQ(doomed, nullptr);
+  EXPECT_EQ(killer.calls, 1);
+  EXPECT_EQ(late.calls, 1);
+  EXPECT_EQ(subject.Observers(), (std::vector<IObserver<int>*>{&killer, &late}));
+  subject.Notify(1);
+  EXPECT_EQ(late.calls, 2);
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -570,6 +572,91 @@ TEST_F(OrvikStatReplyTest, GameRecordsGoUnderTheirOwnGamePlay) {
   stat->SendGameEnd(0, 0, 8, 0, 0);  // that play has no id: never filed under 77
   ASSERT_TRUE(StepUntilReal(runner, [&] { return ids().size() == 3; }));
   EXPECT_EQ(ids()[2], "0");
+}
+
+// Holds each game-play request until the test answers it; everything else gets 200 "{}".
+class HeldPlays : public pf::cloud::Transport {
+ public:
+  Reply Exchange(const Request& r) override {
+    std::unique_lock lock(mutex);
+    if (r.path.find("/add_game_play") == std::string::npos) {
+      if (r.path.find("/add_game_record") != std::string::npos) {
+        Fields form = pf::cloud::ParseForm(r.body);
+        records.push_back({form[3].second, form[0].second});
+      }
+      return ::Answer(200, "{}");
+    }
+    int index = plays++;
+    changed.notify_all();
+    changed.wait(lock, [&] { return answers.count(index) || stopped; });
+    return ::Answer(200, stopped ? "" : answers[index]);
+  }
+  void Interrupt() override {
+    std::lock_guard lock(mutex);
+    stopped = true;
+    changed.notify_all();
+  }
+  std::string Describe() const override { return "held plays"; }
+  void AnswerPlay(int index, const std::string& body) {
+    std::lock_guard lock(mutex);
+    answers[index] = body;
+    changed.notify_all();
+  }
+  using Filed = std::vector<std::pair<std::string, std::string>>;  // level value, game id
+  Filed Records() {
+    std::lock_guard lock(mutex);
+    return records;
+  }
+  int Plays() {
+    std::lock_guard lock(mutex);
+    return plays;
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<int, std::string> answers;
+  Filed records;
+  int plays = 0;
+  bool stopped = false;
+};
+
+class OrvikStatGamePlayTest : public OrvikStatBase, public ::testing::Test {};
+
+TEST_F(OrvikStatGamePlayTest, EachRecordGoesUnderItsOwnStartWhenStartsOverlap) {
+  auto held = std::make_shared<HeldPlays>();
+  OrvikStat* stat = Fresh(held);
+  stat->country = OrvikStat::Country::JP;
+  stat->uid = "uid=5:aa";
+  using Filed = HeldPlays::Filed;
+  auto until = [&](const Filed& expected) {
+    EXPECT_TRUE(StepUntilReal(runner, [&] { return held->Records() == expected; })) << held->Records().size();
+  };
+
+  stat->SendGameStart();  // play 0
+  stat->SendGameEnd(0, 0, 1, 0, 0);
+  stat->SendGameStart();  // play 1, a replay before the first reply
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return held->Plays() == 2; }));
+  held->AnswerPlay(0, R"({"game_id": 11})");
+  until({{"1", "11"}});
+  stat->SendGameEnd(0, 0, 2, 0, 0);  // the second game's record waits for its own id
+  StepFor(runner, 0.1);
+  EXPECT_EQ(held->Records(), (Filed{{"1", "11"}}));
+  held->AnswerPlay(1, R"({"game_id": 12})");
+  until({{"1", "11"}, {"2", "12"}});
+  EXPECT_EQ(stat->game_id, 12);
+
+  // Replies in the other order.
+  stat->SendGameStart();  // play 2
+  stat->SendGameEnd(0, 0, 3, 0, 0);
+  stat->SendGameStart();  // play 3
+  stat->SendGameEnd(0, 0, 4, 0, 0);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return held->Plays() == 4; }));
+  held->AnswerPlay(3, R"({"game_id": 14})");
+  until({{"1", "11"}, {"2", "12"}, {"4", "14"}});
+  held->AnswerPlay(2, R"({"game_id": 13})");
+  until({{"1", "11"}, {"2", "12"}, {"4", "14"}, {"3", "13"}});
+  EXPECT_EQ(stat->game_id, 14);  // the last play started
 }
 
 TEST(OrvikStatFormatTest, PriceTextAndPurchaseProgress) {

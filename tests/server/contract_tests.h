@@ -82,8 +82,11 @@ TEST(BackendContract, UpdatesFollowDottedPathsArraysAndServerTime) {
   ASSERT_TRUE(dict["7"].contains("timestamp"));
   EXPECT_GT(dict["7"]["timestamp"]["seconds"].get<long long>(), 1'600'000'000);
   EXPECT_EQ(f["Profile"]["map"]["Level"]["map"]["Max"], Int(3));
-  // Malformed values are refused before anything is written.
+  // Malformed writes are refused before anything is written.
   Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"Bad", 5}}}}}), 400);
+  Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", Json::object()}, {"merge", "yes"}}}), 400);
+  Commit(t, a, Json::array({UpdateWrite(mine, {{"GiftSentUids", {{"arrayUnion", Str("x")}}}})}), 400);
+  Commit(t, a, Json::array({SetWrite(mine + "/odd", Json::object())}), 400);
   EXPECT_EQ(GetDoc(t, a, mine)["fields"]["GiftSentUids"], Arr({Str("2")}));
 }
 
@@ -128,6 +131,22 @@ TEST(BackendContract, QueriesOrderLimitAndPage) {
   for (auto& id : Ids(prefix)) EXPECT_EQ(id.rfind(players[0].uid.substr(0, players[0].uid.size() - 1), 0), 0u);
 }
 
+namespace contract {
+
+inline Json Reward(const std::string& type, long long id, long long amount) {
+  return {{"map", {{"rewardType", Str(type)}, {"id", Int(id)}, {"amount", Int(amount)}}}};
+}
+
+// A mail as the invitation handler writes it.
+inline Json AddMail(const std::string& user, const Json& rewards) {
+  Json text = {{"map", {{"English", Str("Thanks")}, {"Japanese", Str("Thanks")}, {"Chinese", Str("Thanks")}}}};
+  Json fields = {{"Title", text}, {"ShortDescription", text}, {"Description", text}, {"Rewards", rewards},
+                 {"Date", Timestamp(1800000000)}, {"IsRead", {{"boolean", false}}}, {"IsClaimed", {{"boolean", false}}}};
+  return Json::array({{{"op", "add"}, {"collection", user + "/mails"}, {"fields", fields}}});
+}
+
+}  // namespace contract
+
 TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
   using namespace contract;
   Transport t = ContractTransport();
@@ -152,7 +171,10 @@ TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
       {"another field", update({{"LastOnlineTime", {{"serverTimestamp", true}}}}), 403},
       {"a whole-document write", Json::array({{{"op", "set"}, {"path", mine}, {"fields", Json::object()}}}), 403},
       {"a delete", Json::array({{{"op", "delete"}, {"path", mine}}}), 403},
-      {"a mail to me", Json::array({{{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("x")}}}}}), 200},
+      {"an invitation mail to me", AddMail(mine, Arr({Reward("Gem", -1, 50)})), 200},
+      {"a mail of other rewards", AddMail(mine, Arr({Reward("Gem", -1, 5000)})), 403},
+      {"a mail of two rewards", AddMail(mine, Arr({Reward("Gem", -1, 50), Reward("Gem", -1, 50)})), 403},
+      {"a mail of a bare title", Json::array({{{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("x")}}}}}), 403},
       {"a document elsewhere", Json::array({{{"op", "set"}, {"path", "elsewhere/doc"}, {"fields", Json::object()}}}), 403},
   };
   for (auto& c : cases) {
@@ -225,6 +247,11 @@ TEST(BackendContract, RealtimeTreePushOrderAndChildListener) {
   EXPECT_EQ(post(b, "/rtdb/get", {{"path", root}})["value"], (Json{{"meta", {{"title", "hi"}, {"n", 2}}}}));
   post(a, "/rtdb/set", {{"path", root + "/meta/n"}, {"value", nullptr}});
   EXPECT_EQ(post(b, "/rtdb/get", {{"path", root + "/meta"}})["value"], (Json{{"title", "hi"}}));
+  // A value under a former leaf replaces it.
+  post(a, "/rtdb/set", {{"path", root + "/leaf"}, {"value", 5}});
+  post(a, "/rtdb/increment", {{"path", root + "/leaf/count"}, {"delta", 2}});
+  EXPECT_EQ(post(b, "/rtdb/get", {{"path", root + "/leaf"}})["value"], (Json{{"count", 2}}));
+  post(a, "/rtdb/increment", {{"path", root + "/leaf"}, {"delta", 1}}, 409);
   post(a, "/rtdb/set", {{"path", ""}, {"value", 1}}, 403);
   post(a, "/rtdb/set", {{"path", root + "/bad.key"}, {"value", 1}}, 400);
 
@@ -443,4 +470,36 @@ TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
   Player us = Register(t, "com.t.us");
   win(us, "0", "1");
   EXPECT_EQ(board(a, 0, 0)["leaders"].size(), 2u);
+}
+
+TEST(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t), b = Register(t);
+  std::string level = "t" + srv::RandomHex(4) + "_level_stats/level_12";
+  auto entry = [](const std::string& uid, long long score) {
+    return Json{{"map", {{"Uid", Str(uid)}, {"CharacterName", Str("Mo")}, {"CharacterLevel", Int(3)},
+                         {"SkillLevel", Int(1)}, {"Score", Int(score)}, {"OperationNum", Int(20)}}}};
+  };
+  auto lists = [](Json scores) { return Json{{"ScoreDatas", scores}, {"OperationDatas", Arr({})}}; };
+  struct Case {
+    const char* what;
+    const Player& who;
+    Json fields;
+    int status;
+  } cases[] = {
+      {"a first result", a, lists(Arr({entry(a.uid, 100)})), 200},
+      {"another player's result kept beside its own", b, lists(Arr({entry(b.uid, 200), entry(a.uid, 100)})), 200},
+      {"a result made up for someone else", b, lists(Arr({entry(b.uid, 200), entry("999", 900)})), 403},
+      {"an entry changed for someone else", b, lists(Arr({entry(b.uid, 200), entry(a.uid, 5)})), 403},
+      {"more than three entries", a, lists(Arr({entry(a.uid, 1), entry(a.uid, 2), entry(a.uid, 3), entry(a.uid, 4)})), 403},
+      {"a field of the wrong type", a, {{"ScoreDatas", Arr({Str("x")})}}, 403},
+      {"another field", a, {{"Coins", Int(1)}}, 403},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Commit(t, c.who, Json::array({SetWrite(level, c.fields)}), c.status);
+  }
+  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(b.uid, 200), entry(a.uid, 100)}));
+  Commit(t, a, Json::array({{{"op", "delete"}, {"path", level}}}), 403);
 }

@@ -107,7 +107,7 @@ class BaseScreen : public Panel {
 template <class T>
 T* BaseScreen::OpenPopup(const std::string& popupName, std::function<void(T*)> onOpened,
                          std::function<void()> callback, const PopupPrefab& preloadPrefabObj, bool checkWifi) {
-  pf::Log::Info("open popup!");
+  pf::Log::Debug("open popup!");
   if (checkWifi && !ScreenServices::InternetReachable()) {
     OpenNetworkErrorAlert(std::move(callback));
     return nullptr;

@@ -99,7 +99,7 @@ bool ProgressBar::CheckRange(const char* operation, const Callback& callback) {
 float SegmentedProgressBar::GetProgressRatio(float progress) {
   if (!isEvenlyDistributed || segments.empty()) return ProgressBar::GetProgressRatio(progress);
   if (progress >= maximum) return 1;
-  pf::Log::Info("start calculate seg ratio");
+  pf::Log::Debug("start calculate seg ratio");
   const float n = static_cast<float>(segments.size());
   for (size_t i = 0; i < segments.size(); ++i) {
     if (segments[i] < progress) continue;

@@ -313,6 +313,16 @@ TEST_F(LevelDataTest, MapLocksFollowMapsAndWorlds) {
   pf::Log::ClearCaptured();
   EXPECT_FALSE(config.IsBlockedByMapLock(101));  // map 5 opens a world
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "pass map lock since its the beginning of the world!"));
+  // A configuration built in code leaves the sizes at 0: no maps, so no locks; no worlds, so
+  // only the first map opens one.
+  GameConfiguration unsized;
+  for (int level : {1, 2, 21, 101}) {
+    EXPECT_EQ(unsized.GetMapLockIdx(level), -1) << level;
+    EXPECT_FALSE(unsized.IsBlockedByMapLock(level)) << level;
+  }
+  unsized.LevelNumPerMap = 20;
+  EXPECT_EQ(unsized.GetMapLockIdx(41), 1);
+  EXPECT_TRUE(unsized.IsBlockedByMapLock(41));  // map 2 opens no world; lock 1 is not open
   GameConfiguration::SetRemoteFlagReader(nullptr);
 
   config.timedEntries = {{"AreaPack", 2880}};

@@ -267,6 +267,28 @@ TEST(AccountTest, TimedBlockersActAtEveryThirdRoundEndAndFactoryFlightsHoldTheRo
   EXPECT_EQ(static_cast<TimedBlockerBubble*>(scene.level->GetTile(2, 0))->roundCount, 1);
 }
 
+TEST(AccountTest, CoverLentOutAgainBeforeItsRemovalStepStaysOnItsNewBubble) {
+  // The shot touches the smoke bomb and pops three reds, the cloud-covered one last: its cloud
+  // goes back to its pool with it, and the bomb's round-end step, a frame later, hands that
+  // cloud to a blue bubble near the bomb before the removal step of the old cloud runs.
+  BoardScene scene;
+  scene.Load(R"(Blue SmokeBomb Red Red+Cloud Green
+                  Blue . . .)");
+  AddRedGoal(scene, 99);
+  scene.ShootInto(ColorBubbleType::Red, 1, 1);
+  ASSERT_TRUE(scene.Settle());
+  int clouds = 0;
+  for (auto [r, c] : {std::pair{0, 0}, std::pair{1, 0}}) {
+    auto* blue = As<ColorBubble>(scene.level->GetTile(r, c));
+    ASSERT_NE(blue, nullptr);
+    ASSERT_EQ(blue->CoverType, PellmoraKit::CoverType::Cloud) << r << "," << c;
+    pf::GameObject* cover = blue->CoverObject();
+    EXPECT_TRUE(cover && cover->activeSelf()) << r << "," << c;
+    clouds += cover && cover->activeSelf();
+  }
+  EXPECT_EQ(clouds, 2);
+}
+
 TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
   BoardScene scene;
   scene.Load("Red+Cloud Red+Ice Blue Blue");

@@ -67,6 +67,53 @@ TEST(BubbleKindsTest, NamesAndWhetherEachKindCanBeDestroyed) {
   EXPECT_TRUE(timed->IsDue());
 }
 
+TEST(BubbleKindsTest, KindTestsTakeExactlyTheirOwnClass) {
+  BoardScene scene;
+  BubblePool& p = *scene.pools;
+  // Each booster of the pools, asked as every booster class: only its own answers, and its
+  // family takes it.
+  std::vector<Bubble*> boosters;
+  for (int t = 0; t < EnumCount<BoosterBubbleType>(); ++t)
+    boosters.push_back(Take(p.GetBoosterBubblePool(static_cast<BoosterBubbleType>(t))));
+  std::vector<Bubble*> bought;
+  for (int t = 0; t < EnumCount<PurchasableBoosterBubbleType>(); ++t)
+    if (ObjectPool* pool = p.GetPurchasableBoosterBubblePool(static_cast<PurchasableBoosterBubbleType>(t)))
+      bought.push_back(Take(pool));
+  auto answers = [](Bubble* b) {
+    std::string out;
+    auto add = [&](const char* name, bool yes) {
+      if (yes) out += (out.empty() ? "" : " ") + std::string(name);
+    };
+    add("Booster", As<BoosterBubble>(b));
+    add("Bomb", As<BombBubble>(b));
+    add("HorizontalBomb", As<HorizontalBombBubble>(b));
+    add("ColorBomb", As<ColorBombBubble>(b));
+    add("EnergyFill", As<EnergyFillBubble>(b));
+    add("Treasure", As<BubbleTreasure>(b));
+    add("AddBubble", As<AddBubbleBooster>(b));
+    add("Purchasable", As<PurchasableBoosterBubble>(b));
+    add("CircleBomb", As<BombBoosterBubble>(b));
+    add("HorizontalBombBooster", As<HorizontalBombBoosterBubble>(b));
+    add("Rainbow", As<RainbowBoosterBubble>(b));
+    add("Blocker", As<BlockerBubble>(b));
+    add("Color", As<ColorBubble>(b));
+    return out;
+  };
+  const char* expected[] = {"Booster Bomb",      "Booster HorizontalBomb", "Booster ColorBomb",
+                            "Booster EnergyFill", "Booster Treasure",       "Booster AddBubble"};
+  ASSERT_EQ(boosters.size(), std::size(expected));
+  for (size_t i = 0; i < boosters.size(); ++i) EXPECT_EQ(answers(boosters[i]), expected[i]) << i;
+  std::vector<std::string> boughtAnswers;
+  for (Bubble* b : bought) boughtAnswers.push_back(answers(b));
+  EXPECT_EQ(boughtAnswers, (std::vector<std::string>{"Purchasable Rainbow", "Purchasable HorizontalBombBooster",
+                                                     "Purchasable CircleBomb"}));
+  // Blocker subclasses: a rock and a timed blocker are blockers, not each other.
+  Bubble* rock = Take(p.GetBlockerBubblePool(BlockerBubbleType::RockBubble));
+  Bubble* timed = Take(p.GetBlockerBubblePool(BlockerBubbleType::IceTimedBomb));
+  EXPECT_TRUE(As<BlockerBubble>(rock) && As<RockBubble>(rock) && !As<TimedBlockerBubble>(rock));
+  EXPECT_TRUE(As<BlockerBubble>(timed) && As<TimedBlockerBubble>(timed) && !As<RockBubble>(timed));
+}
+
 TEST(BubbleKindsTest, WhatEachBoosterExplosionTakes) {
   BoardScene scene;
   scene.Load(R"(Red Bomb Blue HorizontalBoosterBomb Green

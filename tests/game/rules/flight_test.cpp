@@ -107,6 +107,38 @@ TEST_F(FlightTest, BouncesOffBothEdgesThenStopsOnABoardBubbleOnce) {
   EXPECT_EQ(logic->HandOvers(), 1u);
 }
 
+TEST_F(FlightTest, OnlyABubbleHeadingIntoAnEdgeTurns) {
+  struct Case {
+    const char* name;
+    pf::Vec2 at, dir;
+    int turns;  // over ten steps
+  };
+  const Case cases[] = {
+      // Over the left edge already, heading back in: it keeps its way.
+      {"over the edge heading in", {-2.3f, 0}, {1, 1}, 0},
+      // Heading out at a shallow angle: it turns once, and the next steps, still over the
+      // edge, do not turn it back out.
+      {"shallow, still over the edge after turning", {-2.05f, 0}, {-0.02f, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    logic->isBounced = false;
+    TestBubble* shot = Place(c.at);
+    shot->Shoot(c.dir);
+    int turns = 0;
+    float dirX = shot->ShootDirection().x;
+    for (int step = 0; step < 10; ++step) {
+      runner.Step();
+      if (shot->ShootDirection().x != dirX) ++turns;
+      dirX = shot->ShootDirection().x;
+    }
+    EXPECT_EQ(turns, c.turns) << c.name;
+    EXPECT_GT(dirX, 0) << c.name;
+    EXPECT_EQ(logic->isBounced, c.turns > 0) << c.name;
+    pf::Destroy(shot->gameObject());
+    runner.Step();
+  }
+}
+
 TEST_F(FlightTest, ABubbleAndTheCeilingInOneStepHandOverOnce) {
   // The shot rises along x = 0 at 0.28 per step. In the step that takes it from y 4.6 to 4.88 it
   // starts to overlap a top-row bubble at (0.6, 4.9) and the ceiling, whose lowest point is

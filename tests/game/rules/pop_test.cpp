@@ -117,6 +117,101 @@ TEST(PopTest, ListPopsItsBubblesAStepApartSkipsOneAlreadyGoingAndEndsAfterTheLas
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
 }
 
+TEST(PopTest, ListIsPoppedRingByRingAroundTheShotWhateverItsOrder) {
+  BoardScene scene;
+  scene.Load(R"(Red  Blue Green Yellow Pink
+                  Blue Green Yellow Pink
+                Green Yellow Pink Red Blue
+                  Yellow Pink Red Blue
+                Pink Red Blue Green Yellow)");
+  scene.launcher.last = scene.level->GetTile(2, 2);
+  // Rings 0 to 2 around (2, 2), handed over from the bottom right.
+  const char* rings =
+      "2,2  1,1 1,2 3,1 3,2 2,1 2,3  1,0 1,3 3,0 3,3 0,1 0,3 4,1 4,3 4,2 0,2 2,0 2,4";
+  const std::string padded = std::string(" ") + rings + " ";
+  std::vector<Bubble*> list;
+  for (int r = 4; r >= 0; --r)
+    for (int c = scene.level->Width(r) - 1; c >= 0; --c)
+      if (padded.find(" " + std::to_string(r) + "," + std::to_string(c) + " ") != std::string::npos)
+        list.push_back(scene.level->GetTile(r, c));
+  ASSERT_EQ(list.size(), 19u);
+  Timeline t(scene);
+  scene.logic->OnNewRound();
+  scene.logic->DestroyTiles(list);
+  ASSERT_TRUE(scene.Settle());
+  std::string order;
+  for (size_t i = 0; i < t.popped.size(); ++i) order += (i == 0 ? "" : i == 1 || i == 7 ? "  " : " ") + t.popped[i].cell;
+  EXPECT_EQ(order, rings);
+}
+
+TEST(PopTest, BubblesBeyondTheRingLimitArePoppedLastWithAnError) {
+  BoardScene scene;
+  std::string row;
+  for (int c = 0; c < 24; ++c) row += c % 2 == 0 ? "Red " : "Blue ";
+  scene.Load(row);
+  Level& level = *scene.level;
+  scene.launcher.last = level.GetTile(0, 0);
+  Timeline t(scene);
+  scene.logic->OnNewRound();
+  // (0, 22) is 22 rings from the shot: counted in the list, so popped after the others.
+  scene.logic->DestroyTiles({level.GetTile(0, 22), level.GetTile(0, 2), level.GetTile(0, 0)});
+  ASSERT_TRUE(scene.Settle());
+  ASSERT_EQ(t.popped.size(), 3u);
+  EXPECT_EQ(t.popped[0].cell, "0,0");
+  EXPECT_EQ(t.popped[1].cell, "0,2");
+  EXPECT_EQ(t.popped[2].cell, "0,22");
+  EXPECT_EQ(level.GetTile(0, 22), nullptr);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "This should never happen. Aborting loop."));
+  EXPECT_EQ(Saved("destroyed_bubble_num"), 3);
+}
+
+TEST(PopTest, ListThatTakesABubbleAfterItsPoolLentItOutAgainLeavesTheNewOneAlone) {
+  // Two lists share the red at (0, 0). The first destroys it at 0.03 s; at 0.06 s the red at
+  // (0, 2) turns the void next to it red, with the copy just given back. The second list's step
+  // for (0, 0), due at 0.09 s, must not pop that new bubble.
+  BoardScene scene;
+  scene.Load("Red Blue Red Void Blue Blue");
+  Level& level = *scene.level;
+  Bubble* shared = level.GetTile(0, 0);
+  scene.logic->OnNewRound();
+  scene.logic->DestroyTiles({shared, level.GetTile(0, 2)}, {.simulateExplode = false});
+  scene.logic->DestroyTiles({level.GetTile(0, 1), level.GetTile(0, 4), level.GetTile(0, 5), shared}, {.simulateExplode = false});
+  ASSERT_TRUE(scene.Settle());
+  EXPECT_EQ(level.GetTile(0, 3), shared);  // the same copy, in its new life
+  EXPECT_EQ(scene.Board(), ". . . Red . .");
+  EXPECT_EQ(scene.logic->gameState().Score, 50);
+  EXPECT_EQ(scene.logic->gameState().ExplodedBubbles.at(ColorBubbleType::Red), 2);
+}
+
+TEST(PopTest, IslandBubbleThatLeftBeforeItsFallIsNotDroppedAgain) {
+  // The reds end their list at 0.06 s and leave the green hanging from nothing; it would drop
+  // at 0.10 s. A second list either destroys it at 0.09 s, or ends at 0.06 s too and drops it
+  // in a fall of its own.
+  struct Case {
+    const char* name;
+    bool secondTakesGreen;
+    size_t drops;
+  };
+  const Case cases[] = {{"destroyed by another list", true, 0}, {"dropped by another list's fall", false, 1}};
+  for (const auto& c : cases) {
+    BoardScene scene;
+    scene.Load(R"(Red Red Blue Blue Yellow
+                    Green . . .)");
+    Level& level = *scene.level;
+    Timeline t(scene);
+    scene.logic->OnNewRound();
+    std::vector<Bubble*> second{level.GetTile(0, 2), level.GetTile(0, 3)};
+    if (c.secondTakesGreen) second.push_back(level.GetTile(1, 0));
+    scene.logic->DestroyTiles({level.GetTile(0, 0), level.GetTile(0, 1)}, {.simulateExplode = false});
+    scene.logic->DestroyTiles(second, {.simulateExplode = false});
+    ASSERT_TRUE(scene.Settle()) << c.name;
+    EXPECT_EQ(t.dropped.size(), c.drops) << c.name;
+    EXPECT_EQ(scene.Board(), ". . . . Yellow\n. . . .") << c.name;
+    EXPECT_EQ(scene.logic->gameState().Score, 50) << c.name;
+    EXPECT_EQ(Saved("fall_bubble_num"), static_cast<int>(c.drops)) << c.name;
+  }
+}
+
 TEST(PopTest, IslandHangsOnlyFromAStickyBubbleWithAColourBubble) {
   struct Case {
     const char* name;
@@ -174,6 +269,24 @@ TEST(PopTest, DestroyingBubblesOfEachKind) {
   scene.logic->DestroyTiles({rock}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.Board(), "Red . . . Blue Blue");
+}
+
+TEST(PopTest, BubbleThatAListLeftInPlaceAndThatThenFellCountsAsFallen) {
+  // The list takes the two reds and the bubble hanging from them, which stays (its ice breaks,
+  // iron cannot be destroyed, a rock cracks) and then falls.
+  for (const char* kind : {"Blue+Ice", "IronBubble", "RockBubble"}) {
+    BoardScene scene;
+    scene.Load(std::string("Red Red Blue Blue\n") + kind + " . .");
+    Timeline t(scene);
+    scene.logic->OnNewRound();
+    scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1), scene.level->GetTile(1, 0)}, {.simulateExplode = false});
+    ASSERT_TRUE(scene.Settle()) << kind;
+    EXPECT_EQ(scene.Board(), ". . Blue Blue\n. . .") << kind;
+    ASSERT_EQ(t.dropped.size(), 1u) << kind;
+    EXPECT_EQ(t.dropped[0].cell, "1,0") << kind;
+    EXPECT_EQ(Saved("destroyed_bubble_num"), 3) << kind;
+    EXPECT_EQ(Saved("fall_bubble_num"), 1) << kind;
+  }
 }
 
 TEST(PopTest, SavedCountersCountBigAndMegaShotsAtTenAndTwenty) {

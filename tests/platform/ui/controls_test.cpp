@@ -33,6 +33,10 @@ TEST_F(ControlsTest, ButtonClicksWhenInteractableAndShowsItsPressedLook) {
   runner.PointerUp({150, 120});
   runner.Step();
   EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(button->isPressed());
+  // A quick tap still shows the pressed look for a moment.
+  EXPECT_EQ(image->tint, button->colors.pressedColor);
+  runner.StepSeconds(pf::Selectable::kMinPressedLookSeconds);
   EXPECT_EQ(image->tint, button->colors.normalColor);
 
   button->SetInteractable(false);
@@ -48,6 +52,7 @@ TEST_F(ControlsTest, ButtonClicksWhenInteractableAndShowsItsPressedLook) {
   runner.PointerDown({150, 120});
   runner.Step();
   EXPECT_FLOAT_EQ(object->transform().localScale().x, 1.2f);
+  runner.StepSeconds(pf::Selectable::kMinPressedLookSeconds);
   runner.PointerUp({150, 120});
   runner.Step();
   EXPECT_FLOAT_EQ(object->transform().localScale().x, 1.5f);

@@ -104,4 +104,30 @@ TEST(Accounts, LogInKeepsRecentCookiesValidAndStoresNoSecretInClear) {
   std::remove((file + "-shm").c_str());
 }
 
+TEST(Accounts, AccountsDocumentsAndCookiesSurviveARestart) {
+  std::string file = ::testing::TempDir() + "restart-" + srv::RandomHex(4) + ".db";
+  Player p;
+  {
+    srv::Backend backend(srv::OpenSqliteStorage(file), srv::ServerConfig{});
+    Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+    p = Register(t);
+    PostJson(t, "/store/commit", {{"writes", {SetWrite("jp_users/" + p.uid, {{"FriendUids", Arr({Str("3")})}})}}}, p.cookie);
+  }
+  srv::Backend backend(srv::OpenSqliteStorage(file), srv::ServerConfig{});
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  // The cookie of before the restart is checked against the stored hash.
+  srv::Reply doc = PostJson(t, "/store/get", {{"path", "jp_users/" + p.uid}}, p.cookie);
+  ASSERT_EQ(doc.status, 200) << doc.body;
+  EXPECT_EQ(BodyOf(doc)["document"]["fields"]["FriendUids"], Arr({Str("3")}));
+  EXPECT_EQ(PostForm(t, "/user/login_v4", {{"package_name", p.package}, {"username", p.username}, {"password", p.password},
+                                           {"version", "1"}})
+                .status,
+            200);
+  // Ids keep counting from where they were.
+  EXPECT_GT(std::stoll(Register(t).uid), std::stoll(p.uid));
+  std::remove(file.c_str());
+  std::remove((file + "-wal").c_str());
+  std::remove((file + "-shm").c_str());
+}
+
 }  // namespace

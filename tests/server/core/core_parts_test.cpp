@@ -35,6 +35,19 @@ TEST(Wire, FormKeepsOrderAndSurvivesSpecialCharacters) {
   EXPECT_EQ(srv::FieldValue(srv::ParseForm("a=%zz&b=%41"), "b"), "A");
 }
 
+TEST(Crypto, SaltedHashesVerifyAndMatchTheStandardHmac) {
+  // The well-known HMAC-SHA-256 example, stored as "salt$digest".
+  EXPECT_TRUE(srv::VerifySecret("The quick brown fox jumps over the lazy dog",
+                                "key$f7bc83f430538424b13298e6aa6fb143ef4d59a14946175997479dbc2d1a3cd8"));
+  EXPECT_EQ(srv::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  std::string stored = srv::HashSecret("secret");
+  EXPECT_EQ(stored.find("secret"), std::string::npos);
+  EXPECT_TRUE(srv::VerifySecret("secret", stored));
+  EXPECT_FALSE(srv::VerifySecret("secreT", stored));
+  EXPECT_NE(srv::HashSecret("secret"), stored);  // a fresh salt each time
+  EXPECT_FALSE(srv::VerifySecret("secret", "no-separator"));
+}
+
 TEST(Storage, TransactionCommitsWholeOrNotAtAll) {
   auto storage = srv::OpenSqliteStorage(":memory:");
   storage->Transact([](srv::StorageTxn& t) {

@@ -1,35 +1,16 @@
 // The back-end's contract through the program pellmora-server on a loopback port.
-#include <httplib.h>
-
 #include <memory>
 
 #include "server/contract_tests.h"
+#include "server/http/http_client.h"
 #include "support/server_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 Transport HttpTransport(int port) {
-  return [port](const srv::Request& r) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(30, 0);
-    httplib::Headers headers;
-    for (auto& [k, v] : r.headers)
-      if (k != "content-type") headers.emplace(k, v);
-    std::string target = r.path + (r.query.empty() ? "" : "?" + r.query);
-    std::string type = r.Header("content-type");
-    auto result = r.method == "GET" ? client.Get(target.c_str(), headers)
-                                    : client.Post(target.c_str(), headers, r.body, type.empty() ? "text/plain" : type.c_str());
-    srv::Reply reply;
-    if (!result) {
-      reply.status = 0;
-      return reply;
-    }
-    reply.status = result->status;
-    reply.body = result->body;
-    for (auto& [k, v] : result->headers) reply.headers.emplace_back(k, v);
-    return reply;
-  };
+  // A connection per request: the contract sends from several threads at once.
+  return [port](const srv::Request& r) { return srv::HttpClient("127.0.0.1", port).Send(r); };
 }
 
 // One server for the whole test program.

@@ -1,13 +1,29 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/input.h"
+#include "platform/ui/rect_transform.h"
 #include "screen_test_util.h"
+#include "ui/widgets/animated_button.h"
 
 namespace {
 
 using screens_test::Events;
 using screens_test::RecordingPopup;
+using screens_test::RecordingScreen;
 using screens_test::ScreenFixture;
 using Strings = std::vector<std::string>;
+
+TEST(PopupStackTest, OpeningAPopupLogsAtDebugLevelOnly) {
+  ScreenFixture f;
+  pf::Log::SetQuiet(false);
+  testing::internal::CaptureStderr();
+  f.Open("A");
+  const std::string printed = testing::internal::GetCapturedStderr();
+  pf::Log::SetQuiet(true);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Debug, "open popup!"));
+  EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Info, "open popup!"));
+  EXPECT_EQ(printed.find("open popup!"), std::string::npos);  // not on a normal run's output
+}
 
 TEST(PopupStackTest, TwoPopupsStackAboveTheirBackdropsAndResumeInOrder) {
   ScreenFixture f;
@@ -206,6 +222,87 @@ TEST(PopupStackTest, OfflineOpenShowsTheNetworkAlertWithTheCloseCallback) {
   EXPECT_EQ(alert->textLabel->text, Translations::Translate("NetworkError"));
   alert->OnButtonPressed();
   EXPECT_EQ(Events(), (Strings{"screen resume", "callback"}));
+}
+
+TEST(PopupStackTest, TheRegistrySurvivesSceneLoadsAndServesTheNextScene) {
+  ScreenFixture::Quiet();
+  Events().clear();
+  pf::Resources::RegisterTemplate("Popups/Plain", screens_test::BuildPlain);
+  pf::HeadlessRunner runner;
+  // Each scene has a screen and, as a scene author may place it, a ResourceManager of its own.
+  auto build = [](pf::Scene&) {
+    pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+    pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+    canvasObject->AddComponent<RecordingScreen>()->Canvas = canvasObject->AddComponent<pf::Canvas>();
+  };
+  runner.engine().RegisterScene("First", build);
+  runner.engine().RegisterScene("Second", [build](pf::Scene& scene) {
+    build(scene);
+    pf::Resources::RegisterTemplate("Popups/Late", screens_test::BuildPlain);  // a template of this scene
+  });
+  ASSERT_TRUE(runner.engine().LoadSceneNow("First"));
+  runner.StepSeconds(0.6);
+  ResourceManager* first = ResourceManager::Instance();
+  ASSERT_TRUE(first && first->IsPopupPrefabDictBuilt());
+
+  ASSERT_TRUE(runner.engine().LoadSceneNow("Second"));
+  runner.Step();
+  EXPECT_EQ(pf::GameObject::FindObjectsOfType<ResourceManager>().size(), 1u);  // the copy went
+  EXPECT_EQ(ResourceManager::Instance(), first);
+  auto* screen = pf::GameObject::FindObjectOfType<RecordingScreen>();
+  ASSERT_NE(screen, nullptr);
+  bool opened = false;
+  screen->OpenPopup<RecordingPopup>("Popups/Plain", [&](RecordingPopup*) { opened = true; },
+                                    [] { Events().push_back("closed"); });
+  EXPECT_TRUE(opened);  // at once, not after a registry that never comes
+  ASSERT_EQ(screen->CurrentPopups.size(), 1u);
+  screen->CloseCurrentPopup();
+  EXPECT_EQ(Events(), (Strings{"screen resume", "closed"}));
+  EXPECT_NE(screen->OpenPopup<RecordingPopup>("Popups/Late"), nullptr);
+  pf::Resources::UnregisterTemplate("Popups/Plain");
+  pf::Resources::UnregisterTemplate("Popups/Late");
+}
+
+TEST(PopupStackTest, AnimatedButtonsOfAClosingPopupDoNotFire) {
+  ScreenFixture f;
+  pf::UiSystem::SetScreenSize({1080, 1920});
+  int clicks = 0;
+  // A popup with an animator (it stays 0.5 s after Close) and a button in its middle.
+  auto open = [&](const std::string& name) {
+    RecordingPopup* popup = f.Open(name, "Popups/Animated");
+    pf::GameObject* tap = pf::CreateUIObject("Tap", popup->gameObject());
+    tap->GetComponent<pf::RectTransform>()->SetSizeDelta({200, 200});
+    tap->AddComponent<pf::UIImage>();
+    tap->AddComponent<PellmoraKit::AnimatedButton>()->onClick.Add([&] { ++clicks; });
+    f.runner.StepSeconds(0.3);
+    auto corners = tap->GetComponent<pf::RectTransform>()->GetWorldCorners();
+    return std::pair{popup, pf::Vec2{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2}};
+  };
+  auto tapAt = [&](pf::Vec2 at) {
+    pf::Input::InjectPointerDown(at);
+    pf::Input::InjectPointerUp(at);
+    f.runner.Step(2);
+  };
+
+  auto [a, at] = open("A");
+  tapAt(at);
+  f.runner.StepSeconds(0.3);
+  EXPECT_EQ(clicks, 1);  // an open popup's button works
+
+  f.runner.StepSeconds(0.2);
+  a->Close();
+  tapAt(at);  // during the close animation
+  f.runner.StepSeconds(0.3);
+  EXPECT_EQ(clicks, 1);
+
+  // A click still on its way when the popup starts to close is dropped too.
+  f.runner.StepSeconds(0.5);
+  auto [b, at2] = open("B");
+  tapAt(at2);
+  b->Close();
+  f.runner.StepSeconds(0.3);
+  EXPECT_EQ(clicks, 1);
+  pf::UiSystem::SetScreenSize({0, 0});
 }
 
 }  // namespace

@@ -130,4 +130,25 @@ TEST_F(AnimatedButtonTest, NotInteractableOrDisabledButtonsStayQuiet) {
   EXPECT_EQ(clicks.size(), 1u);
 }
 
+TEST_F(AnimatedButtonTest, WithoutAPressedAnimationThePressShrinksTheButtonUntilTheClick) {
+  pf::GameObject* plain = pf::CreateUIObject("plain", object->Parent());
+  plain->transform().SetLocalScale({2, 2, 1});
+  auto* other = plain->AddComponent<PellmoraKit::AnimatedButton>();
+  int fired = 0;
+  other->onClick.Add([&] { ++fired; });
+  runner.Step();
+  other->Press();
+  EXPECT_TRUE(other->ShowsPressedLook());
+  EXPECT_FLOAT_EQ(plain->transform().localScale().x, 1.8f);
+  runner.Step(2);  // 0.1 s
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(other->ShowsPressedLook());
+  EXPECT_FLOAT_EQ(plain->transform().localScale().x, 2.f);
+
+  // The button with a "Pressed" animation leaves its scale to the animation.
+  button->Press();
+  EXPECT_FALSE(button->ShowsPressedLook());
+  EXPECT_FLOAT_EQ(object->transform().localScale().x, 1.f);
+}
+
 }  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// Connections between folders that may not include each other, made once at start-up.
+namespace app {
+
+// Loads the game configuration and hands the economy the numbers it takes from it (starting coins,
+// lives and their refill). A configuration that can't be read leaves the shipped values in place.
+void ConnectGameConfiguration();
+
+}  // namespace app
