@@ -50,6 +50,7 @@ class Values {
   static inline const std::string JUST_CHANGE_WORLD = "just_change_world";
   static inline const std::string LAST_SELECTED_LEVEL = "last_selected_level";
   static inline const std::string NEXT_LEVEL = "next_level";
+  static inline const std::string UNLOCKED_NEXT_LEVEL = "unlocked_next_level";
   static inline const std::string PREVIOUS_SCENE = "previous_scene";
   static inline const std::string IS_POTENTIAL_IAP_USER = "is_potential_iap_user";
   static inline const std::string AVATAR_NAME = "avatar_name";

@@ -1,9 +1,10 @@
 #pragma once
 // What the board tells the rules engine and the game screen above it. GameLogic implements
-// LandingLink, the game screen InputLockLink; the scene that owns them hands them to the board's
+// LandingLink, the game screen InputLockLink (or keeps its default lock); the scene that owns them hands them to the board's
 // objects (bubbles, the ceiling, the scroll).
 #include <cstddef>
 
+#include "game/board/input_lock.h"
 #include "platform/core/object.h"
 
 class Bubble;
@@ -24,15 +25,18 @@ class LandingLink {
   virtual void HandleTopRowMatches(Bubble* bubble) = 0;
 };
 
-// The game screen's input lock.
+// The game screen's input lock, held for reasons (InputLock): input is free only when no reason
+// holds it. The scroll holds it for InputLockReason::Scroll while it moves the board.
 class InputLockLink {
  public:
   virtual ~InputLockLink() = default;
-  // UnlockInput must leave input locked while the rules engine still resolves a shot or a void
-  // chain (GameLogic::IsChainingBoosters, IsChainingVoids).
-  virtual void LockInput() = 0;
-  virtual void UnlockInput() = 0;
-  virtual bool IsInputLocked() const = 0;
+  virtual void LockInput(InputLockReason reason) { inputLock.Lock(reason); }
+  virtual void UnlockInput(InputLockReason reason) { inputLock.Unlock(reason); }
+  virtual bool IsInputLocked() const { return inputLock.IsLocked(); }
+  const InputLock& Lock() const { return inputLock; }
+
+ protected:
+  InputLock inputLock;
 };
 
 // A link implemented by a scene object: reads as empty once that object is destroyed.

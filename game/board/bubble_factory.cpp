@@ -59,6 +59,7 @@ void BubbleFactory::PreLevelInitialize(LevelInfo& levelInfo) {
     order = read();
   }
   for (ColorBubbleType color : order) RandomizedColorBubblePrefabs.emplace_back(ColorPool(color));
+  RandomizedColors = order;
 
   if (!poolsInitialized) {
     poolsInitialized = true;
@@ -108,6 +109,7 @@ void BubbleFactory::ResetAvailableShootingBubbles(const LevelInfo& levelInfo) {
 
 void BubbleFactory::Reset() {
   RandomizedColorBubblePrefabs.clear();
+  RandomizedColors.clear();
   ShootingColorBubblePrefabs.clear();
 }
 

@@ -18,6 +18,8 @@ class BubbleFactory : public pf::Component {
   pf::Ref<::BubblePool> BubblePool;
   // Colour pools of the level's random cells, in the level's shuffled colour order.
   PoolList RandomizedColorBubblePrefabs;
+  // The colours of those pools, in the same order.
+  std::vector<PellmoraKit::ColorBubbleType> RandomizedColors;
   // Colour pools the bubbles in hand are drawn from.
   PoolList ShootingColorBubblePrefabs;
   // Weights parallel to the shooting list; none until the first colour analysis.

@@ -28,7 +28,7 @@ void GameScroll::PerformScroll() {
 }
 
 pf::Routine GameScroll::DelayedUpdate() {
-  if (gameScreen) gameScreen->LockInput();
+  if (gameScreen) gameScreen->LockInput(InputLockReason::Scroll);
   co_await pf::NextFrame{};
   co_await pf::WaitForSeconds{kDelay};
   UpdateScroll();
@@ -40,7 +40,7 @@ bool GameScroll::IsScrolling() const {
 
 void GameScroll::UpdateScroll() {
   if (isScrollDisabled) {
-    if (gameScreen) gameScreen->UnlockInput();
+    if (gameScreen) gameScreen->UnlockInput(InputLockReason::Scroll);
     return;
   }
   const int ground = level ? level->GetGround() : -1;
@@ -137,5 +137,5 @@ void GameScroll::Update() {
     unlockPending = false;
     unlock = true;
   }
-  if (unlock && gameScreen) gameScreen->UnlockInput();
+  if (unlock && gameScreen) gameScreen->UnlockInput(InputLockReason::Scroll);
 }

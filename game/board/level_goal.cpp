@@ -24,6 +24,18 @@ int CountCells(const LevelInfo& info, Pred pred) {
 
 }  // namespace
 
+bool CollectBubblesGoal::IsComplete(const GoalCounts& state) const { return state.ExplodedCount(Type) >= Amount; }
+bool CollectRandomBubblesGoal::IsComplete(const GoalCounts& state) const {
+  return state.ExplodedCount(ConcreteType) >= Amount;
+}
+bool CollectCollectablesGoal::IsComplete(const GoalCounts& state) const { return state.CollectedCount(Type) >= Amount; }
+bool CollectLeavesGoal::IsComplete(const GoalCounts& state) const { return state.LeavesCount() >= Amount; }
+
+void CollectRandomBubblesGoal::ResolveConcreteType(const std::vector<ColorBubbleType>& shuffledColors) {
+  if (shuffledColors.empty()) return;
+  ConcreteType = shuffledColors[static_cast<size_t>(ToInt(Type)) % shuffledColors.size()];
+}
+
 bool CollectBubblesGoal::IsAchievable(const LevelInfo& info) const {
   return CountCells<BubbleTileInfo>(info, [&](const BubbleTileInfo& t) { return t.Type == Type; }) >= Amount;
 }

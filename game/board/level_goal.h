@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/board/enums.h"
 #include "platform/core/json.h"
@@ -12,9 +13,20 @@ namespace PellmoraKit {
 
 class LevelInfo;
 
+// What a game has collected so far, as the goals read it (the rules engine's GameState).
+class GoalCounts {
+ public:
+  virtual ~GoalCounts() = default;
+  virtual int ExplodedCount(ColorBubbleType type) const = 0;
+  virtual int CollectedCount(CollectableBubbleType type) const = 0;
+  virtual int LeavesCount() const = 0;
+};
+
 class LevelGoal {
  public:
   virtual ~LevelGoal() = default;
+  // Whether the counts of the game reach the goal.
+  virtual bool IsComplete(const GoalCounts& state) const = 0;
   // Whether the level's cells hold enough to reach the goal.
   virtual bool IsAchievable(const LevelInfo& levelInfo) const = 0;
   virtual std::string ToString() const = 0;
@@ -24,6 +36,7 @@ class LevelGoal {
 
 class CollectBubblesGoal final : public LevelGoal {
  public:
+  bool IsComplete(const GoalCounts& state) const override;
   bool IsAchievable(const LevelInfo& levelInfo) const override;
   std::string ToString() const override;
   std::string KindName() const override { return "CollectBubbles"; }
@@ -34,18 +47,22 @@ class CollectBubblesGoal final : public LevelGoal {
 
 class CollectRandomBubblesGoal final : public LevelGoal {
  public:
+  bool IsComplete(const GoalCounts& state) const override;
   bool IsAchievable(const LevelInfo& levelInfo) const override;
   std::string ToString() const override;
   std::string KindName() const override { return "CollectRandomBubbles"; }
 
   RandomBubbleType Type = RandomBubbleType::Random1;
-  // The colour behind the slot in this play; set when the goal counters are built.
+  // The colour behind the slot in this play, with the bubble factory's rule for random cells
+  // (the slot's number modulo the level's colours, in the play's shuffled colour order).
   ColorBubbleType ConcreteType = ColorBubbleType::Black;
+  void ResolveConcreteType(const std::vector<ColorBubbleType>& shuffledColors);
   int Amount = 0;
 };
 
 class CollectCollectablesGoal final : public LevelGoal {
  public:
+  bool IsComplete(const GoalCounts& state) const override;
   bool IsAchievable(const LevelInfo& levelInfo) const override;
   std::string ToString() const override;
   std::string KindName() const override { return "CollectCollectables"; }
@@ -56,6 +73,7 @@ class CollectCollectablesGoal final : public LevelGoal {
 
 class CollectLeavesGoal final : public LevelGoal {
  public:
+  bool IsComplete(const GoalCounts& state) const override;
   bool IsAchievable(const LevelInfo& levelInfo) const override;
   std::string ToString() const override;
   std::string KindName() const override { return "CollectLeaves"; }

@@ -17,10 +17,13 @@
 #include "game/board/game_scroll.h"
 #include "game/board/level_info.h"
 #include "game/board/special_bubble.h"
+#include "online/firebase_manager.h"
+#include "online/orvik_stat.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/render/sprite.h"
+#include "platform/storage/prefs.h"
 
 namespace PellmoraKit {
 
@@ -93,13 +96,24 @@ void GameLogic::SetGameInfo(Level* lvl, std::shared_ptr<const LevelInfo> lvlInfo
   totalHeight = totalH;
   tilePositions = positions;
   leaves = levelLeaves;
+  ResolveRandomGoals();
   PostInitializedTimedBlockerBubbles();
   UpdateColorInfo();
 }
 
+void GameLogic::ResolveRandomGoals() {
+  if (!levelInfo) return;
+  const std::vector<ColorBubbleType>& order =
+      bubbleFactory && !bubbleFactory->RandomizedColors.empty() ? bubbleFactory->RandomizedColors
+                                                                : levelInfo->AvailableColors;
+  for (const auto& goal : levelInfo->Goals)
+    if (auto* random = dynamic_cast<CollectRandomBubblesGoal*>(goal.get())) random->ResolveConcreteType(order);
+}
+
 void GameLogic::Reset() {
   state.Reset();
-  gameStarted = gameWon = gameLost = false;
+  state.Listen();
+  gameStarted = gameWon = gameLost = challengeWinPending = false;
   bubbleUsage = 0;
   operationNum = 0;
   ResetShotStatus();
@@ -529,7 +543,7 @@ void GameLogic::OnPopListEnd() {
   if (shouldChainVoids) {
     shouldChainVoids = false;
     chainingVoids = true;
-    if (gameScreen) gameScreen->LockInput();
+    if (gameScreen) gameScreen->LockInput(InputLockReason::VoidChain);
     ++voidCounter;
     ChainVoidsStart();
   }
@@ -555,11 +569,14 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
   bubble->SetColliderEnabled(false);
 
   auto* color = As<ColorBubble>(bubble);
-  if (bubble->Row == 0 && leaves && bubble->Column >= 0 && bubble->Column < static_cast<int>(leaves->size()) &&
+  // Only a bubble in its grid cell has neighbours and a leaf: one fired from hand at the end of
+  // a level has none, whatever cell numbers it carries.
+  const bool inGrid = level && level->GetTile(bubble->Row, bubble->Column) == bubble;
+  if (inGrid && bubble->Row == 0 && leaves && bubble->Column >= 0 && bubble->Column < static_cast<int>(leaves->size()) &&
       (*leaves)[static_cast<size_t>(bubble->Column)]) {
     if (!color || color->CoverType == CoverType::None || weakCoverTypes.count(color->CoverType)) {
       DestroyLeaf(bubble->Column);
-      Raise(LeavesCollectedEvent{1});
+      EventManager::RaiseEvent(LeavesCollectedEvent{1});
     }
   }
 
@@ -571,9 +588,9 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
       bubble->IsBeingDestroyed = false;
       return;
     }
-    if (!isReplaced) DestroyStones(bubble);
+    if (inGrid && !isReplaced) DestroyStones(bubble);
     if (weakCoverTypes.count(color->CoverType)) RemoveCover(bubble->gameObject(), false);
-    if (transformVoids) {
+    if (inGrid && transformVoids) {
       for (Bubble* made : TransformVoidBubbles(bubble))
         if (std::none_of(newBubbles.begin(), newBubbles.end(), [made](const pf::Ref<Bubble>& r) { return r == made; }))
           newBubbles.emplace_back(made);
@@ -585,7 +602,7 @@ void GameLogic::DestroyBubble(Bubble* bubble, DestroyBubbleOptions options) {
         }
       }
     }
-    Raise(BubblesCollectedEvent{color->Type, 1});
+    EventManager::RaiseEvent(BubblesCollectedEvent{color->Type, 1});
     BoardSound::Play("Explode");
   }
 
@@ -651,7 +668,7 @@ void GameLogic::DestroyBubbleFalling(Bubble* bubble) {
   ClearCell(bubble);
   if (auto* falling = bubble->GetComponent<Falling>()) falling->Fall();
   OnBubbleExploded(bubble, true, false);
-  if (auto* color = As<ColorBubble>(bubble)) Raise(BubblesCollectedEvent{color->Type, 1});
+  if (auto* color = As<ColorBubble>(bubble)) EventManager::RaiseEvent(BubblesCollectedEvent{color->Type, 1});
   if (!Dropped.Empty()) Dropped(bubble);
 }
 
@@ -737,20 +754,19 @@ void GameLogic::OnRoundEnd() {
     return;
   }
   CheckGoal();
-  // Nothing of the round is left to wait for: input must not stay locked.
-  if (gameScreen && gameScreen->IsInputLocked() && !chainingVoids && !(gameScroll && gameScroll->IsScrolling()))
-    gameScreen->UnlockInput();
+  // Nothing of the shot is left to wait for; a void chain or a scroll still holds its own lock.
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Shot);
 }
 
 void GameLogic::CheckGoal() {
   ++checkGoalCount;
   pf::Log::Info("CheckGoal!");
-  if (gameWon || gameLost) return;
+  if (gameWon || gameLost || challengeWinPending) return;
   PostShootUpdate();
   bool done = true;
   if (levelInfo)
     for (const auto& goal : levelInfo->Goals)
-      if (goal && !IsGoalComplete(*goal, state)) {
+      if (goal && !goal->IsComplete(state)) {
         done = false;
         break;
       }
@@ -778,21 +794,161 @@ bool GameLogic::CheckEmptyLevel() const {
 }
 
 void GameLogic::WinGame() {
+  switch (gameScreen ? gameScreen->gameType() : GameType::Main) {
+    case GameType::Event:
+      EventWinGame();
+      break;
+    case GameType::Challenge:
+      ChallengeWinGame();
+      break;
+    case GameType::Main:
+    case GameType::TimeChallenge:
+      MainWinGame();
+      break;
+  }
+}
+
+void GameLogic::MainWinGame() {
   gameWon = true;
   EndGame();
-  if (gameScreen) gameScreen->OnGameWon();
+  const int next = pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0);
+  // The program opens level 1 while no level has been chosen.
+  const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1);
+  Values::IncreaseEntry(Values::COMPLETED_LEVEL_NUM);
+  pf::Log::Warning("bubble usage : " + std::to_string(bubbleUsage));
+  if (gameScreen) gameScreen->AttemptMainLevel(levelNum, true, bubbleUsage);
+  const int nextOrFirst = next == 0 ? 1 : next;
+  pf::Log::Warning("Main win game, nextLevel " + std::to_string(nextOrFirst) + ", lastSelectedLevel " +
+                   std::to_string(levelNum));
+  if (levelNum == nextOrFirst) {
+    pf::PlayerPrefs::SetInt(Values::NEXT_LEVEL, levelNum + 1);
+    pf::PlayerPrefs::SetInt(Values::UNLOCKED_NEXT_LEVEL, 1);
+  } else {
+    pf::PlayerPrefs::SetInt(Values::UNLOCKED_NEXT_LEVEL, 0);
+  }
+  if (!gameScreen) return;
+  if (!playerBubbles || playerBubbles->NumBubblesLeft() <= 0) {
+    gameScreen->OpenWinPopupAsync();
+  } else {
+    gameScreen->OpenLevelCompletedAnimation();
+    playerBubbles->PlayEndOfGameSequence();
+  }
+}
+
+void GameLogic::ChallengeWinGame() {
+  pf::Log::Info("challengeWinGame");
+  // The run goes on from level to level: the game is not won, but this win is decided once.
+  challengeWinPending = true;
+  Values::IncreaseEntry(Values::COMPLETED_CHALLENGE_LEVEL_NUM);
+  gameStarted = false;
+  if (!gameScreen) return;
+  pf::Ref<GameLogic> self(this);
+  gameScreen->WinChallengeAsync(
+      [self] {
+        GameLogic* logic = self.Get();
+        if (!logic || !logic->gameScreen) return;
+        const int won = logic->completeChallengeNum + 1;
+        logic->gameScreen->OnGameRestarted();
+        logic->completeChallengeNum = won;
+        logic->gameScreen->InitChallengeLevel();
+      },
+      [self] {
+        if (GameLogic* logic = self.Get()) {
+          logic->challengeWinPending = false;
+          logic->state.Listen();
+          logic->gameStarted = true;
+        }
+      });
+}
+
+void GameLogic::EventWinGame() {
+  gameWon = true;
+  EndGame();
+  if (!gameScreen) return;
+  gameScreen->PassEventLevel(playerBubbles ? playerBubbles->NumBubblesLeft() : 0);
+  gameScreen->OpenWinEventPopupAsync();
 }
 
 void GameLogic::LoseGame() {
   gameLost = true;
   EndGame();
-  if (gameScreen) gameScreen->OnGameLost();
+  if (gameScreen) gameScreen->OnLevelLose();
 }
 
 void GameLogic::EndGame() {
+  if (gameScreen) gameScreen->EndStory();
   pf::Log::Warning("Game is ended");
   gameStarted = false;
+  // Nothing of this game may count any more.
+  state.StopListening();
   if (playerBubbles) playerBubbles->OnGameEnded();
+}
+
+void GameLogic::DebugWinGame() {
+  if (Values::IsReleaseVersion) return;
+  WinGame();
+}
+
+void GameLogic::StartGameLater() {
+  rulesTimeline.After(kStartDelay, [this] { StartGame(); });
+}
+
+void GameLogic::RestartGame() {
+  if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameStart();
+  const GameType type = gameScreen ? gameScreen->gameType() : GameType::Main;
+  if (FirebaseManager* analytics = FirebaseManager::Instance()) {
+    if (type == GameType::Event)
+      analytics->Log("event_level_gameplay", true);
+    else if (type == GameType::Challenge)
+      analytics->Log("challenge_gameplay", true);
+    else
+      analytics->LogGamePlay();
+  }
+  if (gameScreen) {
+    gameScreen->OnGameRestarted();
+    gameScreen->InitializeLevel();
+  }
+  StartGameLater();
+}
+
+void GameLogic::ContinueGame() {
+  gameStarted = true;
+  gameWon = false;
+  gameLost = false;
+  state.Listen();
+  if (gameScreen) gameScreen->OnGameContinued();
+  if (playerBubbles) playerBubbles->OnGameContinued();
+}
+
+void GameLogic::ContinueEventLevel() { ContinueGame(); }
+
+void GameLogic::ContinueChallengeLevel() {
+  Values::DecreaseEntryName(Values::CHALLENGE_CONTINUE_CHANCE);
+  if (gameScreen) {
+    gameScreen->OnGameRestarted();
+    gameScreen->InitChallengeLevel();
+    gameScreen->CloseTopCanvas();
+  }
+  StartGameLater();
+}
+
+int GameLogic::GetRemainedBubbleNumber() const {
+  int n = 0;
+  if (level)
+    for (const auto& row : level->Tiles)
+      for (const auto& slot : row)
+        if (slot) ++n;
+  return n;
+}
+
+int GameLogic::GetBubbleNumberOnScreen() const {
+  const int bottom = GetBottomRowIdx();
+  if (bottom < 0) return 0;
+  int n = 0;
+  for (int r = bottom; r >= std::max(0, bottom - kVisibleRows); --r)
+    for (int c = 0; c < level->Width(r); ++c)
+      if (level->GetTile(r, c)) ++n;
+  return n;
 }
 
 void GameLogic::PostShootUpdate() {
@@ -857,24 +1013,18 @@ void GameLogic::ResetShotStatus() {
 // ---------------------------------------------------------------------------------------------
 // Score
 
-void GameLogic::Raise(const BubblesCollectedEvent& evt) {
-  state.HandleEvent(evt);
-  if (!BubblesCollected.Empty()) BubblesCollected(evt);
-}
-void GameLogic::Raise(const CollectablesCollectedEvent& evt) {
-  state.HandleEvent(evt);
-  if (!CollectablesCollected.Empty()) CollectablesCollected(evt);
-}
-void GameLogic::Raise(const LeavesCollectedEvent& evt) {
-  state.HandleEvent(evt);
-  if (!LeavesCollected.Empty()) LeavesCollected(evt);
+int GameLogic::GetBonusPointForDestroyingBubble(bool isFall) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->DestroyBubbleBonus() + (isFall ? currentCharacter->FallingShootBonus() : 0);
 }
 
-int GameLogic::GetBonusPointForDestroyingBubble(bool) { return 0; }
-int GameLogic::GetShotBonus(int) { return 0; }
+int GameLogic::GetShotBonus(int destroyBubbleNum) {
+  if (!currentCharacter) return 0;
+  return currentCharacter->ShotBonus(isEffectiveShoot, isBounced, isPenetrated, destroyBubbleNum, comboNum);
+}
 
 void GameLogic::OnBubbleExploded(Bubble* bubble, bool isFall, bool isUnusedBubble) {
-  if (auto* collectable = As<CollectableBubble>(bubble)) Raise(CollectablesCollectedEvent{collectable->Type, 1});
+  if (auto* collectable = As<CollectableBubble>(bubble)) EventManager::RaiseEvent(CollectablesCollectedEvent{collectable->Type, 1});
   int points = 0;
   if (gameConfig) points = isUnusedBubble ? gameConfig->UnusedBubbleScore : gameConfig->DefaultBubbleScore;
   points += GetBonusPointForDestroyingBubble(isFall);
@@ -1050,6 +1200,26 @@ void GameLogic::AddCoversInRadius(Bubble* refBubble, int radius, CoverType cover
   AddCovers(targets, coverType);
 }
 
+void GameLogic::RemoveCovers(int rows) {
+  const int bottom = GetBottomRowIdx();
+  if (bottom < 0) {
+    pf::Log::Error("No bubbles on board when removing covers");
+    return;
+  }
+  for (int r = bottom; r >= std::max(0, bottom - std::max(1, rows) + 1); --r)
+    for (int c = 0; c < level->Width(r); ++c)
+      if (auto* color = As<ColorBubble>(level->GetTile(r, c)); color && color->CoverType != CoverType::None)
+        RemoveCover(color->gameObject(), true);
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
+  if (playerBubbles) playerBubbles->AfterSkillReleased();
+}
+
+void GameLogic::RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bool forceDestroy) {
+  DestroyTiles(blockersToDestroy, {.transformVoids = false, .forceDestroy = forceDestroy, .simulateExplode = false});
+  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
+  if (playerBubbles) playerBubbles->AfterSkillReleased();
+}
+
 void GameLogic::DestroyLeaf(int column) {
   if (!leaves || column < 0 || column >= static_cast<int>(leaves->size())) return;
   auto& entry = (*leaves)[static_cast<size_t>(column)];
@@ -1142,7 +1312,7 @@ void GameLogic::ChainVoidsEnd() {
     pf::Log::Info("end void counter");
     chainingVoids = false;
     if (gameScreen) {
-      gameScreen->UnlockInput();
+      gameScreen->UnlockInput(InputLockReason::VoidChain);
       gameScreen->ShowBonusPointAnimation(scoreIncrease);
     }
     scoreIncrease = 0;
@@ -1155,7 +1325,7 @@ void GameLogic::SimulatedChainVoids() {
   voidCounter = std::max(0, voidCounter - 1);
   if (before == 1) {
     chainingVoids = false;
-    if (gameScreen && !IsChainingBoosters()) gameScreen->UnlockInput();
+    if (gameScreen) gameScreen->UnlockInput(InputLockReason::VoidChain);
   }
 }
 

@@ -74,6 +74,8 @@ class GameLogic : public pf::Component, public LandingLink {
   std::shared_ptr<const GameConfiguration> gameConfig;
   GameScreenLink* gameScreen = nullptr;   // not owned
   LauncherLink* playerBubbles = nullptr;  // not owned
+  // The bonuses of the animal in play; none without one.
+  CharacterBonusLink* currentCharacter = nullptr;  // not owned
   pf::Ref<GameScroll> gameScroll;
   pf::Ref<BubbleFactory> bubbleFactory;
   pf::Ref<BubblePool> bubblePool;
@@ -86,10 +88,8 @@ class GameLogic : public pf::Component, public LandingLink {
   bool GameWon() const { return gameWon; }
   bool GameLost() const { return gameLost; }
 
-  // Events raised while bubbles pop and fall; the game state counts them, goal widgets listen.
-  pf::Event<const BubblesCollectedEvent&> BubblesCollected;
-  pf::Event<const CollectablesCollectedEvent&> CollectablesCollected;
-  pf::Event<const LeavesCollectedEvent&> LeavesCollected;
+  // Popped and dropped bubbles, collectables and leaves go out on the event bus
+  // (EventManager); the game state counts them, goal widgets listen.
   // A bubble of a pop list bursts, leaves the board, or starts to fall (read timeline().Now()
   // for the exact time).
   pf::Event<Bubble*> Popped;
@@ -155,7 +155,11 @@ class GameLogic : public pf::Component, public LandingLink {
   void SetGameInfo(Level* lvl, std::shared_ptr<const LevelInfo> lvlInfo, float tileW, float tileH, float totalW,
                    float totalH, std::vector<std::vector<pf::Vec2>>* positions,
                    std::vector<pf::Ref<pf::GameObject>>* levelLeaves);
+  // Play starts (the goals popup, or 0.3 s after a restart or a challenge continue).
   void StartGame() { gameStarted = true; }
+  static constexpr double kStartDelay = 0.3;
+  // The colour behind each random-colour goal in this play: the factory's colour for the slot.
+  void ResolveRandomGoals();
   // Before every attempt: the game state, the flags, the counts and the pending work.
   void Reset();
   // A shot or a skill begins a new round.
@@ -217,9 +221,30 @@ class GameLogic : public pf::Component, public LandingLink {
   virtual void CheckGoal();
   int CheckGoalCount() const { return checkGoalCount; }
   bool CheckEmptyLevel() const;
+  // The outcome. WinGame goes to the win of the game type.
   virtual void WinGame();
+  void MainWinGame();
+  void ChallengeWinGame();
+  void EventWinGame();
   virtual void LoseGame();
   void EndGame();
+  // A developer control: WinGame, except in a release build.
+  void DebugWinGame();
+  // A new attempt at the level: analytics, the screen resets everything and builds the level
+  // again, play starts 0.3 s later.
+  void RestartGame();
+  // Play goes on with the board as it is and the configuration's extra bubbles.
+  void ContinueGame();
+  void ContinueEventLevel();
+  // The current challenge level is built anew (one continue chance spent).
+  void ContinueChallengeLevel();
+  // A challenge win waits for the next challenge level; no further round end decides it again.
+  bool IsChallengeWinPending() const { return challengeWinPending; }
+  // Challenge levels won in this run.
+  int completeChallengeNum = 0;
+  // Live bubbles in all rows, and in the rows on screen (the bottom row and eight above it).
+  int GetRemainedBubbleNumber() const;
+  int GetBubbleNumberOnScreen() const;
 
   // ---- Score ----
   void OnBubbleExploded(Bubble* bubble, bool isFall, bool isUnusedBubble);
@@ -239,6 +264,11 @@ class GameLogic : public pf::Component, public LandingLink {
   void RemoveCover(pf::GameObject* bubble, bool isForceRemove);
   void AddCovers(const std::vector<ColorBubble*>& colorBubbles, CoverType coverType);
   void AddCoversInRadius(Bubble* refBubble, int radius, CoverType coverType);
+  // The cover-removing skill: covers of the lowest `rows` rows (at least one) go without their
+  // bubble penalty.
+  void RemoveCovers(int rows);
+  // The blocker-removing skills.
+  void RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bool forceDestroy);
   void DestroyLeaf(int column);
   void DestroyStones(Bubble* bubble);
   std::vector<Bubble*> TransformVoidBubbles(Bubble* bubble);
@@ -294,15 +324,15 @@ class GameLogic : public pf::Component, public LandingLink {
   std::optional<LevelUtils::EmptyTileInfo> NearestFreeCell(int row, int column, pf::Vec2 from) const;
   void DiscardShot(Bubble* shot);
   void ClearCell(Bubble* bubble);
-  void Raise(const BubblesCollectedEvent& evt);
-  void Raise(const CollectablesCollectedEvent& evt);
-  void Raise(const LeavesCollectedEvent& evt);
+  // Start of play after a restart or a challenge continue.
+  void StartGameLater();
 
   GameState state;
   RulesTimeline rulesTimeline;
   bool gameStarted = false;
   bool gameWon = false;
   bool gameLost = false;
+  bool challengeWinPending = false;
   bool chainingVoids = false;
   int pendingWork = 0;
   int checkGoalCount = 0;

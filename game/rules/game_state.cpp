@@ -2,6 +2,29 @@
 
 namespace PellmoraKit {
 
+GameState::GameState() {
+  Listen();
+  Reset();
+}
+
+GameState::~GameState() { StopListening(); }
+
+void GameState::Listen() {
+  if (listening) return;
+  listening = true;
+  EventManager::RegisterListener<BubblesCollectedEvent>(this);
+  EventManager::RegisterListener<CollectablesCollectedEvent>(this);
+  EventManager::RegisterListener<LeavesCollectedEvent>(this);
+}
+
+void GameState::StopListening() {
+  if (!listening) return;
+  listening = false;
+  EventManager::UnregisterListener<BubblesCollectedEvent>(this);
+  EventManager::UnregisterListener<CollectablesCollectedEvent>(this);
+  EventManager::UnregisterListener<LeavesCollectedEvent>(this);
+}
+
 void GameState::Reset() {
   Score = 0;
   CollectedLeaves = 0;
@@ -12,19 +35,18 @@ void GameState::Reset() {
     CollectedCollectables[static_cast<CollectableBubbleType>(i)] = 0;
 }
 
-bool IsGoalComplete(const LevelGoal& goal, const GameState& state) {
-  auto count = [](const auto& map, auto key) {
-    auto it = map.find(key);
-    return it == map.end() ? 0 : it->second;
-  };
-  if (auto* g = dynamic_cast<const CollectBubblesGoal*>(&goal))
-    return count(state.ExplodedBubbles, g->Type) >= g->Amount;
-  if (auto* g = dynamic_cast<const CollectRandomBubblesGoal*>(&goal))
-    return count(state.ExplodedBubbles, g->ConcreteType) >= g->Amount;
-  if (auto* g = dynamic_cast<const CollectCollectablesGoal*>(&goal))
-    return count(state.CollectedCollectables, g->Type) >= g->Amount;
-  if (auto* g = dynamic_cast<const CollectLeavesGoal*>(&goal)) return state.CollectedLeaves >= g->Amount;
-  return false;
+void GameState::HandleEvent(const BubblesCollectedEvent& evt) { ExplodedBubbles[evt.Type] += evt.Amount; }
+void GameState::HandleEvent(const CollectablesCollectedEvent& evt) { CollectedCollectables[evt.Type] += evt.Amount; }
+void GameState::HandleEvent(const LeavesCollectedEvent& evt) { CollectedLeaves += evt.Amount; }
+
+int GameState::ExplodedCount(ColorBubbleType type) const {
+  auto it = ExplodedBubbles.find(type);
+  return it == ExplodedBubbles.end() ? 0 : it->second;
+}
+
+int GameState::CollectedCount(CollectableBubbleType type) const {
+  auto it = CollectedCollectables.find(type);
+  return it == CollectedCollectables.end() ? 0 : it->second;
 }
 
 }  // namespace PellmoraKit

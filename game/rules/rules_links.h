@@ -1,7 +1,11 @@
 #pragma once
-// What the rules engine asks of the rest of the game scene. The game screen (input lock, board
-// effects, the HUD) and the launcher (bubbles in hand, the skill orb) implement these; tests
-// use recording ones. Every call has a harmless default so a scene can fill in what it has.
+// What the rules engine and the launcher ask of the rest of the game scene. The game screen
+// implements GameScreenLink (input lock, board effects, HUD, the end of a level and the
+// services of other subsystems); the launcher (PlayerBubbles) implements LauncherLink. Tests use
+// recording ones. Every call has a harmless default.
+#include <functional>
+
+#include "game/board/game_type.h"
 #include "game/board/board_links.h"
 #include "platform/core/math.h"
 
@@ -9,9 +13,17 @@ class Bubble;
 
 namespace PellmoraKit {
 
-// The input lock (LockInput, UnlockInput, IsInputLocked) comes from the board's link.
+// The input lock (LockInput, UnlockInput, IsInputLocked, held per reason) comes from the
+// board's link.
 class GameScreenLink : public InputLockLink {
  public:
+  // Whether the launcher may aim and shoot now (the game runs, input is free, no popup).
+  virtual bool CanPlayerShoot() const { return !IsInputLocked(); }
+  // Whether a popup is open on the screen (presses then go to it, not to the launcher).
+  virtual bool HasOpenPopup() const { return false; }
+  virtual GameType gameType() const { return GameType::Main; }
+
+  // ---- Board effects ----
   // Nudges the bubbles of the rows around a landing (rows row-2 .. row+2).
   virtual void MoveNeighbours(Bubble* /*shot*/, int /*row*/, float /*strength*/) {}
   // Shakes the board along the shot's direction; returns the seconds the shake takes.
@@ -19,16 +31,60 @@ class GameScreenLink : public InputLockLink {
   // The banner of the points gained since the last one.
   virtual void ShowBonusPointAnimation(int /*points*/) {}
 
-  // HUD.
+  // ---- HUD ----
   virtual void UpdateScore(int /*score*/) {}
   virtual void ShowScoreText(pf::Vec3 /*at*/, int /*points*/) {}
   virtual void ShowComboText(int /*comboNum*/) {}
   // Ticks every goal counter (the board was emptied).
   virtual void ForceCompleteGoals() {}
+  // Booster buttons shine when few bubbles are left.
+  virtual void ShineBoosters(bool /*shine*/) {}
 
-  // The outcome of the game, decided at the end of a shot.
-  virtual void OnGameWon() {}
-  virtual void OnGameLost() {}
+  // ---- The end of a level ----
+  // A main level won with no bubbles left, or the end-of-game sequence fired its last one.
+  virtual void OpenWinPopupAsync() {}
+  // A main level won with bubbles left: the banner while the end-of-game sequence runs.
+  virtual void OpenLevelCompletedAnimation() {}
+  virtual void CloseLevelCompletedAnimation() {}
+  virtual void OpenWinEventPopupAsync() {}
+  // A challenge level won: the win animation, then afterWinAnimation (the next challenge level
+  // is built), then the alert of the next level, then afterAlert (play goes on).
+  virtual void WinChallengeAsync(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) {
+    if (afterWinAnimation) afterWinAnimation();
+    if (afterAlert) afterAlert();
+  }
+  // The game is lost: the continue offer of the game type.
+  virtual void OnLevelLose() {}
+  // Restart and continue: the pools, the HUD and the rules engine are reset (OnGameRestarted),
+  // the level is built again (InitializeLevel), or the challenge level is (InitChallengeLevel).
+  virtual void OnGameRestarted() {}
+  virtual void InitializeLevel() {}
+  virtual void InitChallengeLevel() {}
+  virtual void CloseTopCanvas() {}
+  // A continue: the top canvas is hidden and input unlocked.
+  virtual void OnGameContinued() {}
+
+  // ---- Services of other subsystems, connected by the screen ----
+  // Ends a running story.
+  virtual void EndStory() {}
+  // Records a passed event level with the bubbles left.
+  virtual void PassEventLevel(int /*numBubblesLeft*/) {}
+  // The bubbles an event level starts with (the running event's count).
+  virtual int GetRemainedEventLevelBubbleNum(int levelBubbles) const { return levelBubbles; }
+  // Reports the passed attempt of a main level with the bubbles it used.
+  virtual void AttemptMainLevel(int /*level*/, bool /*passed*/, int /*bubbleUsage*/) {}
+};
+
+// The animal in play as the score reads it: its bonus points at its level (character data).
+class CharacterBonusLink {
+ public:
+  virtual ~CharacterBonusLink() = default;
+  // Per popped or dropped bubble; the falling bonus comes on top for a dropped one.
+  virtual int DestroyBubbleBonus() const = 0;
+  virtual int FallingShootBonus() const = 0;
+  // Per shot, from its status.
+  virtual int ShotBonus(bool isEffectiveShoot, bool isBounced, bool isPenetrated, int destroyBubbleNum,
+                        int comboNum) const = 0;
 };
 
 class LauncherLink {
@@ -41,13 +97,22 @@ class LauncherLink {
   // Bubbles the player has left, and whether one is loaded in the launcher.
   virtual int NumBubblesLeft() const = 0;
   virtual bool HasBubblesLeftToShoot() const = 0;
+  // Adds or takes bubbles (covers and blockers); the rules engine's bubble usage moves the
+  // other way.
   virtual void ChangeBubbleNum(int delta) = 0;
   // The skill orb.
   virtual void FillSkillProgress() {}
   virtual void ResetSkillProgress() {}
+  // A skill's board effect is over: the bubble in hand can be shot again.
+  virtual void AfterSkillReleased() {}
   // A skill bubble or a purchasable booster has ended its shot.
   virtual void OnSpecialBubbleShot() {}
   virtual void OnGameEnded() {}
+  // A main level won with bubbles left: they are fired one by one as unused bubbles.
+  virtual void PlayEndOfGameSequence() {}
+  virtual bool IsPlayingEndGameSequence() const { return false; }
+  // A continue: the launcher is refilled with the configuration's extra bubbles.
+  virtual void OnGameContinued() {}
 };
 
 }  // namespace PellmoraKit

@@ -52,7 +52,7 @@ struct Wants {
 Wants OpenGoals(const LevelInfo& info, const GameState& state) {
   Wants wants;
   for (const auto& goal : info.Goals) {
-    if (IsGoalComplete(*goal, state)) continue;
+    if (goal->IsComplete(state)) continue;
     if (auto* g = dynamic_cast<CollectBubblesGoal*>(goal.get())) wants.colors.insert(g->Type);
     if (auto* g = dynamic_cast<CollectRandomBubblesGoal*>(goal.get())) wants.colors.insert(g->ConcreteType);
     if (dynamic_cast<CollectCollectablesGoal*>(goal.get())) wants.fish = true;

@@ -33,7 +33,7 @@ TEST(AccountTest, ShotThatSetsOffChainedBoostersAndMatchesEndsItsRoundOnceWithTr
   // Input stays locked for as long as any of the shot's work is pending.
   bool lockedWhilePending = true;
   while (scene.logic->PendingWork() > 0) {
-    lockedWhilePending = lockedWhilePending && scene.screen.locked;
+    lockedWhilePending = lockedWhilePending && scene.screen.locked();
     scene.runner.Step();
   }
   ASSERT_TRUE(scene.Settle());
@@ -130,18 +130,18 @@ TEST(AccountTest, SelectionThatPopsNothingStillEndsItsRound) {
   ASSERT_TRUE(scene.Settle());
   EXPECT_FALSE(special->gameObject()->activeSelf());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
   EXPECT_EQ(scene.Board(), Trim(R"(Red Blue Green
                                    . .
                                    . . .)"));
 
   // A skill whose list is empty, handed over outside any shot, ends its round too.
   scene.logic->OnNewRound();
-  scene.screen.LockInput();
+  scene.screen.LockInput(InputLockReason::Shot);
   scene.logic->DestroyTiles({});
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 2);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
 }
 
 TEST(AccountTest, SkillBubblesAndBoughtBoostersTakeTheirSelectionsAndGo) {
@@ -247,7 +247,7 @@ TEST(AccountTest, TimedBlockersActAtEveryThirdRoundEndAndFactoryFlightsHoldTheRo
   const int checks = scene.logic->CheckGoalCount();
   bool checkedBeforeLanding = false;
   int clouds = 0;
-  while (scene.logic->PendingWork() > 0 || scene.screen.locked) {
+  while (scene.logic->PendingWork() > 0 || scene.screen.locked()) {
     scene.runner.Step();
     clouds = 0;
     for (int r = 0; r < scene.level->Rows; ++r)
@@ -293,12 +293,17 @@ TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
   BoardScene scene;
   scene.Load("Red+Cloud Red+Ice Blue Blue");
   for (int c = 0; c < 4; ++c) scene.leaves.emplace_back(scene.pools->LeafPool->GetObject());
-  int leaves = 0;
-  scene.logic->LeavesCollected += [&](const PellmoraKit::LeavesCollectedEvent& e) { leaves += e.Amount; };
+  // A goal counter listens on the event bus as the game state does.
+  struct Counter : PellmoraKit::IEventListener<PellmoraKit::LeavesCollectedEvent> {
+    int leaves = 0;
+    void HandleEvent(const PellmoraKit::LeavesCollectedEvent& e) override { leaves += e.Amount; }
+  } counter;
+  PellmoraKit::EventManager::RegisterListener<PellmoraKit::LeavesCollectedEvent>(&counter);
   scene.logic->OnNewRound();
   scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, {.simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
-  EXPECT_EQ(leaves, 1);
+  PellmoraKit::EventManager::UnregisterListener<PellmoraKit::LeavesCollectedEvent>(&counter);
+  EXPECT_EQ(counter.leaves, 1);
   EXPECT_FALSE(scene.leaves[0]);
   EXPECT_TRUE(scene.leaves[1]);
   EXPECT_EQ(scene.logic->gameState().CollectedLeaves, 1);

@@ -29,22 +29,19 @@ namespace rules_test {
 
 using PellmoraKit::ColorBubbleType;
 
-// Keeps the input lock as the game screen does: it stays locked while the shot resolves.
+// Keeps the input lock as the game screen does and counts the outcomes.
 struct TestScreen : PellmoraKit::GameScreenLink {
-  PellmoraKit::GameLogic* logic = nullptr;
-  bool locked = false;
   std::vector<int> combos;
   int wins = 0, losses = 0;
+  GameType type = GameType::Main;
 
-  void LockInput() override { locked = true; }
-  void UnlockInput() override {
-    if (logic && (logic->IsChainingBoosters() || logic->IsChainingVoids())) return;
-    locked = false;
-  }
-  bool IsInputLocked() const override { return locked; }
+  bool locked() const { return IsInputLocked(); }
   void ShowComboText(int comboNum) override { combos.push_back(comboNum); }
-  void OnGameWon() override { ++wins; }
-  void OnGameLost() override { ++losses; }
+  GameType gameType() const override { return type; }
+  void OpenWinPopupAsync() override { ++wins; }
+  void OpenLevelCompletedAnimation() override { ++wins; }
+  void OpenWinEventPopupAsync() override { ++wins; }
+  void OnLevelLose() override { ++losses; }
 };
 
 struct TestLauncher : PellmoraKit::LauncherLink {
@@ -56,6 +53,9 @@ struct TestLauncher : PellmoraKit::LauncherLink {
   int NumBubblesLeft() const override { return left; }
   bool HasBubblesLeftToShoot() const override { return loaded; }
   void ChangeBubbleNum(int delta) override { left += delta; }
+  void FillSkillProgress() override { ++skillFills; }
+  void ResetSkillProgress() override { ++skillResets; }
+  int skillFills = 0, skillResets = 0;
 };
 
 inline std::shared_ptr<PellmoraKit::GameConfiguration> TestConfiguration() {
@@ -84,7 +84,6 @@ class BoardScene {
     factory->GameLogic = logic;
     factory->BubblePool = pools;
     scroll->gameScreen = &screen;
-    screen.logic = logic;
     logic->gameConfig = TestConfiguration();
     logic->gameScreen = &screen;
     logic->playerBubbles = &launcher;
@@ -116,7 +115,7 @@ class BoardScene {
     scroll->SetGameInfo(level.get(), kTile, &positions, topLine.Get(), &leaves,
                         visibleRows > 0 ? visibleRows : info->VisibleRowNumber);
     logic->StartGame();
-    runner.StepUntil([&] { return !screen.locked; }, 120);
+    runner.StepUntil([&] { return !screen.locked(); }, 120);
   }
 
   // A colour bubble taken from its pool and placed where it flies in from.
@@ -155,11 +154,11 @@ class BoardScene {
     logic->OnNewRound();
     launcher.last = shot;
     launcher.ChangeBubbleNum(-1);
-    screen.LockInput();
+    screen.LockInput(InputLockReason::Shot);
   }
   // Steps the fake clock until the round has ended and input is free again.
   bool Settle(int maxFrames = 600) {
-    return runner.StepUntil([&] { return logic->PendingWork() == 0 && !screen.locked; }, maxFrames);
+    return runner.StepUntil([&] { return logic->PendingWork() == 0 && !screen.locked(); }, maxFrames);
   }
   std::string Board() const { return LevelToText(*level); }
 

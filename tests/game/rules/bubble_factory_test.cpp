@@ -147,7 +147,7 @@ TEST_F(GameScrollTest, LowestRowStaysInPlaceAsRowsComeAndGoUntilTheTopIsPinned) 
   EXPECT_NEAR(line->transform().position().y, lineY + 0.85f, 1e-4);
   EXPECT_NEAR(LevelUtils::ScrolledHeight(), 0.85f, 1e-5);
   EXPECT_NEAR(scene.positions[0][0].y, top + 0.85f, 1e-4);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
 
   // Three rows go: the top row would come down to 2.85, below 4: it is pinned at 4.
   std::vector<Bubble*> lower;
@@ -155,7 +155,6 @@ TEST_F(GameScrollTest, LowestRowStaysInPlaceAsRowsComeAndGoUntilTheTopIsPinned) 
     for (int c = 0; c < scene.level->Width(r); ++c)
       if (Bubble* b = scene.level->GetTile(r, c)) lower.push_back(b);
   scene.logic->OnNewRound();
-  scene.screen.LockInput();
   scene.logic->DestroyTiles(lower, {.fall = true, .transformVoids = false, .simulateExplode = false});
   ASSERT_TRUE(scene.Settle());
   scene.runner.Step(30);
@@ -163,14 +162,14 @@ TEST_F(GameScrollTest, LowestRowStaysInPlaceAsRowsComeAndGoUntilTheTopIsPinned) 
   EXPECT_NEAR(line->transform().position().y, 4.6f, 1e-4);
   EXPECT_NEAR(scene.positions[0][0].y, 4.0f, 1e-4);
   EXPECT_TRUE(scene.scroll->isScrollDisabled);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
 
   // Pinned: later shots do not scroll, but still unlock input.
   scene.ShootInto(ColorBubbleType::Yellow, 1, 0);
   ASSERT_TRUE(scene.Settle());
   scene.runner.Step(30);
   EXPECT_NEAR(Y(0, 0), 4.0f, 1e-4);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
 
   // A restart allows scrolling again and starts from no offset.
   scene.scroll->Reset();
@@ -181,15 +180,14 @@ TEST_F(GameScrollTest, LowestRowStaysInPlaceAsRowsComeAndGoUntilTheTopIsPinned) 
 
 TEST_F(GameScrollTest, UnchangedGroundMovesNothingAndUnlocksAfterTheMove) {
   const float top = Y(0, 0);
-  scene.screen.LockInput();
   scene.scroll->PerformScroll();
   scene.scroll->PerformScroll();  // replaces the pending update
   scene.runner.Step(1);
-  EXPECT_TRUE(scene.screen.locked);
+  EXPECT_TRUE(scene.screen.locked());
   scene.runner.StepSeconds(0.2 + 0.05);
-  EXPECT_TRUE(scene.screen.locked);  // the 0.1 s move is still running
+  EXPECT_TRUE(scene.screen.locked());  // the 0.1 s move is still running
   scene.runner.StepSeconds(0.1);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
   EXPECT_FLOAT_EQ(Y(0, 0), top);
 }
 

@@ -74,12 +74,7 @@ TEST(ReplayTest, ScriptedShotsOnTheLargestShippedLevelEndTheSameWay) {
   scene.logic->gameConfig = GameConfiguration::Load();
   ASSERT_TRUE(scene.logic->gameConfig);
   scene.Load(info);
-  // The colour behind each random goal, as the goal counters of the screen set it.
-  const int colours = pf::PlayerPrefs::GetInt("num_available_colors");
-  for (auto& goal : info->Goals)
-    if (auto* random = dynamic_cast<CollectRandomBubblesGoal*>(goal.get()))
-      random->ConcreteType =
-          static_cast<ColorBubbleType>(pf::PlayerPrefs::GetInt(BubbleFactory::ColorKey(ToInt(random->Type) % colours)));
+  // The colour behind each random goal is set by the rules engine with the level.
   scene.launcher.left = info->NumBubbles;
 
   const int script[] = {4, 2, 7, 5, 1, 8, 3, 6, 0, 9, 4, 5, 2, 7, 3, 6, 1, 8, 4, 5,

@@ -104,7 +104,7 @@ TEST(SnapTest, ContactThatNamesNoBubbleRestsInTheNearestFreeCellAndEndsItsRound)
   EXPECT_EQ(scene.level->GetTile(2, 1), shot);
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
 }
 
 TEST(SnapTest, ShotThatTouchesABubbleAfterACeilingShotIsNoCeilingShot) {
@@ -168,7 +168,7 @@ TEST(SnapTest, ShotWithNoFreeCellAnywhereLeavesAndTheRoundEnds) {
   EXPECT_EQ(scene.Board(), "Red");
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
   EXPECT_EQ(scene.logic->comboNum, 0);
-  EXPECT_FALSE(scene.screen.locked);
+  EXPECT_FALSE(scene.screen.locked());
   EXPECT_TRUE(pf::Log::Contains("no free cell"));
 }
 
