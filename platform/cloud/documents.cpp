@@ -112,14 +112,15 @@ StatusFn OrNothing(StatusFn fn) {
 void PollLoop(Cloud& cloud, const std::string& path, std::function<Json(long long since, int wait_ms)> body,
               std::shared_ptr<std::atomic<bool>> stop, std::function<void(const Json& reply)> on_reply) {
   std::shared_ptr<Transport> transport = cloud.sharedTransport();
-  std::string cookie = cloud.Session();
+  // The client outlives its loops (it joins them), so each poll takes the session of the moment.
+  Cloud* client = &cloud;
   cloud.Spawn([=](const std::function<bool()>& stopping) {
     long long since = 0;
     int failures = 0;
     while (!*stop && !stopping()) {
       Request request;
       request.path = path;
-      request.headers = {{"content-type", "application/json"}, {"cookie", cookie}};
+      request.headers = {{"content-type", "application/json"}, {"cookie", client->Session()}};
       int wait_ms = since == 0 ? 0 : transport->ListenWaitMs();
       request.body = body(since, wait_ms).dump();
       request.timeout_seconds = wait_ms / 1000 + 15;
