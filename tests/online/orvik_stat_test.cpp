@@ -415,7 +415,7 @@ TEST_F(OrvikStatReplyTest, TheCookieIsFoundByNameOverEverySetCookieLine) {
   EXPECT_TRUE(pf::Log::Contains("log-in reply without a uid cookie"));
 }
 
-TEST_F(OrvikStatReplyTest, ASilentServerEndsLogInAndHubConnectWithALogLine) {
+TEST_F(OrvikStatReplyTest, ASilentOrBrokenServerEndsTheAccountRequestsWithALogLine) {
   auto faulty = std::make_shared<pf::cloud::FaultyTransport>(service);
   faulty->SetFault(pf::cloud::FaultyTransport::Fault::NoAnswer);
   stat->SetCloud(std::make_shared<pf::cloud::Cloud>(faulty));
