@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -85,11 +86,13 @@ bool ReadCatalog(const std::string& store_root, Catalog& catalog, std::string& e
     error = "the remote catalog " + path.string() + " could not be read";
     return false;
   }
-  pf::Json json = pf::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) {
-    error = "the remote catalog " + path.string() + " is not valid JSON";
+  std::string why;
+  std::optional<pf::Json> parsed = pf::TryParseJson(text, why);
+  if (!parsed || !parsed->is_object()) {
+    error = "the remote catalog " + path.string() + " is not valid JSON" + (parsed ? "" : " (" + why + ")");
     return false;
   }
+  const pf::Json& json = *parsed;
   auto fail = [&](const std::string& why) {
     error = "the remote catalog " + path.string() + " is unusable: " + why;
     return false;
@@ -97,6 +100,7 @@ bool ReadCatalog(const std::string& store_root, Catalog& catalog, std::string& e
   const pf::Json& bundles = json.contains("bundles") ? json["bundles"] : pf::Json();
   const pf::Json& assets = json.contains("assets") ? json["assets"] : pf::Json();
   if (!bundles.is_array() || !assets.is_array()) return fail("\"bundles\" and \"assets\" must be lists");
+  int64_t total_size = 0;
   for (size_t i = 0; i < bundles.size(); ++i) {
     const pf::Json& b = bundles[i];
     const std::string at = "bundle " + std::to_string(i);
@@ -108,8 +112,12 @@ bool ReadCatalog(const std::string& store_root, Catalog& catalog, std::string& e
     // The file stays inside the store.
     if (file == b.end() || !file->is_string() || !pf::DataFiles::IsValidName(info.file = file->get<std::string>()))
       return fail(at + " needs a relative file path inside the store");
-    if (size == b.end() || !size->is_number_integer() || (info.size = size->get<int64_t>()) < 0)
-      return fail(at + " needs a size in bytes");
+    std::optional<int64_t> bytes = size == b.end() ? std::nullopt : pf::JsonToInt<int64_t>(*size);
+    if (!bytes || *bytes < 0) return fail(at + " needs a size in bytes");
+    // Every sum of sizes (a label's download, a transfer's total) stays within the catalog's total.
+    if (*bytes > std::numeric_limits<int64_t>::max() - total_size) return fail(at + " makes the sizes add up past any download");
+    total_size += *bytes;
+    info.size = *bytes;
     if (hash == b.end() || !hash->is_string() || !IsHash(info.hash = hash->get<std::string>()))
       return fail(at + " needs a hash of 16 hex digits");
     if (catalog.FindBundle(info.name)) return fail(at + " repeats the name " + info.name);
@@ -401,10 +409,13 @@ void LoadBundle(const std::string& name, bool may_fetch, BundleReady ready) {
           read->fetch = true;
           return;
         }
-        pf::Json json;
+        std::optional<pf::Json> parsed;
+        std::string why;
         if (static_cast<int64_t>(bytes.size()) == info->size && RemoteAssets::ContentHash(bytes) == info->hash)
-          json = pf::Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-        if (json.is_discarded() || !json.is_object() || !json.contains("assets") || !json["assets"].is_object()) {
+          parsed = pf::TryParseJson(bytes, why);
+        if (!why.empty()) pf::Log::Error("bundle " + name + " in the cache is unusable: " + why);
+        pf::Json json = parsed ? std::move(*parsed) : pf::Json();
+        if (!json.is_object() || !json.contains("assets") || !json["assets"].is_object()) {
           // A damaged cache copy is dropped and fetched again.
           cache.Delete(CacheName(*info));
           read->fetch = true;
@@ -440,6 +451,12 @@ const pf::Json* FindEntry(const LoadedBundle& bundle, const std::string& key) {
 }
 
 pf::GameObject* Build(const ResourceLocation& location, const pf::Json& entry) {
+  for (const char* field : {"template", "name"}) {
+    if (auto it = entry.find(field); it != entry.end() && !it->is_string()) {
+      pf::Log::Error("remote asset " + location.PrimaryKey + " refused: its \"" + field + "\" is not a text");
+      return nullptr;
+    }
+  }
   std::string template_key = entry.value("template", std::string());
   std::string name = entry.value("name", std::string());
   if (name.empty()) name = location.PrimaryKey.substr(location.PrimaryKey.rfind('/') + 1);

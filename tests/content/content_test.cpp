@@ -14,6 +14,7 @@
 #include "game/board/game_configuration.h"
 #include "game/board/level_info.h"
 #include "game/board/level_system.h"
+#include "game/skills/character_data.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 
@@ -127,6 +128,30 @@ TEST_F(ContentTest, EveryShippedLevelLoads) {
   auto second = FileUtils::LoadLevel("Challenge/Challenge2");
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->AvailableColors, second->AvailableColors);
+}
+
+// Every animal asset loads, reads in play without a missing bonus, and has a skill with its
+// charge condition; "Fox", which every level can fall back on, is one of them, and the skills
+// cover more than one kind.
+TEST_F(ContentTest, EveryCharacterCarriesWhatPlayReads) {
+  const auto names = pf::Resources::List("Characters");
+  ASSERT_NE(std::find(names.begin(), names.end(), "Fox"), names.end());
+  std::set<std::string> kinds;
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    CharacterData::ClearLoaded();
+    auto data = CharacterData::Load(name);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->characterName, name);
+    ASSERT_FALSE(data->skillDatas.empty());
+    ASSERT_FALSE(data->skillDatas[0]->skillConditions.empty());
+    EXPECT_GT(data->skillDatas[0]->skillConditions[0].threshold, 0);
+    kinds.insert(data->skillDatas[0]->GetSkillTypeStr());
+    auto wanted = CharacterData::BonusKindsReadInPlay();
+    wanted.insert(wanted.end(), data->bonusConditions.begin(), data->bonusConditions.end());
+    for (auto kind : wanted) EXPECT_TRUE(data->propertySystem.GetProperty(kind)) << EnumName(kind);
+  }
+  EXPECT_GE(kinds.size(), 3u);
 }
 
 namespace {

@@ -32,6 +32,8 @@ class Store {
     if (size > text.size()) text.append(size - text.size(), ' ');
     bundles_[name] = text;
   }
+  // A bundle of exactly this text.
+  void RawBundle(const std::string& name, std::string text) { bundles_[name] = std::move(text); }
   void Asset(const std::string& key, const std::string& type, const std::string& bundle,
              std::vector<std::string> labels) {
     assets_.push_back({{"primaryKey", key}, {"type", type}, {"bundle", bundle}, {"labels", labels}});
@@ -379,6 +381,67 @@ TEST_F(RemoteAssetsTest, PanelMeasuresDownloadsAndReportsAFailedDownload) {
   EXPECT_EQ(announcements->ChildCount(), 0);
   EXPECT_TRUE(panel->InstantiatedObjs().empty());
   EXPECT_TRUE(pf::Log::Contains("Released: "));
+}
+
+TEST_F(RemoteAssetsTest, BadEntriesAndBundlesAreRefusedWithALogLine) {
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  store.Bundle("odd", {{"Odd/Template", {{"template", 5}}}, {"Odd/Name", {{"name", {"Plain"}}}}});
+  store.RawBundle("deep", R"({"bundle":"deep","assets":{"Deep/One":{"data":)" + deep + "}}}");
+  store.Asset("Odd/Template", "GameObject", "odd", {"odd"});
+  store.Asset("Odd/Name", "GameObject", "odd", {"odd"});
+  store.Asset("Deep/One", "GameObject", "deep", {"deep"});
+  store.Write();
+  for (const char* key : {"Odd/Template", "Odd/Name"}) {
+    SCOPED_TRACE(key);
+    pf::Log::ClearCaptured();
+    auto made = RemoteAssets::Instantiate(LocationOf("odd", key));
+    ASSERT_TRUE(Await(made));
+    EXPECT_TRUE(made.Failed());
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "is not a text"));
+  }
+  EXPECT_EQ(RemoteAssets::TrackedInstanceCount(), 0);
+  auto deep_data = RemoteAssets::LoadAssetData(LocationOf("deep", "Deep/One"));
+  ASSERT_TRUE(Await(deep_data));
+  EXPECT_TRUE(deep_data.Failed());
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "nested deeper than"));
+}
+
+TEST_F(RemoteAssetsTest, CatalogsThatCannotBeUsedSafelyAreRefused) {
+  const pf::Json bundle = {{"name", "big"}, {"file", "bundles/big.bundle"}, {"hash", "0123456789abcdef"}};
+  auto with_sizes = [&](std::vector<pf::Json> sizes) {
+    pf::Json catalog = {{"bundles", pf::Json::array()}, {"assets", pf::Json::array()}};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      pf::Json b = bundle;
+      b["name"] = "big" + std::to_string(i);
+      b["size"] = sizes[i];
+      catalog["bundles"].push_back(b);
+      catalog["assets"].push_back({{"primaryKey", "Big/" + std::to_string(i)}, {"type", "TextAsset"},
+                                   {"bundle", b["name"]}, {"labels", {"big"}}});
+    }
+    return catalog.dump();
+  };
+  const std::string deep_label = std::string(20000, '[') + std::string(20000, ']');
+  struct Case {
+    const char* what;
+    std::string catalog;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"sizes adding past int64", with_sizes({6000000000000000000LL, 6000000000000000000LL}), "add up past"},
+      {"a size past int64", with_sizes({18446744073709551615ULL}), "needs a size in bytes"},
+      {"a fractional size", with_sizes({10.5}), "needs a size in bytes"},
+      {"nesting too deep",
+       R"({"bundles":[],"assets":[{"primaryKey":"A","type":"T","bundle":"b","labels":)" + deep_label + "}]}",
+       "nested deeper than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(store.Path("manifest.json"), c.catalog);
+    auto size = RemoteAssets::GetDownloadSize("big");
+    ASSERT_TRUE(Await(size));
+    EXPECT_TRUE(size.Failed());
+    EXPECT_NE(size.Error().find(c.error), std::string::npos) << size.Error();
+  }
 }
 
 TEST_F(RemoteAssetsTest, ShippedStoreServesItsThreeLabels) {

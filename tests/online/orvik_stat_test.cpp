@@ -567,11 +567,16 @@ TEST_F(OrvikStatReplyTest, GameRecordsGoUnderTheirOwnGamePlay) {
   EXPECT_EQ(ids(), (std::vector<std::string>{"0", "77"}));
   EXPECT_EQ(stat->game_id, 77);
 
-  Answer("/casual_games/add_game_play", ::Answer(500, "{}"));
-  stat->SendGameStart();
-  stat->SendGameEnd(0, 0, 8, 0, 0);  // that play has no id: never filed under 77
-  ASSERT_TRUE(StepUntilReal(runner, [&] { return ids().size() == 3; }));
-  EXPECT_EQ(ids()[2], "0");
+  // A play without an id, or with one that does not fit: its record is never filed under 77.
+  size_t filed = ids().size();
+  for (const char* body : {"{}", R"({"game_id": 4294967303})", R"({"game_id": 7.5})", R"({"game_id": 1e30})"}) {
+    SCOPED_TRACE(body);
+    Answer("/casual_games/add_game_play", ::Answer(body[1] == '}' ? 500 : 200, body));
+    stat->SendGameStart();
+    stat->SendGameEnd(0, 0, 8, 0, 0);
+    ASSERT_TRUE(StepUntilReal(runner, [&] { return ids().size() == filed + 1; }));
+    EXPECT_EQ(ids()[filed++], "0");
+  }
 }
 
 // Holds each game-play request until the test answers it; everything else gets 200 "{}".
