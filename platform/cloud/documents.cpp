@@ -125,7 +125,9 @@ void PollLoop(Cloud& cloud, const std::string& path, std::function<Json(long lon
       request.body = body(since, wait_ms).dump();
       request.timeout_seconds = wait_ms / 1000 + 15;
       Reply reply = transport->Exchange(request);
-      Json parsed = reply.Ok() ? Json::parse(reply.body, nullptr, false) : Json();
+      std::string parse_error;
+      auto read = reply.Ok() ? TryParseJson(reply.body, parse_error) : std::nullopt;
+      Json parsed = read ? std::move(*read) : Json();
       if (!parsed.is_object() || !parsed.contains("seq")) {
         if (++failures == 1) Log::Warning("cloud: a listener poll of " + path + " failed: " + reply.ErrorText());
         // Up to two seconds between tries, in small steps so that a stop is seen soon.

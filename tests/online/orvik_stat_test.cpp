@@ -476,7 +476,9 @@ TEST_F(OrvikStatReplyTest, QueriesGiveNothingForFailedOrUnreadableReplies) {
     bool record;
   };
   for (const Case& c : {Case{503, R"({"status":"error","leaders":[]})", false}, Case{200, "", false},
-                        Case{200, "<html>", false}, Case{200, R"({"leaders":"none"})", false}, Case{200, board, true}}) {
+                        Case{200, "<html>", false}, Case{200, R"({"leaders":"none"})", false},
+                        Case{200, R"({"leaders":)" + std::string(300, '[') + std::string(300, ']') + "}", false},
+                        Case{200, board, true}}) {
     SCOPED_TRACE(c.body);
     Answer("/casual_games/get_leaderboard", ::Answer(c.status, c.body));
     std::optional<const OrvikStat::LeaderBoardData*> got;
