@@ -576,7 +576,9 @@ void OrvikStat::SendDiamondPurchase(int diamondUsage, const std::string& product
   if (!Values::IsReleaseVersion || settings().inEditor) return;
   if (!GateOpen(true)) return;
   Post("/log/record_iap_diamond_log",
-       {{"diamond_usage", std::to_string(diamondUsage)}, {"product_name", productName}, {"is_success", Bool(isSuccessful)}},
+       {{"diamond_usage", std::to_string(diamondUsage)},
+        {"product_name", productName},
+        {"is_success", Bool(isSuccessful)}},
        true, 0, [](const Reply& reply) { pf::Log::Info("diamond log reply: " + reply.body); });
 }
 
@@ -588,7 +590,8 @@ void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gen
 }
 
 void OrvikStat::SendBatchUserGetBasicInformation(
-    const std::vector<std::string>& uids, std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
+    const std::vector<std::string>& uids,
+    std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
     std::function<void(const std::string& error)> onRequestFailed) {
   if (!GateOpen(true)) {
     BatchedUserBasicInfo empty;
@@ -618,9 +621,10 @@ void OrvikStat::SendCompleteRewardSessions(int count) {
   }
   if (!GateOpen(true)) return;
   const NexarbHubSetting& held = *NexarbSetting;
-  pf::CrashKeys::SetCustomKey("NexarbSetting", "enable " + Bool(held.enable) + ", period " + std::to_string(held.period) +
-                                                   ", gems " + std::to_string(held.gems) + ", start " +
-                                                   std::to_string(held.start) + ", end " + std::to_string(held.end));
+  pf::CrashKeys::SetCustomKey("NexarbSetting", "enable " + Bool(held.enable) + ", period " +
+                                                   std::to_string(held.period) + ", gems " + std::to_string(held.gems) +
+                                                   ", start " + std::to_string(held.start) + ", end " +
+                                                   std::to_string(held.end));
   std::string proof = EncryptionUtils::GetSerialCode(held.serial_code, held.start, held.end);
   Post("/casual_games/add_time_played", {{"serial_code", proof}, {"second", std::to_string(count * 10)}}, true, 0,
        [this](const Reply& reply) {
