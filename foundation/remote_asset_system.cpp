@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/sha256.h"
 #include "platform/storage/data_files.h"
 #include "platform/storage/prefs.h"
 
@@ -28,7 +29,8 @@ struct BundleInfo {
   std::string name;
   std::string file;
   int64_t size = 0;
-  std::string hash;
+  std::string hash;    // FNV-1a 64, 16 hex digits; may be empty when sha256 is given
+  std::string sha256;  // 64 hex digits; empty in older catalogs
 };
 
 struct AssetInfo {
@@ -118,8 +120,12 @@ bool ReadCatalog(const std::string& store_root, Catalog& catalog, std::string& e
     if (*bytes > std::numeric_limits<int64_t>::max() - total_size) return fail(at + " makes the sizes add up past any download");
     total_size += *bytes;
     info.size = *bytes;
-    if (hash == b.end() || !hash->is_string() || !IsHash(info.hash = hash->get<std::string>()))
+    auto sha = b.find("sha256");
+    if (sha != b.end() && (!sha->is_string() || !pf::IsSha256Hex(info.sha256 = sha->get<std::string>())))
+      return fail(at + " needs a sha256 of 64 lowercase hex digits");
+    if (hash != b.end() && (!hash->is_string() || !IsHash(info.hash = hash->get<std::string>())))
       return fail(at + " needs a hash of 16 hex digits");
+    if (info.hash.empty() && info.sha256.empty()) return fail(at + " needs a sha256 or a hash");
     if (catalog.FindBundle(info.name)) return fail(at + " repeats the name " + info.name);
     catalog.bundles.push_back(std::move(info));
   }
@@ -176,7 +182,19 @@ ResourceLocation LocationOf(const AssetInfo& asset) {
   return {asset.primaryKey, asset.type, asset.bundle + "/" + asset.primaryKey, asset.bundle, asset.labels};
 }
 
-std::string CacheName(const BundleInfo& bundle) { return bundle.name + "." + bundle.hash + ".bundle"; }
+// Names one published version of a bundle.
+std::string VersionTag(const BundleInfo& bundle) {
+  return bundle.hash.empty() ? bundle.sha256.substr(0, 16) : bundle.hash;
+}
+
+std::string CacheName(const BundleInfo& bundle) { return bundle.name + "." + VersionTag(bundle) + ".bundle"; }
+
+// The bytes are the published bundle: every digest the catalog gives matches.
+bool MatchesCatalog(const BundleInfo& bundle, const std::string& bytes) {
+  if (!bundle.sha256.empty() && pf::Sha256Hex(bytes) != bundle.sha256) return false;
+  if (!bundle.hash.empty() && RemoteAssets::ContentHash(bytes) != bundle.hash) return false;
+  return true;
+}
 
 // Every cached file of the bundle, whatever its version.
 std::vector<std::string> CachedVersions(const pf::DataFiles& cache, const std::string& bundle) {
@@ -290,7 +308,7 @@ void StepTransfer(Transfer& t, int64_t budget) {
         t.error = "bundle " + b.name + " is larger than the catalog says";
         return;
       }
-      if (RemoteAssets::ContentHash(t.buffer) != b.hash) {
+      if (!MatchesCatalog(b, t.buffer)) {
         t.error = "bundle " + b.name + " arrived damaged (its hash does not match the catalog)";
         return;
       }
@@ -411,7 +429,7 @@ void LoadBundle(const std::string& name, bool may_fetch, BundleReady ready) {
         }
         std::optional<pf::Json> parsed;
         std::string why;
-        if (static_cast<int64_t>(bytes.size()) == info->size && RemoteAssets::ContentHash(bytes) == info->hash)
+        if (static_cast<int64_t>(bytes.size()) == info->size && MatchesCatalog(*info, bytes))
           parsed = pf::TryParseJson(bytes, why);
         if (!why.empty()) pf::Log::Error("bundle " + name + " in the cache is unusable: " + why);
         pf::Json json = parsed ? std::move(*parsed) : pf::Json();
@@ -428,7 +446,7 @@ void LoadBundle(const std::string& name, bool may_fetch, BundleReady ready) {
           ready(nullptr, read->error);
         } else if (!read->fetch) {
           auto& slot = Sys().loaded[name];
-          slot = {read->info.hash, std::move(read->assets)};
+          slot = {VersionTag(read->info), std::move(read->assets)};
           ready(&slot, "");
         } else if (!may_fetch) {
           ready(nullptr, "bundle " + name + " is not usable even after a fresh download");

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/remote_asset_system.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
@@ -17,6 +18,7 @@
 #include "game/skills/character_data.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/sha256.h"
 
 using namespace PellmoraKit;
 
@@ -194,6 +196,24 @@ std::set<std::string> SoundNamesInSources() {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, RemoteBundlesMatchTheirCatalogDigests) {
+  auto text = pf::Resources::LoadText("Remote/manifest.json");
+  ASSERT_TRUE(text);
+  pf::Json manifest = pf::Json::parse(*text);
+  ASSERT_FALSE(manifest["bundles"].empty());
+  for (const pf::Json& bundle : manifest["bundles"]) {
+    const std::string name = bundle["name"];
+    auto bytes = pf::Resources::LoadText("Remote/" + bundle["file"].get<std::string>());
+    ASSERT_TRUE(bytes) << name;
+    EXPECT_EQ(static_cast<int64_t>(bytes->size()), bundle["size"].get<int64_t>()) << name;
+    ASSERT_TRUE(bundle.contains("sha256")) << name;
+    EXPECT_EQ(pf::Sha256Hex(*bytes), bundle["sha256"].get<std::string>()) << name;
+    if (bundle.contains("hash")) {
+      EXPECT_EQ(Orvik::RemoteAssets::ContentHash(*bytes), bundle["hash"].get<std::string>()) << name;
+    }
+  }
+}
 
 TEST_F(ContentTest, EverySoundTheGamePlaysHasAClip) {
   std::set<std::string> clips;

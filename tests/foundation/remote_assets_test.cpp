@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
+#include "platform/core/sha256.h"
 #include "support/temp_dir.h"
 #include "platform/ui/ui_system.h"
 
@@ -42,16 +43,20 @@ class Store {
     pf::Json manifest = {{"bundles", pf::Json::array()}, {"assets", assets_}};
     for (const auto& [name, text] : bundles_) {
       WriteBytes((root_ / ("bundles/" + name + ".bundle")).string(), text);
-      manifest["bundles"].push_back({{"name", name},
-                                     {"file", "bundles/" + name + ".bundle"},
-                                     {"size", text.size()},
-                                     {"hash", RemoteAssets::ContentHash(text)}});
+      pf::Json entry = {{"name", name}, {"file", "bundles/" + name + ".bundle"}, {"size", text.size()}};
+      if (withHash) entry["hash"] = RemoteAssets::ContentHash(text);
+      if (withSha) entry["sha256"] = shaOverride.empty() ? pf::Sha256Hex(text) : shaOverride;
+      manifest["bundles"].push_back(entry);
     }
     WriteBytes((root_ / "manifest.json").string(), manifest.dump(2));
   }
   std::string BundlePath(const std::string& name) const { return (root_ / ("bundles/" + name + ".bundle")).string(); }
   const std::string& Text(const std::string& name) { return bundles_[name]; }
   std::string Path(const std::string& file) const { return (root_ / file).string(); }
+
+  // Which digests the catalog gives; a set shaOverride replaces every bundle's SHA-256.
+  bool withHash = true, withSha = true;
+  std::string shaOverride;
 
  private:
   fs::path root_;
@@ -293,6 +298,42 @@ TEST_F(RemoteAssetsTest, FailedDownloadLeavesTheCacheAsItWas) {
   auto now = AddressableUtils::LoadAssetData(LocationOf("announcements", "Announcements/Plain"));
   ASSERT_TRUE(Await(now));
   EXPECT_EQ(now.Result()["titleToken"], "NewTitle");
+}
+
+TEST_F(RemoteAssetsTest, EveryDigestTheCatalogGivesMustMatch) {
+  struct Case {
+    const char* label;
+    bool hash, sha;
+    std::string shaOverride;
+    const char* error;  // empty: the download succeeds
+  };
+  const Case cases[] = {
+      {"older catalog, FNV only", true, false, "", ""},
+      {"SHA-256 only", false, true, "", ""},
+      {"both", true, true, "", ""},
+      // The FNV digest still matches the file, but it is not the bundle that was published.
+      {"SHA-256 of another bundle", true, true, pf::Sha256Hex("another bundle"), "damaged"},
+      {"SHA-256 not hex", true, true, std::string(64, 'Z'), "sha256 of 64 lowercase hex digits"},
+      {"no digest", false, false, "", "needs a sha256 or a hash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(RemoteAssets::ClearAllCache());
+    store.withHash = c.hash;
+    store.withSha = c.sha;
+    store.shaOverride = c.shaOverride;
+    store.Write();
+    auto download = AddressableUtils::DownloadDependencies("Events");
+    ASSERT_TRUE(Await(download));
+    if (*c.error == 0) {
+      EXPECT_TRUE(download.Succeeded()) << download.Error();
+      EXPECT_EQ(RemoteAssets::CachedFiles().size(), 1u);
+    } else {
+      EXPECT_TRUE(download.Failed());
+      EXPECT_NE(download.Error().find(c.error), std::string::npos) << download.Error();
+      EXPECT_TRUE(RemoteAssets::CachedFiles().empty());
+    }
+  }
 }
 
 TEST_F(RemoteAssetsTest, ClearingTakesOnlyTheLabelsBundlesAndForceClearTakesAll) {

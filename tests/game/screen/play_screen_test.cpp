@@ -62,7 +62,7 @@ TEST(PlayScreenTest, LevelIsLostWhenItsBubblesRunOutAndNothingIsStored) {
   // Every bubble goes to another colour: the reds of the goal stay on the board.
   const int shots = scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
   ASSERT_TRUE(scene.Logic().GameLost()) << "after " << shots << " shots";
-  EXPECT_GE(shots, info->NumBubbles - 1);
+  EXPECT_EQ(shots, info->NumBubbles);  // the last bubble is fired too
   ASSERT_TRUE(scene.runner.StepUntil([&] { return !scene.screen->ResultText().empty(); }, 600));
   EXPECT_NE(scene.screen->ResultText().find("Out of bubbles"), std::string::npos);
 
