@@ -16,6 +16,7 @@
 #include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
+#include "game/skills/skill_launcher.h"
 #include "platform/cloud/cloud.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -37,6 +38,8 @@ struct Options {
   long long level = -1;     // -1: the saved choice
   long long autoplay = -1;  // -1: nobody plays by itself
   std::optional<bool> network;  // unset: PELLMORA_NETWORK, else the network interfaces
+  std::string character;        // empty: the saved choice
+  bool skillCharged = false;
 };
 
 const char* kUsage =
@@ -52,7 +55,9 @@ const char* kUsage =
     "  --network on|off   whether the internet counts as reachable (PELLMORA_NETWORK; default: any\n"
     "                     network interface other than loopback is up)\n"
     "  --server URL       the back-end: http://127.0.0.1:PORT or https://HOST (PELLMORA_SERVER;\n"
-    "                     default: embedded in the game, stored in the data folder)\n";
+    "                     default: embedded in the game, stored in the data folder)\n"
+    "  --character NAME   the animal the game screen plays with, saved as the player's choice\n"
+    "  --skill-charged    the game screen's skill orb starts full\n";
 
 std::optional<long long> ParseCount(const std::string& s) {
   try {
@@ -92,6 +97,8 @@ bool Apply(Options& o, const std::string& name, const std::string& value) {
       return false;
     }
     (name == "level" ? o.level : o.autoplay) = *n;
+  } else if (name == "character") {
+    o.character = value;
   } else if (name == "network") {
     o.network = pf::Network::ParseSetting(value);
     if (!o.network) {
@@ -139,8 +146,12 @@ int ReadOptions(int argc, char** argv, Options& o) {
       pf::cloud::Cloud::SetServerOption(argv[++i]);
       continue;
     }
+    if (arg == "--skill-charged") {
+      o.skillCharged = true;
+      continue;
+    }
     if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size" || arg == "--level" ||
-        arg == "--autoplay" || arg == "--network") {
+        arg == "--autoplay" || arg == "--network" || arg == "--character") {
       if (i + 1 >= argc) {
         std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
         return 2;
@@ -164,6 +175,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
+  if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);
   if (engine.LoadSceneNow(scene)) return true;
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
   for (auto& name : engine.SceneNames()) std::cerr << ' ' << name;
@@ -191,6 +203,8 @@ int RunHeadless(const Options& o) {
     while (ran < frames && !runner.engine().quitRequested()) {
       runner.Step();
       ++ran;
+      if (o.skillCharged && ran == 2)
+        if (auto* orb = pf::GameObject::FindObjectOfType<PellmoraKit::SkillLauncher>()) orb->FillSkillProgress();
     }
     std::cout << "pellmora: ran scene '" << runner.engine().activeScene().name() << "' headless for " << ran
               << " frames\n";

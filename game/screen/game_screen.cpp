@@ -27,7 +27,9 @@
 #include "game/shooting/input_detector.h"
 #include "game/shooting/player_bubbles.h"
 #include "game/shooting/shooter.h"
+#include "game/skills/character.h"
 #include "game/skills/character_game_logic.h"
+#include "game/skills/skill_launcher.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -285,6 +287,20 @@ void GameScreen::SetupCharacter() {
     sprite->SetSortingOrder(20);
   }
   PlayerBubbles->currentCharacter = characterObj;
+  if (!currentCharacter) return;
+  character = AddCharacterComponent(*characterObj.Get(), currentCharacter);
+  if (SkillLauncher* orb = skillLauncher.Get()) {
+    orb->gameLogic = GameLogic.Get();
+    orb->launcher = PlayerBubbles.Get();
+    orb->gameScreen = this;
+    orb->energyBubblePool = BubblePool ? BubblePool->EnergyBubblePool.Get() : nullptr;
+    PlayerBubbles->skillOrb = orb;
+    // Challenge levels have no skill.
+    const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
+    const bool hasSkill = package != "Challenge" &&
+                          (pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0) > 0 || !package.empty());
+    orb->SetupCharacter(character.Get(), hasSkill);
+  }
 }
 
 void GameScreen::Start() {
@@ -734,7 +750,10 @@ void GameScreen::StoreMainLevelResult() {
   if (pf::PlayerPrefs::GetInt(Values::PASSED_LEVEL_NUM, 0) < n) pf::PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, n);
 }
 
-void GameScreen::OpenWinPopupAsync() { StartCoroutine(DelayedWinResult()); }
+void GameScreen::OpenWinPopupAsync() {
+  if (Character* animal = character.Get()) animal->PlayHappyAnimation();
+  StartCoroutine(DelayedWinResult());
+}
 
 pf::Routine GameScreen::DelayedWinResult() {
   CloseLevelCompletedAnimation();
@@ -772,7 +791,10 @@ void GameScreen::OpenWinEventPopupAsync() {
   ShowResult(Translations::Translate("LevelComplete", "Level complete!"), "", false);
 }
 
-void GameScreen::OnLevelLose() { StartCoroutine(DelayedLoseResult()); }
+void GameScreen::OnLevelLose() {
+  if (Character* animal = character.Get()) animal->PlaySadAnimation();
+  StartCoroutine(DelayedLoseResult());
+}
 
 pf::Routine GameScreen::DelayedLoseResult() {
   pf::Log::Info("level lost with score " + std::to_string(GameLogic ? GameLogic->gameState().Score : 0));
@@ -928,6 +950,33 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   swapImage->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Ring));
   swapImage->color = {1, 1, 1, 0.55f};
   bubbles->SwapBubblesIcon = swap;
+
+  // The skill orb beside the bubble count: its fill rises with the charge; a tap releases it.
+  pf::GameObject* orbObject = UiObject("SkillOrb", bottom, {400, 330}, {170, 170});
+  auto* orb = root->AddComponent<SkillLauncher>();
+  orb->orbObject = orbObject;
+  pf::GameObject* orbGlow = UiObject("Glow", orbObject, {0, 0}, {250, 250});
+  orbGlow->AddComponent<pf::UIImage>()->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Glow));
+  orbGlow->GetComponent<pf::UIImage>()->raycastTarget = false;
+  orbGlow->AddComponent<GlowRotator>()->rotSpeed = 40;
+  orb->glowObject = orbGlow;
+  UiImage("Back", orbObject, {0, 0}, {160, 160}, Art::Sprite("UI/Circle"), {0.2f, 0.16f, 0.35f, 0.9f});
+  auto* fill = UiImage("Fill", orbObject, {0, 0}, {146, 146}, Art::Sprite("UI/Circle"), {0.45f, 0.85f, 1, 1});
+  fill->type = pf::ImageType::Filled;
+  fill->fillMethod = pf::FillMethod::Vertical;
+  fill->fillOrigin = pf::FillOrigin::Bottom;
+  fill->fillAmount = 0;
+  fill->raycastTarget = true;
+  orb->orbFill = fill;
+  UiImage("Ring", orbObject, {0, 0}, {170, 170}, ScreenArt::Sprite(ScreenArt::Picture::Ring));
+  orb->progressLabel = OutlinedText(orbObject, "Progress", {0, -95}, {200, 60}, 40);
+  auto* orbPress = orbObject->AddComponent<pf::Button>();
+  orbPress->targetGraphic = fill;
+  pf::Ref<SkillLauncher> orbRef(orb);
+  orbPress->onClick.Add([orbRef] {
+    if (SkillLauncher* o = orbRef.Get()) o->ProcessSkillInput();
+  });
+  screen->skillLauncher = orb;
 
   // The four booster buttons along the bottom edge.
   pf::GameObject* boostersObject = UiObject("Boosters", bottom, {0, 115}, {900, 180});

@@ -34,6 +34,8 @@ namespace PellmoraKit {
 class BonusPointRenderer;
 class CharacterData;
 class CharacterGameLogic;
+class Character;
+class SkillLauncher;
 class GameConfiguration;
 class InputDetector;
 class LevelSystem;
@@ -104,6 +106,9 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   const std::vector<pf::Ref<pf::GameObject>>& Leaves() const { return leaves; }
   ScreenLayoutInfo Layout() const { return {tileWidth, tileHeight, totalWidth, totalHeight}; }
   std::shared_ptr<CharacterData> CurrentCharacter() const { return currentCharacter; }
+  // The animal's component, and its skill orb (built with the HUD).
+  pf::Ref<Character> character;
+  pf::Ref<SkillLauncher> skillLauncher;
   // Challenge levels won in this run (the rules engine keeps the count).
   int CompleteChallengeNum() const;
   // The result shown at the end of the level ("" while playing).
