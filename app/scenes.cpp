@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/demo_scenes.h"
+#include "app/level_screens.h"
 #include "foundation/time_manager.h"
+#include "game/popups/game_popups.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
 #include "game/screen/auto_player.h"
@@ -227,6 +229,8 @@ void RegisterScenes(pf::Engine& engine) {
   engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
+  RegisterLevelScenes(engine);
+  PellmoraKit::GamePopups::RegisterTemplates();
 }
 
 }  // namespace app
