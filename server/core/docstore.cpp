@@ -373,15 +373,33 @@ bool MailToOther(const Json& after, const Json& allowed) {
   return true;
 }
 
+size_t ListSize(const std::optional<Json>& fields, const std::string& name) {
+  if (!fields) return 0;
+  auto it = fields->find(name);
+  if (it == fields->end() || TypeOf(*it) != "array") return 0;
+  return (*it)["array"].size();
+}
+
+// A list that grows past its limit; a list already over it may still shrink.
+bool GrowsPast(const std::optional<Json>& before, const std::optional<Json>& after, const std::string& name, int limit) {
+  size_t now = ListSize(after, name);
+  return now > static_cast<size_t>(std::max(limit, 0)) && now > ListSize(before, name);
+}
+
 // Why `caller` may not make this change, or "" when it may. `after` is empty for a delete.
-std::string Refusal(const Caller& caller, const std::string& path, const std::optional<Json>& before,
+std::string Refusal(StorageTxn& txn, const Caller& caller, const std::string& path, const std::optional<Json>& before,
                     const std::optional<Json>& after, const ServerConfig& config) {
   auto segs = Segments(path);
   const std::string me = caller.Id();
   if (IsUsers(segs[0])) {
+    if (segs.size() == 2 && GrowsPast(before, after, "FriendUids", config.friend_limit))
+      return "the friend list is full";
+    if (segs.size() == 2 && GrowsPast(before, after, "PendingFriendUids", config.friend_request_limit))
+      return "the friend request list is full";
     if (segs[1] == me) return "";
     if (segs.size() == 2) {
       if (!after) return "deleting another player's user document";
+      if (!before && !AccountExists(txn, segs[1])) return "no such player";
       if (!AllowedOnOtherUser(me, before, *after)) return "changing another player's user document beyond its own id";
       return "";
     }
@@ -668,7 +686,7 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
           }
           after = fields;
         }
-        std::string why = Refusal(caller, w.path, before, after, config_);
+        std::string why = Refusal(txn, caller, w.path, before, after, config_);
         if (!why.empty()) {
           refusal = why + " (" + w.path + ")";
           Fail(403, "refused: " + refusal);
