@@ -424,13 +424,17 @@ RemoteTask<FireStoreManager::AddFriendResult> FireStoreManager::AcceptFriendRequ
                                                                                          int friendLimit, bool noWait) {
   RemoteTask<AddFriendResult> task;
   pf::Ref<FireStoreManager> self(this);
-  GetUserProfileAsync(friendUid).Then([self, task, uid, friendUid, friendLimit, noWait](const auto& read) {
+  ReadPlayers({uid, friendUid}).Then([self, task, uid, friendUid, friendLimit, noWait](const RemoteTask<PlayerDocs>& read) {
     if (read.Failed()) return task.Fail(read.Error());
-    if (!read.Result()) return task.Fail("no document for player " + friendUid);
     if (!self) return task.Fail("the store manager is gone");
+    const FirestoreUserData *own = nullptr, *requester = nullptr;
+    for (auto& [id, doc] : read.Result()) (id == uid ? own : requester) = &doc;
+    if (!requester) return task.Fail("no document for player " + friendUid);
+    // Both sides are checked; a full own list keeps the request for later.
+    if (own && static_cast<int>(own->FriendUids.size()) >= friendLimit) return task.Complete(AddFriendResult::ExceedFriendLimit);
     RemoteTask<> write;
     AddFriendResult result;
-    if (static_cast<int>(read.Result()->FriendUids.size()) < friendLimit) {
+    if (static_cast<int>(requester->FriendUids.size()) < friendLimit) {
       WriteBatch batch;
       batch.Update(self->UserPath(uid), {{"FriendUids", V::ArrayUnion({Str(friendUid)})},
                                          {"PendingFriendUids", V::ArrayRemove({Str(friendUid)})}});
@@ -460,26 +464,47 @@ RemoteTask<FireStoreManager::AddFriendResult> FireStoreManager::AcceptAllFriendR
   }
   std::vector<std::string> pending = userData.PendingFriendUids;
   pf::Ref<FireStoreManager> self(this);
-  ReadPlayers(pending).Then([self, task, uid, friendLimit, pending](const RemoteTask<PlayerDocs>& read) {
-    if (read.Failed()) return task.Fail(read.Error());
+  GetUserProfileAsync(uid).Then([self, task, uid, friendLimit, pending](const auto& ownRead) {
+    if (ownRead.Failed()) return task.Fail(ownRead.Error());
     if (!self) return task.Fail("the store manager is gone");
-    WriteBatch batch;
-    std::vector<std::string> accepted;
-    bool atLimit = false;
-    for (auto& [id, doc] : read.Result()) {
-      if (static_cast<int>(doc.FriendUids.size()) >= friendLimit) {
-        atLimit = true;
-        continue;
+    std::vector<std::string> ownFriends = ownRead.Result() ? ownRead.Result()->FriendUids : std::vector<std::string>{};
+    self->ReadPlayers(pending).Then([self, task, uid, friendLimit, pending, ownFriends](const RemoteTask<PlayerDocs>& read) {
+      if (read.Failed()) return task.Fail(read.Error());
+      if (!self) return task.Fail("the store manager is gone");
+      std::map<std::string, const FirestoreUserData*> found;
+      for (auto& [id, doc] : read.Result()) found[id] = &doc;
+      int room = friendLimit - static_cast<int>(ownFriends.size());
+      WriteBatch batch;
+      std::vector<std::string> accepted, processed;
+      bool atLimit = false;
+      for (auto& id : pending) {
+        auto it = found.find(id);
+        if (it == found.end()) {
+          processed.push_back(id);  // no such document: the request is dropped
+          continue;
+        }
+        bool already = std::find(ownFriends.begin(), ownFriends.end(), id) != ownFriends.end();
+        if (static_cast<int>(it->second->FriendUids.size()) >= friendLimit) {
+          atLimit = true;
+          processed.push_back(id);
+          continue;
+        }
+        if (!already && room <= 0) {
+          atLimit = true;  // own list full: the request stays
+          continue;
+        }
+        if (!already) --room;
+        accepted.push_back(id);
+        processed.push_back(id);
+        batch.Update(self->UserPath(id), {{"FriendUids", V::ArrayUnion({Str(uid)})}, {"PendingFriendUids", V::ArrayRemove({Str(uid)})}});
       }
-      accepted.push_back(id);
-      batch.Update(self->UserPath(id), {{"FriendUids", V::ArrayUnion({Str(uid)})}, {"PendingFriendUids", V::ArrayRemove({Str(uid)})}});
-    }
-    // Exactly the requests handled here go; one that arrived meanwhile stays.
-    batch.Update(self->UserPath(uid), {{"FriendUids", V::ArrayUnion(IdValues(accepted))},
-                                       {"PendingFriendUids", V::ArrayRemove(IdValues(pending))}});
-    self->CommitTask(batch).Then([task, atLimit](const RemoteTask<>& w) {
-      if (w.Failed()) return task.Fail(w.Error());
-      task.Complete(atLimit ? AddFriendResult::ExceedFriendLimit : AddFriendResult::Success);
+      // Exactly the requests handled here go; one that arrived meanwhile stays.
+      batch.Update(self->UserPath(uid), {{"FriendUids", V::ArrayUnion(IdValues(accepted))},
+                                         {"PendingFriendUids", V::ArrayRemove(IdValues(processed))}});
+      self->CommitTask(batch).Then([task, atLimit](const RemoteTask<>& w) {
+        if (w.Failed()) return task.Fail(w.Error());
+        task.Complete(atLimit ? AddFriendResult::ExceedFriendLimit : AddFriendResult::Success);
+      });
     });
   });
   return task;
