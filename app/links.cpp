@@ -1,8 +1,10 @@
 #include "app/links.h"
 
 #include "economy/balance_config.h"
+#include "economy/item_manager.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/log.h"
+#include "ui/popups/selection_popup.h"
 
 namespace app {
 
@@ -17,6 +19,15 @@ void ConnectGameConfiguration() {
   balances.MaxLives = config->MaxLives;
   balances.TimeToNextLife = config->TimeToNextLife;
   balances.LivesRefillCost = config->LivesRefillCost;
+}
+
+void ConnectShopPopups() {
+  NumberSelectionPopup::ItemLookup = [](int itemId) {
+    NumberSelectionPopup::ItemTexts texts;
+    if (ItemManager* items = ItemManager::Instance())
+      if (const Item* item = items->GetItemById(itemId)) texts = {item->title, item->description};
+    return texts;
+  };
 }
 
 }  // namespace app

@@ -6,4 +6,7 @@ namespace app {
 // lives and their refill). A configuration that can't be read leaves the shipped values in place.
 void ConnectGameConfiguration();
 
+// Lets the quantity popup show the titles and descriptions of the items in the player's stock.
+void ConnectShopPopups();
+
 }  // namespace app

@@ -1,9 +1,11 @@
 // Pellmora: opens the game window (or draws off-screen) and runs the first scene.
 //
-//   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH] [--server URL]
+//   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]
+//            [--level N] [--autoplay N] [--server URL]
 //
 // The same settings come from the environment: PELLMORA_HEADLESS=1, PELLMORA_FRAMES,
-// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_SERVER; the command line wins. Without a display
+// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_LEVEL, PELLMORA_AUTOPLAY,
+// PELLMORA_SERVER; the command line wins. Without a display
 // the game runs headless. Headless runs step fixed 1/60 s frames on a fake clock (60 frames unless
 // told otherwise); the window runs on real time until it is closed or N frames have run.
 #include <cstdlib>
@@ -13,12 +15,14 @@
 
 #include "app/links.h"
 #include "app/scenes.h"
+#include "foundation/values.h"
 #include "platform/cloud/cloud.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
+#include "platform/storage/prefs.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -29,6 +33,8 @@ struct Options {
   std::string screenshot;
   std::string scene = app::kBootScene;
   int width = 540, height = 960;
+  long long level = -1;     // -1: the saved choice
+  long long autoplay = -1;  // -1: nobody plays by itself
 };
 
 const char* kUsage =
@@ -38,6 +44,9 @@ const char* kUsage =
     "  --screenshot PATH  save the last frame as a PNG file (PELLMORA_SCREENSHOT)\n"
     "  --scene NAME       the first scene (PELLMORA_SCENE; default Boot)\n"
     "  --size WxH         the game screen in pixels (PELLMORA_SIZE; default 540x960)\n"
+    "  --level N          the level the game screen opens, saved as the player's choice (PELLMORA_LEVEL)\n"
+    "  --autoplay N       the game screen plays N shots by itself, then holds the aim (PELLMORA_AUTOPLAY;\n"
+    "                     0 plays until the level ends)\n"
     "  --server URL       the back-end: http://127.0.0.1:PORT or https://HOST (PELLMORA_SERVER;\n"
     "                     default: embedded in the game, stored in the data folder)\n";
 
@@ -71,6 +80,14 @@ bool Apply(Options& o, const std::string& name, const std::string& value) {
       return false;
     }
     o.frames = *n;
+  } else if (name == "level" || name == "autoplay") {
+    auto n = ParseCount(value);
+    if (!n || (name == "level" && *n < 1) || *n > 100000) {
+      std::cerr << "pellmora: --" << name << " needs a whole number" << (name == "level" ? " from 1" : "")
+                << ", not '" << value << "'\n";
+      return false;
+    }
+    (name == "level" ? o.level : o.autoplay) = *n;
   } else if (name == "screenshot") {
     o.screenshot = value;
   } else if (name == "scene") {
@@ -90,7 +107,8 @@ int ReadOptions(int argc, char** argv, Options& o) {
   bool no_display = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
   o.headless = (env_headless && std::string(env_headless) == "1") || no_display;
   for (auto [env, name] : {std::pair{"PELLMORA_FRAMES", "frames"}, std::pair{"PELLMORA_SCREENSHOT", "screenshot"},
-                           std::pair{"PELLMORA_SCENE", "scene"}, std::pair{"PELLMORA_SIZE", "size"}})
+                           std::pair{"PELLMORA_SCENE", "scene"}, std::pair{"PELLMORA_SIZE", "size"},
+                           std::pair{"PELLMORA_LEVEL", "level"}, std::pair{"PELLMORA_AUTOPLAY", "autoplay"}})
     if (const char* v = std::getenv(env); v && *v && !Apply(o, name, v)) return 2;
 
   for (int i = 1; i < argc; ++i) {
@@ -111,7 +129,8 @@ int ReadOptions(int argc, char** argv, Options& o) {
       pf::cloud::Cloud::SetServerOption(argv[++i]);
       continue;
     }
-    if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size") {
+    if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size" || arg == "--level" ||
+        arg == "--autoplay") {
       if (i + 1 >= argc) {
         std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
         return 2;
@@ -125,9 +144,13 @@ int ReadOptions(int argc, char** argv, Options& o) {
   return 0;
 }
 
-bool StartScene(pf::Engine& engine, const std::string& scene) {
+bool StartScene(pf::Engine& engine, const Options& o) {
+  const std::string& scene = o.scene;
   app::ConnectGameConfiguration();
+  app::ConnectShopPopups();
   app::RegisterScenes(engine);
+  if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
+  if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
   if (engine.LoadSceneNow(scene)) return true;
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
   for (auto& name : engine.SceneNames()) std::cerr << ' ' << name;
@@ -150,7 +173,7 @@ int RunHeadless(const Options& o) {
   {
     pf::HeadlessRunner runner;
     pf::DrawPasses::Attach(runner.engine());
-    if (!StartScene(runner.engine(), o.scene)) return 1;
+    if (!StartScene(runner.engine(), o)) return 1;
     long long ran = 0;
     while (ran < frames && !runner.engine().quitRequested()) {
       runner.Step();
@@ -176,7 +199,7 @@ int RunWindow(const Options& o) {
   {
     pf::Engine engine;
     pf::DrawPasses::Attach(engine);
-    if (!StartScene(engine, o.scene)) return 1;
+    if (!StartScene(engine, o)) return 1;
     pf::WindowLoopOptions loop;
     loop.max_frames = o.frames > 0 ? o.frames : 0;
     if (o.frames != 0) ran = pf::RunWindowLoop(engine, *window, loop);

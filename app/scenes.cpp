@@ -6,6 +6,17 @@
 #include <vector>
 
 #include "app/demo_scenes.h"
+#include "foundation/values.h"
+#include "game/screen/auto_player.h"
+#include "game/screen/game_screen.h"
+#include "platform/core/scene.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/ui_system.h"
+#include "progression/level_services.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
@@ -17,20 +28,7 @@
 namespace app {
 namespace {
 
-// Draws in a frame pass while it is enabled.
-class ScreenPass : public pf::Component {
- public:
-  ScreenPass(int order, std::string name, std::function<void(pf::Renderer&)> draw)
-      : order_(order), name_(std::move(name)), draw_(std::move(draw)) {}
-  void OnEnable() override { id_ = pf::DrawPasses::Add(order_, name_, draw_); }
-  void OnDisable() override { pf::DrawPasses::Remove(id_); }
-
- private:
-  int order_;
-  std::string name_;
-  std::function<void(pf::Renderer&)> draw_;
-  pf::DrawPassId id_ = 0;
-};
+int autoPlayShots = -1;
 
 // Floats gently up and down around where it was put.
 class Bob : public pf::Component {
@@ -95,7 +93,7 @@ pf::GameObject* Piece(const std::string& key, pf::Vec2 at, float size, int order
 void BuildBoot(pf::Scene&) {
   MakeCamera(9.4f);
   auto* backdrop = pf::GameObject::Create("Backdrop");
-  backdrop->AddComponent<ScreenPass>(pf::DrawPasses::kBackground, "Backdrop", Backdrop);
+  backdrop->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kBackground, "Backdrop", Backdrop);
 
   // A small board: offset rows of bubbles, covers, blockers and collectables.
   auto* board = pf::GameObject::Create("Board");
@@ -137,7 +135,7 @@ void BuildBoot(pf::Scene&) {
   Piece(Art::BubbleKey(1), {0, -1.75f}, 1.25f, 0, nullptr, 0);
 
   auto* ui = pf::GameObject::Create("Title");
-  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Title", [](pf::Renderer& r) {
+  ui->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kUi, "Title", [](pf::Renderer& r) {
     float w = static_cast<float>(r.width()), h = static_cast<float>(r.height());
     pf::TextStyle title;
     title.size = w * 0.15f;
@@ -169,18 +167,50 @@ void BuildBoot(pf::Scene&) {
     play.valign = pf::TextVAlign::Middle;
     ShadowText(r, "Play", {button.x, button.y + 3, button.width, button.height}, play);
   });
+
+  // The Play button's touch area, over the drawn button: it opens the game screen.
+  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
+  canvas->referenceResolution = {1080, 1920};
+  pf::GameObject* area = pf::CreateUIObject("PlayButton", canvasObject);
+  auto* rt = area->GetComponent<pf::RectTransform>();
+  rt->SetAnchors({0.3f, 0.155f}, {0.7f, 0.225f});
+  rt->SetSizeDelta({0, 0});
+  area->AddComponent<pf::UIImage>()->color = {1, 1, 1, 0};
+  area->AddComponent<pf::Button>()->onClick.Add([] { pf::SceneManager::LoadScene(kGameScene); });
+}
+
+void BuildGameScreen(pf::Scene& scene) {
+  PellmoraKit::GameScreen::BuildScene(scene);
+  if (autoPlayShots < 0) return;
+  auto* player = pf::GameObject::Create("AutoPlayer")->AddComponent<PellmoraKit::AutoPlayer>();
+  for (pf::GameObject* root : scene.GetRootGameObjects())
+    if (auto* screen = root->GetComponent<PellmoraKit::GameScreen>()) player->screen = screen;
+  player->shots = autoPlayShots;
 }
 
 void BuildArtGallery(pf::Scene&) {
   MakeCamera(9);
   auto* ui = pf::GameObject::Create("Gallery");
-  ui->AddComponent<ScreenPass>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) { ArtGallery::Draw(r); });
+  ui->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kUi, "Gallery", [](pf::Renderer& r) { ArtGallery::Draw(r); });
 }
 
 }  // namespace
 
+void SetAutoPlay(int shots) { autoPlayShots = shots; }
+
 void RegisterScenes(pf::Engine& engine) {
+  static PellmoraKit::LevelServices services;
+  PellmoraKit::GameScreenServices::Install(&services);
+  // The scene being left is where the game screen goes back to.
+  static std::string current;
+  current.clear();
+  engine.sceneLoaded().Add([](const std::string& name) {
+    if (!current.empty() && current != name) pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, current);
+    current = name;
+  });
   engine.RegisterScene(kBootScene, BuildBoot);
+  engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
 }

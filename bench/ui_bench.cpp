@@ -108,4 +108,21 @@ void BM_UiFrameDrawnOffscreen(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrameDrawnOffscreen)->Unit(benchmark::kMicrosecond);
 
+// Rich text of n unclosed tags of each kind that once made parsing quadratic: colours that never
+// close, and '<' that never becomes a tag. Fitted to O(N); a low RMS shows the fit holds.
+void BM_RichTextUnclosedTags(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += "<color=red>";
+  text.append(n, '<');
+  text += "end";
+  for (auto _ : state) benchmark::DoNotOptimize(pf::RichText::Parse(text));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_RichTextUnclosedTags)
+    ->RangeMultiplier(2)
+    ->Range(1000, 32000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

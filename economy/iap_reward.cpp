@@ -12,13 +12,13 @@ std::optional<IapPack::IapReward> IapPack::IapReward::FromJson(const pf::Json& j
   IapReward reward;
   try {
     if (auto it = json.find("entityType"); it != json.end()) {
-      if (it->is_number_integer()) {
-        int value = it->get<int>();
-        if (value < 0 || value >= static_cast<int>(kEntityTypeNames.size())) {
-          pf::Log::Error("reward with unknown kind " + std::to_string(value));
+      if (it->is_number()) {
+        auto value = pf::JsonToInt<int>(*it);
+        if (!value || *value < 0 || *value >= static_cast<int>(kEntityTypeNames.size())) {
+          pf::Log::Error("reward with unknown kind " + it->dump());
           return std::nullopt;
         }
-        reward.entityType = static_cast<EntityType>(value);
+        reward.entityType = static_cast<EntityType>(*value);
       } else if (auto kind = EntityTypeFromName(it->get<std::string>())) {
         reward.entityType = *kind;
       } else {
@@ -27,8 +27,14 @@ std::optional<IapPack::IapReward> IapPack::IapReward::FromJson(const pf::Json& j
       }
     }
     if (auto it = json.find("entityName"); it != json.end() && it->is_string()) reward.entityName = it->get<std::string>();
-    reward.id = json.value("id", -1);
-    reward.amount = json.value("amount", 0);
+    // A value that is not a number, or one that does not fit, refuses the reward.
+    for (auto [key, out] : {std::pair{"id", &reward.id}, std::pair{"amount", &reward.amount}}) {
+      auto it = json.find(key);
+      if (it == json.end()) continue;
+      auto value = pf::ReadJsonInt<int>(*it, std::string("reward record unreadable: ") + key);
+      if (!value) return std::nullopt;
+      *out = *value;
+    }
   } catch (const pf::Json::exception& e) {
     pf::Log::Error(std::string("reward record unreadable: ") + e.what());
     return std::nullopt;

@@ -32,7 +32,13 @@ void ItemManager::AddCoins(int coinNum, bool nonnegativeGuard) {
   CoinsSystem::Instance().BuyCoins(coinNum, nonnegativeGuard);
 }
 void ItemManager::AddDiamonds(int diamondNum) { DiamondsSystem::Instance().BuyDiamonds(diamondNum); }
-void ItemManager::AddBooster(int boosterIdx, int amount) { Values::IncreaseEntry(BoosterEntryName(boosterIdx), amount); }
+int ItemManager::GetBoosterNum(int boosterIdx) {
+  return pf::PlayerPrefs::GetInt(BoosterEntryName(boosterIdx), kDefaultBoosterNum);
+}
+
+void ItemManager::AddBooster(int boosterIdx, int amount) {
+  pf::PlayerPrefs::SetInt(BoosterEntryName(boosterIdx), GetBoosterNum(boosterIdx) + amount);
+}
 
 // ---- Grants ----
 

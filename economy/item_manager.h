@@ -15,6 +15,9 @@ class ItemManager : public Singleton<ItemManager> {
  public:
   // Booster stock "num_boosters_" + index.
   static std::string BoosterEntryName(int boosterIdx) { return "num_boosters_" + std::to_string(boosterIdx); }
+  // The stock a missing key reads as, wherever it is read (the stock every player starts with).
+  static constexpr int kDefaultBoosterNum = 2;
+  static int GetBoosterNum(int boosterIdx);
 
   ItemSystem itemSystem;
   // Where "playerItems.json" lives; empty: the platform's persistent data folder.

@@ -1,5 +1,7 @@
 #include "economy/player_items.h"
 
+#include <type_traits>
+
 #include "platform/core/log.h"
 
 namespace {
@@ -7,11 +9,20 @@ template <class T>
 void Read(const pf::Json& json, const char* key, T& out) {
   auto it = json.find(key);
   if (it == json.end()) return;
-  try {
-    out = it->get<T>();
-  } catch (const pf::Json::exception&) {
-    pf::Log::Warning(std::string("item member ") + key + " has the wrong type; default kept");
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    // Checked: a cast of 2.5 or 1e30 to an int would be undefined.
+    if (auto value = pf::JsonToInt<T>(*it)) {
+      out = *value;
+      return;
+    }
+  } else {
+    try {
+      out = it->get<T>();
+      return;
+    } catch (const pf::Json::exception&) {
+    }
   }
+  pf::Log::Warning(std::string("item member ") + key + " is not a fitting value; default kept");
 }
 }  // namespace
 
@@ -78,8 +89,10 @@ std::string PlayerItems::ToFileText() const {
 }
 
 std::optional<PlayerItems> PlayerItems::FromFileText(const std::string& text) {
-  pf::Json json = pf::Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  std::string error;
+  std::optional<pf::Json> parsed = pf::TryParseJson(text, error);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const pf::Json& json = *parsed;
   PlayerItems items;
   auto list = json.find("itemStatuses");
   if (list == json.end()) return items;

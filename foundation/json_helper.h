@@ -12,6 +12,7 @@
 #include <concepts>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,18 @@ class JsonHelper {
     std::vector<T> array;
   };
 
+  // Each element of a JSON array read as a record; std::invalid_argument naming the first element
+  // that is not one.
+  template <record_json::Record T>
+  static void ReadElements(const pf::Json& list, std::vector<T>& out) {
+    for (const auto& element : list) {
+      std::string why;
+      auto record = FromJson<T>(element, &why);
+      if (!record) throw std::invalid_argument("element " + std::to_string(out.size()) + ": " + why);
+      out.push_back(std::move(*record));
+    }
+  }
+
   // The record as a JSON value.
   template <record_json::Record T>
   static pf::OrderedJson ToJson(const T& record) {
@@ -84,7 +97,12 @@ class JsonHelper {
   static std::optional<T> FromJson(const pf::Json& json, std::string* why = nullptr) {
     try {
       std::optional<T> record;
-      if constexpr (record_json::MemberJson<T>) {
+      if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // Read through the checked reader: a cast of 2.5 or 1e30 would be undefined.
+        record = pf::JsonToInt<T>(json);
+        if (!record && why) *why = json.dump() + " is not a whole number that fits";
+        return record;
+      } else if constexpr (record_json::MemberJson<T>) {
         record = record_json::AsOptional(T::FromJson(json));
       } else if constexpr (record_json::MemberFileText<T>) {
         record = T::FromFileText(json.dump());
@@ -109,6 +127,10 @@ class JsonHelper {
   template <record_json::Record T>
   static std::optional<T> FromJsonText(const std::string& text, std::string* why = nullptr) {
     if constexpr (record_json::MemberFileText<T> && !record_json::MemberJson<T>) {
+      if (!pf::JsonDepthWithin(text)) {
+        if (why) *why = "nested too deeply";
+        return std::nullopt;
+      }
       if (!pf::Json::accept(text)) {
         if (why) *why = "not valid JSON";
         return std::nullopt;
@@ -122,6 +144,10 @@ class JsonHelper {
         return std::nullopt;
       }
     }
+    if (!pf::JsonDepthWithin(text)) {
+      if (why) *why = "nested too deeply";
+      return std::nullopt;
+    }
     pf::Json json = pf::Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) {
       if (why) *why = "not valid JSON";
@@ -130,8 +156,8 @@ class JsonHelper {
     return FromJson<T>(json, why);
   }
 
-  // The elements of a bare JSON array ("[...]"), read through the wrapper record; an empty list
-  // and one log line when the text is not an array of such records.
+  // The elements of a bare JSON array ("[...]"); an empty list and one log line when the text is
+  // not one array of such records.
   template <record_json::Record T>
   static std::vector<T> getJsonArray(const std::string& json);
 };
@@ -149,12 +175,7 @@ void from_json(const pf::Json& json, JsonHelper::Wrapper<T>& wrapper) {
   wrapper.array.clear();
   const pf::Json& list = json.at("array");
   if (!list.is_array()) throw std::invalid_argument("\"array\" is not a JSON array");
-  for (const auto& element : list) {
-    std::string why;
-    auto record = JsonHelper::FromJson<T>(element, &why);
-    if (!record) throw std::invalid_argument("element " + std::to_string(wrapper.array.size()) + ": " + why);
-    wrapper.array.push_back(std::move(*record));
-  }
+  JsonHelper::ReadElements(list, wrapper.array);
 }
 
 void LogJsonArrayError(const std::string& why);
@@ -162,10 +183,18 @@ void LogJsonArrayError(const std::string& why);
 template <record_json::Record T>
 std::vector<T> JsonHelper::getJsonArray(const std::string& json) {
   std::string why;
-  auto wrapper = FromJsonText<Wrapper<T>>("{ \"array\": " + json + "}", &why);
-  if (!wrapper) {
+  std::optional<pf::Json> list = pf::TryParseJson(json, why);
+  if (list && !list->is_array()) why = "not a JSON array";
+  if (!list || !list->is_array()) {
     LogJsonArrayError(why);
     return {};
   }
-  return std::move(wrapper->array);
+  std::vector<T> elements;
+  try {
+    ReadElements(*list, elements);
+  } catch (const std::exception& e) {
+    LogJsonArrayError(e.what());
+    return {};
+  }
+  return elements;
 }

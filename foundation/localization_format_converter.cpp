@@ -34,8 +34,12 @@ std::string Trim(const std::string& s) {
   return s.substr(begin, s.find_last_not_of(space) - begin + 1);
 }
 
+// A value with a comma or a double quote is quoted, its quotes doubled.
 std::string Cell(const std::string& value) {
-  return value.find(',') == std::string::npos ? value : "\"" + value + "\"";
+  if (value.find_first_of(",\"") == std::string::npos) return value;
+  std::string cell = "\"";
+  for (char ch : value) cell += ch == '"' ? "\"\"" : std::string(1, ch);
+  return cell + "\"";
 }
 
 std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
@@ -124,10 +128,34 @@ bool ReadSpreadsheet(const pf::DataFiles& folder, std::vector<std::string>& lang
   return true;
 }
 
+// All files or none: each is written to a temporary first, and only once every one is written do
+// they replace the files. A replacement that fails puts back the files already replaced.
 bool WriteAll(const pf::DataFiles& folder, const std::vector<std::pair<std::string, std::string>>& files) {
-  bool ok = true;
-  for (const auto& [name, content] : files) ok = folder.Write(name, content) && ok;
-  return ok;
+  const std::string kTemporary = ".converting";
+  std::vector<std::string> written;
+  for (const auto& [name, content] : files) {
+    if (!folder.Write(name + kTemporary, content)) {
+      for (const auto& done : written) folder.Delete(done + kTemporary);
+      pf::Log::Error("no file was changed: " + name + " could not be written");
+      return false;
+    }
+    written.push_back(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> replaced;  // with the old content
+  for (const std::string& name : written) {
+    std::optional<std::string> old = folder.Exists(name) ? folder.Read(name) : std::nullopt;
+    if (!folder.Rename(name + kTemporary, name)) {
+      for (const std::string& left : written) folder.Delete(left + kTemporary);
+      for (const auto& [back, content] : replaced) {
+        if (content) folder.Write(back, *content);
+        else folder.Delete(back);
+      }
+      pf::Log::Error("no file was changed: " + name + " could not be replaced");
+      return false;
+    }
+    replaced.emplace_back(name, std::move(old));
+  }
+  return true;
 }
 
 }  // namespace
@@ -225,32 +253,36 @@ std::vector<std::string> LocalizationFormatConverter::GetTokens(const std::strin
   std::vector<std::string> cells;
   std::string cell;
   bool quoted = false;
-  bool justClosed = false;
-  for (char ch : line) {
-    if (ch == '"') {
-      if (quoted) {
-        cells.push_back(cell);
-        cell.clear();
-        justClosed = true;
+  bool at_start = true;  // nothing of the cell read yet
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (quoted) {
+      if (ch != '"') {
+        cell += ch;
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else {
+        quoted = false;
       }
-      quoted = !quoted;
       continue;
     }
-    if (ch == ',' && !quoted) {
-      if (!justClosed) cells.push_back(cell);
+    if (ch == '"' && at_start) {
+      quoted = true;
+      at_start = false;
+      continue;
+    }
+    if (ch == ',') {
+      cells.push_back(std::move(cell));
       cell.clear();
-      justClosed = false;
+      at_start = true;
       continue;
     }
     cell += ch;
-    justClosed = false;
+    at_start = false;
   }
   // The end of the row ends the last cell, as a comma would.
-  if (quoted) {
-    pf::Log::Warning("row ends inside a quoted cell: " + line);
-    cells.push_back(cell);
-  } else if (!justClosed) {
-    cells.push_back(cell);
-  }
+  if (quoted) pf::Log::Warning("row ends inside a quoted cell: " + line);
+  cells.push_back(std::move(cell));
   return cells;
 }

@@ -28,8 +28,8 @@ class LocalizationFormatConverter : public pf::Component {
   // Writes "<language>.txt" per language from the spreadsheet, skipping keys that start with "#".
   bool ConvertToLanguageFiles();
 
-  // The cells of one spreadsheet row. A double quote opens and closes a cell that may hold
-  // commas; doubled quotes are not an escape.
+  // The cells of one spreadsheet row. A cell that starts with a double quote runs to the next lone
+  // double quote and may hold commas; inside it a doubled double quote is one double quote.
   static std::vector<std::string> GetTokens(const std::string& line);
 
   // The folder the files are read from and written to.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/sha256.h"
 #include "platform/storage/data_files.h"
 #include "platform/storage/prefs.h"
 
@@ -27,7 +29,8 @@ struct BundleInfo {
   std::string name;
   std::string file;
   int64_t size = 0;
-  std::string hash;
+  std::string hash;    // FNV-1a 64, 16 hex digits; may be empty when sha256 is given
+  std::string sha256;  // 64 hex digits; empty in older catalogs
 };
 
 struct AssetInfo {
@@ -85,11 +88,13 @@ bool ReadCatalog(const std::string& store_root, Catalog& catalog, std::string& e
     error = "the remote catalog " + path.string() + " could not be read";
     return false;
   }
-  pf::Json json = pf::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) {
-    error = "the remote catalog " + path.string() + " is not valid JSON";
+  std::string why;
+  std::optional<pf::Json> parsed = pf::TryParseJson(text, why);
+  if (!parsed || !parsed->is_object()) {
+    error = "the remote catalog " + path.string() + " is not valid JSON" + (parsed ? "" : " (" + why + ")");
     return false;
   }
+  const pf::Json& json = *parsed;
   auto fail = [&](const std::string& why) {
     error = "the remote catalog " + path.string() + " is unusable: " + why;
     return false;
@@ -97,6 +102,7 @@ bool ReadCatalog(const std::string& store_root, Catalog& catalog, std::string& e
   const pf::Json& bundles = json.contains("bundles") ? json["bundles"] : pf::Json();
   const pf::Json& assets = json.contains("assets") ? json["assets"] : pf::Json();
   if (!bundles.is_array() || !assets.is_array()) return fail("\"bundles\" and \"assets\" must be lists");
+  int64_t total_size = 0;
   for (size_t i = 0; i < bundles.size(); ++i) {
     const pf::Json& b = bundles[i];
     const std::string at = "bundle " + std::to_string(i);
@@ -108,10 +114,18 @@ bool ReadCatalog(const std::string& store_root, Catalog& catalog, std::string& e
     // The file stays inside the store.
     if (file == b.end() || !file->is_string() || !pf::DataFiles::IsValidName(info.file = file->get<std::string>()))
       return fail(at + " needs a relative file path inside the store");
-    if (size == b.end() || !size->is_number_integer() || (info.size = size->get<int64_t>()) < 0)
-      return fail(at + " needs a size in bytes");
-    if (hash == b.end() || !hash->is_string() || !IsHash(info.hash = hash->get<std::string>()))
+    std::optional<int64_t> bytes = size == b.end() ? std::nullopt : pf::JsonToInt<int64_t>(*size);
+    if (!bytes || *bytes < 0) return fail(at + " needs a size in bytes");
+    // Every sum of sizes (a label's download, a transfer's total) stays within the catalog's total.
+    if (*bytes > std::numeric_limits<int64_t>::max() - total_size) return fail(at + " makes the sizes add up past any download");
+    total_size += *bytes;
+    info.size = *bytes;
+    auto sha = b.find("sha256");
+    if (sha != b.end() && (!sha->is_string() || !pf::IsSha256Hex(info.sha256 = sha->get<std::string>())))
+      return fail(at + " needs a sha256 of 64 lowercase hex digits");
+    if (hash != b.end() && (!hash->is_string() || !IsHash(info.hash = hash->get<std::string>())))
       return fail(at + " needs a hash of 16 hex digits");
+    if (info.hash.empty() && info.sha256.empty()) return fail(at + " needs a sha256 or a hash");
     if (catalog.FindBundle(info.name)) return fail(at + " repeats the name " + info.name);
     catalog.bundles.push_back(std::move(info));
   }
@@ -168,7 +182,19 @@ ResourceLocation LocationOf(const AssetInfo& asset) {
   return {asset.primaryKey, asset.type, asset.bundle + "/" + asset.primaryKey, asset.bundle, asset.labels};
 }
 
-std::string CacheName(const BundleInfo& bundle) { return bundle.name + "." + bundle.hash + ".bundle"; }
+// Names one published version of a bundle.
+std::string VersionTag(const BundleInfo& bundle) {
+  return bundle.hash.empty() ? bundle.sha256.substr(0, 16) : bundle.hash;
+}
+
+std::string CacheName(const BundleInfo& bundle) { return bundle.name + "." + VersionTag(bundle) + ".bundle"; }
+
+// The bytes are the published bundle: every digest the catalog gives matches.
+bool MatchesCatalog(const BundleInfo& bundle, const std::string& bytes) {
+  if (!bundle.sha256.empty() && pf::Sha256Hex(bytes) != bundle.sha256) return false;
+  if (!bundle.hash.empty() && RemoteAssets::ContentHash(bytes) != bundle.hash) return false;
+  return true;
+}
 
 // Every cached file of the bundle, whatever its version.
 std::vector<std::string> CachedVersions(const pf::DataFiles& cache, const std::string& bundle) {
@@ -282,7 +308,7 @@ void StepTransfer(Transfer& t, int64_t budget) {
         t.error = "bundle " + b.name + " is larger than the catalog says";
         return;
       }
-      if (RemoteAssets::ContentHash(t.buffer) != b.hash) {
+      if (!MatchesCatalog(b, t.buffer)) {
         t.error = "bundle " + b.name + " arrived damaged (its hash does not match the catalog)";
         return;
       }
@@ -401,10 +427,13 @@ void LoadBundle(const std::string& name, bool may_fetch, BundleReady ready) {
           read->fetch = true;
           return;
         }
-        pf::Json json;
-        if (static_cast<int64_t>(bytes.size()) == info->size && RemoteAssets::ContentHash(bytes) == info->hash)
-          json = pf::Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-        if (json.is_discarded() || !json.is_object() || !json.contains("assets") || !json["assets"].is_object()) {
+        std::optional<pf::Json> parsed;
+        std::string why;
+        if (static_cast<int64_t>(bytes.size()) == info->size && MatchesCatalog(*info, bytes))
+          parsed = pf::TryParseJson(bytes, why);
+        if (!why.empty()) pf::Log::Error("bundle " + name + " in the cache is unusable: " + why);
+        pf::Json json = parsed ? std::move(*parsed) : pf::Json();
+        if (!json.is_object() || !json.contains("assets") || !json["assets"].is_object()) {
           // A damaged cache copy is dropped and fetched again.
           cache.Delete(CacheName(*info));
           read->fetch = true;
@@ -417,7 +446,7 @@ void LoadBundle(const std::string& name, bool may_fetch, BundleReady ready) {
           ready(nullptr, read->error);
         } else if (!read->fetch) {
           auto& slot = Sys().loaded[name];
-          slot = {read->info.hash, std::move(read->assets)};
+          slot = {VersionTag(read->info), std::move(read->assets)};
           ready(&slot, "");
         } else if (!may_fetch) {
           ready(nullptr, "bundle " + name + " is not usable even after a fresh download");
@@ -440,6 +469,12 @@ const pf::Json* FindEntry(const LoadedBundle& bundle, const std::string& key) {
 }
 
 pf::GameObject* Build(const ResourceLocation& location, const pf::Json& entry) {
+  for (const char* field : {"template", "name"}) {
+    if (auto it = entry.find(field); it != entry.end() && !it->is_string()) {
+      pf::Log::Error("remote asset " + location.PrimaryKey + " refused: its \"" + field + "\" is not a text");
+      return nullptr;
+    }
+  }
   std::string template_key = entry.value("template", std::string());
   std::string name = entry.value("name", std::string());
   if (name.empty()) name = location.PrimaryKey.substr(location.PrimaryKey.rfind('/') + 1);

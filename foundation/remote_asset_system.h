@@ -5,7 +5,8 @@
 // The store is a folder (assets/Remote by default) with a catalog "manifest.json" and bundle files:
 //
 //   {"bundles": [{"name": "announcement_popups", "file": "bundles/announcement_popups.bundle",
-//                 "size": 812, "hash": "<FNV-1a 64 of the file, 16 hex digits>"}],
+//                 "size": 812, "sha256": "<SHA-256 of the file, 64 hex digits>",
+//                 "hash": "<FNV-1a 64 of the file, 16 hex digits>"}],
 //    "assets":  [{"primaryKey": "Announcements/Welcome", "type": "GameObject",
 //                 "bundle": "announcement_popups", "labels": ["announcements"]}]}
 //
@@ -13,7 +14,10 @@
 // "data": ...}}}. Types: "GameObject" (instantiated: the registered template named by "template",
 // or a plain object, carrying the data in a RemoteAssetData component) and "TextAsset" (data only).
 //
-// Downloads arrive in chunks, a few per frame, are checked against the catalog's size and hash
+// A bundle gives "sha256", "hash" or both; every digest given must match. "sha256" catches a
+// changed bundle, not only a damaged one; catalogs written before it carry "hash" alone.
+//
+// Downloads arrive in chunks, a few per frame, are checked against the catalog's size and digests
 // and only then written to the local cache (a folder under the persistent data folder), crash-
 // safely. A label's old cached bundles are replaced only after every new one has arrived whole.
 // Everything completes on the main thread; without a running engine the work is done at once.

@@ -1,6 +1,8 @@
 #pragma once
 // An integer pair that survives being written to and read from data.
 #include <functional>
+#include <stdexcept>
+#include <utility>
 #include <string>
 
 #include "platform/core/json.h"
@@ -26,7 +28,15 @@ struct std::hash<SerializableVector2Int> {
 
 inline void to_json(pf::OrderedJson& json, const SerializableVector2Int& v) { json = {{"x", v.x}, {"y", v.y}}; }
 inline void to_json(pf::Json& json, const SerializableVector2Int& v) { json = {{"x", v.x}, {"y", v.y}}; }
+// A missing member reads as 0; one that is not a whole number that fits an int throws.
 inline void from_json(const pf::Json& json, SerializableVector2Int& v) {
-  v.x = json.value("x", 0);
-  v.y = json.value("y", 0);
+  if (!json.is_object()) throw std::invalid_argument("an integer pair is an object");
+  for (auto [key, out] : {std::pair{"x", &v.x}, std::pair{"y", &v.y}}) {
+    *out = 0;
+    auto it = json.find(key);
+    if (it == json.end()) continue;
+    auto value = pf::JsonToInt<int>(*it);
+    if (!value) throw std::invalid_argument(std::string(key) + " is not a whole number that fits an int");
+    *out = *value;
+  }
 }

@@ -1,5 +1,7 @@
 #include "foundation/sound.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/storage/prefs.h"
@@ -25,7 +27,9 @@ SoundCollection SoundCollection::FromJson(const pf::Json& json) {
     auto clip = pf::AudioClip::Load(entry["sound"].get<std::string>());
     if (!clip) continue;
     float volume = 1.0f;
-    if (auto v = entry.find("volume"); v != entry.end() && v->is_number()) volume = v->get<float>();
+    // Read as a double and clamped: a double past float's range would not convert.
+    if (auto v = entry.find("volume"); v != entry.end() && v->is_number())
+      volume = static_cast<float>(std::clamp(v->get<double>(), 0.0, 1.0));
     collection.audioInfos.emplace_back(std::move(clip), volume);
   }
   return collection;

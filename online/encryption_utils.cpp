@@ -1,6 +1,6 @@
 #include "online/encryption_utils.h"
 
-#include "platform/core/digest.h"
+#include "platform/core/sha256.h"
 
 std::string EncryptionUtils::GetSerialCode(const std::string& serialCode, int start, int end) {
   if (start < 0 || end < start || static_cast<size_t>(end) > serialCode.size()) return "";

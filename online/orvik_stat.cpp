@@ -18,6 +18,13 @@ using pf::cloud::Reply;
 
 namespace {
 
+// Parsed text (depth-checked), or a discarded value when it is not JSON.
+Json ParseOrDiscard(std::string_view text) {
+  std::string error;
+  auto parsed = pf::TryParseJson(text, error);
+  return parsed ? std::move(*parsed) : Json(Json::value_t::discarded);
+}
+
 constexpr int kAccountTimeout = 30;
 constexpr int kNicknamesTimeout = 5;
 const std::string kCountryKey = "__Country__";
@@ -47,10 +54,9 @@ std::string Env(const char* name, const std::string& fallback) {
 bool ReadField(const Json& j, const char* key, int& out) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return true;
-  if (!it->is_number_integer()) return false;
-  long long v = it->get<long long>();
-  if (v < INT32_MIN || v > INT32_MAX) return false;
-  out = static_cast<int>(v);
+  auto n = pf::JsonToInt<int>(*it);
+  if (!n) return false;
+  out = *n;
   return true;
 }
 bool ReadField(const Json& j, const char* key, std::string& out) {
@@ -121,7 +127,7 @@ std::string Bool(bool v) { return v ? "true" : "false"; }
 
 // The text under "json" in the receipt's "Payload" text.
 std::string ReceiptData(const std::string& receipt) {
-  Json wrapper = Json::parse(receipt, nullptr, false);
+  Json wrapper = ParseOrDiscard(receipt);
   if (!wrapper.is_object()) {
     pf::Log::Warning("wrapper is still null after trying to correct it");
     return "";
@@ -131,7 +137,7 @@ std::string ReceiptData(const std::string& receipt) {
     pf::Log::Warning("no key payload exists in wrapper");
     return "";
   }
-  Json inner = Json::parse(payload->get<std::string>(), nullptr, false);
+  Json inner = ParseOrDiscard(payload->get<std::string>());
   if (!inner.is_object() || !inner.contains("json")) return "";
   return inner["json"].is_string() ? inner["json"].get<std::string>() : inner["json"].dump();
 }
@@ -197,7 +203,7 @@ std::string OrvikStat::GameProgress::ToJson() const {
 
 template <class T>
 std::optional<T> OrvikStat::Read(const std::string& body) {
-  Json j = Json::parse(body, nullptr, false);
+  Json j = ParseOrDiscard(body);
   if (!j.is_object()) return std::nullopt;
   T record;
   if (!ReadRecord(j, record)) return std::nullopt;
@@ -422,7 +428,7 @@ void OrvikStat::SendUserLogin(const std::string& username, const std::string& pa
          }
          SetUidFrom(reply);
          if (uid.empty()) pf::Log::Warning("log-in reply without a uid cookie");
-         Json body = Json::parse(reply.body, nullptr, false);
+         Json body = ParseOrDiscard(reply.body);
          if (!body.is_object()) return;
          auto setting = body.find("game_setting");
          if (setting == body.end()) {
@@ -570,7 +576,9 @@ void OrvikStat::SendDiamondPurchase(int diamondUsage, const std::string& product
   if (!Values::IsReleaseVersion || settings().inEditor) return;
   if (!GateOpen(true)) return;
   Post("/log/record_iap_diamond_log",
-       {{"diamond_usage", std::to_string(diamondUsage)}, {"product_name", productName}, {"is_success", Bool(isSuccessful)}},
+       {{"diamond_usage", std::to_string(diamondUsage)},
+        {"product_name", productName},
+        {"is_success", Bool(isSuccessful)}},
        true, 0, [](const Reply& reply) { pf::Log::Info("diamond log reply: " + reply.body); });
 }
 
@@ -582,7 +590,8 @@ void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gen
 }
 
 void OrvikStat::SendBatchUserGetBasicInformation(
-    const std::vector<std::string>& uids, std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
+    const std::vector<std::string>& uids,
+    std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
     std::function<void(const std::string& error)> onRequestFailed) {
   if (!GateOpen(true)) {
     BatchedUserBasicInfo empty;
@@ -612,9 +621,10 @@ void OrvikStat::SendCompleteRewardSessions(int count) {
   }
   if (!GateOpen(true)) return;
   const NexarbHubSetting& held = *NexarbSetting;
-  pf::CrashKeys::SetCustomKey("NexarbSetting", "enable " + Bool(held.enable) + ", period " + std::to_string(held.period) +
-                                                   ", gems " + std::to_string(held.gems) + ", start " +
-                                                   std::to_string(held.start) + ", end " + std::to_string(held.end));
+  pf::CrashKeys::SetCustomKey("NexarbSetting", "enable " + Bool(held.enable) + ", period " +
+                                                   std::to_string(held.period) + ", gems " + std::to_string(held.gems) +
+                                                   ", start " + std::to_string(held.start) + ", end " +
+                                                   std::to_string(held.end));
   std::string proof = EncryptionUtils::GetSerialCode(held.serial_code, held.start, held.end);
   Post("/casual_games/add_time_played", {{"serial_code", proof}, {"second", std::to_string(count * 10)}}, true, 0,
        [this](const Reply& reply) {

@@ -22,15 +22,16 @@ const pf::Json* JsonFields::Find(const char* key, bool required) {
   return &*it;
 }
 
-bool JsonFields::Int(const char* key, int& out, bool required, std::optional<int> min) {
+bool JsonFields::Int(const char* key, int& out, bool required, std::optional<int> min, std::optional<int> max) {
   const pf::Json* v = Find(key, required);
   if (!ok()) return false;
   if (!v) return true;
-  if (!v->is_number_integer()) return Fail(key, "not a whole number");
-  auto value = v->get<long long>();
-  if (value < INT32_MIN || value > INT32_MAX) return Fail(key, "out of range");
-  if (min && value < *min) return Fail(key, "must be at least " + std::to_string(*min));
-  out = static_cast<int>(value);
+  if (!v->is_number()) return Fail(key, "not a whole number");
+  auto value = pf::JsonToInt<int>(*v);
+  if (!value) return Fail(key, "not a whole number that fits");
+  if (min && *value < *min) return Fail(key, "must be at least " + std::to_string(*min));
+  if (max && *value > *max) return Fail(key, "must be at most " + std::to_string(*max));
+  out = *value;
   return true;
 }
 

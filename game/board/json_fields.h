@@ -20,7 +20,9 @@ class JsonFields {
   bool Fail(const std::string& field, const std::string& reason);
 
   // Each reader leaves out untouched when the field is absent and not required.
-  bool Int(const char* key, int& out, bool required = false, std::optional<int> min = std::nullopt);
+  // A whole number that fits an int (2.0 counts, 2.5 and 1e30 do not), within [min, max] when given.
+  bool Int(const char* key, int& out, bool required = false, std::optional<int> min = std::nullopt,
+           std::optional<int> max = std::nullopt);
   bool Bool(const char* key, bool& out);
   bool String(const char* key, std::string& out, bool required = false);
   // The field's value, checked to be an array (or null when absent and not required).

@@ -1,6 +1,7 @@
 #include "game/board/level_goal.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "game/board/level_info.h"
 
@@ -103,11 +104,12 @@ GoalPtr ParseLevelGoal(const pf::Json& json, std::string& error) {
     }
   }
   auto amount_it = json.find("Amount");
-  if (amount_it == json.end() || !amount_it->is_number_integer() || amount_it->get<int>() < 1) {
-    error = "Amount: missing or not a whole number of at least 1";
+  std::optional<int> read_amount = amount_it == json.end() ? std::nullopt : pf::JsonToInt<int>(*amount_it);
+  if (!read_amount || *read_amount < 1) {
+    error = "Amount: missing or not a whole number from 1 to " + std::to_string(INT32_MAX);
     return nullptr;
   }
-  int amount = amount_it->get<int>();
+  const int amount = *read_amount;
 
   if (kind == "CollectBubbles") {
     auto goal = std::make_shared<CollectBubblesGoal>();

@@ -79,7 +79,8 @@ std::string LevelInfo::CheckBoard() const {
 
 std::string LevelInfo::Check() const {
   if (std::string board = CheckBoard(); !board.empty()) return board;
-  if (VisibleRowNumber < 1) return "VisibleRowNumber: must be at least 1";
+  if (VisibleRowNumber < 1 || VisibleRowNumber > kMaxVisibleRowNumber)
+    return "VisibleRowNumber: must be from 1 to " + std::to_string(kMaxVisibleRowNumber);
   if (NumBubbles < 1) return "NumBubbles: must be at least 1";
   if (Star1Score <= 0) return "Star1Score: must be above 0";
   if (Star2Score < Star1Score) return "Star2Score: must be at least Star1Score";
@@ -192,11 +193,12 @@ std::optional<LevelInfo> LevelInfo::FromJson(const pf::Json& json, std::string& 
   if (const pf::Json* sequence = f.Array("randomBubbleSequence")) {
     for (size_t i = 0; i < sequence->size() && f.ok(); ++i) {
       const auto& v = (*sequence)[i];
-      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() >= EnumCount<ColorBubbleType>()) {
+      auto index = pf::JsonToInt<int>(v);
+      if (!index || *index < 0 || *index >= EnumCount<ColorBubbleType>()) {
         f.Fail("randomBubbleSequence[" + std::to_string(i) + "]", "not a colour index from 0 to 9");
         break;
       }
-      info.randomBubbleSequence.push_back(v.get<int>());
+      info.randomBubbleSequence.push_back(*index);
     }
   }
   f.NoOtherFields();

@@ -31,6 +31,9 @@ class LevelRow {
 
 class LevelInfo {
  public:
+  // The most rows a level may show at once; far more than a screen holds.
+  static constexpr int kMaxVisibleRowNumber = 32;
+
   int Number = 0;
   int VisibleRowNumber = 7;
   int Rows = 0;

@@ -97,7 +97,10 @@ class PlayerBubbles : public pf::Component, public LauncherLink {
   Bubble* LastShotBubble() const override { return lastShotBubble.Get(); }
   pf::Vec2 LastShotDir() const override { return lastShotDir; }
   int NumBubblesLeft() const override { return numBubblesLeft; }
-  bool HasBubblesLeftToShoot() const override { return static_cast<bool>(primaryBubble); }
+  // A bubble still moving into the launcher counts: the round can end before it arrives.
+  bool HasBubblesLeftToShoot() const override {
+    return primaryBubble || (numBubblesLeft > 0 && (secondaryBubble || spawningNextBubbles));
+  }
 
   // ---- State ----
   void SetNumBubblesLeft(int value);

@@ -24,6 +24,11 @@ namespace pf {
 namespace {
 
 constexpr uint32_t kDefaultColors[] = {0x2E86DEFF, 0xF5A623FF, 0x7ED321FF};
+// The most a clip may ask for: pixels per side, frame files, seconds, frames per second.
+constexpr int kMaxSide = 4096;
+constexpr size_t kMaxFrameFiles = 1000;
+constexpr double kMaxDuration = 24 * 60 * 60;
+constexpr double kMaxFrameRate = 1000;
 
 std::vector<VideoPlayer*>& Players() {
   static auto* players = new std::vector<VideoPlayer*>;
@@ -73,7 +78,7 @@ std::optional<Image> LoadFrame(const std::string& path) {
 // ---- VideoClip ----
 
 VideoClipPtr VideoClip::Load(const std::string& key) {
-  if (key.find("..") != std::string::npos) {
+  if (!Resources::IsInsideKey(key)) {
     Log::Error("video clip name refused: " + key);
     return nullptr;
   }
@@ -101,9 +106,17 @@ VideoClipPtr VideoClip::LoadFile(const std::string& json_path) {
     return j.contains(field) && j[field].is_number() ? j[field].get<double>() : fallback;
   };
   clip->frame_rate_ = number("frameRate", 12);
+  if (!(clip->frame_rate_ >= 0 && clip->frame_rate_ <= kMaxFrameRate)) {
+    Log::Error("video clip " + json_path + ": frame rate out of range");
+    return nullptr;
+  }
   if (j.contains("frames")) {
     if (!j["frames"].is_array()) {
       Log::Error("video clip " + json_path + ": frames is not a list");
+      return nullptr;
+    }
+    if (j["frames"].size() > kMaxFrameFiles) {
+      Log::Error("video clip " + json_path + ": more than " + std::to_string(kMaxFrameFiles) + " frames");
       return nullptr;
     }
     const fs::path folder = fs::path(json_path).parent_path();
@@ -122,10 +135,18 @@ VideoClipPtr VideoClip::LoadFile(const std::string& json_path) {
     }
   }
   const bool has_frames = !clip->frames_.empty();
-  clip->width_ = static_cast<int>(number("width", has_frames ? clip->frames_[0].width : 160));
-  clip->height_ = static_cast<int>(number("height", has_frames ? clip->frames_[0].height : 90));
+  // Checked as doubles: a cast of one past int's range would be undefined.
+  const double width = number("width", has_frames ? clip->frames_[0].width : 160);
+  const double height = number("height", has_frames ? clip->frames_[0].height : 90);
   const double frame_rate = clip->frame_rate_ > 0 ? clip->frame_rate_ : 1;
   clip->duration_ = number("duration", has_frames ? clip->frames_.size() / frame_rate : 1);
+  if (!(width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide && clip->duration_ >= 0 &&
+        clip->duration_ <= kMaxDuration)) {
+    Log::Error("video clip " + json_path + ": size or duration out of range");
+    return nullptr;
+  }
+  clip->width_ = static_cast<int>(width);
+  clip->height_ = static_cast<int>(height);
   if (j.contains("colors") && j["colors"].is_array()) {
     for (const Json& c : j["colors"]) {
       auto color = ParseColor(c);
@@ -136,11 +157,6 @@ VideoClipPtr VideoClip::LoadFile(const std::string& json_path) {
       clip->colors_.push_back(*color);
     }
   }
-  if (clip->width_ <= 0 || clip->height_ <= 0 || clip->width_ > 4096 || clip->height_ > 4096 ||
-      !(clip->duration_ >= 0)) {
-    Log::Error("video clip " + json_path + ": size or duration out of range");
-    return nullptr;
-  }
   return clip;
 }
 
@@ -148,10 +164,10 @@ VideoClipPtr VideoClip::Make(std::string name, double duration, double frame_rat
                              std::vector<uint32_t> colors) {
   auto clip = std::make_shared<VideoClip>();
   clip->name_ = std::move(name);
-  clip->duration_ = std::max(0.0, duration);
+  clip->duration_ = std::clamp(duration, 0.0, kMaxDuration);
   clip->frame_rate_ = frame_rate;
-  clip->width_ = std::clamp(width, 1, 4096);
-  clip->height_ = std::clamp(height, 1, 4096);
+  clip->width_ = std::clamp(width, 1, kMaxSide);
+  clip->height_ = std::clamp(height, 1, kMaxSide);
   clip->colors_ = std::move(colors);
   return clip;
 }

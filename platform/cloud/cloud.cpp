@@ -131,7 +131,9 @@ void Cloud::PostJson(const std::string& path, const Json& body, JsonDone done) {
   if (!cookie.empty()) request.headers.emplace_back("cookie", cookie);
   Send(std::move(request), [done = std::move(done)](const Reply& reply) {
     if (!done) return;
-    Json parsed = Json::parse(reply.body, nullptr, false);
+    std::string parse_error;
+    auto read = TryParseJson(reply.body, parse_error);
+    Json parsed = read ? std::move(*read) : Json(Json::value_t::discarded);
     if (!reply.Ok()) {
       std::string error = reply.ErrorText();
       if (parsed.is_object() && parsed.contains("message") && parsed["message"].is_string())

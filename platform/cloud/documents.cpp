@@ -26,8 +26,7 @@ Json Plain(const Json& value) {
   if (!value.is_object() || value.size() != 1) return nullptr;
   const std::string& type = value.begin().key();
   const Json& v = value.begin().value();
-  if (type == "timestamp" && v.is_object())
-    return v.value("seconds", 0LL) + v.value("nanos", 0LL) / 1e9;
+  if (type == "timestamp" && v.is_object()) return v.value("seconds", 0LL) + v.value("nanos", 0LL) / 1e9;
   if (type == "array" && v.is_array()) {
     Json out = Json::array();
     for (auto& item : v) out.push_back(Plain(item));
@@ -125,7 +124,9 @@ void PollLoop(Cloud& cloud, const std::string& path, std::function<Json(long lon
       request.body = body(since, wait_ms).dump();
       request.timeout_seconds = wait_ms / 1000 + 15;
       Reply reply = transport->Exchange(request);
-      Json parsed = reply.Ok() ? Json::parse(reply.body, nullptr, false) : Json();
+      std::string parse_error;
+      auto read = reply.Ok() ? TryParseJson(reply.body, parse_error) : std::nullopt;
+      Json parsed = read ? std::move(*read) : Json();
       if (!parsed.is_object() || !parsed.contains("seq")) {
         if (++failures == 1) Log::Warning("cloud: a listener poll of " + path + " failed: " + reply.ErrorText());
         // Up to two seconds between tries, in small steps so that a stop is seen soon.
@@ -167,7 +168,9 @@ void DocumentStore::Update(const std::string& path, const Json& fields, StatusFn
   Commit(WriteBatch().Update(path, fields), std::move(done));
 }
 
-void DocumentStore::Delete(const std::string& path, StatusFn done) { Commit(WriteBatch().Delete(path), std::move(done)); }
+void DocumentStore::Delete(const std::string& path, StatusFn done) {
+  Commit(WriteBatch().Delete(path), std::move(done));
+}
 
 void DocumentStore::Add(const std::string& collection, const Json& fields,
                         std::function<void(const std::string& id, const std::string& error)> done) {
@@ -209,7 +212,8 @@ ListenerRegistration DocumentStore::ListenTarget(Json target, std::function<void
 
 ListenerRegistration DocumentStore::Listen(const std::string& path,
                                            std::function<void(const DocumentSnapshot&)> onChange) {
-  return ListenTarget({{"doc", path}}, [onChange](const Json& snapshot) { onChange(DocumentSnapshot::FromJson(snapshot)); });
+  return ListenTarget({{"doc", path}},
+                      [onChange](const Json& snapshot) { onChange(DocumentSnapshot::FromJson(snapshot)); });
 }
 
 ListenerRegistration DocumentStore::Listen(const Query& query,
@@ -246,13 +250,15 @@ void RealtimeDb::Push(const std::string& path, const Json& value,
 
 void RealtimeDb::Increment(const std::string& path, double delta, ValueFn done) {
   // A whole delta goes as an integer, so whole counters stay whole.
-  Json d = delta == static_cast<double>(static_cast<long long>(delta)) ? Json(static_cast<long long>(delta)) : Json(delta);
-  cloud_.PostJson("/rtdb/increment", {{"path", path}, {"delta", d}}, [done](const Json* body, const std::string& error) {
-    if (!done) return;
-    if (!body) return done(nullptr, error);
-    Json value = body->value("value", Json());
-    done(&value, "");
-  });
+  Json d =
+      delta == static_cast<double>(static_cast<long long>(delta)) ? Json(static_cast<long long>(delta)) : Json(delta);
+  cloud_.PostJson("/rtdb/increment", {{"path", path}, {"delta", d}},
+                  [done](const Json* body, const std::string& error) {
+                    if (!done) return;
+                    if (!body) return done(nullptr, error);
+                    Json value = body->value("value", Json());
+                    done(&value, "");
+                  });
 }
 
 ListenerRegistration RealtimeDb::OnChildAdded(const std::string& path,
@@ -262,7 +268,9 @@ ListenerRegistration RealtimeDb::OnChildAdded(const std::string& path,
   auto seen = std::make_shared<std::set<std::string>>();
   PollLoop(
       cloud_, "/rtdb/listen",
-      [path](long long since, int wait_ms) { return Json{{"path", path}, {"since", since}, {"wait_ms", wait_ms}}; },
+      [path](long long since, int wait_ms) {
+        return Json{{"path", path}, {"since", since}, {"wait_ms", wait_ms}};
+      },
       stop,
       [onAdded, seen](const Json& reply) {
         for (auto& child : reply.value("added", Json::array())) {

@@ -147,8 +147,8 @@ class RealtimeDb {
   // Atomic; a missing node counts as 0. done gets the new value.
   void Increment(const std::string& path, double delta, ValueFn done);
   // Every child there now, then each child added later, in key order.
-  [[nodiscard]] ListenerRegistration OnChildAdded(const std::string& path,
-                                                  std::function<void(const std::string& key, const Json& value)> onAdded);
+  [[nodiscard]] ListenerRegistration OnChildAdded(
+      const std::string& path, std::function<void(const std::string& key, const Json& value)> onAdded);
 
  private:
   Cloud& cloud_;

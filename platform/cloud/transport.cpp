@@ -128,7 +128,8 @@ class RemoteTransport : public Transport {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
-    if (request.timeout_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout_seconds));
+    if (request.timeout_seconds > 0)
+      curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout_seconds));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &RemoteTransport::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
@@ -259,8 +260,7 @@ std::shared_ptr<Transport> MakeRemoteTransport(const std::string& base_url, std:
   }
   std::string rest = url.substr(scheme.size() + 3);
   std::string authority = rest.substr(0, rest.find('/'));
-  if (authority.empty() || authority.find('@') != std::string::npos)
-    return refuse("the server address has no host");
+  if (authority.empty() || authority.find('@') != std::string::npos) return refuse("the server address has no host");
   std::string host = authority;
   if (host.front() == '[') {
     host = host.substr(0, host.find(']') + 1);
@@ -293,14 +293,9 @@ void FaultyTransport::Interrupt() {
 Reply FaultyTransport::Exchange(const Request& request) {
   Reply reply;
   switch (fault_.load()) {
-    case Fault::None:
-      return inner_ ? inner_->Exchange(request) : reply;
-    case Fault::Offline:
-      reply.error = "Couldn't resolve host name";
-      return reply;
-    case Fault::Refused:
-      reply.error = "Couldn't connect to server";
-      return reply;
+    case Fault::None: return inner_ ? inner_->Exchange(request) : reply;
+    case Fault::Offline: reply.error = "Couldn't resolve host name"; return reply;
+    case Fault::Refused: reply.error = "Couldn't connect to server"; return reply;
     case Fault::NoAnswer:
       if (request.timeout_seconds <= 0) {
         std::unique_lock lock(mutex_);

@@ -39,9 +39,14 @@ void Resources::SetAssetRoot(const std::string& path) { RootOverride() = path; }
 
 std::string Resources::PathOf(const std::string& relative) { return (fs::path(AssetRoot()) / relative).string(); }
 
+bool Resources::IsInsideKey(const std::string& key) {
+  // root / "/abs" would be "/abs" itself.
+  return key.find("..") == std::string::npos && !fs::path(key).has_root_path();
+}
+
 std::optional<std::string> Resources::LoadText(const std::string& relative_path) {
   // Keys never leave the asset folder.
-  if (relative_path.find("..") != std::string::npos) {
+  if (!IsInsideKey(relative_path)) {
     Log::Error("resource path refused: " + relative_path);
     return std::nullopt;
   }
@@ -63,7 +68,7 @@ std::optional<Json> Resources::LoadJson(const std::string& key) {
 
 bool Resources::Exists(const std::string& key) {
   if (HasTemplate(key)) return true;
-  if (key.find("..") != std::string::npos) return false;
+  if (!IsInsideKey(key)) return false;
   std::error_code ec;
   return fs::exists(PathOf(key + ".json"), ec);
 }
@@ -86,7 +91,7 @@ GameObject* Resources::Instantiate(const std::string& key, GameObject* parent) {
 std::vector<std::string> Resources::List(const std::string& folder) {
   std::set<std::string> names;
   std::error_code ec;
-  if (folder.find("..") == std::string::npos) {
+  if (IsInsideKey(folder)) {
     fs::path dir = PathOf(folder);
     if (fs::is_directory(dir, ec)) {
       for (auto& entry : fs::directory_iterator(dir, ec))

@@ -22,6 +22,8 @@ class Resources {
   static void SetAssetRoot(const std::string& path);
   // Full path of a file under the asset root.
   static std::string PathOf(const std::string& relative);
+  // Whether a key stays inside the asset folder: relative, and without "..".
+  static bool IsInsideKey(const std::string& key);
 
   static std::optional<std::string> LoadText(const std::string& relative_path);
   // A JSON data asset by key (without ".json"); nothing (and one log line) when missing or bad.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/object.h"
 #include "platform/render/renderer.h"
 
 namespace pf {
@@ -48,6 +49,21 @@ class DrawPasses {
 
   static Color clearColor();
   static void SetClearColor(Color color);
+};
+
+// A component that draws in a frame pass while it is enabled.
+class DrawPassComponent : public Component {
+ public:
+  DrawPassComponent(int order, std::string name, DrawPasses::Pass draw)
+      : order_(order), name_(std::move(name)), draw_(std::move(draw)) {}
+  void OnEnable() override { id_ = DrawPasses::Add(order_, name_, draw_); }
+  void OnDisable() override { DrawPasses::Remove(id_); }
+
+ private:
+  int order_;
+  std::string name_;
+  DrawPasses::Pass draw_;
+  DrawPassId id_ = 0;
 };
 
 }  // namespace pf

@@ -166,6 +166,22 @@ bool DataFiles::Exists(std::string_view name) const {
   return !path.empty() && fs::is_regular_file(path, ec);
 }
 
+bool DataFiles::Rename(std::string_view from, std::string_view to) const {
+  const std::string source = PathOf(from), target = PathOf(to);
+  if (source.empty() || target.empty()) {
+    Log::Error("data file name refused: " + std::string(source.empty() ? from : to));
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(fs::path(target).parent_path(), ec);
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    Log::Error("data file " + source + " could not be renamed to " + target + ": " + ErrorText());
+    return false;
+  }
+  SyncFolder(fs::path(target).parent_path());
+  return true;
+}
+
 bool DataFiles::Delete(std::string_view name) const {
   std::string path = PathOf(name);
   if (path.empty()) {

@@ -33,6 +33,9 @@ class DataFiles {
   // content in place.
   bool Write(std::string_view name, std::string_view content) const;
   bool Exists(std::string_view name) const;
+  // Gives a file another name in the folder, replacing a file of that name; false (and a log line)
+  // when it cannot.
+  bool Rename(std::string_view from, std::string_view to) const;
   // True when the file was there and is gone.
   bool Delete(std::string_view name) const;
   // Names of the files directly in the folder (or its sub-folder), sorted; temporaries of

@@ -1,7 +1,7 @@
 #pragma once
 // The preference store: integers, floats and strings under text keys, kept in SQLite in the user's
 // data folder. Every write is committed at once; a damaged database is moved aside and a fresh one
-// started.
+// started with what could still be read of it.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +11,15 @@ namespace pf {
 
 class PrefStore {
  public:
-  // Opens (or creates) the database file; never fails. A damaged database (not a database, or a
-  // page that fails the check) is moved aside with its journals ("<file>.damaged-<n>", n never
-  // reused) with a log line and a fresh one is started. A file that cannot be opened for another
-  // reason (locked, no permission) is left alone and the store lives in memory, with a log line.
-  // With an empty path the store lives in memory only.
+  // Opens (or creates) the database file; never fails. A damaged database is moved aside with its
+  // journals ("<file>.damaged-<n>", n never reused) with a log line and a fresh one is started:
+  // not a database, a page that fails the check, an index out of step with its table, a table that
+  // is gone or lost its unique key, or a file every write fails on. When the pages are sound, the
+  // rows are carried over into the fresh file. A write that later fails for the file's content is
+  // damage too. A file that can be read but not written (a read-only folder) is read into memory:
+  // its values are there, changes of this session are not kept (one log line). A file that cannot
+  // be opened for another reason (locked) is left alone and the store lives in memory, with a log
+  // line. With an empty path the store lives in memory only.
   explicit PrefStore(const std::string& file_path);
   ~PrefStore();
   PrefStore(const PrefStore&) = delete;
@@ -31,7 +35,8 @@ class PrefStore {
   void DeleteAll();
   void Save() {}  // every write is already committed
   std::vector<std::string> Keys() const;
-  // The file in use; empty when the store lives in memory (asked for, or as the last fallback).
+  // The file in use; empty when the store lives in memory (asked for, a read-only file, or as the
+  // last fallback).
   const std::string& path() const { return path_; }
 
   struct Impl;  // the SQLite connection, in the .cpp

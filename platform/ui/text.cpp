@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/ui/canvas.h"
@@ -138,22 +139,37 @@ void Append(std::vector<TextRun>& runs, const Style& st, const std::string& s) {
 
 }  // namespace
 
+// One pass: the next '>' and '<' are looked for again only once passed, the text before a tag
+// goes out in the style before it, and the style is never copied, so any text (thousands of
+// unclosed tags too) takes time in step with its length.
 std::vector<TextRun> Parse(const std::string& text) {
+  constexpr std::string_view kNoParseEnd = "</noparse>";
   std::vector<TextRun> runs;
   Style st;
   int next_link = 0;
   std::string pending;
+  size_t next_close = 0, next_open = 0;  // the first '>' and '<' after the last place looked at
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '<') {
-      size_t close = text.find('>', i + 1);
-      size_t reopen = text.find('<', i + 1);
-      if (close != std::string::npos && (reopen == std::string::npos || reopen > close)) {
-        std::string tag = text.substr(i + 1, close - i - 1);
-        Style before = st;
-        if (ApplyTag(tag, st, next_link)) {
-          Append(runs, before, pending);
-          pending.clear();
+      if (next_close != std::string::npos && next_close <= i) next_close = text.find('>', i + 1);
+      if (next_open != std::string::npos && next_open <= i) next_open = text.find('<', i + 1);
+      const size_t close = next_close;
+      if (close != std::string::npos && (next_open == std::string::npos || next_open > close)) {
+        const std::string_view tag(text.data() + i + 1, close - i - 1);
+        if (tag == "noparse") {
+          // Shown as it is up to the closing tag (or the end).
+          size_t end = text.find(kNoParseEnd, close + 1);
+          if (end == std::string::npos) end = text.size();
+          pending.append(text, close + 1, end - close - 1);
+          i = std::min(text.size(), end + kNoParseEnd.size());
+          continue;
+        }
+        // What came before goes out in the style before the tag; a tag that is not read then
+        // joins it as text of the same style.
+        Append(runs, st, pending);
+        pending.clear();
+        if (ApplyTag(std::string(tag), st, next_link)) {
           i = close + 1;
           continue;
         }
@@ -164,6 +180,20 @@ std::vector<TextRun> Parse(const std::string& text) {
   }
   Append(runs, st, pending);
   return runs;
+}
+
+std::string Escape(const std::string& text) {
+  // Inside <noparse> only its own closing tag is read: that one is split across two spans.
+  constexpr std::string_view kEnd = "</noparse>";
+  std::string out = "<noparse>";
+  size_t start = 0;
+  for (size_t at = text.find(kEnd); at != std::string::npos; at = text.find(kEnd, start)) {
+    out.append(text, start, at - start);
+    out += "</noparse</noparse>><noparse>";
+    start = at + kEnd.size();
+  }
+  out.append(text, start, std::string::npos);
+  return out + "</noparse>";
 }
 
 std::string StripTags(const std::string& text) {

@@ -2,8 +2,12 @@
 // UI text with rich-text tags, laid out here and drawn run by run through the renderer.
 //
 // Tags: <b>..</b>, <i>..</i> (read, drawn upright), <color=#RRGGBB>..</color> (also #RGB,
-// #RRGGBBAA and colour names), <link="id">..</link>. A tag that cannot be read, or a closing tag
-// without its opening one, is shown as plain text; an unclosed tag runs to the end.
+// #RRGGBBAA and colour names), <link="id">..</link>, and <noparse>..</noparse>, whose inside is
+// shown as it is. A tag that cannot be read, or a closing tag without its opening one, is shown as
+// plain text; an unclosed tag runs to the end.
+//
+// Text from outside the game (player names, mails, chat) goes into a label either with richText
+// off, or through RichText::Escape when it sits among tags of our own.
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +35,8 @@ namespace RichText {
 std::vector<TextRun> Parse(const std::string& text);
 // The text without the tags that Parse reads.
 std::string StripTags(const std::string& text);
+// Text that Parse shows exactly as given, tags and all: "<b>" + Escape(name) + "</b>".
+std::string Escape(const std::string& text);
 }  // namespace RichText
 
 enum class HorizontalWrapMode { Wrap, Overflow };

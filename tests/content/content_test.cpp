@@ -9,13 +9,16 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/remote_asset_system.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
 #include "game/board/level_info.h"
 #include "game/board/level_system.h"
+#include "game/skills/character_data.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/core/sha256.h"
 
 using namespace PellmoraKit;
 
@@ -129,6 +132,30 @@ TEST_F(ContentTest, EveryShippedLevelLoads) {
   EXPECT_NE(first->AvailableColors, second->AvailableColors);
 }
 
+// Every animal asset loads, reads in play without a missing bonus, and has a skill with its
+// charge condition; "Fox", which every level can fall back on, is one of them, and the skills
+// cover more than one kind.
+TEST_F(ContentTest, EveryCharacterCarriesWhatPlayReads) {
+  const auto names = pf::Resources::List("Characters");
+  ASSERT_NE(std::find(names.begin(), names.end(), "Fox"), names.end());
+  std::set<std::string> kinds;
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    CharacterData::ClearLoaded();
+    auto data = CharacterData::Load(name);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->characterName, name);
+    ASSERT_FALSE(data->skillDatas.empty());
+    ASSERT_FALSE(data->skillDatas[0]->skillConditions.empty());
+    EXPECT_GT(data->skillDatas[0]->skillConditions[0].threshold, 0);
+    kinds.insert(data->skillDatas[0]->GetSkillTypeStr());
+    auto wanted = CharacterData::BonusKindsReadInPlay();
+    wanted.insert(wanted.end(), data->bonusConditions.begin(), data->bonusConditions.end());
+    for (auto kind : wanted) EXPECT_TRUE(data->propertySystem.GetProperty(kind)) << EnumName(kind);
+  }
+  EXPECT_GE(kinds.size(), 3u);
+}
+
 namespace {
 
 // The sound names named in the game's play and stop calls, read from its sources.
@@ -169,6 +196,24 @@ std::set<std::string> SoundNamesInSources() {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, RemoteBundlesMatchTheirCatalogDigests) {
+  auto text = pf::Resources::LoadText("Remote/manifest.json");
+  ASSERT_TRUE(text);
+  pf::Json manifest = pf::Json::parse(*text);
+  ASSERT_FALSE(manifest["bundles"].empty());
+  for (const pf::Json& bundle : manifest["bundles"]) {
+    const std::string name = bundle["name"];
+    auto bytes = pf::Resources::LoadText("Remote/" + bundle["file"].get<std::string>());
+    ASSERT_TRUE(bytes) << name;
+    EXPECT_EQ(static_cast<int64_t>(bytes->size()), bundle["size"].get<int64_t>()) << name;
+    ASSERT_TRUE(bundle.contains("sha256")) << name;
+    EXPECT_EQ(pf::Sha256Hex(*bytes), bundle["sha256"].get<std::string>()) << name;
+    if (bundle.contains("hash")) {
+      EXPECT_EQ(Orvik::RemoteAssets::ContentHash(*bytes), bundle["hash"].get<std::string>()) << name;
+    }
+  }
+}
 
 TEST_F(ContentTest, EverySoundTheGamePlaysHasAClip) {
   std::set<std::string> clips;

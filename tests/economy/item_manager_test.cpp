@@ -9,9 +9,11 @@
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
+#include "economy/player_items.h"
 #include "economy/reward.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
+#include "support/mutated_inputs.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "support/cloud_test.h"
@@ -150,7 +152,8 @@ TEST_F(ItemManagerTest, GrantsOfEveryKind) {
   EXPECT_EQ(manager->GetLiveNum(), 6);  // not capped
   manager->GetEntityReward(EntityType::Booster, 2, 3, "");
   manager->GetEntityReward(EntityType::Booster, 1, 3, "");
-  EXPECT_EQ(PlayerPrefs::GetInt("num_boosters_3"), 3);
+  // A missing stock reads as the starting stock, for grants as for the booster buttons.
+  EXPECT_EQ(PlayerPrefs::GetInt("num_boosters_3"), ItemManager::kDefaultBoosterNum + 3);
   manager->GetEntityReward(EntityType::Item, 4, 1, "");
   EXPECT_EQ(manager->GetItemAmount(1), 4);
   manager->GetEntityReward(EntityType::Skin, 1, -1, "");
@@ -324,6 +327,53 @@ TEST(IapRewardTest, ReadsKindsByNumberOrName) {
   EXPECT_FALSE(IapPack::IapReward::FromJson(pf::Json::parse(R"({"amount":"many"})")));
   auto back = IapPack::IapReward::FromJson(pf::Json::parse(byNumber->ToJson().dump()));
   EXPECT_EQ(back, byNumber);
+}
+
+TEST(IapRewardTest, MutatedRewardsAndItemFilesAreReadWholeOrRefused) {
+  pf::Log::SetQuiet(true);
+  const std::vector<std::string> seeds = {
+      R"({"entityType":5,"id":2,"amount":1})", R"({"entityType":"Skin","entityName":"FoxScarf","amount":1})",
+      R"({"itemStatuses":[{"item":{"id":1,"title":"Apple","value":10,"stackable":true},"amount":2}]})"};
+  int accepted = 0;
+  for (const std::string& text : MutatedInputs(seeds, 3000)) {
+    std::string error;
+    auto json = pf::TryParseJson(text, error);
+    if (json) {
+      if (auto reward = IapPack::IapReward::FromJson(*json)) {
+        ++accepted;
+        EXPECT_EQ(IapPack::IapReward::FromJson(pf::Json::parse(reward->ToJson().dump())), reward) << text;
+      }
+    }
+    if (auto items = PlayerItems::FromFileText(text)) {
+      ++accepted;
+      auto again = PlayerItems::FromFileText(items->ToFileText());
+      ASSERT_TRUE(again) << text;
+      EXPECT_EQ(again->itemStatuses, items->itemStatuses) << text;
+    }
+  }
+  EXPECT_GT(accepted, 0) << "the mutations should leave some records readable";
+}
+
+TEST(IapRewardTest, NumbersThatDoNotFitRefuseTheReward) {
+  pf::Log::SetQuiet(true);
+  auto whole = IapPack::IapReward::FromJson(pf::Json::parse(R"({"entityType":0.0,"id":3.0,"amount":2e2})"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, IapPack::IapReward(EntityType::Coin, 3, 200));
+  for (const char* bad : {R"({"amount":1e30})", R"({"amount":2.5})", R"({"id":4294967297})", R"({"id":-1e300})",
+                          R"({"entityType":1e30})", R"({"entityType":18446744073709551615})"}) {
+    SCOPED_TRACE(bad);
+    pf::Log::ClearCaptured();
+    EXPECT_FALSE(IapPack::IapReward::FromJson(pf::Json::parse(bad)));
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "reward"));
+  }
+  // In the items file an amount that does not fit keeps the default, with a warning.
+  auto items = PlayerItems::FromFileText(R"({"itemStatuses":[{"item":{"id":1e30},"amount":2.5},{"amount":4}]})");
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->itemStatuses.size(), 2u);
+  EXPECT_EQ(items->itemStatuses[0].amount, 0);
+  EXPECT_EQ(items->itemStatuses[0].item.id, -1);
+  EXPECT_EQ(items->itemStatuses[1].amount, 4);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "item member amount is not a fitting value"));
 }
 
 // The stored names of the balances are the on-device format of every player's progress.

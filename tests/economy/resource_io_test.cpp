@@ -28,7 +28,8 @@ struct ItemRecord {
   std::string title;
   bool operator==(const ItemRecord&) const = default;
 };
-void to_json(pf::OrderedJson& json, const ItemRecord& item) { json = {{"id", item.id}, {"title", item.title}}; }
+// Only read in these tests; the writer makes it a record.
+[[maybe_unused]] void to_json(pf::OrderedJson& json, const ItemRecord& item) { json = {{"id", item.id}, {"title", item.title}}; }
 void from_json(const pf::Json& json, ItemRecord& item) {
   item.id = json.at("id").get<int>();
   item.title = json.at("title").get<std::string>();
@@ -60,7 +61,7 @@ struct OtherObject {
   static constexpr const char* kSerialTypeName = "OtherObject";
   int value = 0;
 };
-void to_json(pf::OrderedJson& json, const OtherObject& o) { json = {{"value", o.value}}; }
+[[maybe_unused]] void to_json(pf::OrderedJson& json, const OtherObject& o) { json = {{"value", o.value}}; }
 void from_json(const pf::Json& json, OtherObject& o) { o.value = json.at("value").get<int>(); }
 
 class ResourceIOTest : public ::testing::Test {

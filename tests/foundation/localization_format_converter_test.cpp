@@ -45,7 +45,9 @@ TEST_F(ConverterTest, GetTokensSplitsAtCommasOutsideQuotes) {
       {"a,b,", {"a", "b", ""}},
       {",", {"", ""}},
       {R"("only")", {"only"}},
-      {R"(a,"x""y")", {"a", "x", "y"}},  // doubled quotes are two cells, not an escape
+      {R"(a,"x""y")", {"a", "x\"y"}},  // a doubled quote inside quotes is one quote
+      {R"("""quoted"", he said",b)", {"\"quoted\", he said", "b"}},
+      {R"("",b)", {"", "b"}},
       {R"(a,"open, never closed)", {"a", "open, never closed"}},
   };
   for (const auto& c : cases) EXPECT_EQ(LocalizationFormatConverter::GetTokens(c.row), c.cells) << c.row;
@@ -75,6 +77,39 @@ TEST_F(ConverterTest, LanguageFilesMakeTheSpreadsheetAndComeBackFromIt) {
   EXPECT_EQ(Read("TryConvert/EnglishPlainText.txt"), "Play\nHello, you\nYes\n\n");
   EXPECT_EQ(Read("TryConvert/JapanesePlainText.txt"), "プレイ\nこんにちは\n\nメモ\n");
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Info, "Convert to plain text format successfully"));
+}
+
+TEST_F(ConverterTest, ValuesWithQuotesComeBackAsTheyWere) {
+  converter->localizationFiles = {
+      {"English", "Say = Say \"hi\"\nBoth = \"Yes\", she said\nEdge = \"\n"},
+      {"French", "Say = Dis « salut »\nBoth = \"Oui\"\nEdge = ,\n"},
+  };
+  ASSERT_TRUE(converter->ExportCSV());
+  EXPECT_EQ(Read("localization.csv"),
+            " ,English,French\n"
+            R"(Say,"Say ""hi""",Dis « salut »)" "\n"
+            R"(Both,"""Yes"", she said","""Oui""")" "\n"
+            R"(Edge,"""",",")" "\n");
+  ASSERT_TRUE(converter->ConvertToLanguageFiles());
+  EXPECT_EQ(Read("English.txt"), converter->localizationFiles[0].text);
+  EXPECT_EQ(Read("French.txt"), converter->localizationFiles[1].text);
+}
+
+TEST_F(ConverterTest, LanguageFilesChangeAllTogetherOrNotAtAll) {
+  WriteSpreadsheet(" ,English,Japanese\nA,new a,新しい\n");
+  std::ofstream(Dir() / "English.txt") << "A = old a\n";
+  // Japanese.txt cannot be replaced: a folder holds its name.
+  fs::create_directories(Dir() / "Japanese.txt" / "inside");
+  EXPECT_FALSE(converter->ConvertToLanguageFiles());
+  EXPECT_EQ(Read("English.txt"), "A = old a\n");
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "no file was changed"));
+  for (const auto& entry : fs::directory_iterator(Dir()))
+    EXPECT_EQ(entry.path().filename().string().find(".converting"), std::string::npos) << entry.path();
+
+  fs::remove_all(Dir() / "Japanese.txt");
+  EXPECT_TRUE(converter->ConvertToLanguageFiles());
+  EXPECT_EQ(Read("English.txt"), "A = new a\n");
+  EXPECT_EQ(Read("Japanese.txt"), "A = 新しい\n");
 }
 
 TEST_F(ConverterTest, PlainTextColumnsJoinTheSpreadsheetAndShortOnesStopTheExport) {

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
+#include "platform/core/sha256.h"
 #include "support/temp_dir.h"
 #include "platform/ui/ui_system.h"
 
@@ -32,6 +33,8 @@ class Store {
     if (size > text.size()) text.append(size - text.size(), ' ');
     bundles_[name] = text;
   }
+  // A bundle of exactly this text.
+  void RawBundle(const std::string& name, std::string text) { bundles_[name] = std::move(text); }
   void Asset(const std::string& key, const std::string& type, const std::string& bundle,
              std::vector<std::string> labels) {
     assets_.push_back({{"primaryKey", key}, {"type", type}, {"bundle", bundle}, {"labels", labels}});
@@ -40,16 +43,20 @@ class Store {
     pf::Json manifest = {{"bundles", pf::Json::array()}, {"assets", assets_}};
     for (const auto& [name, text] : bundles_) {
       WriteBytes((root_ / ("bundles/" + name + ".bundle")).string(), text);
-      manifest["bundles"].push_back({{"name", name},
-                                     {"file", "bundles/" + name + ".bundle"},
-                                     {"size", text.size()},
-                                     {"hash", RemoteAssets::ContentHash(text)}});
+      pf::Json entry = {{"name", name}, {"file", "bundles/" + name + ".bundle"}, {"size", text.size()}};
+      if (withHash) entry["hash"] = RemoteAssets::ContentHash(text);
+      if (withSha) entry["sha256"] = shaOverride.empty() ? pf::Sha256Hex(text) : shaOverride;
+      manifest["bundles"].push_back(entry);
     }
     WriteBytes((root_ / "manifest.json").string(), manifest.dump(2));
   }
   std::string BundlePath(const std::string& name) const { return (root_ / ("bundles/" + name + ".bundle")).string(); }
   const std::string& Text(const std::string& name) { return bundles_[name]; }
   std::string Path(const std::string& file) const { return (root_ / file).string(); }
+
+  // Which digests the catalog gives; a set shaOverride replaces every bundle's SHA-256.
+  bool withHash = true, withSha = true;
+  std::string shaOverride;
 
  private:
   fs::path root_;
@@ -293,6 +300,42 @@ TEST_F(RemoteAssetsTest, FailedDownloadLeavesTheCacheAsItWas) {
   EXPECT_EQ(now.Result()["titleToken"], "NewTitle");
 }
 
+TEST_F(RemoteAssetsTest, EveryDigestTheCatalogGivesMustMatch) {
+  struct Case {
+    const char* label;
+    bool hash, sha;
+    std::string shaOverride;
+    const char* error;  // empty: the download succeeds
+  };
+  const Case cases[] = {
+      {"older catalog, FNV only", true, false, "", ""},
+      {"SHA-256 only", false, true, "", ""},
+      {"both", true, true, "", ""},
+      // The FNV digest still matches the file, but it is not the bundle that was published.
+      {"SHA-256 of another bundle", true, true, pf::Sha256Hex("another bundle"), "damaged"},
+      {"SHA-256 not hex", true, true, std::string(64, 'Z'), "sha256 of 64 lowercase hex digits"},
+      {"no digest", false, false, "", "needs a sha256 or a hash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(RemoteAssets::ClearAllCache());
+    store.withHash = c.hash;
+    store.withSha = c.sha;
+    store.shaOverride = c.shaOverride;
+    store.Write();
+    auto download = AddressableUtils::DownloadDependencies("Events");
+    ASSERT_TRUE(Await(download));
+    if (*c.error == 0) {
+      EXPECT_TRUE(download.Succeeded()) << download.Error();
+      EXPECT_EQ(RemoteAssets::CachedFiles().size(), 1u);
+    } else {
+      EXPECT_TRUE(download.Failed());
+      EXPECT_NE(download.Error().find(c.error), std::string::npos) << download.Error();
+      EXPECT_TRUE(RemoteAssets::CachedFiles().empty());
+    }
+  }
+}
+
 TEST_F(RemoteAssetsTest, ClearingTakesOnlyTheLabelsBundlesAndForceClearTakesAll) {
   for (const char* label : {"announcements", "Events"}) {
     auto download = AddressableUtils::DownloadDependencies(label);
@@ -379,6 +422,67 @@ TEST_F(RemoteAssetsTest, PanelMeasuresDownloadsAndReportsAFailedDownload) {
   EXPECT_EQ(announcements->ChildCount(), 0);
   EXPECT_TRUE(panel->InstantiatedObjs().empty());
   EXPECT_TRUE(pf::Log::Contains("Released: "));
+}
+
+TEST_F(RemoteAssetsTest, BadEntriesAndBundlesAreRefusedWithALogLine) {
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  store.Bundle("odd", {{"Odd/Template", {{"template", 5}}}, {"Odd/Name", {{"name", {"Plain"}}}}});
+  store.RawBundle("deep", R"({"bundle":"deep","assets":{"Deep/One":{"data":)" + deep + "}}}");
+  store.Asset("Odd/Template", "GameObject", "odd", {"odd"});
+  store.Asset("Odd/Name", "GameObject", "odd", {"odd"});
+  store.Asset("Deep/One", "GameObject", "deep", {"deep"});
+  store.Write();
+  for (const char* key : {"Odd/Template", "Odd/Name"}) {
+    SCOPED_TRACE(key);
+    pf::Log::ClearCaptured();
+    auto made = RemoteAssets::Instantiate(LocationOf("odd", key));
+    ASSERT_TRUE(Await(made));
+    EXPECT_TRUE(made.Failed());
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "is not a text"));
+  }
+  EXPECT_EQ(RemoteAssets::TrackedInstanceCount(), 0);
+  auto deep_data = RemoteAssets::LoadAssetData(LocationOf("deep", "Deep/One"));
+  ASSERT_TRUE(Await(deep_data));
+  EXPECT_TRUE(deep_data.Failed());
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "nested deeper than"));
+}
+
+TEST_F(RemoteAssetsTest, CatalogsThatCannotBeUsedSafelyAreRefused) {
+  const pf::Json bundle = {{"name", "big"}, {"file", "bundles/big.bundle"}, {"hash", "0123456789abcdef"}};
+  auto with_sizes = [&](std::vector<pf::Json> sizes) {
+    pf::Json catalog = {{"bundles", pf::Json::array()}, {"assets", pf::Json::array()}};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      pf::Json b = bundle;
+      b["name"] = "big" + std::to_string(i);
+      b["size"] = sizes[i];
+      catalog["bundles"].push_back(b);
+      catalog["assets"].push_back({{"primaryKey", "Big/" + std::to_string(i)}, {"type", "TextAsset"},
+                                   {"bundle", b["name"]}, {"labels", {"big"}}});
+    }
+    return catalog.dump();
+  };
+  const std::string deep_label = std::string(20000, '[') + std::string(20000, ']');
+  struct Case {
+    const char* what;
+    std::string catalog;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"sizes adding past int64", with_sizes({6000000000000000000LL, 6000000000000000000LL}), "add up past"},
+      {"a size past int64", with_sizes({18446744073709551615ULL}), "needs a size in bytes"},
+      {"a fractional size", with_sizes({10.5}), "needs a size in bytes"},
+      {"nesting too deep",
+       R"({"bundles":[],"assets":[{"primaryKey":"A","type":"T","bundle":"b","labels":)" + deep_label + "}]}",
+       "nested deeper than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(store.Path("manifest.json"), c.catalog);
+    auto size = RemoteAssets::GetDownloadSize("big");
+    ASSERT_TRUE(Await(size));
+    EXPECT_TRUE(size.Failed());
+    EXPECT_NE(size.Error().find(c.error), std::string::npos) << size.Error();
+  }
 }
 
 TEST_F(RemoteAssetsTest, ShippedStoreServesItsThreeLabels) {

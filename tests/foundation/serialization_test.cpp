@@ -13,6 +13,7 @@
 #include "foundation/udate_time.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
+#include "support/mutated_inputs.h"
 
 namespace {
 
@@ -42,11 +43,59 @@ TEST_F(SerializationTest, JsonArraysReadThroughTheWrapper) {
   EXPECT_EQ(JsonHelper::getJsonArray<int>("[3, 1, 2]"), (std::vector<int>{3, 1, 2}));
 
   EXPECT_TRUE(pf::Log::Captured().empty());
-  for (const char* bad : {"[{\"kind\":\"Coin\"}]", "{\"kind\":\"Coin\"}", "[1,"}) {
+  // Texts that are not one array, some of which would close a wrapper object early.
+  for (const char* bad : {"[{\"kind\":\"Coin\"}]", "{\"kind\":\"Coin\"}", "[1,", "null, \"array\": []",
+                          "[], \"array\": []", "[]} {\"array\": []", "5"}) {
     SCOPED_TRACE(bad);
     pf::Log::ClearCaptured();
     EXPECT_TRUE(JsonHelper::getJsonArray<Reward>(bad).empty());
     EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "JSON array could not be read"));
+  }
+}
+
+TEST_F(SerializationTest, NumbersThatDoNotFitAreRefusedNotCast) {
+  using Counts = SerializableDictionary<std::string, int>;
+  auto counts = [](const std::string& value) { return R"({"list":[{"Key":"a","Value":)" + value + "}]}"; };
+  ASSERT_TRUE(JsonHelper::FromJsonText<Counts>(counts("3.0")));
+  EXPECT_EQ((*JsonHelper::FromJsonText<Counts>(counts("3.0")))["a"], 3);
+  for (const char* bad : {"2.5", "1e30", "-1e30", "4294967297", "18446744073709551615"}) {
+    SCOPED_TRACE(bad);
+    std::string why;
+    EXPECT_FALSE(JsonHelper::FromJsonText<Counts>(counts(bad), &why));
+    EXPECT_NE(why.find("not a whole number that fits"), std::string::npos) << why;
+    EXPECT_TRUE(JsonHelper::getJsonArray<int>(std::string("[1, ") + bad + "]").empty());
+    EXPECT_FALSE(JsonHelper::FromJsonText<SerializableVector2Int>(std::string(R"({"x":)") + bad + "}"));
+  }
+  // Too deep to copy or print safely: refused before it is parsed.
+  const std::string deep = counts(std::string(20000, '[') + std::string(20000, ']'));
+  std::string why;
+  EXPECT_FALSE(JsonHelper::FromJsonText<Counts>(deep, &why));
+  EXPECT_EQ(why, "nested too deeply");
+  EXPECT_FALSE(JsonHelper::FromJsonText<UDateTime>(R"({"_dateTime":)" + std::string(20000, '[') + "}", &why));
+  EXPECT_EQ(why, "nested too deeply");
+}
+
+TEST_F(SerializationTest, MutatedRecordTextsAreReadWholeOrRefused) {
+  using Counts = SerializableDictionary<std::string, int>;
+  const std::vector<std::string> seeds = {R"({"list":[{"Key":"a","Value":1},{"Key":"b","Value":-2}]})",
+                                          R"([3, 1, 2])", R"({"_dateTime":"05/17/2024 09:05:00 PM"})"};
+  for (const std::string& text : MutatedInputs(seeds, 3000)) {
+    // What is read comes back the same when written and read again.
+    if (auto counts = JsonHelper::FromJsonText<Counts>(text)) {
+      auto again = JsonHelper::FromJsonText<Counts>(JsonHelper::ToJsonText(*counts));
+      ASSERT_TRUE(again) << text;
+      EXPECT_EQ(again->Keys(), counts->Keys());
+      EXPECT_EQ(again->Values(), counts->Values());
+    }
+    const std::vector<int> list = JsonHelper::getJsonArray<int>(text);
+    if (!list.empty()) {
+      EXPECT_EQ(JsonHelper::getJsonArray<int>(JsonHelper::ToJsonText(list)), list) << text;
+    }
+    if (auto date = JsonHelper::FromJsonText<UDateTime>(text)) {
+      auto again = JsonHelper::FromJsonText<UDateTime>(JsonHelper::ToJsonText(*date));
+      ASSERT_TRUE(again) << text;
+      EXPECT_EQ(again->dateTime.has_value(), date->dateTime.has_value()) << text;
+    }
   }
 }
 

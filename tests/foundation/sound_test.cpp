@@ -157,6 +157,17 @@ TEST_F(SoundTest, ThePlayerFollowsTheSceneSoundSystem) {
   EXPECT_GE(collection.audioInfos.size(), 10u);
 }
 
+TEST(SoundCollectionTest, VolumesAreKeptFromZeroToOne) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  auto collection = SoundCollection::FromJson(pf::Json::parse(
+      R"({"audioInfos":[{"sound":"Coin","volume":1e300},{"sound":"Coin","volume":-1e300},{"sound":"Coin","volume":0.25}]})"));
+  ASSERT_EQ(collection.audioInfos.size(), 3u);
+  EXPECT_EQ(collection.audioInfos[0].volume, 1.0f);
+  EXPECT_EQ(collection.audioInfos[1].volume, 0.0f);
+  EXPECT_EQ(collection.audioInfos[2].volume, 0.25f);
+}
+
 TEST(VideoPlayerManagerTest, PlaysAndPausesIntoItsPicture) {
   pf::Log::SetQuiet(true);
   pf::HeadlessRunner runner{1, 0.1};

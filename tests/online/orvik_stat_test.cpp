@@ -4,8 +4,8 @@
 
 #include <condition_variable>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,9 +66,7 @@ SuiteServer* g_server = nullptr;
 
 class OrvikStatRequestTest : public OrvikStatBase, public ::testing::TestWithParam<Way> {
  protected:
-  static void SetUpTestSuite() {
-    g_server = new SuiteServer;
-  }
+  static void SetUpTestSuite() { g_server = new SuiteServer; }
   static void TearDownTestSuite() {
     delete g_server;
     g_server = nullptr;
@@ -108,7 +106,11 @@ TEST_P(OrvikStatRequestTest, EveryRequestGoesOutAsTheTableSaysAndTheServiceTakes
       {"/user/register_v4", nullptr, {{"package_name", "com.pellmora.jp"}, {"version", "7"}}, false, 30},
       {"/nexarb_center/connect_game",
        nullptr,
-       {{"token", "hub-token-1"}, {"package_name", "com.pellmora"}, {"version", "7"}, {"username", "*"}, {"password", "*"}},
+       {{"token", "hub-token-1"},
+        {"package_name", "com.pellmora"},
+        {"version", "7"},
+        {"username", "*"},
+        {"password", "*"}},
        false,
        30},
       {"/user/login_v4",
@@ -173,7 +175,11 @@ TEST_P(OrvikStatRequestTest, EveryRequestGoesOutAsTheTableSaysAndTheServiceTakes
        {{"uid_list", id + ",1," + id}},
        true,
        5},
-      {"/casual_games/add_time_played", [&] { stat->SendCompleteRewardSessions(3); }, {{"serial_code", "*"}, {"second", "30"}}, true, 0},
+      {"/casual_games/add_time_played",
+       [&] { stat->SendCompleteRewardSessions(3); },
+       {{"serial_code", "*"}, {"second", "30"}},
+       true,
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
@@ -220,8 +226,10 @@ TEST_P(OrvikStatRequestTest, EveryRequestGoesOutAsTheTableSaysAndTheServiceTakes
   // No log line carries a secret.
   std::vector<std::string> secrets = {PlayerPrefs::GetString("__com.pellmora.jp__password__"),
                                       PlayerPrefs::GetString("__com.pellmora.jp__username__"),
-                                      stat->uid.substr(stat->uid.find(':') + 1), "hub-token-1",
-                                      stat->NexarbSetting->serial_code, kSecret};
+                                      stat->uid.substr(stat->uid.find(':') + 1),
+                                      "hub-token-1",
+                                      stat->NexarbSetting->serial_code,
+                                      kSecret};
   for (const auto& line : pf::Log::Captured())
     for (const auto& secret : secrets) EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
 
@@ -231,7 +239,8 @@ TEST_P(OrvikStatRequestTest, EveryRequestGoesOutAsTheTableSaysAndTheServiceTakes
   board = true;
   bool emptyNames = false;
   for (size_t i = 3; i < rows.size(); ++i)
-    if (rows[i].path != "/casual_games/get_leaderboard" && rows[i].path != "/user/get_nicknames_by_uids") rows[i].send();
+    if (rows[i].path != "/casual_games/get_leaderboard" && rows[i].path != "/user/get_nicknames_by_uids")
+      rows[i].send();
   stat->GetLeaderboard(OrvikStat::LeaderboardType::Today, OrvikStat::LeaderboardClass::CompleteLevelNum,
                        [&](const OrvikStat::LeaderBoardData* d) { board = d != nullptr; });
   stat->SendBatchUserGetBasicInformation(
@@ -259,7 +268,9 @@ class OrvikStatFlowTest : public OrvikStatBase, public ::testing::Test {
   std::shared_ptr<RecordingTransport> Recorder() {
     return std::make_shared<RecordingTransport>(pf::cloud::MakeEmbeddedTransport(dir.path.string()));
   }
-  void WaitForUid(OrvikStat* stat) { ASSERT_TRUE(StepUntilReal(runner, [&] { return !stat->uid.empty(); })); }
+  void WaitForUid(OrvikStat* stat) {
+    ASSERT_TRUE(StepUntilReal(runner, [&] { return !stat->uid.empty(); }));
+  }
   TempDir dir;
 };
 
@@ -347,7 +358,8 @@ TEST_F(OrvikStatFlowTest, HubSyncCheckConnectsOnceThenLogsInAgain) {
   StepFor(runner, 0.2);
   std::vector<std::string> paths;
   for (auto& r : recorder->Requests()) paths.push_back(r.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"/jp/user/login_v4", "/jp/nexarb_center/connect_game", "/jp/user/login_v4"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"/jp/user/login_v4", "/jp/nexarb_center/connect_game", "/jp/user/login_v4"}));
   EXPECT_FALSE(PlayerPrefs::HasKey("nexarb_hub_sync_check"));
   EXPECT_EQ(Form(recorder->Requests()[1])[0].second, "sync-1");
   // After a connect the service offers the hub play time.
@@ -391,8 +403,9 @@ TEST_F(OrvikStatReplyTest, TheCookieIsFoundByNameOverEverySetCookieLine) {
     std::string header;
     std::string uid, id;
   };
-  for (const Case& c : {Case{"uid=123:abc; Path=/", "uid=123:abc", "123"}, Case{"uid=77", "uid=77", "77"},
-                        Case{"xuid=9:zz; Path=/", "", ""}, Case{"session=1; uid=5:k", "uid=5:k", "5"}, Case{"", "", ""}}) {
+  for (const Case& c :
+       {Case{"uid=123:abc; Path=/", "uid=123:abc", "123"}, Case{"uid=77", "uid=77", "77"},
+        Case{"xuid=9:zz; Path=/", "", ""}, Case{"session=1; uid=5:k", "uid=5:k", "5"}, Case{"", "", ""}}) {
     EXPECT_EQ(OrvikStat::GetUid(c.header), c.uid) << c.header;
     stat->uid = c.uid;
     EXPECT_EQ(stat->GetTrimmedUid(), c.id) << c.header;
@@ -442,10 +455,11 @@ TEST_F(OrvikStatReplyTest, OnlyASoundPlayTimeReplyReplacesTheWindow) {
     std::string body;
     bool replaced;
   };
-  for (const Case& c : {Case{500, R"({"status":"error"})", false}, Case{200, R"({"serial_code":"","start":0,"end":0})", false},
-                        Case{200, R"({"serial_code":"xyz","start":1,"end":4})", false},
-                        Case{200, R"({"serial_code":"xyz","start":2,"end":1})", false}, Case{200, "not json", false},
-                        Case{200, R"({"status":"ok","total_entry":3,"serial_code":"qrstuv","start":1,"end":4})", true}}) {
+  for (const Case& c :
+       {Case{500, R"({"status":"error"})", false}, Case{200, R"({"serial_code":"","start":0,"end":0})", false},
+        Case{200, R"({"serial_code":"xyz","start":1,"end":4})", false},
+        Case{200, R"({"serial_code":"xyz","start":2,"end":1})", false}, Case{200, "not json", false},
+        Case{200, R"({"status":"ok","total_entry":3,"serial_code":"qrstuv","start":1,"end":4})", true}}) {
     SCOPED_TRACE(c.body);
     Answer("/casual_games/add_time_played", ::Answer(c.status, c.body));
     size_t before = service->To("/add_time_played").size();
@@ -476,7 +490,9 @@ TEST_F(OrvikStatReplyTest, QueriesGiveNothingForFailedOrUnreadableReplies) {
     bool record;
   };
   for (const Case& c : {Case{503, R"({"status":"error","leaders":[]})", false}, Case{200, "", false},
-                        Case{200, "<html>", false}, Case{200, R"({"leaders":"none"})", false}, Case{200, board, true}}) {
+                        Case{200, "<html>", false}, Case{200, R"({"leaders":"none"})", false},
+                        Case{200, R"({"leaders":)" + std::string(300, '[') + std::string(300, ']') + "}", false},
+                        Case{200, board, true}}) {
     SCOPED_TRACE(c.body);
     Answer("/casual_games/get_leaderboard", ::Answer(c.status, c.body));
     std::optional<const OrvikStat::LeaderBoardData*> got;
@@ -499,8 +515,8 @@ TEST_F(OrvikStatReplyTest, QueriesGiveNothingForFailedOrUnreadableReplies) {
   // service ends in the 5 s time-out and the failure callback.
   Answer("/user/get_nicknames_by_uids", ::Answer(200, "oops"));
   std::optional<bool> received;
-  stat->SendBatchUserGetBasicInformation({"1"}, [&](const OrvikStat::BatchedUserBasicInfo* i) { received = i != nullptr; },
-                                         nullptr);
+  stat->SendBatchUserGetBasicInformation(
+      {"1"}, [&](const OrvikStat::BatchedUserBasicInfo* i) { received = i != nullptr; }, nullptr);
   ASSERT_TRUE(StepUntilReal(runner, [&] { return received.has_value(); }));
   EXPECT_FALSE(*received);
   EXPECT_EQ(pf::CrashKeys::Get("return text when batched info is null"), "oops");
@@ -510,8 +526,9 @@ TEST_F(OrvikStatReplyTest, QueriesGiveNothingForFailedOrUnreadableReplies) {
   stat->SetCloud(std::make_shared<pf::cloud::Cloud>(faulty));
   std::string failure;
   received.reset();
-  stat->SendBatchUserGetBasicInformation({"1", "2", "3"}, [&](const OrvikStat::BatchedUserBasicInfo*) { received = true; },
-                                         [&](const std::string& e) { failure = e; });
+  stat->SendBatchUserGetBasicInformation(
+      {"1", "2", "3"}, [&](const OrvikStat::BatchedUserBasicInfo*) { received = true; },
+      [&](const std::string& e) { failure = e; });
   ASSERT_TRUE(StepUntilReal(runner, [&] { return !failure.empty(); }));
   EXPECT_NE(failure.find("Timeout"), std::string::npos);
   EXPECT_FALSE(received.has_value());
@@ -567,11 +584,16 @@ TEST_F(OrvikStatReplyTest, GameRecordsGoUnderTheirOwnGamePlay) {
   EXPECT_EQ(ids(), (std::vector<std::string>{"0", "77"}));
   EXPECT_EQ(stat->game_id, 77);
 
-  Answer("/casual_games/add_game_play", ::Answer(500, "{}"));
-  stat->SendGameStart();
-  stat->SendGameEnd(0, 0, 8, 0, 0);  // that play has no id: never filed under 77
-  ASSERT_TRUE(StepUntilReal(runner, [&] { return ids().size() == 3; }));
-  EXPECT_EQ(ids()[2], "0");
+  // A play without an id, or with one that does not fit: its record is never filed under 77.
+  size_t filed = ids().size();
+  for (const char* body : {"{}", R"({"game_id": 4294967303})", R"({"game_id": 7.5})", R"({"game_id": 1e30})"}) {
+    SCOPED_TRACE(body);
+    Answer("/casual_games/add_game_play", ::Answer(body[1] == '}' ? 500 : 200, body));
+    stat->SendGameStart();
+    stat->SendGameEnd(0, 0, 8, 0, 0);
+    ASSERT_TRUE(StepUntilReal(runner, [&] { return ids().size() == filed + 1; }));
+    EXPECT_EQ(ids()[filed++], "0");
+  }
 }
 
 // Holds each game-play request until the test answers it; everything else gets 200 "{}".

@@ -99,7 +99,8 @@ inline bool StepUntilReal(pf::HeadlessRunner& runner, const std::function<bool()
 
 // Steps frames for a while in real time (to show that nothing arrives).
 inline void StepFor(pf::HeadlessRunner& runner, double seconds) {
-  StepUntilReal(runner, [] { return false; }, seconds);
+  StepUntilReal(
+      runner, [] { return false; }, seconds);
 }
 
 inline pf::cloud::Reply Answer(int status, const std::string& body, pf::cloud::Fields headers = {}) {

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/storage/prefs.h"
+#include "support/mutated_inputs.h"
 
 using namespace PellmoraKit;
 namespace fs = std::filesystem;
@@ -203,6 +204,15 @@ TEST_F(LevelDataTest, BrokenLevelsAreRefusedNamingTheField) {
       {"goal without amount", [](pf::Json& j) { j["Goals"][1].erase("Amount"); }, "Goals[1]: Amount: missing"},
       {"unknown reward", [](pf::Json& j) { j["Rewards"][0]["Reward"] = "Gem"; }, "Rewards[0]: Reward: unknown kind"},
       {"sequence out of range", [](pf::Json& j) { j["randomBubbleSequence"][0] = 12; }, "randomBubbleSequence[0]"},
+      {"sequence fraction", [](pf::Json& j) { j["randomBubbleSequence"][0] = 1.5; }, "randomBubbleSequence[0]"},
+      // Numbers that do not fit an int are refused, never cut down to one that does.
+      {"fraction", [](pf::Json& j) { j["NumBubbles"] = 20.5; }, "NumBubbles: not a whole number that fits"},
+      {"exponent past int", [](pf::Json& j) { j["Star1Score"] = 1e30; }, "Star1Score: not a whole number that fits"},
+      {"unsigned past int", [](pf::Json& j) { j["Rows"] = 18446744073709551615ull; }, "Rows: not a whole number"},
+      {"goal amount past int", [](pf::Json& j) { j["Goals"][0]["Amount"] = 4294967297ll; }, "Goals[0]: Amount"},
+      {"goal amount fraction", [](pf::Json& j) { j["Goals"][0]["Amount"] = 2.5; }, "Goals[0]: Amount"},
+      {"visible rows past the bound", [](pf::Json& j) { j["VisibleRowNumber"] = 2147483647; },
+       "VisibleRowNumber: must be from 1 to"},
   };
   for (const auto& c : cases) {
     pf::Json json = ValidLevel();
@@ -211,6 +221,24 @@ TEST_F(LevelDataTest, BrokenLevelsAreRefusedNamingTheField) {
     EXPECT_FALSE(LevelInfo::FromJson(json, error)) << c.what;
     EXPECT_NE(error.find(c.field), std::string::npos) << c.what << ": " << error;
   }
+}
+
+TEST_F(LevelDataTest, MutatedLevelTextsAreReadWithinTheRulesOrRefused) {
+  int accepted = 0;
+  for (const std::string& text : MutatedInputs({ValidLevel().dump(2)}, 2000)) {
+    std::string error;
+    auto json = pf::TryParseJson(text, error);
+    if (!json) continue;
+    auto info = LevelInfo::FromJson(*json, error);
+    if (!info) {
+      EXPECT_FALSE(error.empty()) << text;
+      continue;
+    }
+    ++accepted;
+    EXPECT_EQ(info->Check(), "") << text;
+    EXPECT_LE(info->VisibleRowNumber, LevelInfo::kMaxVisibleRowNumber);
+  }
+  EXPECT_GT(accepted, 0) << "the mutations should leave some levels readable";
 }
 
 TEST_F(LevelDataTest, LoaderRefusesABrokenAssetWithOneLogLine) {

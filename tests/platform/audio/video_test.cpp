@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/resources.h"
 #include "platform/core/runner.h"
 #include "platform/core/time.h"
+#include "support/mutated_inputs.h"
 
 namespace {
 
@@ -123,6 +125,13 @@ TEST_F(VideoTest, ShowsPngFramesInTurn) {
   EXPECT_EQ(finished, 1);
 }
 
+// A list of n frame file names.
+std::string FrameList(int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += std::string(i ? "," : "") + "\"f.png\"";
+  return list;
+}
+
 TEST_F(VideoTest, BrokenClipsAreRefusedWithALogLine) {
   const std::string dir = testing::TempDir();
   struct Case {
@@ -136,6 +145,13 @@ TEST_F(VideoTest, BrokenClipsAreRefusedWithALogLine) {
       {"a frame outside the folder", R"({"frames": ["../../etc/passwd"]})", "frame name refused"},
       {"a missing frame", R"({"frames": ["nope.png"]})", "could not be read"},
       {"a negative size", R"({"width": -4})", "out of range"},
+      // Past any integer: refused before a cast.
+      {"a huge width", R"({"width": 1e30})", "out of range"},
+      {"a huge height", R"({"height": -1e300})", "out of range"},
+      {"a huge duration", R"({"duration": 1e300})", "out of range"},
+      {"a huge frame rate", R"({"frameRate": 1e300})", "frame rate out of range"},
+      {"too many frames", R"({"frames": [)" + FrameList(1001) + "]}", "more than 1000 frames"},
+      {"nesting too deep", "{\"colors\": " + std::string(20000, '[') + std::string(20000, ']') + "}", "nested deeper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,6 +167,27 @@ TEST_F(VideoTest, BrokenClipsAreRefusedWithALogLine) {
   EXPECT_EQ(promo->frameCount(), 90);
   EXPECT_EQ(pf::VideoClip::Load("Videos/NoSuchClip"), nullptr);
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "video clip not found"));
+  for (const std::string& key : {pf::Resources::PathOf("Videos/CharacterPromo"), std::string("../assets/Videos/CharacterPromo")}) {
+    pf::Log::ClearCaptured();
+    EXPECT_EQ(pf::VideoClip::Load(key), nullptr) << key;
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "video clip name refused")) << key;
+  }
+}
+
+TEST_F(VideoTest, MutatedClipFilesLoadWithinBoundsOrAreRefused) {
+  const std::string path = testing::TempDir() + "/mutated_clip.json";
+  const std::vector<std::string> seeds = {
+      R"({"duration": 3.0, "frameRate": 12, "width": 160, "height": 90, "colors": ["#ff8040", "#4080ff"]})",
+      R"({"frameRate": 4, "frames": ["f.png"], "width": 8})"};
+  for (const std::string& text : MutatedInputs(seeds, 300)) {
+    std::ofstream(path, std::ios::trunc) << text;
+    auto clip = pf::VideoClip::LoadFile(path);
+    if (!clip) continue;
+    EXPECT_TRUE(clip->width() >= 1 && clip->width() <= 4096 && clip->height() >= 1 && clip->height() <= 4096) << text;
+    EXPECT_GE(clip->frameCount(), 1);
+    EXPECT_LT(clip->FrameAt(1e12), clip->frameCount());
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The cloud client over both ways to the back-end: in process, and against pellmora-server on a
 // loopback port. The same cases run on each; failures come from a FaultyTransport.
+#include "platform/cloud/cloud.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/cloud/cloud.h"
 #include "platform/cloud/documents.h"
 #include "platform/core/log.h"
 #include "support/cloud_test.h"
@@ -30,9 +31,7 @@ SuiteServer* g_server = nullptr;
 
 class CloudTest : public ::testing::TestWithParam<Way> {
  protected:
-  static void SetUpTestSuite() {
-    g_server = new SuiteServer;
-  }
+  static void SetUpTestSuite() { g_server = new SuiteServer; }
   static void TearDownTestSuite() {
     delete g_server;
     g_server = nullptr;
@@ -106,7 +105,9 @@ TEST_P(CloudTest, BatchIsAllOrNothingAndAnUpdateOfAMissingDocumentFails) {
   });
   EXPECT_NE(error, "");
   std::optional<DocumentSnapshot> after;
-  Await([&](auto done) { store.Get(mine, [&, done](const DocumentSnapshot* d, const std::string&) { after = *d, done(); }); });
+  Await([&](auto done) {
+    store.Get(mine, [&, done](const DocumentSnapshot* d, const std::string&) { after = *d, done(); });
+  });
   EXPECT_FALSE(after->exists);
 
   Await([&](auto done) {
@@ -115,13 +116,16 @@ TEST_P(CloudTest, BatchIsAllOrNothingAndAnUpdateOfAMissingDocumentFails) {
   EXPECT_NE(error, "");
 
   Await([&](auto done) {
-    store.Commit(WriteBatch()
-                     .Set(mine, {{"Nickname", Value::String("Ann")}, {"Stats", Value::Map({{"Wins", Value::Integer(1)}})}})
-                     .Update(mine, {{"Stats.Wins", Value::Integer(2)}, {"FriendUids", Value::ArrayUnion({Value::String("9")})}}),
-                 [&, done](const std::string& e) { error = e, done(); });
+    store.Commit(
+        WriteBatch()
+            .Set(mine, {{"Nickname", Value::String("Ann")}, {"Stats", Value::Map({{"Wins", Value::Integer(1)}})}})
+            .Update(mine, {{"Stats.Wins", Value::Integer(2)}, {"FriendUids", Value::ArrayUnion({Value::String("9")})}}),
+        [&, done](const std::string& e) { error = e, done(); });
   });
   EXPECT_EQ(error, "");
-  Await([&](auto done) { store.Get(mine, [&, done](const DocumentSnapshot* d, const std::string&) { after = *d, done(); }); });
+  Await([&](auto done) {
+    store.Get(mine, [&, done](const DocumentSnapshot* d, const std::string&) { after = *d, done(); });
+  });
   ASSERT_TRUE(after->exists);
   EXPECT_EQ(after->Get("Nickname"), "Ann");
   EXPECT_EQ(after->Get("Stats.Wins"), 2);
@@ -143,8 +147,10 @@ TEST_P(CloudTest, QueriesOrderLimitAndPageAndAddMakesIds) {
     DocumentStore store(*players.back());
     Await([&](auto done) {
       store.Set(users + "/" + ids.back(), {{"Level", Value::Integer(10 * (i % 2) + i)}}, false,
-                [done](const std::string& e) { EXPECT_EQ(e, "");
-        done(); });
+                [done](const std::string& e) {
+                  EXPECT_EQ(e, "");
+                  done();
+                });
     });
   }
   // Levels: ids[0] 0, ids[1] 11, ids[2] 2, ids[3] 13.
@@ -189,9 +195,11 @@ TEST_P(CloudTest, QueriesOrderLimitAndPageAndAddMakesIds) {
   std::string id;
   Await([&](auto done) {
     store.Add(users + "/" + ids[0] + "/mails", {{"Title", Value::String("hi")}},
-              [&, done](const std::string& newId, const std::string& e) { EXPECT_EQ(e, "");
-        id = newId;
-        done(); });
+              [&, done](const std::string& newId, const std::string& e) {
+                EXPECT_EQ(e, "");
+                id = newId;
+                done();
+              });
   });
   EXPECT_EQ(id.size(), 20u);
 }
@@ -211,9 +219,10 @@ TEST_P(CloudTest, ListenersSeeAnotherClientsCommit) {
 
   // The other player adds its own id to my friend list, as a friend request does.
   Await([&](auto done) {
-    theirStore.Update(mine, {{"FriendUids", Value::ArrayUnion({Value::String(ids[1])})}},
-                      [done](const std::string& e) { EXPECT_EQ(e, "");
-        done(); });
+    theirStore.Update(mine, {{"FriendUids", Value::ArrayUnion({Value::String(ids[1])})}}, [done](const std::string& e) {
+      EXPECT_EQ(e, "");
+      done();
+    });
   });
   ASSERT_TRUE(StepUntilReal(runner, [&] { return seen.size() == 2; }));
   EXPECT_EQ(seen[1], Json::array({ids[1]}));
@@ -221,7 +230,8 @@ TEST_P(CloudTest, ListenersSeeAnotherClientsCommit) {
   // A removed listener hears nothing more.
   registration.Remove();
   Await([&](auto done) {
-    myStore.Update(mine, {{"FriendUids", Value::ArrayRemove({Value::String(ids[1])})}}, [done](const std::string&) { done(); });
+    myStore.Update(mine, {{"FriendUids", Value::ArrayRemove({Value::String(ids[1])})}},
+                   [done](const std::string&) { done(); });
   });
   StepFor(runner, 0.4);
   EXPECT_EQ(seen.size(), 2u);
@@ -234,7 +244,8 @@ TEST_P(CloudTest, RealtimePushOrderChildListenerAndConcurrentIncrements) {
   std::string root = "t" + std::to_string(++counter) + "_" + std::to_string(::getpid());
 
   std::vector<std::string> added;
-  auto listener = dbA.OnChildAdded(root + "/chat", [&](const std::string&, const Json& v) { added.push_back(v["text"]); });
+  auto listener =
+      dbA.OnChildAdded(root + "/chat", [&](const std::string&, const Json& v) { added.push_back(v["text"]); });
   std::vector<std::string> keys;
   for (std::string text : {"one", "two", "three"}) {
     Await([&](auto done) {
@@ -260,12 +271,20 @@ TEST_P(CloudTest, RealtimePushOrderChildListenerAndConcurrentIncrements) {
       });
   ASSERT_TRUE(StepUntilReal(runner, [&] { return answered == 2 * each; }));
   Json total;
-  Await([&](auto done) { dbA.Read(root + "/level_3/plays", [&, done](const Json* v, const std::string&) { total = *v, done(); }); });
+  Await([&](auto done) {
+    dbA.Read(root + "/level_3/plays", [&, done](const Json* v, const std::string&) { total = *v, done(); });
+  });
   EXPECT_EQ(total, 2 * each);
 
-  Await([&](auto done) { dbA.Set(root + "/level_3", nullptr, [done](const std::string& e) { EXPECT_EQ(e, "");
-        done(); }); });
-  Await([&](auto done) { dbB.Read(root + "/level_3", [&, done](const Json* v, const std::string&) { total = *v, done(); }); });
+  Await([&](auto done) {
+    dbA.Set(root + "/level_3", nullptr, [done](const std::string& e) {
+      EXPECT_EQ(e, "");
+      done();
+    });
+  });
+  Await([&](auto done) {
+    dbB.Read(root + "/level_3", [&, done](const Json* v, const std::string&) { total = *v, done(); });
+  });
   EXPECT_TRUE(total.is_null());
 }
 
@@ -278,8 +297,9 @@ TEST_P(CloudTest, InjectedFailuresReachTheCallerAsErrors) {
     FaultyTransport::Fault fault;
     std::string error;
   };
-  for (const Case& c : {Case{FaultyTransport::Fault::Offline, "resolve"}, Case{FaultyTransport::Fault::Refused, "connect"},
-                        Case{FaultyTransport::Fault::Malformed, "not JSON"}}) {
+  for (const Case& c :
+       {Case{FaultyTransport::Fault::Offline, "resolve"}, Case{FaultyTransport::Fault::Refused, "connect"},
+        Case{FaultyTransport::Fault::Malformed, "not JSON"}}) {
     faulty->SetFault(c.fault);
     std::string error;
     Await([&](auto done) {
@@ -309,11 +329,11 @@ TEST(RemoteTransportTest, PlainHttpOnlyToThisMachine) {
     const char* url;
     bool accepted;
   };
-  for (const Case& c : {Case{"http://127.0.0.1:8080", true}, Case{"http://localhost:9", true},
-                        Case{"http://127.4.5.6:80/", true}, Case{"http://[::1]:8080", true},
-                        Case{"https://play.example.org", true}, Case{"http://10.0.0.2:8080", false},
-                        Case{"http://example.org", false}, Case{"http://127.0.0.1.example.org", false},
-                        Case{"http://user@127.0.0.1", false}, Case{"ftp://127.0.0.1", false}, Case{"127.0.0.1:80", false}}) {
+  for (const Case& c :
+       {Case{"http://127.0.0.1:8080", true}, Case{"http://localhost:9", true}, Case{"http://127.4.5.6:80/", true},
+        Case{"http://[::1]:8080", true}, Case{"https://play.example.org", true}, Case{"http://10.0.0.2:8080", false},
+        Case{"http://example.org", false}, Case{"http://127.0.0.1.example.org", false},
+        Case{"http://user@127.0.0.1", false}, Case{"ftp://127.0.0.1", false}, Case{"127.0.0.1:80", false}}) {
     std::string why;
     EXPECT_EQ(MakeRemoteTransport(c.url, &why) != nullptr, c.accepted) << c.url << ": " << why;
   }

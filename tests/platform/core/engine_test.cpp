@@ -93,7 +93,7 @@ TEST_F(EngineTest, TransformWorldAndLocal) {
 
 pf::Routine Counter(std::vector<double>* times) {
   times->push_back(pf::Time::time());
-  co_await pf::WaitForSeconds(0.1f);
+  co_await pf::WaitForSeconds{0.1f};
   times->push_back(pf::Time::time());
   co_await pf::NextFrame{};
   times->push_back(pf::Time::time());

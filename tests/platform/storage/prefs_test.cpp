@@ -185,6 +185,154 @@ TEST_F(PrefsTest, DamagedDatabaseIsKeptAsideAndAFreshOneStarted) {
   }
 }
 
+// Runs SQL on the file through a connection of its own.
+void Exec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// A store file holding key0..key49 (key<i> = i), its table made by the given statement.
+void StoreWithTable(const std::string& path, const std::string& create) {
+  std::string sql = "PRAGMA journal_mode=WAL;" + create + ";";
+  for (int i = 0; i < 50; ++i)
+    sql += "INSERT INTO prefs VALUES ('" + std::string(i % 2 ? "Key" : "key") + std::to_string(i) + "', 0, " +
+           std::to_string(i) + ");";
+  Exec(path, sql);
+}
+const char* kOurTable = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+std::string KeyName(int i) { return std::string(i % 2 ? "Key" : "key") + std::to_string(i); }
+
+TEST_F(PrefsTest, DamageThatPassesTheQuickCheckIsFoundAndTheRowsCarriedOver) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool rowsKept;
+  };
+  const Case cases[] = {
+      // The index was built with another collation: the check of pages passes, look-ups miss rows.
+      {"an index out of step with its table",
+       [](const std::string& path) {
+         StoreWithTable(path, "CREATE TABLE prefs (key TEXT PRIMARY KEY COLLATE NOCASE NOT NULL, kind INTEGER NOT "
+                              "NULL, value)");
+         Exec(path, std::string("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = '") + kOurTable +
+                        "' WHERE name = 'prefs';");
+       },
+       true},
+      // Without the unique key a write adds a second row and a read may find the first.
+      {"a table without its unique key",
+       [](const std::string& path) {
+         StoreWithTable(path, "CREATE TABLE prefs (key TEXT NOT NULL, kind INTEGER NOT NULL, value)");
+         Exec(path, "INSERT INTO prefs VALUES ('key0', 2, 'stale'); INSERT INTO prefs VALUES ('key0', 0, 0);");
+       },
+       true},
+      {"a file every write fails on",
+       [](const std::string& path) {
+         StoreWithTable(path, kOurTable);
+         Exec(path, "CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+       },
+       true},
+      {"other tables, ours gone",
+       [](const std::string& path) {
+         StoreWithTable(path, kOurTable);
+         Exec(path, "ALTER TABLE prefs RENAME TO old_prefs;");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string path = here / "prefs.sqlite";
+    c.make(path);
+    pf::Log::ClearCaptured();
+    {
+      pf::PrefStore store(path);
+      EXPECT_EQ(store.path(), path);
+      EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "kept as " + path + ".damaged-1"));
+      for (int i : {0, 1, 2, 49}) EXPECT_EQ(store.GetInt(KeyName(i), -1), c.rowsKept ? i : -1) << i;
+      store.SetInt("fresh", 1);
+    }
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged-1"));
+    pf::Log::ClearCaptured();
+    pf::PrefStore again(path);
+    EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Error, "preference store"));
+    EXPECT_EQ(again.GetInt("fresh"), 1);
+    EXPECT_EQ(again.GetInt("key2", -1), c.rowsKept ? 2 : -1);
+    EXPECT_EQ(again.Keys().size(), c.rowsKept ? 51u : 1u);
+  }
+}
+
+TEST_F(PrefsTest, AWriteThatFailsForTheFileIsDamageAndNothingIsLost) {
+  StoreWithTable(file, kOurTable);
+  pf::PrefStore store(file);
+  EXPECT_EQ(store.GetInt("key0", -1), 0);
+  // Something spoils the file while the game runs: from now on every write fails.
+  Exec(file, "CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  store.SetInt("key0", 100);
+  store.SetString("late", "written");
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "kept as " + file + ".damaged-1"));
+  EXPECT_EQ(store.path(), file);
+  EXPECT_EQ(store.GetInt("key0"), 100);
+
+  pf::PrefStore again(file);
+  EXPECT_EQ(again.GetInt("key0"), 100);
+  EXPECT_EQ(again.GetString("late"), "written");
+  EXPECT_EQ(again.GetInt("Key49"), 49);
+}
+
+TEST_F(PrefsTest, AFailedReadIsLoggedAndAskedAgainNotTakenForAMissingKey) {
+  { pf::PrefStore(file).SetInt("coins", 40); }
+  pf::PrefStore store(file);
+  Exec(file, "ALTER TABLE prefs RENAME TO away;");
+  EXPECT_EQ(store.GetInt("coins", -1), -1);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "read of coins failed"));
+  Exec(file, "ALTER TABLE away RENAME TO prefs;");
+  EXPECT_EQ(store.GetInt("coins", -1), 40);
+  EXPECT_TRUE(store.HasKey("coins"));
+}
+
+// Runs body as a user that cannot write the folder (root writes anywhere); true when it returned true.
+bool AsReader(const std::string& folder, const std::function<bool()>& body) {
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                           std::filesystem::perms::others_read | std::filesystem::perms::others_exec |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::group_exec);
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(PrefsTest, AReadOnlyFolderStillGivesTheSavedValues) {
+  {
+    pf::PrefStore store(file);
+    store.SetInt("lives", 3);
+    store.SetString("name", "Mira");
+  }
+  // The reader is another user here; the store keeps its file to its owner, so let it read.
+  for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((file + suffix).c_str(), 0644);
+  EXPECT_TRUE(AsReader(dir.path.string(), [&] {
+    pf::Log::SetQuiet(true);
+    pf::Log::ClearCaptured();
+    pf::PrefStore store(file);
+    bool ok = store.GetInt("lives") == 3 && store.GetString("name") == "Mira";
+    ok = ok && pf::Log::Contains(pf::LogLevel::Error, "changes made in this session will not be kept");
+    int lines = 0;
+    for (const auto& line : pf::Log::Captured()) lines += line.text.find("preference store") != std::string::npos;
+    store.SetInt("lives", 2);  // works for this session
+    return ok && lines == 1 && store.GetInt("lives") == 2 && store.path().empty();
+  }));
+  EXPECT_EQ(pf::PrefStore(file).GetInt("lives"), 3);
+  EXPECT_FALSE(std::filesystem::exists(file + ".damaged-1"));
+}
+
 TEST_F(PrefsTest, LockedDatabaseIsLeftAloneNotMovedAside) {
   { pf::PrefStore(file).SetInt("kept", 5); }
   sqlite3* other = nullptr;

@@ -1,3 +1,4 @@
+#include "support/mutated_inputs.h"
 #include "ui_test_util.h"
 
 namespace {
@@ -40,6 +41,9 @@ TEST(RichText, ParsesTagsIntoRunsAndShowsWhatItCannotReadAsText) {
       {"<size=40>big</size>", {"<size=40>big</size>|||"}},
       {"<<b>x</b>", {"<|||", "x||b|"}},
       {"<>", {"<>|||"}},
+      {"<noparse><b>x</b></noparse>y", {"<b>x</b>y|||"}},
+      {"<b><noparse></b></noparse></b>", {"</b>||b|"}},
+      {"<noparse><color=red>", {"<color=red>|||"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -48,6 +52,46 @@ TEST(RichText, ParsesTagsIntoRunsAndShowsWhatItCannotReadAsText) {
     EXPECT_EQ(got, c.runs);
   }
   EXPECT_EQ(pf::RichText::StripTags("<b>Hi</b> <color=red>you</color>"), "Hi you");
+}
+
+TEST(RichText, EscapedTextShowsExactlyAsGivenAmongOurTags) {
+  const std::string outside[] = {"Mira", "<b>Mira</b>", "a < b > c", "<color=red>Hi", "</b>", "<noparse>",
+                                 "</noparse><b>x", "</noparse></noparse>", "</noparse", "<"};
+  for (const std::string& s : outside) {
+    SCOPED_TRACE(s);
+    const auto runs = pf::RichText::Parse("<b>" + pf::RichText::Escape(s) + "</b>!");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(Describe(runs[0]), s + "||b|");
+    EXPECT_EQ(runs[1].text, "!");
+    EXPECT_EQ(pf::RichText::StripTags(pf::RichText::Escape(s)), s);
+  }
+  EXPECT_TRUE(pf::RichText::Parse(pf::RichText::Escape("")).empty());
+}
+
+TEST(RichText, ThousandsOfUnclosedTagsParseToTheirRuns) {
+  // Each of these once took time in step with the square of its length; the benchmark
+  // BM_RichTextUnclosedTags shows the growth is now linear.
+  std::string colors, opens;
+  for (int i = 0; i < 8000; ++i) colors += "<color=red>";
+  opens.assign(8000, '<');
+  auto runs = pf::RichText::Parse(colors + "x");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Describe(runs[0]), "x|#ff0000||");
+  runs = pf::RichText::Parse(opens + "<b>y");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, opens);
+  EXPECT_EQ(Describe(runs[1]), "y||b|");
+}
+
+TEST(RichText, MutatedTextsParseAndEscapedOnesComeBackWhole) {
+  const std::vector<std::string> seeds = {"<b>Hi</b> <color=#ff0000>you</color>", "<link=\"a\">x</link> < 3",
+                                          "<noparse><b></noparse>", "plain"};
+  for (const std::string& text : MutatedInputs(seeds, 3000)) {
+    size_t shown = 0;
+    for (const auto& run : pf::RichText::Parse(text)) shown += run.text.size();
+    EXPECT_LE(shown, text.size()) << text;
+    EXPECT_EQ(pf::RichText::StripTags(pf::RichText::Escape(text)), text);
+  }
 }
 
 TEST(RichText, HtmlColours) {
@@ -82,6 +126,14 @@ class TextTest : public UiTest {
   }
   pf::GameObject* canvas = nullptr;
 };
+
+TEST_F(TextTest, WithRichTextOffTagsShowAsTheyAre) {
+  auto* t = MakeText("<b>Mira</b>", {400, 100});
+  t->richText = false;
+  EXPECT_EQ(Lines(t), (std::vector<std::string>{"<b>Mira</b>"}));
+  ASSERT_EQ(t->GetLayout().runs.size(), 1u);
+  EXPECT_FALSE(t->GetLayout().runs[0].bold);
+}
 
 TEST_F(TextTest, WrapsAlignsTruncatesAndBreaksLongWords) {
   auto* t = MakeText("aaaa bbbb cccc", {100, 100}, pf::TextAnchor::MiddleCenter);

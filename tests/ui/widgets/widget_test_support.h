@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 
 namespace widgettest {
@@ -23,5 +26,18 @@ class WidgetTest : public ::testing::Test {
   }
   pf::HeadlessRunner runner;
 };
+
+// Quiet logs, a 1080 x 1920 screen and a root canvas at that size holding one centred element of
+// the given size, which is returned.
+inline pf::GameObject* ElementOnCanvas(const std::string& name, pf::Vec2 size) {
+  pf::Log::SetQuiet(true);
+  pf::Log::ClearCaptured();
+  pf::UiSystem::SetScreenSize({1080, 1920});
+  pf::GameObject* canvas = pf::GameObject::Create("Canvas");
+  canvas->AddComponent<pf::Canvas>();
+  pf::GameObject* element = pf::CreateUIObject(name, canvas);
+  element->GetComponent<pf::RectTransform>()->SetSizeDelta(size);
+  return element;
+}
 
 }  // namespace widgettest

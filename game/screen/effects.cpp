@@ -1,0 +1,258 @@
+#include "game/screen/effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/localization.h"
+#include "foundation/object_pool.h"
+#include "game/board/board_effects.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/render/camera.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "ui/animation/animation_manager.h"
+
+namespace PellmoraKit {
+
+// ---------------------------------------------------------------------------------------------
+// Floating score
+
+void ScoreText::SetBoth(const std::string& text, float scale) {
+  for (auto* t : {scoreText.Get(), scoreTextBorder.Get()}) {
+    if (!t) continue;
+    t->text = text;
+    t->transform().SetLocalScale({scale, scale, 0});
+  }
+}
+
+void ScoreText::Initialize(int score, bool isBonus) {
+  if (isBonus)
+    SetBoth(Translations::Translate("Bonus", "Bonus") + "\n+" + std::to_string(score), 2);
+  else
+    SetBoth(std::to_string(score), 1);
+}
+
+void ScoreText::Initialize(const std::string& msg, float scale) { SetBoth(msg, scale); }
+
+void ScoreText::OnEnable() {
+  accTime = 0;
+  fading = false;
+  for (auto* t : {scoreText.Get(), scoreTextBorder.Get()})
+    if (t) {
+      pf::Tweens::Kill(t);
+      AnimationManager::SetAlpha(t, 1);
+    }
+}
+
+void ScoreText::Update() {
+  if (fading) return;
+  accTime += pf::Time::deltaTime();
+  if (accTime < textDuration) return;
+  accTime = 0;
+  fading = true;
+  if (auto* face = scoreText.Get()) pf::Tweens::Fade(face, 0, fadeDuration);
+  pf::Ref<pf::GameObject> self(gameObject());
+  auto back = [self] {
+    pf::GameObject* object = self.Get();
+    if (!object) return;
+    auto* pooled = object->GetComponent<PooledObject>();
+    if (pooled && pooled->Pool)
+      pooled->Pool->ReturnObject(object);
+    else
+      pf::Destroy(object);
+  };
+  if (auto* border = scoreTextBorder.Get())
+    pf::Tweens::Fade(border, 0, fadeDuration).OnComplete(back);
+  else
+    back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bonus banner
+
+const std::string& BonusPointRenderer::TitleFor(int p) const {
+  if (p > 2500) return perfectTitle;
+  if (p > 1200) return greatTitle;
+  return niceTitle;
+}
+
+void BonusPointRenderer::Setup(int p) {
+  if (auto* title = bonusTitleText.Get()) title->text = TitleFor(p);
+  const std::string digits = p > 0 ? std::to_string(p) : std::string{};
+  pf::GameObject* holder = numbersHolderT.Get();
+  if (!holder) return;
+  const int n = holder->transform().childCount();
+  for (int i = 0; i < n; ++i) {
+    pf::GameObject* child = holder->transform().GetChild(i)->gameObject();
+    const bool shown = i < static_cast<int>(digits.size());
+    child->SetActive(shown);
+    if (shown)
+      if (auto* text = child->GetComponent<pf::Text>()) text->text = std::string(1, digits[static_cast<size_t>(i)]);
+  }
+}
+
+void BonusPointRenderer::ShowBonusPointAnimation(int bonusPoint) { StartCoroutine(Show(bonusPoint)); }
+
+pf::Routine BonusPointRenderer::Show(int bonusPoint) {
+  Setup(bonusPoint);
+  if (auto* panel = bonusPanelObj.Get()) panel->SetActive(true);
+  co_await pf::WaitForSeconds{kShowSeconds};
+  if (auto* panel = bonusPanelObj.Get()) panel->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reward badge and first-pass banner
+
+void BonusIndicator::Init(bool isFirstPass, bool isDifficultMode, bool isDoubleBonus) {
+  if (isFirstPass) {
+    if (auto* icon = bonusIconImage.Get()) icon->SetSprite(firstPassIconSprite);
+    if (auto* text = bonusText.Get()) text->text = isDoubleBonus ? "x2" : "Bonus";
+    canBeShown = true;
+  } else if (isDifficultMode) {
+    if (auto* text = bonusText.Get()) text->text = "x1.5";
+    if (auto* icon = bonusIconImage.Get()) icon->SetSprite(hardModeIconSprite);
+    canBeShown = true;
+  } else {
+    canBeShown = false;
+  }
+}
+
+void BonusIndicator::ShowIndicator(const std::function<void()>& showIndicatorCallback) {
+  if (!canBeShown) return;
+  gameObject()->SetActive(true);
+  transform().SetLocalScale({2.2f, 2.2f, 1});
+  pf::Tweens::Scale(transform(), {1, 1, 1}, 0.5f).SetEase(pf::Ease::OutQuad).OnComplete([] { BoardSound::Play("Bump"); });
+  if (showIndicatorCallback) showIndicatorCallback();
+}
+
+void FirstPassEffect::Awake() {
+  if (!animator) animator = GetComponent<pf::Animator>();
+}
+
+void FirstPassEffect::Init(float duration, pf::SpritePtr effectIconSprite, const std::string& effectStr,
+                           std::function<void()> callback) {
+  if (auto* icon = effectIconImage.Get()) icon->SetSprite(std::move(effectIconSprite));
+  if (auto* text = effectText.Get()) text->text = effectStr;
+  gameObject()->SetActive(true);
+  if (auto* a = animator.Get()) a->Play("PopupOpen");
+  StartCoroutine(Play(duration, std::move(callback)));
+}
+
+pf::Routine FirstPassEffect::Play(float duration, std::function<void()> callback) {
+  co_await pf::WaitForSeconds{0.5f};
+  BoardSound::Play("StarProgressBar");
+  co_await pf::WaitForSeconds{duration};
+  if (auto* a = animator.Get()) a->Play("Close");
+  BoardSound::Play("PopupClose");
+  co_await pf::WaitForSeconds{0.5f};
+  gameObject()->SetActive(false);
+  if (callback) callback();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marker, glow and pseudo zoom
+
+void TargetRenderer::Start() { StartCoroutine(Pulse()); }
+
+pf::Routine TargetRenderer::Pulse() {
+  for (;;) {
+    AnimationManager::SetUIAlpha(&transform(), 0.5f);
+    auto fade = StartCoroutine(AnimationManager::IHideSprite(&transform(), 1.0f, 0, nullptr));
+    auto spread = StartCoroutine(AnimationManager::ILocalScaleTo(&transform(), {spreadScale, spreadScale}, 0.5f));
+    co_await fade;
+    co_await spread;
+    co_await pf::WaitForSeconds{spreadCoolDown};
+    transform().SetLocalScale({1, 1, 0});
+    AnimationManager::SetSpriteAlpha(&transform(), 1);
+  }
+}
+
+void GlowRotator::Update() {
+  pf::Transform& t = transform();
+  t.SetLocalRotation(t.localRotation() + pf::Time::deltaTime() * rotSpeed);
+}
+
+void FakeZoomInEffect::StartZoomIn() { StartCoroutine(ZoomIn()); }
+
+pf::Routine FakeZoomInEffect::ZoomIn() {
+  moveDistance = 0;
+  float limit = 0;
+  std::vector<bool> active(zoomInObjects.size(), true);
+  for (auto& o : zoomInObjects) {
+    if (auto* rt = o.targetRT.Get()) o.originalAnchoredPosition = rt->anchoredPosition();
+    if (cameraZoomInSpeed > 0) limit = std::max(limit, (o.distance - clippedDistance) / cameraZoomInSpeed);
+  }
+  float elapsed = 0;
+  auto anyActive = [&] { return std::find(active.begin(), active.end(), true) != active.end(); };
+  while (anyActive() && elapsed < limit) {
+    const float dt = pf::Time::deltaTime();
+    moveDistance += dt * cameraZoomInSpeed;
+    elapsed += dt;
+    for (size_t i = 0; i < zoomInObjects.size(); ++i) {
+      if (!active[i]) continue;
+      auto& o = zoomInObjects[i];
+      const float reach = o.distance - clippedDistance;
+      if (moveDistance >= reach) {
+        active[i] = false;
+        continue;
+      }
+      auto* rt = o.targetRT.Get();
+      if (!rt) continue;
+      const float s = o.distance / (o.distance - moveDistance);
+      rt->transform().SetLocalScale({s, s, s});
+      rt->SetAnchoredPosition(o.originalAnchoredPosition + pf::Vec2{o.targetXDisplace * moveDistance / reach, 0});
+    }
+    co_await pf::NextFrame{};
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flying coin
+
+void CoinEffect::Start() {
+  if (auto* text = textMesh.Get()) text->text = "+" + std::to_string(coinNumber);
+  hadTarget = static_cast<bool>(flyTarget);
+  baseX = transform().localPosition().x;
+}
+
+void CoinEffect::Update() {
+  elapse += pf::Time::deltaTime();
+  if (elapse < fadeTime) {
+    pf::Vec3 p = transform().localPosition();
+    p.x = baseX - vibrationOffset * (elapse - std::floor(elapse));
+    transform().SetLocalPosition(p);
+    return;
+  }
+  if (!isFlyStart) {
+    isFlyStart = true;
+    startFlyPosition = transform().position();
+    startFlyScale = transform().localScale();
+    targetPosition = startFlyPosition;
+    if (pf::Camera::main() && flyTarget) {
+      targetPosition = flyTarget->transform().position();
+      pf::Log::Info("fly target position : (" + std::to_string(targetPosition.x) + ", " +
+                    std::to_string(targetPosition.y) + ", " + std::to_string(targetPosition.z) + ")");
+    }
+  }
+  if (elapse >= fadeTime + flyTime || (hadTarget && !flyTarget)) {
+    pf::Destroy(gameObject());
+    return;
+  }
+  const float t = std::clamp((elapse - fadeTime) / flyTime, 0.f, 1.f);
+  transform().SetPosition(startFlyPosition + (targetPosition - startFlyPosition) * t);
+  transform().SetLocalScale(startFlyScale + (pf::Vec3{0.1f, 0.1f, 0.1f} - startFlyScale) * t);
+}
+
+void CoinEffect::OnDestroy() {
+  if (!onFlyComplete) return;
+  auto done = std::move(onFlyComplete);
+  onFlyComplete = nullptr;
+  done(coinNumber);
+  pf::Log::Warning("on fly complete is called");
+}
+
+}  // namespace PellmoraKit

@@ -1,0 +1,36 @@
+#pragma once
+// What the game screen asks of the level map, story and live-event side of the game. Those
+// folders sit above the screen, so they implement this and the program connects it; without one
+// there is no challenge catalogue, no running event and no story.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace PellmoraKit {
+
+class LevelInfo;
+
+class GameScreenServices {
+ public:
+  virtual ~GameScreenServices() = default;
+  // The asset name of challenge level index (from 1); "" outside the catalogue.
+  virtual std::string GetChallengeLevelName(int /*index*/) const { return ""; }
+  virtual int ChallengeLevelCount() const { return 0; }
+  // The current level of the running event; null when no event runs.
+  virtual std::shared_ptr<LevelInfo> GetCurrentEventLevelInfo() const { return nullptr; }
+  // The bubbles left for the running event's chain (the level's own count without an event).
+  virtual int GetRemainedLevelBubbleNum(int levelBubbles) const { return levelBubbles; }
+  virtual void PassEventLevel(int /*remainBubbleNum*/) {}
+  // Plays a story once per install; false when there is none of that name or it has played.
+  virtual bool CheckStartIntroductionStory(const std::string& /*storyName*/, std::function<void()> /*onFinished*/) {
+    return false;
+  }
+  virtual void EndStory() {}
+
+  // The services the game screens of this program use (never null).
+  static GameScreenServices& Current();
+  // Installs services (not owned); null goes back to none.
+  static void Install(GameScreenServices* services);
+};
+
+}  // namespace PellmoraKit
