@@ -1,5 +1,6 @@
 #include "app/demo_scenes.h"
 
+#include "app/economy_demo.h"
 #include "app/popup_demo.h"
 #include "app/scroll_list_demo.h"
 
@@ -7,6 +8,8 @@ namespace app {
 
 void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(PopupDemoScreen::kSceneName, PopupDemoScreen::Build);
+  engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
+  engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
 }
 

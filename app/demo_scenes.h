@@ -4,7 +4,8 @@
 
 namespace app {
 
-// "PopupDemo": a screen with two popups, the lower one closed again.
+// "PopupDemo": a screen with two popups, the lower one closed again. "RewardDemo" and
+// "InventoryDemo": the reward popup and the inventory under the top bar.
 void RegisterDemoScenes(pf::Engine& engine);
 
 }  // namespace app

@@ -2,8 +2,11 @@
 
 #include "economy/balance_config.h"
 #include "economy/item_manager.h"
+#include "economy/time_limited.h"
+#include "economy/ui/economy_ui.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/log.h"
+#include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 
 namespace app {
@@ -27,6 +30,23 @@ void ConnectShopPopups() {
     if (ItemManager* items = ItemManager::Instance())
       if (const Item* item = items->GetItemById(itemId)) texts = {item->title, item->description};
     return texts;
+  };
+}
+
+}  // namespace app
+
+namespace app {
+
+void ConnectEconomy() {
+  EconomyUi::RegisterTemplates();
+  ObtainMailPopup::RegisterTemplate();
+  EconomyUi::Connect();
+  TimeLimitButton::timeLimitLookup = [](const std::string& key) -> std::optional<int> {
+    static const auto config = PellmoraKit::GameConfiguration::Load();
+    if (!config) return std::nullopt;
+    for (const auto& entry : config->timedEntries)
+      if (entry.entryName == key) return config->GetTimeLimitInMinutes(key);
+    return std::nullopt;
   };
 }
 

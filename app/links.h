@@ -6,6 +6,10 @@ namespace app {
 // lives and their refill). A configuration that can't be read leaves the shipped values in place.
 void ConnectGameConfiguration();
 
+// The economy's popups and hooks: its templates, the not-enough alerts, the icons by art key and
+// the configuration's time limits.
+void ConnectEconomy();
+
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 

@@ -147,6 +147,7 @@ int ReadOptions(int argc, char** argv, Options& o) {
 bool StartScene(pf::Engine& engine, const Options& o) {
   const std::string& scene = o.scene;
   app::ConnectGameConfiguration();
+  app::ConnectEconomy();
   app::ConnectShopPopups();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));

@@ -1,7 +1,9 @@
 #include "economy/balances.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "platform/core/log.h"
 #include "platform/storage/prefs.h"
 
 using pf::PlayerPrefs;
@@ -11,6 +13,18 @@ namespace {
 void Store(const char* key, int value, pf::Event<int>& updated) {
   PlayerPrefs::SetInt(key, value);
   updated.Invoke(value);
+}
+
+// Adds amount to a balance that must stay at 0 or above; false (nothing stored) otherwise.
+bool StoreSum(const char* key, int stored, int amount, pf::Event<int>& updated) {
+  int64_t value = static_cast<int64_t>(stored) + amount;
+  if (value < 0 || value > INT32_MAX) {
+    pf::Log::Error(std::string("refused: ") + key + " " + std::to_string(stored) + " + " + std::to_string(amount) +
+                   " leaves the balance out of range");
+    return false;
+  }
+  Store(key, static_cast<int>(value), updated);
+  return true;
 }
 }  // namespace
 
@@ -46,7 +60,7 @@ DiamondsSystem& DiamondsSystem::Instance() {
 
 int DiamondsSystem::Get() const { return PlayerPrefs::GetInt(KEY, 0); }
 
-void DiamondsSystem::BuyDiamonds(int amount) { Store(KEY, Get() + amount, onDiamondsUpdated); }
+bool DiamondsSystem::BuyDiamonds(int amount) { return StoreSum(KEY, Get(), amount, onDiamondsUpdated); }
 
 LivesSystem& LivesSystem::Instance() {
   static LivesSystem store;
@@ -59,7 +73,7 @@ void LivesSystem::Seed() {
   if (!PlayerPrefs::HasKey(KEY)) PlayerPrefs::SetInt(KEY, BalanceConfig::Current().MaxLives);
 }
 
-void LivesSystem::AddLife(int amount) { Store(KEY, Get() + amount, onLivesUpdate); }
+bool LivesSystem::AddLife(int amount) { return StoreSum(KEY, Get(), amount, onLivesUpdate); }
 
 void LivesSystem::AddOneLife() { PlayerPrefs::SetInt(KEY, std::min(Get() + 1, BalanceConfig::Current().MaxLives)); }
 

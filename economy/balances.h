@@ -32,7 +32,9 @@ class DiamondsSystem {
   pf::Event<int> onDiamondsUpdated;
 
   int Get() const;  // 0 when none is stored
-  void BuyDiamonds(int amount);
+  // Adds (or, negative, takes) diamonds. An amount that would leave the balance below 0 is
+  // refused with an error line: false, nothing changes.
+  bool BuyDiamonds(int amount);
 };
 
 class LivesSystem {
@@ -46,8 +48,9 @@ class LivesSystem {
   int Get() const;
   // Stores the most lives when no balance is stored.
   void Seed();
-  // Adds lives without a cap (rewards); tells the listeners.
-  void AddLife(int amount);
+  // Adds lives without a cap (rewards); tells the listeners. An amount that would leave the
+  // balance below 0 is refused with an error line: false, nothing changes.
+  bool AddLife(int amount);
   // One refilled life, capped at the most lives.
   void AddOneLife();
   // One life less, never below 0.

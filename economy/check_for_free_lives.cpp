@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "economy/balances.h"
+#include "economy/item_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -41,6 +42,9 @@ int64_t CheckForFreeLives::NowMillis() const {
 }
 
 void CheckForFreeLives::Awake() {
+  // A grant cut short by a crash is finished before lives are counted on.
+  if (auto* items = ItemManager::Instance(); items && PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY))
+    items->RecoverJournal();
   LivesSystem::Instance().Seed();
   CheckLives();
 }
@@ -63,8 +67,8 @@ void CheckForFreeLives::CheckLives() {
   if (!PlayerPrefs::HasKey(NEXT_LIFE_TIME)) return;
   auto due = DecodeMoment(PlayerPrefs::GetString(NEXT_LIFE_TIME, ""));
   if (!due) {
-    pf::Log::Warning("next life time is unreadable; a new countdown starts");
-    StartCountdown(config.TimeToNextLife);
+    // Counts as missing: no countdown until the next life lost writes a fresh moment.
+    pf::Log::Warning("next life time \"" + PlayerPrefs::GetString(NEXT_LIFE_TIME, "") + "\" is unreadable; treated as missing");
     return;
   }
   int64_t now = NowMillis();

@@ -50,3 +50,39 @@ pf::OrderedJson IapPack::IapReward::ToJson() const {
   json["amount"] = amount;
   return json;
 }
+
+bool IapPack::IapReward::IsGrantable() const {
+  switch (entityType) {
+    case EntityType::Character:
+      return false;
+    case EntityType::Skin:
+      return !entityName.empty();
+    case EntityType::Booster:
+      return id >= 0 && id < 4;
+    default:
+      return true;
+  }
+}
+
+std::optional<std::vector<IapPack::IapReward>> IapPack::IapReward::ListFromJson(const pf::Json& json,
+                                                                               const std::string& assetName) {
+  if (!json.is_array()) {
+    pf::Log::Error(assetName + ": the reward list is not a list");
+    return std::nullopt;
+  }
+  std::vector<IapReward> rewards;
+  for (size_t i = 0; i < json.size(); ++i) {
+    auto reward = FromJson(json[i]);
+    if (!reward) {
+      pf::Log::Error(assetName + ": reward " + std::to_string(i) + " is unreadable; the list is refused");
+      return std::nullopt;
+    }
+    if (!reward->IsGrantable()) {
+      pf::Log::Error(assetName + ": reward " + std::to_string(i) + " (" + reward->ToString() +
+                     ") cannot be granted; the list is refused");
+      return std::nullopt;
+    }
+    rewards.push_back(std::move(*reward));
+  }
+  return rewards;
+}

@@ -1,6 +1,11 @@
 #include "economy/item_manager.h"
 
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+
 #include "economy/balances.h"
+#include "foundation/localization.h"
 #include "foundation/resource_io_manager.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
@@ -18,8 +23,20 @@ void ItemManager::Awake() {
     }
   }
   pf::DontDestroyOnLoad(gameObject());
+  DressIcons();
   if (itemSystem.items.empty() && pf::Resources::Exists("Configuration/ItemSystem"))
     if (auto json = pf::Resources::LoadJson("Configuration/ItemSystem")) itemSystem = ItemSystem::FromJson(*json);
+}
+
+void ItemManager::DressIcons() {
+  if (!spriteResolver) return;
+  if (!coinSprite) coinSprite = spriteResolver("Economy/Coin");
+  if (!heartSprite) heartSprite = spriteResolver("Economy/Heart");
+  if (!gemSprite) gemSprite = spriteResolver("Economy/Gem");
+  if (gemSpriteDisplays.empty()) gemSpriteDisplays = {{kGemPileThreshold, spriteResolver("Economy/GemPile")}};
+  if (boosterSprites.empty())
+    for (const char* key : {"Booster/SuperAim", "Booster/Rainbow", "Booster/HorizontalBomb", "Booster/CircleBomb"})
+      boosterSprites.push_back(spriteResolver(key));
 }
 
 // ---- Balances ----
@@ -42,45 +59,242 @@ void ItemManager::AddBooster(int boosterIdx, int amount) {
 
 // ---- Grants ----
 
-void ItemManager::GetEntityReward(EntityType entityType, int amount, int id, const std::string& entityName) {
+namespace {
+
+// A stored number as the stores read it: a balance never stored reads as its starting value.
+int CurrentValue(const std::string& key) {
+  if (key == CoinsSystem::KEY) return CoinsSystem::Instance().Get();
+  if (key == DiamondsSystem::KEY) return DiamondsSystem::Instance().Get();
+  if (key == LivesSystem::KEY) return LivesSystem::Instance().Get();
+  for (int i = 0; i < ItemManager::kBoosterCount; ++i)
+    if (key == ItemManager::BoosterEntryName(i)) return ItemManager::GetBoosterNum(i);
+  return PlayerPrefs::GetInt(key, 0);
+}
+
+void Announce(const std::string& key, int value) {
+  if (key == CoinsSystem::KEY) CoinsSystem::Instance().onCoinsUpdated.Invoke(value);
+  if (key == DiamondsSystem::KEY) DiamondsSystem::Instance().onDiamondsUpdated.Invoke(value);
+  if (key == LivesSystem::KEY) LivesSystem::Instance().onLivesUpdate.Invoke(value);
+}
+
+}  // namespace
+
+bool ItemManager::Commit(const EconomyChange& change) {
+  if (change.empty()) return true;
+  std::map<std::string, int64_t> prefs;
+  std::vector<std::string> prefOrder;
+  for (const auto& [key, add] : change.prefAdds) {
+    auto [it, fresh] = prefs.try_emplace(key, CurrentValue(key));
+    if (fresh) prefOrder.push_back(key);
+    it->second += add;
+  }
+  std::map<int, int64_t> items;
+  std::vector<int> itemOrder;
+  for (const auto& [id, add] : change.itemAdds) {
+    auto [it, fresh] = items.try_emplace(id, GetItemAmount(id));
+    if (fresh) itemOrder.push_back(id);
+    it->second += add;
+  }
+  for (const auto& [key, value] : prefs)
+    if (value < 0 || value > INT32_MAX) {
+      pf::Log::Error("change refused: " + key + " would become " + std::to_string(value));
+      return false;
+    }
+  for (const auto& [id, value] : items)
+    if (value < 0 || value > INT32_MAX) {
+      pf::Log::Error("change refused: item " + std::to_string(id) + " would become " + std::to_string(value));
+      return false;
+    }
+  pf::Json journal = {{"prefs", pf::Json::array()}, {"items", pf::Json::array()}};
+  for (const auto& key : prefOrder) journal["prefs"].push_back({{"key", key}, {"value", prefs[key]}});
+  for (int id : itemOrder) journal["items"].push_back({{"id", id}, {"amount", items[id]}});
+  PlayerPrefs::SetString(JOURNAL_KEY, journal.dump());
+  ApplyJournal(journal);
+  for (const auto& key : prefOrder) Announce(key, static_cast<int>(prefs[key]));
+  return true;
+}
+
+void ItemManager::ApplyJournal(const pf::Json& journal) {
+  // Targets, not amounts to add: applying a journal twice gives the same result.
+  auto number = [](const pf::Json& value) {
+    if (auto n = pf::JsonToInt<int>(value)) return *n;
+    throw std::invalid_argument("not a whole number: " + value.dump());
+  };
+  for (const auto& entry : journal.at("prefs"))
+    PlayerPrefs::SetInt(entry.at("key").get<std::string>(), number(entry.at("value")));
+  for (const auto& entry : journal.at("items")) {
+    int id = number(entry.at("id")), amount = number(entry.at("amount"));
+    if (auto* owned = GetPlayerItems().GetItemStatus(id))
+      owned->amount = amount;
+    else
+      AddEntry(id, amount);
+  }
+  if (journal.at("items").empty() || SavePlayerItems()) PlayerPrefs::DeleteKey(JOURNAL_KEY);
+}
+
+void ItemManager::RecoverJournal() {
+  if (!PlayerPrefs::HasKey(JOURNAL_KEY) || recovering) return;
+  recovering = true;
+  std::string error;
+  auto journal = pf::TryParseJson(PlayerPrefs::GetString(JOURNAL_KEY, ""), error);
+  try {
+    if (!journal) throw std::invalid_argument(error);
+    pf::Log::Warning("finishing an economy change that was interrupted");
+    ApplyJournal(*journal);
+  } catch (const std::exception& e) {
+    pf::Log::Error(std::string("interrupted economy change unreadable, dropped: ") + e.what());
+    PlayerPrefs::DeleteKey(JOURNAL_KEY);
+  }
+  recovering = false;
+}
+
+bool ItemManager::GetEntityReward(EntityType entityType, int amount, int id, const std::string& entityName) {
+  IapPack::IapReward reward(entityType, id, amount);
+  reward.entityName = entityName;
+  return GetIapRewards({reward});
+}
+
+bool ItemManager::GetIapReward(const IapPack::IapReward& reward) { return GetIapRewards({reward}); }
+
+bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards) {
+  EconomyChange change;
+  std::vector<const IapPack::IapReward*> flags;
+  bool ok = true;
+  for (const auto& reward : rewards) {
+    switch (reward.entityType) {
+      case EntityType::Coin:
+        change.prefAdds.emplace_back(CoinsSystem::KEY, reward.amount);
+        break;
+      case EntityType::Gem:
+        change.prefAdds.emplace_back(DiamondsSystem::KEY, reward.amount);
+        break;
+      case EntityType::Heart:
+        change.prefAdds.emplace_back(LivesSystem::KEY, reward.amount);
+        break;
+      case EntityType::Booster:
+        if (reward.id < 0 || reward.id >= kBoosterCount) {
+          pf::Log::Error("booster reward with unknown index " + std::to_string(reward.id) + " not given");
+          ok = false;
+        } else {
+          change.prefAdds.emplace_back(BoosterEntryName(reward.id), reward.amount);
+        }
+        break;
+      case EntityType::Item:
+        if (!GetItemById(reward.id)) {
+          pf::Log::Error("item reward with unknown id " + std::to_string(reward.id) + " not given");
+          ok = false;
+        } else {
+          change.itemAdds.emplace_back(reward.id, reward.amount);
+        }
+        break;
+      case EntityType::Title:
+      case EntityType::Skin:
+        flags.push_back(&reward);
+        break;
+      case EntityType::Character:
+        pf::Log::Error("a character is given through its has-character flag, not as a reward: " + reward.ToString());
+        ok = false;
+        break;
+      case EntityType::EventToken:
+        // Event tokens belong to the running live event; none runs in this build.
+        pf::Log::Error("event token reward of " + std::to_string(reward.amount) + " outside a live event is not given");
+        ok = false;
+        break;
+    }
+  }
+  if (!Commit(change)) ok = false;
+  for (const auto* reward : flags) {
+    if (reward->entityType == EntityType::Skin) {
+      if (reward->entityName.empty()) {
+        pf::Log::Error("skin reward without a name not given");
+        ok = false;
+      } else {
+        Values::SetHasSkin(reward->entityName, 1);
+      }
+      continue;
+    }
+    int titleId = reward->id;
+    Values::SetTriggered(Values::GetPersonalTitleEntryName(titleId), 1);
+    if (PlayerPrefs::GetInt(Values::PERSONAL_TITLE_NAME, -1) < titleId) {
+      PlayerPrefs::SetInt(Values::PERSONAL_TITLE_NAME, titleId);
+      if (auto* stat = OrvikStat::Instance()) stat->SendUserSetBasicInformation(Values::GetFullNickName(), 0, 25);
+    }
+  }
+  return ok;
+}
+
+// ---- Display ----
+
+pf::SpritePtr ItemManager::GetItemSpriteById(int id) const {
+  if (!GetItemById(id)) return nullptr;
+  const std::string key = itemSystem.SpriteKeyOf(id);
+  return key.empty() || !spriteResolver ? nullptr : spriteResolver(key);
+}
+
+pf::SpritePtr ItemManager::GetEntitySprite(EntityType entityType, int id, int amount,
+                                           const std::string& entityName) const {
   switch (entityType) {
     case EntityType::Coin:
-      AddCoins(amount, false);
-      break;
-    case EntityType::Gem:
-      AddDiamonds(amount);
-      break;
-    case EntityType::Heart:
-      LivesSystem::Instance().AddLife(amount);
-      break;
-    case EntityType::Item:
-      AddItem(id, amount);
-      break;
-    case EntityType::Character:
-      pf::Log::Warning("a character reward is given through its has-character flag, not here: " + entityName);
-      break;
-    case EntityType::Booster:
-      AddBooster(id, amount);
-      break;
-    case EntityType::Title:
-      Values::SetTriggered(Values::GetPersonalTitleEntryName(id), 1);
-      if (PlayerPrefs::GetInt(Values::PERSONAL_TITLE_NAME, -1) < id) {
-        PlayerPrefs::SetInt(Values::PERSONAL_TITLE_NAME, id);
-        if (auto* stat = OrvikStat::Instance()) stat->SendUserSetBasicInformation(Values::GetFullNickName(), 0, 25);
+      return coinSprite;
+    case EntityType::Gem: {
+      pf::SpritePtr sprite = gemSprite;
+      for (const auto& display : gemSpriteDisplays) {
+        if (display.threshold > amount) break;
+        sprite = display.gemSprite;
       }
-      break;
+      return sprite;
+    }
+    case EntityType::Heart:
+      return heartSprite;
+    case EntityType::Item:
+      return GetItemSpriteById(id);
+    case EntityType::Character:
+      return nullptr;
+    case EntityType::Booster:
+      return id >= 0 && id < static_cast<int>(boosterSprites.size()) ? boosterSprites[id] : nullptr;
+    case EntityType::Title:
     case EntityType::EventToken:
-      // Event tokens belong to the running live event; none runs in this build.
-      pf::Log::Error("event token reward of " + std::to_string(amount) + " outside a live event is not given");
-      break;
     case EntityType::Skin:
-      if (!entityName.empty()) Values::SetHasSkin(entityName, 1);
-      break;
+      return externalSprite ? externalSprite(entityType, id, entityName) : nullptr;
+  }
+  return nullptr;
+}
+
+std::string ItemManager::GetEntityAlertString(EntityType entityType, int amount, int id,
+                                              const std::string& entityName) const {
+  auto tr = [](const std::string& token) { return Translations::Translate(token, token); };
+  const std::string n = std::to_string(amount);
+  switch (entityType) {
+    case EntityType::Coin:
+      return Translations::Replace(tr("GetCoinsAlert"), {{"$prop", n}});
+    case EntityType::Gem:
+      return Translations::Replace(tr("GetDiamondsAlert"), {{"$prop", n}});
+    case EntityType::Item: {
+      const Item* item = GetItemById(id);
+      return Translations::Replace(tr("GetItemsAlert"), {{"$amount", n}, {"$id", item ? tr(item->title) : ""}});
+    }
+    case EntityType::Booster:
+      return Translations::Replace(tr("GetItemsAlert"), {{"$amount", n}, {"$id", tr(BoosterName(id))}});
+    case EntityType::EventToken:
+      return Translations::Replace(tr("GetItemsAlert"), {{"$amount", n}, {"$id", tr("EventTokenName")}});
+    case EntityType::Skin:
+      return Translations::Replace(tr("GetSkinAlert"), {{"$id", tr(entityName)}});
+    default:
+      return "You got entities";
   }
 }
 
-void ItemManager::GetIapReward(const IapPack::IapReward& reward) {
-  GetEntityReward(reward.entityType, reward.amount, reward.id, reward.entityName);
+std::string ItemManager::BoosterName(int boosterIdx) {
+  static const char* const names[kBoosterCount] = {"SuperAim", "RainbowBubble", "HorizontalBomb", "CircleBomb"};
+  return boosterIdx >= 0 && boosterIdx < kBoosterCount ? names[boosterIdx] : "";
+}
+
+ItemManager::OpenType ItemManager::GetOpenType() const {
+  return isOutOfBubblesOpen && isOutOfBubblesOpen() ? OpenType::OutOfBubbles : OpenType::LevelScreen;
+}
+
+void ItemManager::ItemJumpAction(int itemId) const {
+  if (itemId <= kLastCharacterItemId && itemJumpAction) itemJumpAction(itemId);
 }
 
 // ---- Priced purchases ----
@@ -127,6 +341,13 @@ void ItemManager::PurchaseButtonOnClick(BaseScreen* screen, EntityType entityTyp
   if (successAction) successAction();
 }
 
+void ItemManager::ShowShopPanel(BaseScreen* screen, EntityType currency) const {
+  if (showShopPanel)
+    showShopPanel(screen, currency);
+  else
+    pf::Log::Warning(std::string("no shop to open for ") + std::string(EntityTypeName(currency)));
+}
+
 void ItemManager::ShowNotEnoughAlert(BaseScreen* screen, EntityType entityType, int amount) {
   if (entityType != EntityType::Coin && entityType != EntityType::Gem && entityType != EntityType::Heart) return;
   if (notEnoughAlert)
@@ -161,17 +382,19 @@ void ItemManager::LoadPlayerItems() {
   auto loaded = ResourceIOManager::LoadJsonFileFromPersistenData<PlayerItems>(Values::PLAYER_ITEMS, dataFolder);
   if (loaded) {
     playerItems = std::move(loaded);
-    return;
+  } else {
+    pf::Log::Info("player items are null");
+    playerItems = PlayerItems{};
+    SavePlayerItems();
   }
-  pf::Log::Info("player items are null");
-  playerItems = PlayerItems{};
-  SavePlayerItems();
+  RecoverJournal();
 }
 
-void ItemManager::SavePlayerItems() {
-  if (!playerItems) return;
-  if (!ResourceIOManager::SaveJsonFileFromPersistentData(*playerItems, Values::PLAYER_ITEMS, dataFolder))
-    pf::Log::Error("player items could not be saved; the previous file stays");
+bool ItemManager::SavePlayerItems() {
+  if (!playerItems) return false;
+  if (ResourceIOManager::SaveJsonFileFromPersistentData(*playerItems, Values::PLAYER_ITEMS, dataFolder)) return true;
+  pf::Log::Error("player items could not be saved; the previous file stays");
+  return false;
 }
 
 std::optional<PlayerItems::ItemStatus> ItemManager::GetItemStatus(int id) {
@@ -207,20 +430,21 @@ void ItemManager::AddItem(int id, int amount) {
   SavePlayerItems();
 }
 
-void ItemManager::UseItem(int id, int amount, bool nonnegativeGuard) {
-  if (amount == 0) return;
+bool ItemManager::UseItem(int id, int amount, bool nonnegativeGuard) {
+  if (amount == 0) return false;
   auto* owned = GetPlayerItems().GetItemStatus(id);
   if (!owned) {
     pf::Log::Error("attempting to use item that is not owned");
-    return;
+    return false;
   }
   int rest = owned->amount - amount;
   if (rest < 0 && !nonnegativeGuard) {
     pf::Log::Error("attempting to use item more than owned");
-    return;
+    return false;
   }
   owned->amount = rest < 0 ? 0 : rest;
   SavePlayerItems();
+  return true;
 }
 
 void ItemManager::UpdateItemAmount(int id, int amount) {

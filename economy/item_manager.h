@@ -3,16 +3,55 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "economy/entity_type.h"
 #include "economy/iap_reward.h"
 #include "economy/player_items.h"
 #include "foundation/singleton.h"
+#include "platform/render/sprite.h"
 
 class BaseScreen;
 
+// Several balance and item changes made as one: after a crash at any point either all of them are
+// found on restart or none (the targets are written to a journal in the preference store first,
+// and a journal left behind is finished when the items are next loaded).
+struct EconomyChange {
+  std::vector<std::pair<std::string, int>> prefAdds;  // preference key, amount added
+  std::vector<std::pair<int, int>> itemAdds;          // item id, amount added (negative: used)
+  bool empty() const { return prefAdds.empty() && itemAdds.empty(); }
+};
+
 class ItemManager : public Singleton<ItemManager> {
  public:
+  static inline const char* const JOURNAL_KEY = "economy_journal";
+
+  struct GemSpriteDisplay {
+    int threshold = 0;
+    pf::SpritePtr gemSprite;
+  };
+  enum class OpenType { OutOfBubbles, LevelScreen };
+
+  // Icons of the reward kinds; set where the art is known (the program's links).
+  pf::SpritePtr coinSprite, heartSprite, gemSprite;
+  std::vector<pf::SpritePtr> boosterSprites;  // by booster index
+  std::vector<GemSpriteDisplay> gemSpriteDisplays;  // ascending by threshold
+  // The picture of an art key (item icons name one in the catalogue).
+  static inline std::function<pf::SpritePtr(const std::string&)> spriteResolver;
+  // Icons of titles, event tokens and skins, whose catalogues live above this folder.
+  static inline std::function<pf::SpritePtr(EntityType, int, const std::string&)> externalSprite;
+  // The level screen's item jump (item ids up to 5 lead to the character tab).
+  static inline std::function<void(int)> itemJumpAction;
+  // Opens the coin or diamond shop on the screen (Coin or Gem); unset: logged.
+  static inline std::function<void(BaseScreen*, EntityType)> showShopPanel;
+  // True while an out-of-bubbles or challenge-continue popup is open.
+  static inline std::function<bool()> isOutOfBubblesOpen;
+  static constexpr int kBoosterCount = 4;
+  // Item ids up to this one are character goods (experience food): their jump opens the roster.
+  static constexpr int kLastCharacterItemId = 5;
+  // SuperAim, RainbowBubble, HorizontalBomb, CircleBomb; empty out of range.
+  static std::string BoosterName(int boosterIdx);
   // Booster stock "num_boosters_" + index.
   static std::string BoosterEntryName(int boosterIdx) { return "num_boosters_" + std::to_string(boosterIdx); }
   // The stock a missing key reads as, wherever it is read (the stock every player starts with).
@@ -29,6 +68,10 @@ class ItemManager : public Singleton<ItemManager> {
   // A later duplicate destroys itself; the first one is kept across scene loads and reads the
   // catalogue "Configuration/ItemSystem" when it exists.
   void Awake() override;
+  // The icons of the currencies and boosters through spriteResolver, where not set already.
+  void DressIcons();
+  // Diamond amounts from this one up show a pile.
+  static constexpr int kGemPileThreshold = 100;
 
   // ---- Balances ----
   // The balances as their stores read them (a balance never stored reads as its starting value).
@@ -40,8 +83,30 @@ class ItemManager : public Singleton<ItemManager> {
   void AddBooster(int boosterIdx, int amount);
 
   // ---- Grants ----
-  void GetEntityReward(EntityType entityType, int amount, int id, const std::string& entityName);
-  void GetIapReward(const IapPack::IapReward& reward);
+  // Grants one reward, saved before returning. Kinds this folder cannot grant (characters, a skin
+  // without a name, event tokens outside an event) log an error and give nothing: false.
+  bool GetEntityReward(EntityType entityType, int amount, int id, const std::string& entityName);
+  bool GetIapReward(const IapPack::IapReward& reward);
+  // Grants a whole list as one change (balances, boosters and items together); flags (titles,
+  // skins) follow. False when any record could not be granted (the others are).
+  bool GetIapRewards(const std::vector<IapPack::IapReward>& rewards);
+  // Applies the change as one, or nothing when a balance or an item would fall below 0 (false).
+  bool Commit(const EconomyChange& change);
+  // Finishes a change that a crash interrupted; nothing when none is pending. Runs when the items
+  // are first loaded (and when the lives timer starts).
+  void RecoverJournal();
+
+  // ---- Display ----
+  pf::SpritePtr GetEntitySprite(EntityType entityType, int id, int amount, const std::string& entityName) const;
+  pf::SpritePtr GetEntitySprite(const IapPack::IapReward& reward) const {
+    return GetEntitySprite(reward.entityType, reward.id, reward.amount, reward.entityName);
+  }
+  pf::SpritePtr GetItemSpriteById(int id) const;
+  // What a reward gave, from the translated templates.
+  std::string GetEntityAlertString(EntityType entityType, int amount, int id, const std::string& entityName) const;
+  OpenType GetOpenType() const;
+  std::string GetOpenTypePrefix() const { return GetOpenType() == OpenType::OutOfBubbles ? "out_of_bubbles_" : ""; }
+  void ItemJumpAction(int itemId) const;
 
   // ---- Priced purchases ----
   // Takes cost from the balance of a currency (coins, diamonds, lives) and runs successAction.
@@ -51,6 +116,8 @@ class ItemManager : public Singleton<ItemManager> {
                              const std::function<void()>& successAction,
                              const std::function<void()>& failureAction);
   void ShowNotEnoughAlert(BaseScreen* screen, EntityType entityType, int amount);
+  // The coin or diamond shop on the screen (through showShopPanel).
+  void ShowShopPanel(BaseScreen* screen, EntityType currency) const;
   // How many times the balance covers the cost.
   int GetPurchaseLimit(EntityType entityType, int cost) const;
 
@@ -60,17 +127,21 @@ class ItemManager : public Singleton<ItemManager> {
   // Reads the items file. A missing, empty or unreadable file gives a new empty record, saved at
   // once; an unreadable file is first kept aside under another name.
   void LoadPlayerItems();
-  void SavePlayerItems();
+  bool SavePlayerItems();  // false (with an error line) when the file could not be written
   // The owned entry; for an item not owned the catalogue record with amount 0 (not added); nothing
   // for an id the catalogue lacks.
   std::optional<PlayerItems::ItemStatus> GetItemStatus(int id);
   int GetItemAmount(int id);
   const Item* GetItemById(int id) const { return itemSystem.FetchItemById(id); }
   void AddItem(int id, int amount);
-  void UseItem(int id, int amount, bool nonnegativeGuard = false);
+  // False when nothing was taken (not owned, or more than owned without the guard).
+  bool UseItem(int id, int amount, bool nonnegativeGuard = false);
   void UpdateItemAmount(int id, int amount);
 
  private:
   PlayerItems::ItemStatus& AddEntry(int id, int amount);
+  // Sets each key and item to its target, saves the items, clears the journal.
+  void ApplyJournal(const pf::Json& journal);
   std::optional<PlayerItems> playerItems;
+  bool recovering = false;
 };

@@ -61,8 +61,18 @@ const Item* ItemSystem::FetchItemById(int id) const {
 ItemSystem ItemSystem::FromJson(const pf::Json& json) {
   ItemSystem system;
   if (auto it = json.find("items"); json.is_object() && it != json.end() && it->is_array())
-    for (const auto& entry : *it) system.items.push_back(Item::FromJson(entry));
+    for (const auto& entry : *it) {
+      system.items.push_back(Item::FromJson(entry));
+      if (auto sprite = entry.find("sprite"); sprite != entry.end() && sprite->is_string())
+        system.spriteKeys.emplace_back(system.items.back().id, sprite->get<std::string>());
+    }
   return system;
+}
+
+std::string ItemSystem::SpriteKeyOf(int id) const {
+  for (const auto& [itemId, key] : spriteKeys)
+    if (itemId == id) return key;
+  return "";
 }
 
 PlayerItems::ItemStatus* PlayerItems::GetItemStatus(int id) {

@@ -3,6 +3,7 @@
 // "playerItems.json" of the persistent data folder.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/json.h"
@@ -27,9 +28,12 @@ struct Item {
 class ItemSystem {
  public:
   std::vector<Item> items;
+  // Art key of each item's icon (the catalogue's "sprite"), by id.
+  std::vector<std::pair<int, std::string>> spriteKeys;
   // The first record with the id, or nothing.
   const Item* FetchItemById(int id) const;
-  // {"items": [...]}
+  std::string SpriteKeyOf(int id) const;
+  // {"items": [...]}; each item may name its icon by art key in "sprite".
   static ItemSystem FromJson(const pf::Json& json);
 };
 

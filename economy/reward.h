@@ -1,7 +1,19 @@
 #pragma once
-// Level rewards: coins, lives or items, granted at the end of a level.
+// Level rewards and costs: coins, lives or items. They grant themselves at the end of a level,
+// and as the materials of an upgrade they report what is owned, the gap, and consume themselves.
 #include <memory>
 #include <string>
+
+#include "economy/entity_type.h"
+#include "platform/render/sprite.h"
+
+// What is missing of a cost: kind, item id (0 when unused) and how many.
+struct EntityGap {
+  EntityType entityType = EntityType::Coin;
+  int id = 0;
+  int gap = 0;
+  bool operator==(const EntityGap&) const = default;
+};
 
 class Reward {
  public:
@@ -14,9 +26,18 @@ class Reward {
 
   // amount, or a draw from randomAmountMin up to but not including randomAmountMax.
   int GetRewardAmount() const;
+  virtual std::string ToString() const { return "reward : " + std::to_string(amount); }
+  virtual pf::SpritePtr GetSprite() const { return nullptr; }
   // Grants floor(GetRewardAmount() * multiplier).
   virtual void GainReward(float multiplier);
-  virtual std::string ToString() const { return "reward : " + std::to_string(amount); }
+  virtual int GetOwnedAmount() const { return 0; }
+  // The gap uses the fixed amount, never a draw.
+  virtual EntityGap GetEntityGap() const { return {EntityType::Coin, 0, -1}; }
+  bool IsConstraintSatisfied() const { return GetOwnedAmount() >= amount; }
+  // Takes the fixed amount; false when nothing was taken.
+  virtual bool ConsumeAmount(bool /*nonnegativeGuard*/) { return false; }
+  // Names rewards of the same kind and item, for merging lists.
+  virtual std::string GetTag() const { return ""; }
 
  protected:
   int Scaled(float multiplier) const;
@@ -26,25 +47,37 @@ class CoinReward final : public Reward {
  public:
   CoinReward() = default;
   explicit CoinReward(int coins) { amount = coins; }
-  void GainReward(float multiplier) override;
   std::string ToString() const override { return "coinReward : " + std::to_string(amount); }
+  pf::SpritePtr GetSprite() const override;
+  void GainReward(float multiplier) override;
+  int GetOwnedAmount() const override;
+  EntityGap GetEntityGap() const override { return {EntityType::Coin, 0, amount - GetOwnedAmount()}; }
+  bool ConsumeAmount(bool nonnegativeGuard) override;
+  std::string GetTag() const override { return "coin"; }
 };
 
 class HeartReward final : public Reward {
  public:
   HeartReward() = default;
   explicit HeartReward(int lives) { amount = lives; }
+  pf::SpritePtr GetSprite() const override;
   void GainReward(float multiplier) override;
+  std::string GetTag() const override { return "heart"; }
 };
 
 class ItemReward final : public Reward {
  public:
   ItemReward() = default;
   ItemReward(int item, int count) : itemId(item) { amount = count; }
-  void GainReward(float multiplier) override;
   std::string ToString() const override {
     return "itemReward " + std::to_string(itemId) + " : " + std::to_string(amount);
   }
+  pf::SpritePtr GetSprite() const override;
+  void GainReward(float multiplier) override;
+  int GetOwnedAmount() const override;
+  EntityGap GetEntityGap() const override { return {EntityType::Item, itemId, amount - GetOwnedAmount()}; }
+  bool ConsumeAmount(bool nonnegativeGuard) override;
+  std::string GetTag() const override { return "item" + std::to_string(itemId); }
 
   int itemId = 0;
 };

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "economy/item_manager.h"
+#include "economy/value_system.h"
+#include "foundation/localization.h"
 #include "foundation/remote_asset_system.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
@@ -19,6 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/sha256.h"
+#include "ui/art/art.h"
 
 using namespace PellmoraKit;
 
@@ -240,3 +244,32 @@ TEST_F(ContentTest, EverySoundTheGamePlaysHasAClip) {
   for (const auto& name : names) EXPECT_TRUE(clips.count(name)) << "no clip for the sound " << name;
 }
 
+
+TEST_F(ContentTest, EveryItemTheGameGivesIsInTheCatalogueWithIconValueAndTexts) {
+  auto json = pf::Resources::LoadJson("Configuration/ItemSystem");
+  ASSERT_TRUE(json);
+  const ItemSystem catalogue = ItemSystem::FromJson(*json);
+  std::set<int> ids;
+  for (const auto& item : catalogue.items) EXPECT_TRUE(ids.insert(item.id).second) << "id " << item.id << " twice";
+  // The level rewards name items by id.
+  auto levels = LevelSystem::Load();
+  ASSERT_NE(levels, nullptr);
+  for (int level = 1; level <= 300; ++level)
+    if (auto reward = levels->GetItemReward(level)) {
+      EXPECT_TRUE(ids.count(reward->itemId)) << "level " << level;
+    }
+  // Experience food fills the ids the jump to the characters serves.
+  for (int id = 0; id <= ItemManager::kLastCharacterItemId; ++id) EXPECT_TRUE(ids.count(id)) << id;
+  const std::string language = Translations::CurrentLanguage();
+  for (const auto& item : catalogue.items) {
+    SCOPED_TRACE(item.title);
+    EXPECT_TRUE(Art::Has(catalogue.SpriteKeyOf(item.id)));
+    EXPECT_GT(ValueSystem::Shipped().GetItemCoinValue(item.id), 0);
+    for (const auto& lang : Translations::Languages()) {
+      ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
+      EXPECT_TRUE(Translations::Find(item.title)) << lang;
+      EXPECT_TRUE(Translations::Find(item.title + "Description")) << lang;
+    }
+  }
+  Translations::SetCurrentLanguage(language);
+}

@@ -98,6 +98,36 @@ TEST_F(FreeLivesTest, LivesEarnedWhileAwayAreAddedInRhythm) {
   }
 }
 
+TEST_F(FreeLivesTest, AnUnreadableNextLifeMomentCountsAsMissing) {
+  PlayerPrefs::SetInt("num_lives", 3);
+  PlayerPrefs::SetString("next_life_time", "tomorrow");
+  auto* lives = Make();
+  EXPECT_FALSE(lives->isRunningCountdown);
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 3);
+  // The next life lost writes a fresh moment and counts down from the full time.
+  lives->RemoveLife();
+  EXPECT_EQ(lives->timeSpan, BalanceConfig::Current().TimeToNextLife);
+  EXPECT_TRUE(CheckForFreeLives::DecodeMoment(PlayerPrefs::GetString("next_life_time")));
+}
+
+TEST_F(FreeLivesTest, ARefillFillsToTheMostTakesThePriceAndStopsTheCountdown) {
+  PlayerPrefs::SetInt("num_coins", 20);
+  auto* lives = Make();
+  lives->RemoveLife();
+  lives->RemoveLife();
+  ASSERT_TRUE(lives->isRunningCountdown);
+  finished.clear();
+  lives->RefillLives();
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), BalanceConfig::Current().MaxLives);
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 20 - BalanceConfig::Current().LivesRefillCost);
+  EXPECT_FALSE(lives->isRunningCountdown);
+  EXPECT_EQ(finished, std::vector<int>{BalanceConfig::Current().MaxLives});
+  // At the most, a later catch-up changes nothing.
+  runner.clock().Advance(5 * 3600);
+  lives->CheckLives();
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), BalanceConfig::Current().MaxLives);
+}
+
 TEST_F(FreeLivesTest, QuittingDuringALevelCostsALife) {
   auto* lives = Make();
   lives->OnApplicationQuit();  // on the map: nothing

@@ -579,6 +579,88 @@ pf::Image Leaf() {
   return c.ToImage();
 }
 
+// ---- Economy ----
+
+pf::Image Coin() {
+  Canvas c = Tile();
+  Color gold{1, 0.78f, 0.16f};
+  c.Fill(sdf::Circle({0.04f, -0.06f}, 0.86f), Color{0, 0, 0, 0.28f});
+  c.Fill(sdf::Circle({0, 0}, 0.86f), Sphere(Shade(gold, 0.8f), {0, 0}, 0.86f));
+  c.Fill(sdf::Circle({0, 0}, 0.68f), Sphere(gold, {0, 0}, 0.68f));
+  c.Fill(sdf::Outline(sdf::Circle({0, 0}, 0.68f), 0.03f), Shade(gold, 0.55f));
+  c.Fill(sdf::Star({0, 0}, 0.42f, 0.18f, 5), Shade(gold, 0.62f));
+  c.Fill(sdf::Star({-0.02f, 0.03f}, 0.4f, 0.17f, 5), Color{1, 0.93f, 0.55f, 1});
+  c.Fill(sdf::Outline(sdf::Circle({0, 0}, 0.86f), 0.025f), Color{0.55f, 0.35f, 0.05f, 1});
+  Gloss(c, {0, 0}, 0.86f, 0.6f);
+  return c.ToImage();
+}
+
+Sdf GemShape(Vec2 o, float k) {
+  return sdf::Polygon({{o.x - 0.7f * k, o.y + 0.3f * k}, {o.x - 0.4f * k, o.y + 0.65f * k}, {o.x + 0.4f * k, o.y + 0.65f * k},
+                       {o.x + 0.7f * k, o.y + 0.3f * k}, {o.x, o.y - 0.75f * k}});
+}
+
+void PaintGem(Canvas& c, Vec2 o, float k) {
+  Color blue{0.25f, 0.75f, 1};
+  Sdf gem = GemShape(o, k);
+  c.Fill(sdf::Move(gem, {0.04f, -0.06f}), Color{0, 0, 0, 0.28f});
+  c.Fill(gem, [=](Vec2 p) { return Mix(Shade(blue, 0.6f), Shade(blue, 1.3f), SmoothStep(o.y - 0.7f * k, o.y + 0.6f * k, p.y)); });
+  c.Fill(sdf::Polygon({{o.x - 0.7f * k, o.y + 0.3f * k}, {o.x + 0.7f * k, o.y + 0.3f * k}, {o.x, o.y - 0.75f * k}}),
+         Color{0.1f, 0.45f, 0.85f, 0.45f});
+  c.Fill(sdf::Polygon({{o.x - 0.4f * k, o.y + 0.65f * k}, {o.x - 0.1f * k, o.y + 0.65f * k}, {o.x - 0.3f * k, o.y + 0.3f * k}}),
+         Color{1, 1, 1, 0.55f});
+  c.Fill(sdf::Outline(gem, 0.025f * k), Color{0.05f, 0.25f, 0.5f, 1});
+}
+
+pf::Image Gem() {
+  Canvas c = Tile();
+  PaintGem(c, {0, 0.02f}, 1.15f);
+  c.Fill(sdf::Star({0.55f, 0.6f}, 0.16f, 0.05f, 4), Color{1, 1, 1, 0.95f});
+  return c.ToImage();
+}
+
+pf::Image GemPile() {
+  Canvas c = Tile();
+  PaintGem(c, {-0.42f, -0.22f}, 0.72f);
+  PaintGem(c, {0.42f, -0.22f}, 0.72f);
+  PaintGem(c, {0, 0.25f}, 0.8f);
+  return c.ToImage();
+}
+
+pf::Image HeartIcon() {
+  Canvas c = Tile();
+  Color red{0.95f, 0.2f, 0.3f};
+  Sdf heart = sdf::Heart({0, -0.05f}, 0.95f);
+  c.Fill(sdf::Move(heart, {0.04f, -0.06f}), Color{0, 0, 0, 0.28f});
+  c.Fill(heart, Sphere(red, {-0.15f, 0.15f}, 0.95f));
+  c.Fill(sdf::Outline(heart, 0.025f), Color{0.45f, 0.05f, 0.1f, 1});
+  Gloss(c, {-0.1f, 0.1f}, 0.7f, 0.6f);
+  return c.ToImage();
+}
+
+// Experience food and the other goods: a round plate-like badge with a shape on it.
+pf::Image Good(Color base, const Sdf& shape, Color mark) {
+  Canvas c = Tile();
+  c.Fill(sdf::Box({0.04f, -0.06f}, {0.8f, 0.8f}, 0.3f), Color{0, 0, 0, 0.25f});
+  c.Fill(sdf::Box({0, 0}, {0.8f, 0.8f}, 0.3f), [=](Vec2 p) { return Mix(Shade(base, 0.75f), Shade(base, 1.2f), SmoothStep(-0.8f, 0.8f, p.y)); });
+  c.Fill(sdf::Outline(sdf::Box({0, 0}, {0.8f, 0.8f}, 0.3f), 0.03f), Shade(base, 0.45f));
+  c.Fill(sdf::Move(shape, {0.03f, -0.04f}), Color{0, 0, 0, 0.25f});
+  c.Fill(shape, mark);
+  c.Fill(sdf::Outline(shape, 0.025f), kInk);
+  return c.ToImage();
+}
+
+Sdf Cookie() { return sdf::Subtract(sdf::Circle({0, 0}, 0.5f), sdf::Union({sdf::Circle({0.18f, 0.15f}, 0.07f), sdf::Circle({-0.2f, -0.1f}, 0.07f), sdf::Circle({0.1f, -0.25f}, 0.06f)})); }
+Sdf Cake() { return sdf::Union({sdf::Box({0, -0.15f}, {0.45f, 0.28f}, 0.06f), sdf::Box({0, 0.2f}, {0.3f, 0.12f}, 0.05f), sdf::Circle({0, 0.42f}, 0.1f)}); }
+Sdf Meat() { return sdf::Union({sdf::Ellipse({-0.08f, 0.06f}, {0.38f, 0.3f}, 30), sdf::Segment({0.2f, -0.18f}, {0.48f, -0.45f}, 0.07f), sdf::Circle({0.5f, -0.5f}, 0.1f)}); }
+Sdf Fruit() { return sdf::Union(sdf::Circle({0, -0.08f}, 0.45f), sdf::Ellipse({0.16f, 0.45f}, {0.16f, 0.08f}, 30)); }
+Sdf Bowl() { return sdf::Union(sdf::Intersect(sdf::Circle({0, 0.05f}, 0.55f), sdf::Box({0, -0.25f}, {0.6f, 0.3f})), sdf::Box({0, 0.05f}, {0.58f, 0.05f}, 0.04f)); }
+Sdf Feast() { return sdf::Union({sdf::Ellipse({0, -0.3f}, {0.6f, 0.12f}), sdf::Intersect(sdf::Circle({0, -0.3f}, 0.5f), sdf::Box({0, 0.05f}, {0.6f, 0.35f})), sdf::Circle({0, 0.25f}, 0.07f)}); }
+Sdf Book() { return sdf::Union(sdf::Box({0, 0}, {0.4f, 0.5f}, 0.05f), sdf::Box({-0.38f, 0}, {0.06f, 0.5f})); }
+Sdf Ticket() { return sdf::Subtract(sdf::Box({0, 0}, {0.55f, 0.32f}, 0.06f), sdf::Union(sdf::Circle({-0.55f, 0}, 0.12f), sdf::Circle({0.55f, 0}, 0.12f))); }
+Sdf Shard() { return sdf::Star({0, 0}, 0.55f, 0.22f, 4); }
+Sdf Scroll() { return sdf::Union({sdf::Box({0, 0}, {0.35f, 0.45f}, 0.03f), sdf::Box({0, 0.45f}, {0.45f, 0.08f}, 0.08f), sdf::Box({0, -0.45f}, {0.45f, 0.08f}, 0.08f)}); }
+
 // ---- UI ----
 
 constexpr int kUiSize = 96;
@@ -667,6 +749,20 @@ std::map<std::string, Entry>& Catalogue() {
     add("Booster/AddBubble", AddBubble);
     add("Collectable/Fish", Fish);
     add("Collectable/Leaf", Leaf);
+    add("Economy/Coin", Coin);
+    add("Economy/Gem", Gem);
+    add("Economy/GemPile", GemPile);
+    add("Economy/Heart", HeartIcon);
+    add("Item/Cookie", [] { return Good({1, 0.86f, 0.6f}, Cookie(), Color{0.78f, 0.5f, 0.22f, 1}); });
+    add("Item/Fruit", [] { return Good({0.78f, 0.95f, 0.6f}, Fruit(), Color{0.95f, 0.3f, 0.25f, 1}); });
+    add("Item/Cake", [] { return Good({1, 0.8f, 0.88f}, Cake(), Color{1, 0.55f, 0.7f, 1}); });
+    add("Item/Meat", [] { return Good({1, 0.78f, 0.6f}, Meat(), Color{0.7f, 0.32f, 0.2f, 1}); });
+    add("Item/Bowl", [] { return Good({0.7f, 0.88f, 1}, Bowl(), Color{0.95f, 0.95f, 0.9f, 1}); });
+    add("Item/Feast", [] { return Good({1, 0.9f, 0.45f}, Feast(), Color{0.85f, 0.85f, 0.9f, 1}); });
+    add("Item/Book", [] { return Good({0.8f, 0.72f, 1}, Book(), Color{0.45f, 0.25f, 0.75f, 1}); });
+    add("Item/Ticket", [] { return Good({1, 0.95f, 0.7f}, Ticket(), Color{1, 0.6f, 0.2f, 1}); });
+    add("Item/Shard", [] { return Good({0.75f, 0.95f, 0.95f}, Shard(), Color{0.3f, 0.85f, 0.9f, 1}); });
+    add("Item/Scroll", [] { return Good({0.95f, 0.88f, 0.75f}, Scroll(), Color{0.98f, 0.94f, 0.8f, 1}); });
     Art::Slices nine{kUiSlice, kUiSlice, kUiSlice, kUiSlice};
     add("UI/Panel", [] { return RoundedPanel({0.45f, 0.3f, 0.2f}, {1, 0.98f, 0.92f}, {0.94f, 0.88f, 0.78f}, false, 0); }, nine);
     add("UI/Button", [] { return RoundedPanel({0.12f, 0.42f, 0.12f}, {0.48f, 0.86f, 0.36f}, {0.22f, 0.64f, 0.2f}, true, 0); }, nine);

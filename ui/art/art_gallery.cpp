@@ -47,7 +47,7 @@ std::vector<Cell> Layout(pf::Renderer& renderer) {
   const float cellW = w / kColumns;
   const float cellH = std::min(cellW * 1.2f, h / static_cast<float>(std::max(rows, 1)));
   const float minSize = kMinLabelPixels * std::max(1.f, w / 540.f);
-  const float labelH = std::max(cellH * 0.36f, minSize * 2.4f);  // room for two lines
+  const float labelH = std::max(cellH * 0.36f, minSize * 2.6f);  // room for two lines
   const float pic = std::min(cellW * 0.8f, cellH - labelH) * 0.9f;
 
   std::vector<Cell> cells;

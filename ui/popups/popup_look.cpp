@@ -14,16 +14,6 @@ namespace PopupLook {
 
 namespace {
 
-pf::GameObject* MakePlaced(pf::GameObject* parent, const std::string& name, pf::Vec2 center, pf::Vec2 size) {
-  pf::GameObject* o = pf::CreateUIObject(name, parent);
-  auto* rt = o->GetComponent<pf::RectTransform>();
-  rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-  rt->SetPivot({0.5f, 0.5f});
-  rt->SetSizeDelta(size);
-  rt->SetAnchoredPosition(center);
-  return o;
-}
-
 pf::UIImage* AddArt(pf::GameObject* object, const std::string& artKey, pf::Color tint) {
   auto* image = object->AddComponent<pf::UIImage>();
   image->SetSprite(Art::Sprite(artKey));
@@ -33,8 +23,18 @@ pf::UIImage* AddArt(pf::GameObject* object, const std::string& artKey, pf::Color
 
 }  // namespace
 
+pf::GameObject* Place(pf::GameObject* parent, const std::string& name, pf::Vec2 center, pf::Vec2 size) {
+  pf::GameObject* o = pf::CreateUIObject(name, parent);
+  auto* rt = o->GetComponent<pf::RectTransform>();
+  rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rt->SetPivot({0.5f, 0.5f});
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(center);
+  return o;
+}
+
 pf::GameObject* MakeRoot(pf::GameObject* parent, const std::string& name, pf::Vec2 size) {
-  pf::GameObject* root = MakePlaced(parent, name, {0, 0}, size);
+  pf::GameObject* root = Place(parent, name, {0, 0}, size);
   auto* group = root->AddComponent<pf::CanvasGroup>();
   group->alpha = 0;
   root->transform().SetLocalScale({kHiddenScale, kHiddenScale, 1});
@@ -81,7 +81,7 @@ pf::UIImage* AddPanel(pf::GameObject* root) { return AddSlicedArt(root, kPanelAr
 
 pf::Text* AddText(pf::GameObject* parent, const std::string& name, const std::string& text, pf::Vec2 center,
                   pf::Vec2 size, float fontSize, pf::Color color, pf::TextAnchor alignment, bool bold) {
-  pf::GameObject* o = MakePlaced(parent, name, center, size);
+  pf::GameObject* o = Place(parent, name, center, size);
   auto* label = o->AddComponent<pf::Text>();
   label->text = text;
   label->fontSize = fontSize;
@@ -94,7 +94,7 @@ pf::Text* AddText(pf::GameObject* parent, const std::string& name, const std::st
 
 pf::Button* AddButton(pf::GameObject* parent, const std::string& name, const std::string& label, pf::Vec2 center,
                       pf::Vec2 size, const std::string& artKey, pf::Color tint, pf::Text** labelOut) {
-  pf::GameObject* o = MakePlaced(parent, name, center, size);
+  pf::GameObject* o = Place(parent, name, center, size);
   AddSlicedArt(o, artKey, tint);
   auto* button = o->AddComponent<pf::Button>();
   button->transition = pf::Selectable::Transition::Scale;
@@ -108,10 +108,10 @@ pf::Button* AddButton(pf::GameObject* parent, const std::string& name, const std
 pf::Button* AddCloseButton(pf::GameObject* root) {
   pf::Vec2 size = root->GetComponent<pf::RectTransform>()->size();
   constexpr float kSide = 100;
-  pf::GameObject* o = MakePlaced(root, "CloseButton", {size.x / 2 - kSide * 0.3f, size.y / 2 - kSide * 0.3f},
+  pf::GameObject* o = Place(root, "CloseButton", {size.x / 2 - kSide * 0.3f, size.y / 2 - kSide * 0.3f},
                                  {kSide, kSide});
   AddArt(o, kCircleArt, pf::Color::White());
-  pf::GameObject* face = MakePlaced(o, "Face", {0, 0}, {kSide - 14, kSide - 14});
+  pf::GameObject* face = Place(o, "Face", {0, 0}, {kSide - 14, kSide - 14});
   AddArt(face, kCircleArt, Palette::Decline)->raycastTarget = false;
   auto* button = o->AddComponent<pf::Button>();
   button->transition = pf::Selectable::Transition::Scale;

@@ -37,6 +37,8 @@ constexpr float kOpenSeconds = 0.25f;
 constexpr float kCloseSeconds = 0.2f;
 constexpr float kHiddenScale = 0.85f;
 
+// An object centred at center (canvas units from the parent's centre) of the given size.
+pf::GameObject* Place(pf::GameObject* parent, const std::string& name, pf::Vec2 center, pf::Vec2 size);
 // A popup's root: centred in its parent at the given size (canvas units), with a canvas group and
 // an animator that has the "Open", "Idle" and "Close" states. Add the Popup component after it.
 pf::GameObject* MakeRoot(pf::GameObject* parent, const std::string& name, pf::Vec2 size);
