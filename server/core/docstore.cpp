@@ -386,6 +386,35 @@ bool GrowsPast(const std::optional<Json>& before, const std::optional<Json>& aft
   return now > static_cast<size_t>(std::max(limit, 0)) && now > ListSize(before, name);
 }
 
+// A level top list as a writer leaves it: the others' entries of the stored list stay, the
+// writer's own come from its write; best first (highest score, fewest shots), at most three. Two
+// players writing at once thus both keep their entries.
+Json MergeLevelStats(const std::string& me, const std::optional<Json>& before, const Json& after) {
+  Json merged = Json::object();
+  for (const char* list : {"ScoreDatas", "OperationDatas"}) {
+    std::vector<Json> entries;
+    auto mine = [&](const Json& e) { return e["map"].value("Uid", Json()) == Json{{"string", me}}; };
+    if (before)
+      if (auto it = before->find(list); it != before->end() && TypeOf(*it) == "array")
+        for (auto& e : (*it)["array"])
+          if (TypeOf(e) == "map" && !mine(e)) entries.push_back(e);
+    if (auto it = after.find(list); it != after.end())
+      for (auto& e : (*it)["array"])
+        if (mine(e)) entries.push_back(e);
+    if (entries.empty() && after.find(list) == after.end() && !(before && before->contains(list))) continue;
+    bool byScore = std::string(list) == "ScoreDatas";
+    auto key = [&](const Json& e) {
+      const Json& v = e["map"].value(byScore ? "Score" : "OperationNum", Json());
+      long long n = v.is_object() ? v.value("integer", 0LL) : 0;
+      return byScore ? -n : n;
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const Json& x, const Json& y) { return key(x) < key(y); });
+    if (entries.size() > 3) entries.resize(3);
+    merged[list] = Json{{"array", entries}};
+  }
+  return merged;
+}
+
 // Why `caller` may not make this change, or "" when it may. `after` is empty for a delete.
 std::string Refusal(StorageTxn& txn, const Caller& caller, const std::string& path, const std::optional<Json>& before,
                     const std::optional<Json>& after, const ServerConfig& config) {
@@ -690,6 +719,10 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
         if (!why.empty()) {
           refusal = why + " (" + w.path + ")";
           Fail(403, "refused: " + refusal);
+        }
+        if (after) {
+          auto segs = Segments(w.path);
+          if (IsLevelStats(segs[0]) && segs.size() == 2) after = MergeLevelStats(caller.Id(), before, *after);
         }
         if (!after) {
           doc.reset();

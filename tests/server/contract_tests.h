@@ -530,4 +530,12 @@ TEST(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
   }
   EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(b.uid, 200), entry(a.uid, 100)}));
   Commit(t, a, Json::array({{{"op", "delete"}, {"path", level}}}), 403);
+  // Each write changes only the writer's entries: a write made from a copy read before another
+  // player's result keeps that result, and the list stays best first, three at most.
+  Commit(t, a, Json::array({SetWrite(level, lists(Arr({entry(a.uid, 300)})))}));
+  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(a.uid, 300), entry(b.uid, 200)}));
+  Player c = Register(t), d = Register(t);
+  Commit(t, c, Json::array({SetWrite(level, lists(Arr({entry(c.uid, 250)})))}));
+  Commit(t, d, Json::array({SetWrite(level, lists(Arr({entry(d.uid, 50)})))}));
+  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(a.uid, 300), entry(c.uid, 250), entry(b.uid, 200)}));
 }
