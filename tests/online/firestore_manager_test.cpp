@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/runner.h"
+#include "platform/core/time.h"
 #include "platform/storage/prefs.h"
 #include "support/cloud_test.h"
 #include "support/temp_dir.h"
@@ -91,6 +94,31 @@ TEST(FireStoreManagerSetupTest, CollectionsFollowCountryAndReleaseFlag) {
     pf::DestroyImmediate(m->gameObject());
   }
   Values::IsReleaseVersion = true;
+}
+
+TEST(FireStoreManagerSetupTest, OnlineStatusRoutineWritesAtOnceThenEachPeriodOfRealTime) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;  // 1/60 s frames
+  auto transport = std::make_shared<RecordingTransport>();
+  auto* m = pf::GameObject::Create("store")->AddComponent<FireStoreManager>();
+  m->SetCloud(std::make_shared<pf::cloud::Cloud>(transport));
+  m->Init("test", true);
+  pf::Time::SetTimeScale(0);  // the game paused: the routine still counts real time
+  m->StartCoroutine(m->UpdateUserOnlineStatusCoroutine("42", 1.0f));
+  auto writes = [&] {
+    int n = 0;
+    for (auto& r : transport->To("/store/commit")) n += r.body.find("test_users/42") != std::string::npos;
+    return n;
+  };
+  runner.Step();
+  EXPECT_TRUE(StepUntilReal(runner, [&] { return writes() == 1; }, 5));
+  transport->Clear();
+  runner.Step(50);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time for a wrong write to arrive
+  EXPECT_EQ(writes(), 0);
+  runner.Step(15);
+  EXPECT_TRUE(StepUntilReal(runner, [&] { return writes() >= 1; }, 5));
+  pf::Time::SetTimeScale(1);
 }
 
 // Players, each a signed-in client with its own manager, over one back-end.
