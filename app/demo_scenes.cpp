@@ -2,12 +2,29 @@
 
 #include "app/economy_demo.h"
 #include "app/popup_demo.h"
+#include "app/scenes.h"
 #include "app/scroll_list_demo.h"
+#include "ui/screens/transition_manager.h"
 
 namespace app {
+namespace {
+
+// Starts a transition to the game screen as soon as the scene runs.
+class TransitionOnStart : public pf::Component {
+ public:
+  void Start() override {
+    if (auto* manager = TransitionManager::Instance()) manager->LoadLevel(kGameScene);
+  }
+};
+
+}  // namespace
 
 void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(PopupDemoScreen::kSceneName, PopupDemoScreen::Build);
+  engine.RegisterScene("LoadingDemo", [](pf::Scene&) {
+    AddManagers();
+    pf::GameObject::Create("Go")->AddComponent<TransitionOnStart>();
+  });
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);

@@ -5,7 +5,8 @@
 namespace app {
 
 // "PopupDemo": a screen with two popups, the lower one closed again. "RewardDemo" and
-// "InventoryDemo": the reward popup and the inventory under the top bar.
+// "InventoryDemo": the reward popup and the inventory under the top bar. "LoadingDemo": goes to
+// the game screen through the loading screen at once.
 void RegisterDemoScenes(pf::Engine& engine);
 
 }  // namespace app

@@ -4,10 +4,12 @@
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
+#include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/log.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
+#include "ui/screens/screen_services.h"
 
 namespace app {
 
@@ -23,6 +25,8 @@ void ConnectGameConfiguration() {
   balances.TimeToNextLife = config->TimeToNextLife;
   balances.LivesRefillCost = config->LivesRefillCost;
 }
+
+void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
 
 void ConnectShopPopups() {
   NumberSelectionPopup::ItemLookup = [](int itemId) {

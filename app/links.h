@@ -6,6 +6,9 @@ namespace app {
 // lives and their refill). A configuration that can't be read leaves the shipped values in place.
 void ConnectGameConfiguration();
 
+// Screens ask the connectivity gate whether the internet is reachable.
+void ConnectNetworkGate();
+
 // The economy's popups and hooks: its templates, the not-enough alerts, the icons by art key and
 // the configuration's time limits.
 void ConnectEconomy();

@@ -1,10 +1,10 @@
 // Pellmora: opens the game window (or draws off-screen) and runs the first scene.
 //
 //   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]
-//            [--level N] [--autoplay N] [--server URL]
+//            [--level N] [--autoplay N] [--network on|off] [--server URL]
 //
 // The same settings come from the environment: PELLMORA_HEADLESS=1, PELLMORA_FRAMES,
-// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_LEVEL, PELLMORA_AUTOPLAY,
+// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_LEVEL, PELLMORA_AUTOPLAY, PELLMORA_NETWORK,
 // PELLMORA_SERVER; the command line wins. Without a display
 // the game runs headless. Headless runs step fixed 1/60 s frames on a fake clock (60 frames unless
 // told otherwise); the window runs on real time until it is closed or N frames have run.
@@ -16,9 +16,11 @@
 #include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
+#include "game/skills/skill_launcher.h"
 #include "platform/cloud/cloud.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/network.h"
 #include "platform/core/runner.h"
 #include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
@@ -35,6 +37,9 @@ struct Options {
   int width = 540, height = 960;
   long long level = -1;     // -1: the saved choice
   long long autoplay = -1;  // -1: nobody plays by itself
+  std::optional<bool> network;  // unset: PELLMORA_NETWORK, else the network interfaces
+  std::string character;        // empty: the saved choice
+  bool skillCharged = false;
 };
 
 const char* kUsage =
@@ -47,8 +52,12 @@ const char* kUsage =
     "  --level N          the level the game screen opens, saved as the player's choice (PELLMORA_LEVEL)\n"
     "  --autoplay N       the game screen plays N shots by itself, then holds the aim (PELLMORA_AUTOPLAY;\n"
     "                     0 plays until the level ends)\n"
+    "  --network on|off   whether the internet counts as reachable (PELLMORA_NETWORK; default: any\n"
+    "                     network interface other than loopback is up)\n"
     "  --server URL       the back-end: http://127.0.0.1:PORT or https://HOST (PELLMORA_SERVER;\n"
-    "                     default: embedded in the game, stored in the data folder)\n";
+    "                     default: embedded in the game, stored in the data folder)\n"
+    "  --character NAME   the animal the game screen plays with, saved as the player's choice\n"
+    "  --skill-charged    the game screen's skill orb starts full\n";
 
 std::optional<long long> ParseCount(const std::string& s) {
   try {
@@ -88,6 +97,14 @@ bool Apply(Options& o, const std::string& name, const std::string& value) {
       return false;
     }
     (name == "level" ? o.level : o.autoplay) = *n;
+  } else if (name == "character") {
+    o.character = value;
+  } else if (name == "network") {
+    o.network = pf::Network::ParseSetting(value);
+    if (!o.network) {
+      std::cerr << "pellmora: --network needs on or off, not '" << value << "'\n";
+      return false;
+    }
   } else if (name == "screenshot") {
     o.screenshot = value;
   } else if (name == "scene") {
@@ -129,8 +146,12 @@ int ReadOptions(int argc, char** argv, Options& o) {
       pf::cloud::Cloud::SetServerOption(argv[++i]);
       continue;
     }
+    if (arg == "--skill-charged") {
+      o.skillCharged = true;
+      continue;
+    }
     if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size" || arg == "--level" ||
-        arg == "--autoplay") {
+        arg == "--autoplay" || arg == "--network" || arg == "--character") {
       if (i + 1 >= argc) {
         std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
         return 2;
@@ -147,11 +168,14 @@ int ReadOptions(int argc, char** argv, Options& o) {
 bool StartScene(pf::Engine& engine, const Options& o) {
   const std::string& scene = o.scene;
   app::ConnectGameConfiguration();
+  if (o.network) pf::Network::SetForced(*o.network);
+  app::ConnectNetworkGate();
   app::ConnectEconomy();
   app::ConnectShopPopups();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
+  if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);
   if (engine.LoadSceneNow(scene)) return true;
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
   for (auto& name : engine.SceneNames()) std::cerr << ' ' << name;
@@ -179,6 +203,8 @@ int RunHeadless(const Options& o) {
     while (ran < frames && !runner.engine().quitRequested()) {
       runner.Step();
       ++ran;
+      if (o.skillCharged && ran == 2)
+        if (auto* orb = pf::GameObject::FindObjectOfType<PellmoraKit::SkillLauncher>()) orb->FillSkillProgress();
     }
     std::cout << "pellmora: ran scene '" << runner.engine().activeScene().name() << "' headless for " << ran
               << " frames\n";

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "app/demo_scenes.h"
+#include "app/level_screens.h"
+#include "foundation/time_manager.h"
+#include "game/popups/game_popups.h"
 #include "foundation/values.h"
+#include "game/board/game_configuration.h"
 #include "game/screen/auto_player.h"
 #include "game/screen/game_screen.h"
 #include "platform/core/scene.h"
@@ -24,6 +28,7 @@
 #include "platform/render/sprite.h"
 #include "ui/art/art.h"
 #include "ui/art/art_gallery.h"
+#include "ui/screens/transition_manager.h"
 
 namespace app {
 namespace {
@@ -177,7 +182,8 @@ void BuildBoot(pf::Scene&) {
   rt->SetAnchors({0.3f, 0.155f}, {0.7f, 0.225f});
   rt->SetSizeDelta({0, 0});
   area->AddComponent<pf::UIImage>()->color = {1, 1, 1, 0};
-  area->AddComponent<pf::Button>()->onClick.Add([] { pf::SceneManager::LoadScene(kGameScene); });
+  auto* toGame = area->AddComponent<ScreenTransition>(kGameScene);
+  area->AddComponent<pf::Button>()->onClick.Add([toGame] { toGame->PerformTransition(); });
 }
 
 void BuildGameScreen(pf::Scene& scene) {
@@ -199,6 +205,15 @@ void BuildArtGallery(pf::Scene&) {
 
 void SetAutoPlay(int shots) { autoPlayShots = shots; }
 
+void AddManagers() {
+  if (TransitionManager::Instance()) return;
+  // Both survive scene loads; a later copy would destroy itself.
+  pf::GameObject* managers = pf::GameObject::Create("Managers");
+  auto* clock = managers->AddComponent<TimeManager>();
+  if (auto config = PellmoraKit::GameConfiguration::Load()) clock->piggyBankRemainHourNum = config->piggyBankRemainHourNum;
+  managers->AddComponent<TransitionManager>();
+}
+
 void RegisterScenes(pf::Engine& engine) {
   static PellmoraKit::LevelServices services;
   PellmoraKit::GameScreenServices::Install(&services);
@@ -208,11 +223,14 @@ void RegisterScenes(pf::Engine& engine) {
   engine.sceneLoaded().Add([](const std::string& name) {
     if (!current.empty() && current != name) pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, current);
     current = name;
+    AddManagers();
   });
   engine.RegisterScene(kBootScene, BuildBoot);
   engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
+  RegisterLevelScenes(engine);
+  PellmoraKit::GamePopups::RegisterTemplates();
 }
 
 }  // namespace app

@@ -15,6 +15,8 @@ inline constexpr const char* kGameScene = "GameScreen";
 // Registers every scene and connects the services the game screen reads. Each scene that is
 // left is saved as "previous_scene", where the game screen goes back to.
 void RegisterScenes(pf::Engine& engine);
+// The managers that live across scene loads (the game clock, the transitions), made once.
+void AddManagers();
 // The game screen plays that many shots by itself, then holds the aim (0: until the level ends).
 void SetAutoPlay(int shots);
 

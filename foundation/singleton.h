@@ -2,7 +2,9 @@
 // Base of the manager components: Instance() finds the one manager of its type that the loaded
 // scenes hold. It never creates one; a scene without the manager gives null.
 #include <mutex>
+#include <string>
 
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 
 template <class T>
@@ -24,6 +26,22 @@ class Singleton : public pf::Component {
 
  protected:
   Singleton() = default;
+
+  // For managers that survive scene loads (call from Awake): keeps this one's root across loads,
+  // or, when another T already lives, destroys this later duplicate's object with a log line.
+  // True when this one stays.
+  bool KeepAcrossLoadsOrDestroy(const char* typeName) {
+    for (T* other : pf::GameObject::FindObjectsOfType<T>(true)) {
+      if (other == this || other->IsDestroyPending() || other->gameObject()->IsDestroyPending()) continue;
+      pf::Log::Warning(std::string("a second ") + typeName + " is destroyed; the first one stays");
+      pf::Destroy(this->gameObject());
+      return false;
+    }
+    pf::GameObject* root = this->gameObject();
+    while (root->Parent()) root = root->Parent();
+    pf::DontDestroyOnLoad(root);
+    return true;
+  }
 
  private:
   static inline std::mutex m_Lock;

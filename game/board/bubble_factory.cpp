@@ -30,25 +30,35 @@ bool IsPermutationOf(std::vector<ColorBubbleType> saved, std::vector<ColorBubble
 }
 }  // namespace
 
+void BubbleFactory::SaveColorOrder(LevelInfo& levelInfo) {
+  ListShuffle::Shuffle(levelInfo.AvailableColors);
+  pf::PlayerPrefs::SetInt(kNumColorsKey, static_cast<int>(levelInfo.AvailableColors.size()));
+  for (size_t i = 0; i < levelInfo.AvailableColors.size(); ++i)
+    pf::PlayerPrefs::SetInt(ColorKey(static_cast<int>(i)), ToInt(levelInfo.AvailableColors[i]));
+}
+
+std::vector<ColorBubbleType> BubbleFactory::ReadColorOrder() {
+  std::vector<ColorBubbleType> order;
+  int n = pf::PlayerPrefs::GetInt(kNumColorsKey, 0);
+  for (int i = 0; i < n; ++i) {
+    auto color = EnumFromInt<ColorBubbleType>(pf::PlayerPrefs::GetInt(ColorKey(i), -1));
+    if (!color) return {};
+    order.push_back(*color);
+  }
+  return order;
+}
+
+void BubbleFactory::DeleteColorOrder() {
+  int n = pf::PlayerPrefs::GetInt(kNumColorsKey, 0);
+  for (int i = 0; i < n; ++i) pf::PlayerPrefs::DeleteKey(ColorKey(i));
+  pf::PlayerPrefs::DeleteKey(kNumColorsKey);
+}
+
 void BubbleFactory::PreLevelInitialize(LevelInfo& levelInfo) {
-  auto save = [&] {
-    ListShuffle::Shuffle(levelInfo.AvailableColors);
-    pf::PlayerPrefs::SetInt(kNumColorsKey, static_cast<int>(levelInfo.AvailableColors.size()));
-    for (size_t i = 0; i < levelInfo.AvailableColors.size(); ++i)
-      pf::PlayerPrefs::SetInt(ColorKey(static_cast<int>(i)), ToInt(levelInfo.AvailableColors[i]));
-  };
+  auto save = [&] { SaveColorOrder(levelInfo); };
+  auto read = [] { return ReadColorOrder(); };
   if (!pf::PlayerPrefs::HasKey(kNumColorsKey)) save();
 
-  auto read = [&] {
-    std::vector<ColorBubbleType> order;
-    int n = pf::PlayerPrefs::GetInt(kNumColorsKey, 0);
-    for (int i = 0; i < n; ++i) {
-      auto color = EnumFromInt<ColorBubbleType>(pf::PlayerPrefs::GetInt(ColorKey(i), -1));
-      if (!color) return std::vector<ColorBubbleType>{};
-      order.push_back(*color);
-    }
-    return order;
-  };
   std::vector<ColorBubbleType> order = read();
   // An order saved for another level (or a damaged one) would give random cells colours the
   // level does not have: shuffle this level's colours instead.

@@ -29,6 +29,11 @@ class BubbleFactory : public pf::Component {
   static constexpr const char* kNumColorsKey = "num_available_colors";
   // Formatted with the index: "available_colors_0", ...
   static std::string ColorKey(int index);
+  // The level's colours shuffled and saved as the order of its random colours.
+  static void SaveColorOrder(PellmoraKit::LevelInfo& levelInfo);
+  // The saved order; empty when none is saved or it is damaged.
+  static std::vector<PellmoraKit::ColorBubbleType> ReadColorOrder();
+  static void DeleteColorOrder();
 
   // Before the board is built: the shuffled colour order of the level (saved by the start
   // popup, or made here) and the pools of its random cells.

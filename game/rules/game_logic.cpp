@@ -129,6 +129,7 @@ void GameLogic::Reset() {
   currentExplodingBubbles.clear();
   isRoundEnded = false;
   postShootPending = false;
+  skillClosing = false;
   UpdateSkillReleasedStatus();
 }
 
@@ -756,6 +757,11 @@ void GameLogic::OnRoundEnd() {
   CheckGoal();
   // Nothing of the shot is left to wait for; a void chain or a scroll still holds its own lock.
   if (gameScreen) gameScreen->UnlockInput(InputLockReason::Shot);
+  if (skillClosing) {
+    skillClosing = false;
+    if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
+    if (playerBubbles) playerBubbles->AfterSkillReleased();
+  }
 }
 
 void GameLogic::CheckGoal() {
@@ -1210,14 +1216,19 @@ void GameLogic::RemoveCovers(int rows) {
     for (int c = 0; c < level->Width(r); ++c)
       if (auto* color = As<ColorBubble>(level->GetTile(r, c)); color && color->CoverType != CoverType::None)
         RemoveCover(color->gameObject(), true);
-  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
-  if (playerBubbles) playerBubbles->AfterSkillReleased();
+  CloseSkill();
 }
 
 void GameLogic::RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bool forceDestroy) {
   DestroyTiles(blockersToDestroy, {.transformVoids = false, .forceDestroy = forceDestroy, .simulateExplode = false});
-  if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
-  if (playerBubbles) playerBubbles->AfterSkillReleased();
+  CloseSkill();
+}
+
+void GameLogic::CloseSkill() {
+  skillClosing = true;
+  // Nothing left in flight ends the round now; otherwise its last piece of work does.
+  HoldWork();
+  ReleaseWork();
 }
 
 void GameLogic::DestroyLeaf(int column) {
@@ -1529,7 +1540,17 @@ void GameLogic::ReplaceExistedBubble(Level& lvl, Bubble* target, Bubble* newBubb
   newBubble->transform().SetPosition(target->transform().position());
   newBubble->Row = target->Row;
   newBubble->Column = target->Column;
-  DestroyBubble(target, {.isReplaced = true});
+  // The old bubble leaves whole, cover and all: it is not popped, scores nothing, and no ice
+  // keeps it on the board outside its cell.
+  target->IsBeingDestroyed = true;
+  target->SetColliderEnabled(false);
+  if (auto* color = As<ColorBubble>(target); color && color->CoverType != CoverType::None) {
+    color->ReturnCoverObject();
+    color->CoverType = CoverType::None;
+  }
+  ClearCell(target);
+  if (auto* rock = As<RockBubble>(target)) rock->Reset();
+  ReturnToPool(target->gameObject());
   lvl.SetTile(newBubble->Row, newBubble->Column, newBubble);
 }
 

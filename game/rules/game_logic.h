@@ -269,6 +269,11 @@ class GameLogic : public pf::Component, public LandingLink {
   void RemoveCovers(int rows);
   // The blocker-removing skills.
   void RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bool forceDestroy);
+  // The closing step of every skill: once the skill's pops and falls are over its round ends
+  // (at once when it set nothing going), then the skill's input lock goes and the bubble in hand
+  // can be shot again.
+  void CloseSkill();
+  bool IsClosingSkill() const { return skillClosing; }
   void DestroyLeaf(int column);
   void DestroyStones(Bubble* bubble);
   std::vector<Bubble*> TransformVoidBubbles(Bubble* bubble);
@@ -338,6 +343,8 @@ class GameLogic : public pf::Component, public LandingLink {
   int checkGoalCount = 0;
   // The shot's status waits for input to be free before it is cleared.
   bool postShootPending = false;
+  // A skill waits for its round to end before input is free.
+  bool skillClosing = false;
   // Counts each bubble once a shot (Bubble::countedInShot).
   unsigned shotStamp = 1;
 };

@@ -4,10 +4,17 @@
 // services of other subsystems); the launcher (PlayerBubbles) implements LauncherLink. Tests use
 // recording ones. Every call has a harmless default.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "game/board/game_type.h"
 #include "game/board/board_links.h"
+#include "game/board/enums.h"
 #include "platform/core/math.h"
+
+namespace pf {
+class GameObject;
+}
 
 class Bubble;
 
@@ -65,8 +72,9 @@ class GameScreenLink : public InputLockLink {
   virtual void OnGameContinued() {}
 
   // ---- Services of other subsystems, connected by the screen ----
-  // Ends a running story.
+  // Ends a running story; starts one by name.
   virtual void EndStory() {}
+  virtual void StartStory(const std::string& /*story*/) {}
   // Records a passed event level with the bubbles left.
   virtual void PassEventLevel(int /*numBubblesLeft*/) {}
   // The bubbles an event level starts with (the running event's count).
@@ -87,6 +95,22 @@ class CharacterBonusLink {
                         int comboNum) const = 0;
 };
 
+// The skill orb as the launcher and the rules engine reach it (implemented with the skills).
+class SkillOrbLink {
+ public:
+  virtual ~SkillOrbLink() = default;
+  // A resolved shot charged the conditions: the orb redraws when its condition moved.
+  virtual void UpdateSkillReleaseStatus() = 0;
+  virtual void ResetSkillProgress() = 0;
+  virtual void FillSkillProgress() = 0;
+  // A new attempt starts: counts back to 0, the orb lowered.
+  virtual void OnGameStarted() {}
+  virtual void OnGameEnded() {}
+  virtual void OnGameContinued() {}
+  // The bubble in hand was fired.
+  virtual void OnBubbleShot() {}
+};
+
 class LauncherLink {
  public:
   virtual ~LauncherLink() = default;
@@ -103,11 +127,29 @@ class LauncherLink {
   // The skill orb.
   virtual void FillSkillProgress() {}
   virtual void ResetSkillProgress() {}
+  // The skill charge after a shot: the orb redraws when its condition moved.
+  virtual void UpdateSkillReleaseStatus() {}
+  // The colours still reachable on the board: bubbles in hand follow them.
+  virtual void UpdateAvailableColors(std::vector<ColorBubbleType> /*colors*/) {}
   // A skill's board effect is over: the bubble in hand can be shot again.
   virtual void AfterSkillReleased() {}
   // A skill bubble or a purchasable booster has ended its shot.
   virtual void OnSpecialBubbleShot() {}
   virtual void OnGameEnded() {}
+
+  // ---- What a skill asks of the launcher ----
+  // Nothing moves in the launcher, no special bubble is loaded and no end sequence runs.
+  virtual bool CanReleaseSkill() const { return false; }
+  // A skill is under way: the next shot uses up no bubble, no other skill may start.
+  virtual void BeginSkill() {}
+  // The bubble in front, as the colour-elimination skill reads it.
+  virtual Bubble* PrimaryBubbleInHand() const { return nullptr; }
+  // An energy bubble takes the place of the bubble in front: the next shot fires it.
+  virtual void LoadSpecialBubble(pf::GameObject* /*bubble*/) {}
+  // Where the launcher holds its bubble.
+  virtual pf::Vec2 LauncherPoint() const { return {0, 0}; }
+  // The extra-bubbles skill.
+  virtual void AddBubbleNum(int /*n*/) {}
   // A main level won with bubbles left: they are fired one by one as unused bubbles.
   virtual void PlayEndOfGameSequence() {}
   virtual bool IsPlayingEndGameSequence() const { return false; }

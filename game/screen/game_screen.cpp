@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "foundation/canvas_utils.h"
 #include "foundation/localization.h"
@@ -23,11 +24,15 @@
 #include "game/board/top_bound.h"
 #include "game/screen/effects.h"
 #include "game/screen/screen_art.h"
+#include "game/screen/screen_popups.h"
 #include "game/screen/screen_services.h"
 #include "game/shooting/input_detector.h"
 #include "game/shooting/player_bubbles.h"
 #include "game/shooting/shooter.h"
+#include "game/skills/character.h"
 #include "game/skills/character_game_logic.h"
+#include "game/skills/skill_launcher.h"
+#include "online/firebase_manager.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -285,6 +290,20 @@ void GameScreen::SetupCharacter() {
     sprite->SetSortingOrder(20);
   }
   PlayerBubbles->currentCharacter = characterObj;
+  if (!currentCharacter) return;
+  character = AddCharacterComponent(*characterObj.Get(), currentCharacter);
+  if (SkillLauncher* orb = skillLauncher.Get()) {
+    orb->gameLogic = GameLogic.Get();
+    orb->launcher = PlayerBubbles.Get();
+    orb->gameScreen = this;
+    orb->energyBubblePool = BubblePool ? BubblePool->EnergyBubblePool.Get() : nullptr;
+    PlayerBubbles->skillOrb = orb;
+    // Challenge levels have no skill.
+    const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
+    const bool hasSkill = package != "Challenge" &&
+                          (pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0) > 0 || !package.empty());
+    orb->SetupCharacter(character.Get(), hasSkill);
+  }
 }
 
 void GameScreen::Start() {
@@ -295,10 +314,26 @@ void GameScreen::Start() {
   if (!TryInitializeLevel()) return;
   if (auto* widget = inGameBoostersWidget.Get())
     widget->Initialize(pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1));
-  // The level-start popups come with the popups of the level; play starts at once.
-  StartPlay();
-  ShowIntroductions();
+  OpenGoalsPopup();
 }
+
+void GameScreen::OpenGoalsPopup() {
+  // The goals popup starts play when it closes itself; without its template play starts at once.
+  const std::string key = std::string(kPopupPrefix) + "LevelGoalsPopup";
+  if (!pf::Resources::HasTemplate(key)) {
+    StartPlay();
+    ShowIntroductions();
+    return;
+  }
+  pf::Ref<GameScreen> self(this);
+  OpenPopup<ILevelGoalsPopup>(
+      key, [self](ILevelGoalsPopup* popup) { popup->SetGoals(self ? self->levelInfo.get() : nullptr); },
+      [self] {
+        if (auto* s = self.Get()) s->ShowIntroductions();
+      });
+}
+
+void GameScreen::OpenHelpInfoPopup() { OpenPopup(std::string(kPopupPrefix) + "HelpInfoPopup"); }
 
 void GameScreen::ShowIntroductions() {
   const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
@@ -717,37 +752,91 @@ void GameScreen::ShineBoosters(bool shine) {
 // ---------------------------------------------------------------------------------------------
 // The end of a level: the result, stored and shown
 
-void GameScreen::StoreMainLevelResult() {
-  if (!levelInfo || !GameLogic) return;
+int GameScreen::StarsForScore(const LevelInfo& level, int score) {
+  return score >= level.Star3Score ? 3 : score >= level.Star2Score ? 2 : 0;
+}
+
+bool GameScreen::CheckPlayInterstitial(int n) {
+  const char* key = Values::IsTriggered("is_potential_iap_user") ? "no_ad_until_level_potential_iap" : "no_ad_until_level";
+  FirebaseManager* analytics = FirebaseManager::Instance();
+  const long until = analytics ? analytics->GetRemoteConfigLong(key, 0) : 0;
+  return until < n;
+}
+
+void GameScreen::PlayInterstitial(int n, bool applyLevelRule, std::function<void()> next) {
+  if (!applyLevelRule || CheckPlayInterstitial(n))
+    pf::Log::Info("interstitial due after level " + std::to_string(n) + "; no advertisement provider, none shown");
+  next();
+}
+
+// Stars, best score and the daily counters of a won main level; the stars the popup shows.
+int GameScreen::StoreMainLevelResult() {
+  if (!levelInfo || !GameLogic) return 0;
   const int n = levelInfo->Number;
   const int score = GameLogic->gameState().Score;
-  pf::PlayerPrefs::SetInt("prev_level_failed_count", 0);
+  if (Values::IsTriggered(Values::IS_ELITE_MODE)) Values::IncreaseWinInPackage("FinishEliteLevelDaily");
+  Values::IncreaseWinInPackage("PassLevelDaily");
+  Values::IncreaseWinInPackage("piggy_bank_level_progress");
   const std::string starsKey = Values::GetLevelStarEntryName(n);
   const int stored = pf::PlayerPrefs::GetInt(starsKey, 0);
-  if (score >= levelInfo->Star3Score) {
+  const int stars = StarsForScore(*levelInfo, score);
+  if (stars == 3) {
+    Values::IncreaseWinInPackage("PassLevelPerfectDaily");
     pf::PlayerPrefs::SetInt(starsKey, 3);
-  } else if (score >= levelInfo->Star2Score && stored <= 2) {
+  } else if (stars == 2 && stored <= 2) {
     pf::PlayerPrefs::SetInt(starsKey, 2);
   }
   const std::string scoreKey = Values::GetLevelHighScoreEntryName(n);
   if (pf::PlayerPrefs::GetInt(scoreKey, 0) < score) pf::PlayerPrefs::SetInt(scoreKey, score);
-  if (pf::PlayerPrefs::GetInt(Values::PASSED_LEVEL_NUM, 0) < n) pf::PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, n);
+  return stars;
 }
 
-void GameScreen::OpenWinPopupAsync() { StartCoroutine(DelayedWinResult()); }
+void GameScreen::OpenWinPopupAsync() {
+  if (Character* animal = character.Get()) animal->PlayHappyAnimation();
+  StartCoroutine(DelayedWinResult());
+}
 
 pf::Routine GameScreen::DelayedWinResult() {
   CloseLevelCompletedAnimation();
-  if (currentGameType == GameType::Main) StoreMainLevelResult();
-  const int score = GameLogic ? GameLogic->gameState().Score : 0;
-  pf::Log::Info("level won with score " + std::to_string(score));
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  pf::PlayerPrefs::SetInt("prev_level_failed_count", 0);
+  if (pf::PlayerPrefs::GetInt(Values::PASSED_LEVEL_NUM, 0) < n) {
+    pf::PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, n);
+    if (FirebaseManager* analytics = FirebaseManager::Instance())
+      analytics->LogPassedLevelThresholdEvent(n, Values::PASSED_LEVEL_NUM, false);
+  }
+  pf::Log::Info("level won with score " + std::to_string(GameLogic ? GameLogic->gameState().Score : 0));
   co_await pf::WaitForSeconds{0.5f};
-  int stars = 0;
-  if (levelInfo) stars = score >= levelInfo->Star3Score ? 3 : score >= levelInfo->Star2Score ? 2 : 0;
+  pf::Ref<GameScreen> self(this);
+  PlayInterstitial(n, true, [self] {
+    if (auto* s = self.Get()) s->OpenWinPopup();
+  });
+}
+
+void GameScreen::OpenWinPopup() {
+  const int score = GameLogic ? GameLogic->gameState().Score : 0;
+  int stars = levelInfo ? StarsForScore(*levelInfo, score) : 0;
+  if (currentGameType == GameType::Main) stars = StoreMainLevelResult();
   std::string starText;
   for (int i = 0; i < 3; ++i) starText += i < stars ? "\u2605" : "\u2606";
-  ShowResult(Translations::Translate("LevelComplete", "Level complete!"),
-             starText + "\n" + Translations::Translate("Score", "Score") + " " + std::to_string(score), false);
+  const std::string title = Translations::Translate("LevelComplete", "Level complete!");
+  const std::string detail = starText + "\n" + Translations::Translate("Score", "Score") + " " + std::to_string(score);
+  const std::string key = std::string(kPopupPrefix) + "WinPopup";
+  if (!pf::Resources::HasTemplate(key)) {
+    ShowResult(title, detail, false);
+    return;
+  }
+  resultText = title + "\n" + detail;
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  std::vector<RewardPtr> rewards;
+  if (Values::HasCharacterSystem && levelSystem) rewards = levelSystem->GetLevelRewards(n - 1);
+  OpenPopup<IEndGamePopup>(key, [stars, score, rewards](IEndGamePopup* popup) {
+    popup->SetStars(stars);
+    popup->SetScore(score);
+    // The panels read the first-pass flag before the grant sets it.
+    popup->SetRewards(rewards);
+    popup->GainRewards(rewards);
+  });
 }
 
 void GameScreen::OpenLevelCompletedAnimation() {
@@ -772,15 +861,78 @@ void GameScreen::OpenWinEventPopupAsync() {
   ShowResult(Translations::Translate("LevelComplete", "Level complete!"), "", false);
 }
 
-void GameScreen::OnLevelLose() { StartCoroutine(DelayedLoseResult()); }
+void GameScreen::OnLevelLose() {
+  if (Character* animal = character.Get()) animal->PlaySadAnimation();
+  StartCoroutine(DelayedLoseResult());
+}
 
 pf::Routine GameScreen::DelayedLoseResult() {
-  pf::Log::Info("level lost with score " + std::to_string(GameLogic ? GameLogic->gameState().Score : 0));
+  const int score = GameLogic ? GameLogic->gameState().Score : 0;
+  pf::Log::Info("level lost with score " + std::to_string(score));
   co_await pf::WaitForSeconds{0.5f};
-  ShowResult(Translations::Translate("OutOfBubbles", "Out of bubbles"),
-             Translations::Translate("Score", "Score") + " " +
-                 std::to_string(GameLogic ? GameLogic->gameState().Score : 0),
-             true);
+  const std::string key = std::string(kPopupPrefix) + "OutOfBubblesPopup";
+  const bool offer = currentGameType == GameType::Main || currentGameType == GameType::TimeChallenge;
+  if (!offer || !pf::Resources::HasTemplate(key)) {
+    ShowResult(Translations::Translate("OutOfBubbles", "Out of bubbles"),
+               Translations::Translate("Score", "Score") + " " + std::to_string(score), true);
+    co_return;
+  }
+  resultText = Translations::Translate("OutOfBubbles", "Out of bubbles");
+  pf::Ref<GameScreen> self(this);
+  OpenPopup<IContinueOfferPopup>(key, [self](IContinueOfferPopup* popup) {
+    popup->SetInfo(self.Get());
+    if (auto* s = self.Get()) s->ShowTopCanvas(true);
+  });
+}
+
+void GameScreen::OpenLosePopupAsync() { StartCoroutine(DelayedLosePopup()); }
+
+pf::Routine GameScreen::DelayedLosePopup() {
+  co_await pf::WaitForSeconds{0.5f};
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  pf::Ref<GameScreen> self(this);
+  PlayInterstitial(n, true, [self] {
+    if (auto* s = self.Get()) s->OpenLosePopup();
+  });
+}
+
+void GameScreen::OpenLosePopup() {
+  TakeLife();
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  // A lost attempt of a main level ends its first pass.
+  if (currentGameType == GameType::Main) Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(n));
+  const int score = GameLogic ? GameLogic->gameState().Score : 0;
+  const std::string title = Translations::Translate("LevelFailed", "Level failed");
+  const std::string key = std::string(kPopupPrefix) + "LosePopup";
+  if (!pf::Resources::HasTemplate(key)) {
+    ShowResult(title, Translations::Translate("Score", "Score") + " " + std::to_string(score), true);
+    return;
+  }
+  resultText = title;
+  OpenPopup<IEndGamePopup>(key, [score](IEndGamePopup* popup) { popup->SetScore(score); });
+}
+
+void GameScreen::TakeLife() {
+  if (auto* lives = pf::GameObject::FindObjectOfType<CheckForFreeLives>()) {
+    lives->RemoveLife();
+    return;
+  }
+  pf::Log::Warning("no lives checker in the scene; no life taken");
+}
+
+void GameScreen::OnEndGame(std::function<void()> nextAction) {
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
+  if (pf::PlayerPrefs::GetInt("prev_failed_level_Idx", -1) == n &&
+      pf::PlayerPrefs::GetString("prev_failed_package", "") == package) {
+    pf::PlayerPrefs::SetInt("prev_level_failed_count", pf::PlayerPrefs::GetInt("prev_level_failed_count", 0) + 1);
+  } else {
+    pf::PlayerPrefs::SetInt("prev_failed_level_Idx", n);
+    pf::PlayerPrefs::SetString("prev_failed_package", package);
+    pf::PlayerPrefs::SetInt("prev_level_failed_count", 1);
+  }
+  pf::Log::Warning("On End Game is called");
+  if (nextAction) nextAction();
 }
 
 void GameScreen::ShowResult(const std::string& title, const std::string& detail, bool canRetry) {
@@ -855,6 +1007,8 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   pf::Resources::RegisterTemplate(BuyBoostersPopup::kKey, BuyBoostersPopup::Build);
   if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+  if (!pf::GameObject::FindObjectOfType<CheckForFreeLives>())
+    pf::GameObject::Create("FreeLivesChecker")->AddComponent<CheckForFreeLives>();
 
   auto config = GameConfiguration::Load();
   if (!config) config = std::make_shared<GameConfiguration>();
@@ -928,6 +1082,33 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   swapImage->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Ring));
   swapImage->color = {1, 1, 1, 0.55f};
   bubbles->SwapBubblesIcon = swap;
+
+  // The skill orb beside the bubble count: its fill rises with the charge; a tap releases it.
+  pf::GameObject* orbObject = UiObject("SkillOrb", bottom, {400, 330}, {170, 170});
+  auto* orb = root->AddComponent<SkillLauncher>();
+  orb->orbObject = orbObject;
+  pf::GameObject* orbGlow = UiObject("Glow", orbObject, {0, 0}, {250, 250});
+  orbGlow->AddComponent<pf::UIImage>()->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Glow));
+  orbGlow->GetComponent<pf::UIImage>()->raycastTarget = false;
+  orbGlow->AddComponent<GlowRotator>()->rotSpeed = 40;
+  orb->glowObject = orbGlow;
+  UiImage("Back", orbObject, {0, 0}, {160, 160}, Art::Sprite("UI/Circle"), {0.2f, 0.16f, 0.35f, 0.9f});
+  auto* fill = UiImage("Fill", orbObject, {0, 0}, {146, 146}, Art::Sprite("UI/Circle"), {0.45f, 0.85f, 1, 1});
+  fill->type = pf::ImageType::Filled;
+  fill->fillMethod = pf::FillMethod::Vertical;
+  fill->fillOrigin = pf::FillOrigin::Bottom;
+  fill->fillAmount = 0;
+  fill->raycastTarget = true;
+  orb->orbFill = fill;
+  UiImage("Ring", orbObject, {0, 0}, {170, 170}, ScreenArt::Sprite(ScreenArt::Picture::Ring));
+  orb->progressLabel = OutlinedText(orbObject, "Progress", {0, -95}, {200, 60}, 40);
+  auto* orbPress = orbObject->AddComponent<pf::Button>();
+  orbPress->targetGraphic = fill;
+  pf::Ref<SkillLauncher> orbRef(orb);
+  orbPress->onClick.Add([orbRef] {
+    if (SkillLauncher* o = orbRef.Get()) o->ProcessSkillInput();
+  });
+  screen->skillLauncher = orb;
 
   // The four booster buttons along the bottom edge.
   pf::GameObject* boostersObject = UiObject("Boosters", bottom, {0, 115}, {900, 180});

@@ -4,6 +4,7 @@
 // places the player's animal at the launcher and lets play begin. During play it is the hub the
 // rules engine, the launcher and the HUD reach for the input lock, the board geometry and the
 // popups.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ namespace PellmoraKit {
 class BonusPointRenderer;
 class CharacterData;
 class CharacterGameLogic;
+class Character;
+class SkillLauncher;
 class GameConfiguration;
 class InputDetector;
 class LevelSystem;
@@ -104,6 +107,9 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   const std::vector<pf::Ref<pf::GameObject>>& Leaves() const { return leaves; }
   ScreenLayoutInfo Layout() const { return {tileWidth, tileHeight, totalWidth, totalHeight}; }
   std::shared_ptr<CharacterData> CurrentCharacter() const { return currentCharacter; }
+  // The animal's component, and its skill orb (built with the HUD).
+  pf::Ref<Character> character;
+  pf::Ref<SkillLauncher> skillLauncher;
   // Challenge levels won in this run (the rules engine keeps the count).
   int CompleteChallengeNum() const;
   // The result shown at the end of the level ("" while playing).
@@ -147,23 +153,42 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   // The skill range band over rows above the bottom line (always true).
   bool SetupRangeIndication(pf::Transform& band, int rows);
 
+  // ---- Start and end of a level ----
+  // Play begins: the rules engine starts and the input opens (the goals popup calls it).
+  void StartPlay();
+  // The lose popup of a main or package level, after the continue offer was declined.
+  void OpenLosePopupAsync();
+  // Leaving the level: the failure count, then nextAction.
+  void OnEndGame(std::function<void()> nextAction);
+  void BackToPreviousScene();
+  void OpenHelpInfoPopup();
+  // Whether an interstitial is due after level n (the remote "no_ad_until_level" rule).
+  static bool CheckPlayInterstitial(int n);
+  // The win popup's stars for a score: 3, 2 or 0 (there is no one-star result).
+  static int StarsForScore(const LevelInfo& level, int score);
+
  private:
   void SetupCharacter();
   bool LoadLevelNamed(const std::string& name);
   void SetupGame();
   void CreateLevel();
-  void BackToPreviousScene();
   pf::Routine LeaveNextFrame();
   void RefuseLevel(const std::string& why);
-  void StartPlay();
+  void OpenGoalsPopup();
   // The tile introduction (once per tile), then the booster and level stories of level n.
   void ShowIntroductions();
   void OfferStories(int n);
   void ShowResult(const std::string& title, const std::string& detail, bool canRetry);
   void CloseResult();
-  void StoreMainLevelResult();
+  int StoreMainLevelResult();
+  void OpenWinPopup();
+  void OpenLosePopup();
+  // Shows an interstitial when one is due for level n (no advertisement provider yet), then next.
+  void PlayInterstitial(int n, bool applyLevelRule, std::function<void()> next);
+  void TakeLife();
   pf::Routine DelayedWinResult();
   pf::Routine DelayedLoseResult();
+  pf::Routine DelayedLosePopup();
 
   GameType currentGameType = GameType::Main;
   std::shared_ptr<CharacterData> currentCharacter;

@@ -96,6 +96,80 @@ pf::Image PaintAnimal(const std::string& key) {
     c.Fill(sdf::Polyline({{0, 0.0f}, {0.02f, -0.4f}, {0.15f, -0.72f}, {0.32f, -0.75f}}, 0.12f), Lit(skin));
     c.Fill(sdf::Circle({-0.2f, 0.25f}, 0.07f), eye);
     c.Fill(sdf::Circle({0.2f, 0.25f}, 0.07f), eye);
+  } else if (key == "Character/Giraffe") {
+    const Color skin{0.98f, 0.8f, 0.35f, 1}, spot{0.72f, 0.45f, 0.2f, 1};
+    c.Fill(sdf::Segment({-0.22f, 0.55f}, {-0.3f, 0.9f}, 0.05f), spot);
+    c.Fill(sdf::Segment({0.22f, 0.55f}, {0.3f, 0.9f}, 0.05f), spot);
+    c.Fill(sdf::Circle({-0.3f, 0.9f}, 0.09f), spot);
+    c.Fill(sdf::Circle({0.3f, 0.9f}, 0.09f), spot);
+    c.Fill(sdf::Ellipse({-0.55f, 0.45f}, {0.22f, 0.1f}, 25), Lit(skin));
+    c.Fill(sdf::Ellipse({0.55f, 0.45f}, {0.22f, 0.1f}, -25), Lit(skin));
+    c.Fill(sdf::Ellipse({0, 0.15f}, {0.48f, 0.6f}), Lit(skin));
+    c.Fill(sdf::Circle({-0.25f, 0.45f}, 0.1f), spot);
+    c.Fill(sdf::Circle({0.3f, -0.05f}, 0.09f), spot);
+    c.Fill(sdf::Circle({-0.32f, -0.05f}, 0.07f), spot);
+    c.Fill(sdf::Ellipse({0, -0.3f}, {0.32f, 0.22f}), Color{0.95f, 0.72f, 0.5f, 1});
+    c.Fill(sdf::Circle({-0.1f, -0.3f}, 0.04f), eye);
+    c.Fill(sdf::Circle({0.1f, -0.3f}, 0.04f), eye);
+    c.Fill(sdf::Circle({-0.18f, 0.22f}, 0.07f), eye);
+    c.Fill(sdf::Circle({0.18f, 0.22f}, 0.07f), eye);
+  } else if (key == "Character/Lion") {
+    const Color mane{0.75f, 0.38f, 0.12f, 1}, fur{0.98f, 0.75f, 0.3f, 1};
+    c.Fill(sdf::RegularPolygon({0, 0.05f}, 0.92f, 12, 0), Lit(mane));
+    c.Fill(sdf::Circle({-0.42f, 0.45f}, 0.15f), Lit(fur));
+    c.Fill(sdf::Circle({0.42f, 0.45f}, 0.15f), Lit(fur));
+    c.Fill(sdf::Circle({0, 0.02f}, 0.58f), Lit(fur));
+    c.Fill(sdf::Ellipse({0, -0.25f}, {0.28f, 0.2f}), Color{1, 0.92f, 0.75f, 1});
+    c.Fill(sdf::Polygon({{-0.1f, -0.1f}, {0.1f, -0.1f}, {0, -0.2f}}), Color{0.55f, 0.25f, 0.2f, 1});
+    c.Fill(sdf::Circle({-0.22f, 0.15f}, 0.07f), eye);
+    c.Fill(sdf::Circle({0.22f, 0.15f}, 0.07f), eye);
+  } else if (key == "Character/Shiba") {
+    const Color fur{0.9f, 0.6f, 0.3f, 1}, cream{1, 0.95f, 0.85f, 1};
+    c.Fill(sdf::Polygon({{-0.68f, 0.2f}, {-0.5f, 0.9f}, {-0.15f, 0.5f}}), Lit(fur));
+    c.Fill(sdf::Polygon({{0.68f, 0.2f}, {0.5f, 0.9f}, {0.15f, 0.5f}}), Lit(fur));
+    c.Fill(sdf::Circle({0, 0.05f}, 0.64f), Lit(fur));
+    c.Fill(sdf::Ellipse({0, -0.25f}, {0.45f, 0.32f}), cream);
+    c.Fill(sdf::Ellipse({-0.25f, 0.35f}, {0.1f, 0.05f}), cream);
+    c.Fill(sdf::Ellipse({0.25f, 0.35f}, {0.1f, 0.05f}), cream);
+    c.Fill(sdf::Ellipse({0, -0.12f}, {0.1f, 0.07f}), eye);
+    c.Fill(sdf::Circle({-0.24f, 0.18f}, 0.07f), eye);
+    c.Fill(sdf::Circle({0.24f, 0.18f}, 0.07f), eye);
+  } else if (key == "Character/Tiger") {
+    const Color fur{0.98f, 0.55f, 0.12f, 1}, stripe{0.2f, 0.12f, 0.08f, 1};
+    c.Fill(sdf::Circle({-0.48f, 0.5f}, 0.2f), Lit(fur));
+    c.Fill(sdf::Circle({0.48f, 0.5f}, 0.2f), Lit(fur));
+    c.Fill(sdf::Circle({0, 0.02f}, 0.68f), Lit(fur));
+    c.Fill(sdf::Segment({0, 0.65f}, {0, 0.4f}, 0.05f), stripe);
+    c.Fill(sdf::Segment({-0.2f, 0.6f}, {-0.12f, 0.42f}, 0.04f), stripe);
+    c.Fill(sdf::Segment({0.2f, 0.6f}, {0.12f, 0.42f}, 0.04f), stripe);
+    c.Fill(sdf::Segment({-0.68f, 0.05f}, {-0.42f, 0.0f}, 0.04f), stripe);
+    c.Fill(sdf::Segment({0.68f, 0.05f}, {0.42f, 0.0f}, 0.04f), stripe);
+    c.Fill(sdf::Ellipse({0, -0.28f}, {0.36f, 0.24f}), Color{1, 0.96f, 0.9f, 1});
+    c.Fill(sdf::Ellipse({0, -0.14f}, {0.1f, 0.07f}), Color{0.85f, 0.4f, 0.45f, 1});
+    c.Fill(sdf::Circle({-0.25f, 0.15f}, 0.07f), eye);
+    c.Fill(sdf::Circle({0.25f, 0.15f}, 0.07f), eye);
+  } else if (key == "Character/Wolf") {
+    const Color fur{0.55f, 0.58f, 0.66f, 1}, light{0.88f, 0.9f, 0.94f, 1};
+    c.Fill(sdf::Polygon({{-0.65f, 0.25f}, {-0.5f, 0.95f}, {-0.1f, 0.45f}}), Lit(fur));
+    c.Fill(sdf::Polygon({{0.65f, 0.25f}, {0.5f, 0.95f}, {0.1f, 0.45f}}), Lit(fur));
+    c.Fill(sdf::Ellipse({0, 0.1f}, {0.62f, 0.55f}), Lit(fur));
+    c.Fill(sdf::Polygon({{-0.42f, 0.0f}, {0.42f, 0.0f}, {0, -0.7f}}), light);
+    c.Fill(sdf::Circle({0, -0.58f}, 0.09f), eye);
+    c.Fill(sdf::Circle({-0.24f, 0.22f}, 0.07f), Color{0.95f, 0.8f, 0.2f, 1});
+    c.Fill(sdf::Circle({0.24f, 0.22f}, 0.07f), Color{0.95f, 0.8f, 0.2f, 1});
+    c.Fill(sdf::Circle({-0.24f, 0.22f}, 0.035f), eye);
+    c.Fill(sdf::Circle({0.24f, 0.22f}, 0.035f), eye);
+  } else if (key == "Character/Panda") {
+    const Color white{0.97f, 0.97f, 0.97f, 1}, black{0.12f, 0.12f, 0.14f, 1};
+    c.Fill(sdf::Circle({-0.5f, 0.52f}, 0.22f), black);
+    c.Fill(sdf::Circle({0.5f, 0.52f}, 0.22f), black);
+    c.Fill(sdf::Circle({0, 0.02f}, 0.7f), Lit(white));
+    c.Fill(sdf::Ellipse({-0.26f, 0.12f}, {0.16f, 0.2f}, -30), black);
+    c.Fill(sdf::Ellipse({0.26f, 0.12f}, {0.16f, 0.2f}, 30), black);
+    c.Fill(sdf::Circle({-0.24f, 0.14f}, 0.05f), Color::White());
+    c.Fill(sdf::Circle({0.24f, 0.14f}, 0.05f), Color::White());
+    c.Fill(sdf::Ellipse({0, -0.2f}, {0.1f, 0.07f}), black);
+    c.Fill(sdf::Segment({-0.08f, -0.36f}, {0.08f, -0.36f}, 0.025f), black);
   } else if (key == "Character/Brown") {
     const Color fur{0.55f, 0.36f, 0.2f, 1};
     c.Fill(sdf::Circle({-0.5f, 0.55f}, 0.25f), Lit(fur));

@@ -113,7 +113,10 @@ void PlayerBubbles::AddBubbleNum(int n) {
   pf::Ref<PlayerBubbles> self(this);
   Invoke(
       [self] {
-        if (PlayerBubbles* me = self.Get(); me && me->GameScreen) me->GameScreen->UnlockInput(InputLockReason::Skill);
+        PlayerBubbles* me = self.Get();
+        if (!me) return;
+        if (me->GameScreen) me->GameScreen->UnlockInput(InputLockReason::Skill);
+        me->AfterSkillReleased();
       },
       0);
 }
@@ -180,6 +183,7 @@ void PlayerBubbles::Initialize(std::shared_ptr<const LevelInfo> levelInfo) {
   secondaryBubble.Reset();
   currentBubble.Reset();
   currentLevelInfo = std::move(levelInfo);
+  if (skillOrb) skillOrb->OnGameStarted();
   if (!currentLevelInfo) {
     pf::Log::Error("launcher initialised without a level");
     SetNumBubblesLeft(0);
@@ -244,6 +248,7 @@ void PlayerBubbles::ShootBubble(pf::Vec2 shootDir, pf::Vec2 hitPoint) {
     shot->Shoot(shootDir);
   }
   lastShotBubble = shot;
+  if (skillOrb) skillOrb->OnBubbleShot();
   if (current == primaryBubble.Get()) primaryBubble.Reset();
   currentBubble.Reset();
 
@@ -426,22 +431,37 @@ void PlayerBubbles::CreatePurchasableBoosterBubble(const pf::TemplateBuilder& in
     pf::Log::Error("no booster bubble of type " + std::to_string(bubbleType));
     return;
   }
+  LoadSpecialBubble(booster);
+  const pf::Vec3 at = primaryBubble ? primaryBubble->transform().position() : Flat(PrimaryPivotWorld());
+  booster->transform().SetPosition(at);
+}
+
+void PlayerBubbles::LoadSpecialBubble(pf::GameObject* bubble) {
+  if (!bubble) return;
   isSpecialBubbleActive = true;
   SetCollider(primaryBubble.Get(), false);
-  if (Bubble* b = BubbleOf(booster)) {
+  if (Bubble* b = BubbleOf(bubble)) {
     b->GameLogic = GameLogic;
     b->Row = -1;
     b->Column = -1;
   }
-  const pf::Vec3 at = primaryBubble ? primaryBubble->transform().position() : Flat(PrimaryPivotWorld());
-  booster->transform().SetPosition(at);
-  currentBubble = booster;
+  currentBubble = bubble;
 }
 
-void PlayerBubbles::OnSpecialBubbleShot() {
+bool PlayerBubbles::CanReleaseSkill() const {
+  return IsIdle() && !isSpecialBubbleActive && !isPlayingEndGameSequence && !(GameScreen && GameScreen->IsInputLocked());
+}
+
+Bubble* PlayerBubbles::PrimaryBubbleInHand() const { return BubbleOf(primaryBubble.Get()); }
+
+void PlayerBubbles::AfterSkillReleased() {
   isSpecialBubbleActive = false;
   currentBubble = primaryBubble;
   SetCollider(primaryBubble.Get(), true);
+}
+
+void PlayerBubbles::OnSpecialBubbleShot() {
+  AfterSkillReleased();
   BoardSound::Play("Energy");
 }
 
@@ -484,12 +504,15 @@ pf::Routine PlayerBubbles::PlayEndGameSequence() {
   isPlayingEndGameSequence = false;
 }
 
-void PlayerBubbles::OnGameEnded() {}
+void PlayerBubbles::OnGameEnded() {
+  if (skillOrb) skillOrb->OnGameEnded();
+}
 
 void PlayerBubbles::OnGameContinued() {
   SetNumBubblesLeft(GameConfig ? GameConfig->NumExtraBubbles : 0);
   UpdateNumBubblesText(numBubblesLeft);
   swappingBubbles = spawningNextBubbles = spawningLegalBubbles = justShooted = false;
+  if (skillOrb) skillOrb->OnGameContinued();
   StartCoroutine(SpawnInitialBubbles());
 }
 

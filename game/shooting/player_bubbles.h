@@ -50,6 +50,8 @@ class PlayerBubbles : public pf::Component, public LauncherLink {
   pf::Ref<pf::Text> numBubblesText, numBubblesTextBorder, operationNumText;
   // The animal in play: indications emerge above it. The shooter's object when not set.
   pf::Ref<pf::GameObject> currentCharacter;
+  // The skill orb of the animal in play; none on challenge levels or without an animal.
+  SkillOrbLink* skillOrb = nullptr;  // not owned
 
   // ---- Elite mode: the launcher slides ----
   float slideScreenWidthRatio = 0.3f;
@@ -77,14 +79,29 @@ class PlayerBubbles : public pf::Component, public LauncherLink {
   // shot is loaded again with the bubbles added.
   void ChangeBubbleNum(int changeNum) override;
   // The extra-bubbles skill: n more bubbles, then input is free again.
-  void AddBubbleNum(int n);
+  void AddBubbleNum(int n) override;
   // The colours still on the board; bubbles in hand of other colours are replaced once any
   // refill or swap has ended.
-  void UpdateAvailableColors(std::vector<ColorBubbleType> availableColors);
+  void UpdateAvailableColors(std::vector<ColorBubbleType> availableColors) override;
   // A purchasable booster bubble (1 to 3) goes in front of the primary; 0 (super aim) only shows
   // the indication. indication makes the copy that rises above the animal (may be empty).
   void CreatePurchasableBoosterBubble(const pf::TemplateBuilder& indication, int bubbleType);
   void OnSpecialBubbleShot() override;
+  void AfterSkillReleased() override;
+  void FillSkillProgress() override {
+    if (skillOrb) skillOrb->FillSkillProgress();
+  }
+  void ResetSkillProgress() override {
+    if (skillOrb) skillOrb->ResetSkillProgress();
+  }
+  void UpdateSkillReleaseStatus() override {
+    if (skillOrb) skillOrb->UpdateSkillReleaseStatus();
+  }
+  bool CanReleaseSkill() const override;
+  void BeginSkill() override { isSpecialBubbleActive = true; }
+  Bubble* PrimaryBubbleInHand() const override;
+  void LoadSpecialBubble(pf::GameObject* bubble) override;
+  pf::Vec2 LauncherPoint() const override { return PrimaryPivotWorld(); }
   void PlayEndOfGameSequence() override;
   bool IsPlayingEndGameSequence() const override { return isPlayingEndGameSequence; }
   void OnGameEnded() override;

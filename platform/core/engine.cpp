@@ -430,7 +430,9 @@ bool Engine::LoadSceneNow(const std::string& name) {
   return true;
 }
 
-void Engine::ActivateScene(const std::string& name) {
+void Engine::ActivateScene(const std::string& asked) {
+  // A copy: the name may live in an object of the scene torn down below.
+  const std::string name = asked;
   detail::BumpHierarchy();
   // Objects made by the OnDestroy calls of the unloading scene go with it.
   for (int round = 0; round < 64 && !active_scene_->roots_.empty(); ++round) {

@@ -22,7 +22,7 @@ struct ServerConfig {
   int time_played_period = 60;
   int time_played_gems = 10;
   // Offset of each country's regional midnight from UTC, in minutes.
-  std::map<std::string, int, std::less<>> region_offset_minutes{{"jp", 9 * 60}, {"us", -8 * 60}};
+  std::map<std::string, int, std::less<>> region_offset_minutes{{"jp", 9 * 60}, {"us", -4 * 60}};
   // Secret that the analytics collect endpoint checks; empty accepts any.
   std::string measurement_secret;
   // Invitation links: the short link's host and the deep link's web host.

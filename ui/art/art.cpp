@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/core/log.h"
+#include "platform/ui/graphic.h"
 #include "ui/art/canvas.h"
 
 using art::Canvas;
@@ -910,4 +911,13 @@ void Art::DrawNineSlice(pf::Renderer& renderer, const std::string& key, const pf
       pf::Rect src{sx[col], sy[row], sw, sh};
       renderer.DrawTexture(*t, {dx[col] + w / 2, dy[row + 1] + h / 2}, {w, h}, 0, tint, &src);
     }
+}
+
+void Art::SliceImage(pf::UIImage& image, const std::string& key, float unitsPerTexel) {
+  image.SetSprite(Sprite(key));
+  image.type = pf::ImageType::Sliced;
+  const Slices s = NineSlice(key);
+  image.border = {static_cast<float>(s.left), static_cast<float>(s.right), static_cast<float>(s.top),
+                  static_cast<float>(s.bottom)};
+  image.pixelsPerUnitMultiplier = pf::UIImage::kReferencePixelsPerUnit / (kTileSize * unitsPerTexel);
 }

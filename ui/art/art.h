@@ -15,6 +15,10 @@
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 
+namespace pf {
+class UIImage;
+}
+
 class Art {
  public:
   // Bubble colours, by ColorBubbleType value: Black, Blue, Brown, Green, Orange, Pink, Purple,
@@ -58,4 +62,7 @@ class Art {
   // shrunk when the rectangle is smaller than two corners).
   static void DrawNineSlice(pf::Renderer& renderer, const std::string& key, const pf::Rect& rect,
                             pf::Color tint = pf::Color::White());
+  // Makes a UI image show the nine-slice picture, a texel of its corners taking unitsPerTexel
+  // canvas units.
+  static void SliceImage(pf::UIImage& image, const std::string& key, float unitsPerTexel);
 };

@@ -68,12 +68,7 @@ void AddOpenCloseStates(pf::Animator& animator, pf::GameObject& root) {
 
 pf::UIImage* AddSlicedArt(pf::GameObject* object, const std::string& artKey, pf::Color tint) {
   pf::UIImage* image = AddArt(object, artKey, tint);
-  image->type = pf::ImageType::Sliced;
-  Art::Slices s = Art::NineSlice(artKey);
-  image->border = {static_cast<float>(s.left), static_cast<float>(s.right), static_cast<float>(s.top),
-                   static_cast<float>(s.bottom)};
-  // The multiplier sets how many canvas units a texel of the corners takes.
-  image->pixelsPerUnitMultiplier = pf::UIImage::kReferencePixelsPerUnit / (Art::kTileSize * kSliceUnitsPerTexel);
+  Art::SliceImage(*image, artKey, kSliceUnitsPerTexel);
   return image;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/network_manager.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -20,7 +21,7 @@ class Canvas;
 class Transform;
 }  // namespace pf
 
-class BaseScreen : public Panel {
+class BaseScreen : public Panel, public NetworkAlertHost {
  public:
   static constexpr const char* kPopupPrefix = "Popups/";
   static constexpr float kBackdropAlpha = 0.859375f;
@@ -70,7 +71,7 @@ class BaseScreen : public Panel {
   void ShowAlertString(const std::string& alertString, std::function<void()> callback = {});
   void ShowAlertWithToken(const std::string& alertToken, std::function<void()> callback = {},
                           bool hideCloseButton = false);
-  void OpenNetworkErrorAlert(std::function<void()> callback = {});
+  void OpenNetworkErrorAlert(std::function<void()> callback = {}) override;
 
   // Takes the popup's own entry and backdrop off the stacks, wherever they are. When it was in
   // front, what comes to the front resumes (the popup below, or the screen when none is left).

@@ -55,7 +55,11 @@ struct TestLauncher : PellmoraKit::LauncherLink {
   void ChangeBubbleNum(int delta) override { left += delta; }
   void FillSkillProgress() override { ++skillFills; }
   void ResetSkillProgress() override { ++skillResets; }
-  int skillFills = 0, skillResets = 0;
+  void AfterSkillReleased() override { ++skillsClosed; }
+  void OnSpecialBubbleShot() override { ++specialShots; }
+  void UpdateAvailableColors(std::vector<ColorBubbleType> colors) override { availableColors = std::move(colors); }
+  int skillFills = 0, skillResets = 0, skillsClosed = 0, specialShots = 0;
+  std::vector<ColorBubbleType> availableColors;
 };
 
 inline std::shared_ptr<PellmoraKit::GameConfiguration> TestConfiguration() {
@@ -65,11 +69,13 @@ inline std::shared_ptr<PellmoraKit::GameConfiguration> TestConfiguration() {
   return config;
 }
 
-class BoardScene {
+// Logic is the rules engine the scene runs (a subclass of GameLogic).
+template <class Logic = PellmoraKit::GameLogic>
+class BasicBoardScene {
  public:
   static constexpr float kTile = 1.0f;
 
-  explicit BoardScene(uint64_t seed = 1) : runner(seed, 1.0 / 60.0) {
+  explicit BasicBoardScene(uint64_t seed = 1) : runner(seed, 1.0 / 60.0) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     BoardSound::Silence();  // no sound system in these scenes
@@ -78,7 +84,7 @@ class BoardScene {
     fx = poolObject->AddComponent<FxPool>();
     FillBubblePools(*pools, *fx, kTile);
     auto* screenObject = pf::GameObject::Create("GameScreen");
-    logic = screenObject->AddComponent<PellmoraKit::GameLogic>();
+    logic = screenObject->AddComponent<Logic>();
     factory = screenObject->AddComponent<BubbleFactory>();
     scroll = screenObject->AddComponent<GameScroll>();
     factory->GameLogic = logic;
@@ -165,7 +171,7 @@ class BoardScene {
   pf::HeadlessRunner runner;
   BubblePool* pools = nullptr;
   FxPool* fx = nullptr;
-  PellmoraKit::GameLogic* logic = nullptr;
+  Logic* logic = nullptr;
   BubbleFactory* factory = nullptr;
   GameScroll* scroll = nullptr;
   TestScreen screen;
@@ -179,6 +185,8 @@ class BoardScene {
   pf::Ref<pf::GameObject> topLine;
   int visibleRows = 0;
 };
+
+using BoardScene = BasicBoardScene<>;
 
 // A board text as LevelToText writes it: blank lines dropped, cells one space apart.
 inline std::string Trim(std::string_view text) {

@@ -1,0 +1,111 @@
+#include "app/level_screens.h"
+
+#include <string>
+
+#include "economy/item_manager.h"
+#include "foundation/values.h"
+#include "game/board/level_info.h"
+#include "game/board/level_system.h"
+#include "game/popups/end_popups.h"
+#include "game/popups/level_start_popups.h"
+#include "game/screen/game_screen.h"
+#include "online/resource_manager.h"
+#include "platform/core/scene.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui/popups/popup_look.h"
+#include "ui/popups/standard_popups.h"
+#include "ui/screens/base_screen.h"
+
+namespace app {
+namespace {
+
+constexpr int kListedLevels = 12;
+
+// A grid of level buttons; the chosen level (or the saved one at start) opens its start popup.
+class LevelListScreen : public BaseScreen {
+ public:
+  void Start() override {
+    BaseScreen::Start();
+    OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
+  }
+  void OpenStartPopup(int level) {
+    OpenPopup<PellmoraKit::StartGamePopup>(PellmoraKit::StartGamePopup::kKey,
+                                           [level](PellmoraKit::StartGamePopup* p) { p->LoadLevelData(level); });
+  }
+};
+
+void BuildLevelList(pf::Scene&) {
+  StandardPopups::RegisterTemplates();
+  if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+  if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
+  canvas->referenceResolution = {1080, 1920};
+  pf::GameObject* sky = pf::CreateUIObject("Background", canvasObject);
+  sky->GetComponent<pf::RectTransform>()->Stretch();
+  sky->AddComponent<pf::UIImage>()->color = {0.3f, 0.55f, 0.85f, 1};
+  PopupLook::AddText(canvasObject, "Title", "Pellmora", {0, 820}, {900, 140}, 96, pf::Color::White(),
+                     pf::TextAnchor::MiddleCenter, true);
+  auto* screen = canvasObject->AddComponent<LevelListScreen>();
+  screen->Canvas = canvas;
+  for (int i = 0; i < kListedLevels; ++i) {
+    const int level = i + 1;
+    const pf::Vec2 at{-300.f + 300.f * static_cast<float>(i % 3), 550.f - 260.f * static_cast<float>(i / 3)};
+    pf::Button* button = PopupLook::AddButton(canvasObject, "Level" + std::to_string(level), std::to_string(level), at,
+                                              {200, 200}, PopupLook::kNeutralArt);
+    button->onClick.Add([ref = pf::Ref<LevelListScreen>(screen), level] {
+      if (auto* s = ref.Get()) s->OpenStartPopup(level);
+    });
+  }
+}
+
+// Opens the win or the lose popup over the level once play could start.
+class EndPopupShow : public pf::Component {
+ public:
+  pf::Ref<PellmoraKit::GameScreen> screen;
+  bool win = true;
+  void Update() override {
+    PellmoraKit::GameScreen* s = screen.Get();
+    if (done || !s || !s->CanPlayerShoot() || !s->GetLevelInfo()) return;
+    done = true;
+    const auto& info = *s->GetLevelInfo();
+    if (!win) {
+      s->OpenPopup<PellmoraKit::IEndGamePopup>(PellmoraKit::LosePopup::kKey,
+                                               [&info](PellmoraKit::IEndGamePopup* p) { p->SetScore(info.Star1Score); });
+      return;
+    }
+    auto rewards = s->levelSystem ? s->levelSystem->GetLevelRewards(info.Number - 1) : std::vector<RewardPtr>{};
+    s->OpenPopup<PellmoraKit::IEndGamePopup>(PellmoraKit::WinPopup::kKey, [&info, rewards](PellmoraKit::IEndGamePopup* p) {
+      p->SetStars(2);
+      p->SetScore(info.Star2Score);
+      p->SetRewards(rewards);
+    });
+  }
+
+ private:
+  bool done = false;
+};
+
+void BuildEndPopupShow(pf::Scene& scene, bool win) {
+  PellmoraKit::GameScreen::BuildScene(scene);
+  auto* show = pf::GameObject::Create("EndPopupShow")->AddComponent<EndPopupShow>();
+  show->win = win;
+  for (pf::GameObject* root : scene.GetRootGameObjects())
+    if (auto* s = root->GetComponent<PellmoraKit::GameScreen>()) show->screen = s;
+}
+
+}  // namespace
+
+void RegisterLevelScenes(pf::Engine& engine) {
+  engine.RegisterScene(kLevelScene, BuildLevelList);
+  engine.RegisterScene(kWinPopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, true); });
+  engine.RegisterScene(kLosePopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, false); });
+}
+
+}  // namespace app

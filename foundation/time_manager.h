@@ -1,0 +1,122 @@
+#pragma once
+// The game clock: reads the device clock at start and on every return from the background, then
+// counts unscaled seconds from that reading. Writes and compares the date entries
+// ("yyyy-MM-dd HH:mm:ss" under name + "_prev_date_time"), gives day, hour and minute differences,
+// the next regional midnight and remaining-time texts, and ticks the countdown tasks.
+//
+// Date-times are local wall-clock fields (pf::DateTime); the time zone comes from the engine's
+// clock, so tests inject both.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/singleton.h"
+#include "platform/core/clock.h"
+
+class TimeManager : public Singleton<TimeManager> {
+ public:
+  using TimeSpan = std::chrono::milliseconds;
+
+  // A countdown; the caller keeps the handle to remove it. A task with an owner stops once that
+  // object is destroyed.
+  class TimeCountingTask {
+   public:
+    std::function<TimeSpan()> timeCountInitializer;
+    std::function<void()> onTimeCountEnd;
+    std::function<void(TimeSpan)> timeCountCallback;
+    TimeSpan timeSpan{0};
+    pf::Ref<pf::Object> owner;
+    bool hasOwner = false;
+  };
+  using TaskHandle = std::shared_ptr<TimeCountingTask>;
+
+  // Answer of the differences for an entry never written (or unreadable).
+  static constexpr int kMissing = 10000;
+  // Answer of the differences with an entry while the clock is not read yet.
+  static constexpr int kNotReady = -1;
+  static constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
+  // "__Country__": 1 JP, 2 US, anything else UTC.
+  static constexpr const char* kCountryKey = "__Country__";
+
+  bool useSystemTime = true;
+  pf::DateTime currentTime{};
+  const pf::DateTime defaultTime{1, 1, 1, 0, 0, 0, 0};
+  // Whole hours of a piggy-bank window (from the game configuration).
+  int piggyBankRemainHourNum = 72;
+  int dateOffset = 0;
+  bool isTimeInitialized = false;
+  pf::DateTime initializedInternetTime{};
+  double secondsAfterInternetTimeInitialized = 0;
+  std::vector<TaskHandle> timeCountingTasks;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+
+  // ---- Clock ----
+  pf::DateTime GetCurrentTimeInstant() const;
+  void GetInternetTime(std::function<void(pf::DateTime)> callback = {});
+  void InitTimeSetting();
+  void AfterTimeInitialized(pf::DateTime now);
+  void SetCurrentDateOnEntry(const std::string& entryName);
+  void ShiftEntryTimeByHours(const std::string& entryName, float hours);
+  // The text as local time; on failure logs "cannot convert dateStr : " + text and answers now.
+  pf::DateTime DateStrToLocalDateTime(const std::string& dateStr) const;
+  static std::optional<pf::DateTime> ParseDate(const std::string& dateStr);
+  static std::string FormatDate(const pf::DateTime& t);
+  static pf::DateTime SetDateToMidNight(const pf::DateTime& t);
+  // The next midnight in the player's region, as local time, later than current.
+  pf::DateTime GetMidNightTime(const pf::DateTime& current) const;
+  TimeSpan GetTimeUntilMidNight() const;
+  void InitializePiggyBank();
+  void SetDateOffset(int days) { dateOffset = days; }
+
+  // ---- Differences (whole units, truncated toward zero) ----
+  static int GetDateDifference(const pf::DateTime& prev, const pf::DateTime& curr);
+  int GetDateDifference(const std::string& currDateStr, const std::string& prevDateStr) const;
+  int GetDateDifferenceWithPreviousEntry(const std::string& entryName) const;
+  static int GetHourDifference(const pf::DateTime& prev, const pf::DateTime& curr);
+  int GetHourDifference(const std::string& currDateStr, const std::string& prevDateStr) const;
+  int GetHourDifferenceWithPreviousEntry(const std::string& entryName) const;
+  static int GetMinuteDifference(const pf::DateTime& prev, const pf::DateTime& curr);
+  int GetMinuteDifference(const std::string& currDateStr, const std::string& prevDateStr) const;
+  int GetMinuteDifferenceWithPreviousEntry(const std::string& entryName) const;
+  void GetMinuteDifferenceWithPreviousEntry(const std::string& entryName, std::function<void(int)> callback);
+  // Now minus the entry; kMissing days for an entry never written or unreadable.
+  TimeSpan GetTimeSpanWithPreviousEntry(const std::string& entryName) const;
+
+  // ---- Texts ----
+  static std::string GetRemainTimeShortString(TimeSpan span);
+  static std::string GetLocalizedTimeExpression(int units, const std::string& noun);
+  static std::string GetGeneralRemainTimeString(TimeSpan span);
+
+  // ---- Countdowns ----
+  // owner: the object the countdown belongs to; it stops when the owner is destroyed.
+  TaskHandle AddTimeCountingTaskListener(std::function<TimeSpan()> initializer, std::function<void()> onTimeCountEnd,
+                                         std::function<void(TimeSpan)> timeCountCallback,
+                                         pf::Object* owner = nullptr);
+  void AddTimeCountingTaskListener(const TaskHandle& task);
+  void RemoveTimeCountingTaskListener(const TaskHandle& task);
+
+  // Local wall time <-> milliseconds on one line (for arithmetic on wall times).
+  static int64_t WallMillis(const pf::DateTime& t) { return t.ToUnixMillis(0); }
+  static pf::DateTime FromWallMillis(int64_t ms) { return pf::DateTime::FromUnixMillis(ms, 0); }
+
+ private:
+  const pf::Clock& clock() const;
+  pf::DateTime DeviceNow() const { return clock().NowLocal(); }
+  // The stored entry's date; nullopt (logged when unreadable) for a missing or unreadable entry.
+  std::optional<pf::DateTime> ReadEntry(const std::string& entryName) const;
+  using Difference = int (*)(const pf::DateTime& prev, const pf::DateTime& curr);
+  // The difference between texts, or with a stored entry, by the missing and not-ready rules.
+  int TextDifference(const std::string& currDateStr, const std::string& prevDateStr, Difference diff) const;
+  int EntryDifference(const std::string& entryName, Difference diff) const;
+  static void InitTask(TimeCountingTask& task);
+  static bool TaskAlive(const TimeCountingTask& task) {
+    return !task.hasOwner || (task.owner && !task.owner->IsDestroyPending());
+  }
+};

@@ -1,0 +1,219 @@
+#include "game/popups/game_popups.h"
+
+#include "foundation/localization.h"
+#include "game/board/level_system.h"
+#include "game/popups/end_popups.h"
+#include "game/popups/level_start_popups.h"
+#include "game/screen/screen_art.h"
+#include "platform/core/resources.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui/art/art.h"
+#include "ui/popups/popup_look.h"
+
+namespace PellmoraKit::GamePopups {
+
+namespace {
+
+using PopupLook::Palette;
+
+std::string Tr(const std::string& token) { return Translations::Translate(token, token); }
+
+template <class P, class F>
+void OnClick(pf::Button* button, P* popup, F action) {
+  button->onClick.Add([ref = pf::Ref<P>(popup), action] {
+    if (P* p = ref.Get()) action(*p);
+  });
+}
+
+pf::GameObject* Area(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size) {
+  pf::GameObject* object = pf::CreateUIObject(name, parent);
+  auto* rt = object->GetComponent<pf::RectTransform>();
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(at);
+  return object;
+}
+
+pf::UIImage* Image(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size, pf::SpritePtr sprite) {
+  auto* image = Area(parent, name, at, size)->AddComponent<pf::UIImage>();
+  image->SetSprite(std::move(sprite));
+  image->raycastTarget = false;
+  return image;
+}
+
+// Three stars in a row, the middle one raised.
+std::array<pf::Ref<pf::UIImage>, 3> Stars(pf::GameObject* root, float y, float size) {
+  std::array<pf::Ref<pf::UIImage>, 3> stars;
+  for (int i = 0; i < 3; ++i) {
+    const float x = (static_cast<float>(i) - 1) * size * 1.1f;
+    const float lift = i == 1 ? size * 0.25f : 0;
+    stars[static_cast<size_t>(i)] = Image(root, "Star" + std::to_string(i + 1), {x, y + lift}, {size, size},
+                                          ScreenArt::Sprite(ScreenArt::Picture::StarOn));
+  }
+  return stars;
+}
+
+std::shared_ptr<LevelSystem>& Levels() {
+  static std::shared_ptr<LevelSystem> levels;
+  return levels;
+}
+
+pf::GameObject* BuildStart(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "StartGamePopup", {900, 1200});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<StartGamePopup>();
+  popup->levelSystem = Levels() ? Levels() : LevelSystem::Load();
+  popup->enabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  popup->difficultModeStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  popup->disabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOff);
+  popup->levelText = PopupLook::AddText(root, "LevelText", "", {0, 490}, {760, 110}, 72, Palette::Title,
+                                        pf::TextAnchor::MiddleCenter, true);
+  popup->starImages = Stars(root, 300, 170);
+  Image(root, "BubbleIcon", {-70, 120}, {90, 90}, Art::BubbleSprite(0));
+  popup->numBubblesText = PopupLook::AddText(root, "NumBubblesText", "", {85, 120}, {200, 90}, 60, Palette::Title,
+                                             pf::TextAnchor::MiddleLeft, true);
+  PopupLook::AddText(root, "GoalsTitle", Tr("Goals"), {0, 10}, {700, 70}, 48, Palette::Body,
+                     pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* goalBack = Area(root, "GoalBack", {0, -130}, {760, 210});
+  PopupLook::AddSlicedArt(goalBack, PopupLook::kPanelArt, {0.93f, 0.85f, 0.7f, 1});
+  popup->goalGroup = Area(root, "GoalGroup", {0, -130}, {760, 210});
+
+  pf::GameObject* option = Area(root, "GameOption", {0, -300}, {560, 100});
+  PopupLook::AddSlicedArt(option, PopupLook::kPanelArt, {0.75f, 0.6f, 0.9f, 1});
+  popup->gameOptionText = PopupLook::AddText(option, "GameOptionText", "", {0, 0}, {520, 80}, 44, Palette::Label,
+                                             pf::TextAnchor::MiddleCenter, true);
+  auto* optionButton = option->AddComponent<pf::Button>();
+  OnClick(optionButton, popup, [](StartGamePopup& p) { p.GameOptionButtonOnClicked(); });
+  pf::GameObject* mask = Area(option, "Mask", {0, 0}, {560, 100});
+  auto* maskImage = mask->AddComponent<pf::UIImage>();
+  maskImage->SetSprite(Art::Sprite("UI/White"));
+  maskImage->color = {0.2f, 0.2f, 0.2f, 0.45f};
+  maskImage->raycastTarget = false;
+  popup->gameOptionObj = option;
+  popup->maskObj = mask;
+
+  pf::Button* play = PopupLook::AddButton(root, "PlayButton", Tr("Play"), {0, -465}, {420, 140}, PopupLook::kAcceptArt);
+  popup->playButton = play;
+  OnClick(play, popup, [](StartGamePopup& p) { p.OnPlayButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](StartGamePopup& p) { p.Close(); });
+  return root;
+}
+
+pf::GameObject* BuildGoals(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "LevelGoalsPopup", {860, 520});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<LevelGoalsPopup>();
+  PopupLook::AddText(root, "Title", Tr("Goals"), {0, 170}, {700, 100}, 64, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  popup->goalGroup = Area(root, "GoalGroup", {0, -40}, {760, 220});
+  return root;
+}
+
+pf::GameObject* BuildHelp(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 600});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<HelpInfoPopup>();
+  PopupLook::AddText(root, "Title", Tr("Help"), {0, 210}, {700, 100}, 64, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  popup->statHolder = Area(root, "StatHolder", {0, -20}, {760, 300});
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](HelpInfoPopup& p) { p.Close(); });
+  return root;
+}
+
+// The parts every end popup has: title, score, the rewards' holder, close and replay.
+template <class P>
+P* EndRoot(pf::GameObject* root, const std::string& title, pf::Color titleColor, float scoreY) {
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<P>();
+  PopupLook::AddText(root, "Title", title, {0, 500}, {760, 120}, 80, titleColor, pf::TextAnchor::MiddleCenter, true);
+  popup->scoreText = PopupLook::AddText(root, "ScoreText", "", {0, scoreY}, {700, 90}, 60, Palette::Title,
+                                        pf::TextAnchor::MiddleCenter, true);
+  popup->rewardItemsHolder = Area(root, "RewardItemsHolder", {0, -170}, {760, 220});
+  pf::Button* home = PopupLook::AddButton(root, "HomeButton", Tr("OK"), {-200, -455}, {340, 130}, PopupLook::kNeutralArt);
+  OnClick(home, popup, [](P& p) { p.OnCloseButtonPressed(); });
+  pf::Button* replay = PopupLook::AddButton(root, "ReplayButton", Tr("Retry"), {200, -455}, {340, 130},
+                                            PopupLook::kAcceptArt);
+  OnClick(replay, popup, [](P& p) { p.OnReplayButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](P& p) { p.OnCloseButtonPressed(); });
+  return popup;
+}
+
+pf::GameObject* BuildWin(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "WinPopup", {900, 1200});
+  auto* popup = EndRoot<WinPopup>(root, Tr("LevelComplete"), {0.85f, 0.45f, 0.08f, 1}, 110);
+  popup->enabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  popup->difficultModeStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  popup->disabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOff);
+  popup->starImages = Stars(root, 290, 190);
+  popup->bannerText = PopupLook::AddText(root, "Banner", "", {0, 10}, {760, 70}, 46, {0.8f, 0.2f, 0.15f, 1},
+                                         pf::TextAnchor::MiddleCenter, true);
+  return root;
+}
+
+pf::GameObject* BuildLose(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "LosePopup", {900, 1200});
+  EndRoot<LosePopup>(root, Tr("LevelFailed"), {0.75f, 0.25f, 0.2f, 1}, 120);
+  Image(root, "Cross", {0, 320}, {180, 180}, ScreenArt::Sprite(ScreenArt::Picture::Cross));
+  return root;
+}
+
+pf::GameObject* BuildOutOfBubbles(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "OutOfBubblesPopup", {880, 900});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<OutOfBubblesPopup>();
+  PopupLook::AddText(root, "Title", Tr("OutOfBubbles"), {0, 350}, {760, 110}, 72, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  Image(root, "BubbleIcon", {-80, 170}, {150, 150}, Art::BubbleSprite(2));
+  popup->numBubblesText = PopupLook::AddText(root, "NumBubblesText", "", {90, 170}, {220, 110}, 72, Palette::Title,
+                                             pf::TextAnchor::MiddleLeft, true);
+  popup->questionText = PopupLook::AddText(root, "QuestionText", "", {0, -10}, {760, 150}, 44, Palette::Body,
+                                           pf::TextAnchor::MiddleCenter);
+  pf::Button* buy = PopupLook::AddButton(root, "ContinueButton", "", {0, -200}, {440, 140}, PopupLook::kAcceptArt);
+  popup->continueButtonObj = buy->gameObject();
+  popup->priceIconImage = Image(buy->gameObject(), "PriceIcon", {-90, 0}, {80, 80}, nullptr);
+  popup->priceText = PopupLook::AddText(buy->gameObject(), "PriceText", "", {40, 0}, {200, 100}, 60, Palette::Label,
+                                        pf::TextAnchor::MiddleCenter, true);
+  OnClick(buy, popup, [](OutOfBubblesPopup& p) { p.OnBuyButtonPressed(); });
+  pf::Text* freeLabel = nullptr;
+  pf::Button* freeButton = PopupLook::AddButton(root, "FreeContinueButton", "", {0, -200}, {440, 140},
+                                                PopupLook::kAcceptArt, pf::Color::White(), &freeLabel);
+  popup->freeContinueButtonObj = freeButton->gameObject();
+  popup->freeContinueLevelText = freeLabel;
+  OnClick(freeButton, popup, [](OutOfBubblesPopup& p) { p.OnFreeBuyButtonPressed(); });
+  pf::Button* quit = PopupLook::AddButton(root, "QuitButton", Tr("GiveUp"), {0, -360}, {360, 110},
+                                          PopupLook::kDeclineArt, Palette::Decline);
+  OnClick(quit, popup, [](OutOfBubblesPopup& p) { p.OnQuitButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](OutOfBubblesPopup& p) { p.OnQuitButtonPressed(); });
+  return root;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TemplateKeys() {
+  static const std::vector<std::string> keys = {StartGamePopup::kKey, LevelGoalsPopup::kKey, HelpInfoPopup::kKey,
+                                                WinPopup::kKey,       LosePopup::kKey,       OutOfBubblesPopup::kKey};
+  return keys;
+}
+
+void RegisterTemplates(std::shared_ptr<LevelSystem> levelSystem) {
+  Levels() = std::move(levelSystem);
+  pf::Resources::RegisterTemplate(StartGamePopup::kKey, BuildStart);
+  pf::Resources::RegisterTemplate(LevelGoalsPopup::kKey, BuildGoals);
+  pf::Resources::RegisterTemplate(HelpInfoPopup::kKey, BuildHelp);
+  pf::Resources::RegisterTemplate(WinPopup::kKey, BuildWin);
+  pf::Resources::RegisterTemplate(LosePopup::kKey, BuildLose);
+  pf::Resources::RegisterTemplate(OutOfBubblesPopup::kKey, BuildOutOfBubbles);
+}
+
+}  // namespace PellmoraKit::GamePopups

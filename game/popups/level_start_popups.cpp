@@ -1,0 +1,240 @@
+#include "game/popups/level_start_popups.h"
+
+#include "foundation/localization.h"
+#include "foundation/values.h"
+#include "game/board/bubble_factory.h"
+#include "game/board/bubble_pools.h"
+#include "game/board/level_goal.h"
+#include "game/board/level_info.h"
+#include "game/board/level_system.h"
+#include "game/screen/game_screen.h"
+#include "game/screen/screen_art.h"
+#include "game/skills/character_game_logic.h"
+#include "online/firebase_manager.h"
+#include "online/orvik_stat.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui/art/art.h"
+#include "ui/popups/popup_look.h"
+
+namespace PellmoraKit {
+
+namespace {
+
+constexpr float kGoalRowWidth = 170;
+
+pf::SpritePtr GoalSprite(const LevelGoal& goal, const std::vector<ColorBubbleType>& colorOrder, int* amount) {
+  if (auto* g = dynamic_cast<const CollectBubblesGoal*>(&goal)) {
+    *amount = g->Amount;
+    return Art::BubbleSprite(ToInt(g->Type));
+  }
+  if (auto* g = dynamic_cast<const CollectRandomBubblesGoal*>(&goal)) {
+    *amount = g->Amount;
+    const auto index = static_cast<size_t>(ToInt(g->Type));
+    return Art::BubbleSprite(index < colorOrder.size() ? ToInt(colorOrder[index]) : ToInt(g->ConcreteType));
+  }
+  if (auto* g = dynamic_cast<const CollectCollectablesGoal*>(&goal)) {
+    *amount = g->Amount;
+    return Art::Sprite(Art::CollectableKey(ToInt(g->Type)));
+  }
+  if (auto* g = dynamic_cast<const CollectLeavesGoal*>(&goal)) {
+    *amount = g->Amount;
+    return ScreenArt::Sprite(ScreenArt::Picture::Leaf);
+  }
+  return nullptr;
+}
+
+GameScreen* GameScreenOf(const Popup& popup) { return dynamic_cast<GameScreen*>(popup.ParentScreen.Get()); }
+
+}  // namespace
+
+void AddGoalRows(pf::GameObject* group, const LevelInfo& level, const std::vector<ColorBubbleType>& colorOrder) {
+  if (!group) return;
+  std::vector<std::pair<pf::SpritePtr, int>> rows;
+  for (const auto& goal : level.Goals) {
+    if (!goal) continue;
+    int amount = 0;
+    rows.emplace_back(GoalSprite(*goal, colorOrder, &amount), amount);
+  }
+  const float left = -kGoalRowWidth * static_cast<float>(rows.empty() ? 0 : rows.size() - 1) / 2;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    pf::GameObject* row = pf::CreateUIObject("GoalItem", group);
+    auto* rt = row->GetComponent<pf::RectTransform>();
+    rt->SetSizeDelta({kGoalRowWidth, 170});
+    rt->SetAnchoredPosition({left + kGoalRowWidth * static_cast<float>(i), 0});
+    // A goal of another kind keeps an empty row.
+    if (!rows[i].first) continue;
+    pf::GameObject* picture = pf::CreateUIObject("BubbleImage", row);
+    auto* prt = picture->GetComponent<pf::RectTransform>();
+    prt->SetSizeDelta({110, 110});
+    prt->SetAnchoredPosition({0, 20});
+    auto* image = picture->AddComponent<pf::UIImage>();
+    image->SetSprite(rows[i].first);
+    image->raycastTarget = false;
+    PopupLook::AddText(row, "AmountText", std::to_string(rows[i].second), {0, -60}, {160, 56}, 44,
+                       PopupLook::Palette::Title, pf::TextAnchor::MiddleCenter, true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The start popup
+
+bool StartGamePopup::LoadLevelData(int levelNum) {
+  pf::PlayerPrefs::SetString(Values::LAST_SELECTED_PACKAGE, "");
+  numLevel = levelNum;
+  const std::string name = levelSystem ? levelSystem->GetLevelName(levelNum) : "";
+  return LoadAsset(name);
+}
+
+bool StartGamePopup::LoadLevelData(const std::string& packageName, int levelNum) {
+  numLevel = levelNum;
+  pf::PlayerPrefs::SetString(Values::LAST_SELECTED_PACKAGE, packageName);
+  // The game screen loads package levels by the same name.
+  return LoadAsset(GameScreen::PackageLevelName(packageName, levelNum));
+}
+
+bool StartGamePopup::LoadAsset(const std::string& assetName) {
+  levelInfo = assetName.empty() ? nullptr : FileUtils::LoadLevel(assetName);
+  if (!levelInfo) {
+    pf::Log::Error("NullLevelIdx " + std::to_string(numLevel) + ": the start popup has no level asset '" +
+                   assetName + "'");
+    if (auto* play = playButton.Get()) play->gameObject()->SetActive(false);
+    if (levelText) levelText->text = Translations::Translate("Level", "Level") + " " + std::to_string(numLevel);
+    pf::Ref<StartGamePopup> self(this);
+    if (BaseScreen* screen = ParentScreen.Get())
+      screen->ShowAlertWithToken("LevelMissingAlert", [self] {
+        if (auto* p = self.Get()) p->Close();
+      });
+    return false;
+  }
+  RenderLevelInfo(*levelInfo, std::to_string(numLevel), levelInfo->NumBubbles);
+  return true;
+}
+
+int StartGamePopup::StoredStars() const {
+  return pf::PlayerPrefs::GetInt(Values::GetLevelStarEntryName(numLevel), 0);
+}
+
+void StartGamePopup::RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles) {
+  const bool difficultStars = Values::IsTriggered(Values::GetDifficultStarEntryName(numLevel));
+  pf::SpritePtr star = difficultStars && difficultModeStarSprite ? difficultModeStarSprite : enabledStarSprite;
+  if (levelText) levelText->text = Translations::Translate("Level", "Level") + " " + name;
+  if (numBubblesText) numBubblesText->text = std::to_string(bubbles);
+  const int stars = StoredStars();
+  for (int i = 0; i < 3; ++i) {
+    pf::UIImage* image = starImages[static_cast<size_t>(i)].Get();
+    if (!image) continue;
+    image->SetSprite(i < stars || !disabledStarSprite ? star : disabledStarSprite);
+    image->color = i < stars ? pf::Color::White() : kGreyStar;
+  }
+  // The game screen's random cells and the goals popup use this order.
+  BubbleFactory::SaveColorOrder(level);
+  AddGoalRows(goalGroup.Get(), level, level.AvailableColors);
+}
+
+void StartGamePopup::Start() {
+  Popup::Start();
+  if (StoredStars() <= 2 && Values::IsTriggered(Values::IS_ELITE_MODE)) Values::SetTriggered(Values::IS_ELITE_MODE, 0);
+  InitGameOption();
+}
+
+void StartGamePopup::InitGameOption() {
+  pf::GameObject* option = gameOptionObj.Get();
+  if (!option) return;
+  option->SetActive(Values::HasEliteMode());
+  if (Values::HasEliteMode()) RenderEliteMode(Values::IsTriggered(Values::IS_ELITE_MODE));
+}
+
+void StartGamePopup::RenderEliteMode(bool isEliteMode) {
+  if (gameOptionText) gameOptionText->text = Translations::Translate("Difficult", "Difficult") + "  x 1.5";
+  if (auto* mask = maskObj.Get()) mask->SetActive(!isEliteMode);
+}
+
+void StartGamePopup::GameOptionButtonOnClicked() {
+  if (StoredStars() > 2) {
+    const bool elite = !Values::IsTriggered(Values::IS_ELITE_MODE);
+    Values::SetTriggered(Values::IS_ELITE_MODE, elite ? 1 : 0);
+    RenderEliteMode(elite);
+    return;
+  }
+  if (BaseScreen* screen = ParentScreen.Get()) screen->ShowAlertWithToken("CannotChangeGameOptionAlert");
+}
+
+void StartGamePopup::OnPlayButtonPressed() {
+  if (!levelInfo) return;
+  if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameStart();
+  if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->LogGamePlay();
+  pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, numLevel);
+  pf::SceneManager::LoadScene(GameScreen::kSceneName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The goals popup
+
+void LevelGoalsPopup::SetGoals(const LevelInfo* levelInfo) {
+  const std::vector<ColorBubbleType> order = BubbleFactory::ReadColorOrder();
+  BubbleFactory::DeleteColorOrder();
+  if (levelInfo) AddGoalRows(goalGroup.Get(), *levelInfo, order);
+}
+
+int LevelGoalsPopup::GoalRowCount() const {
+  pf::GameObject* group = goalGroup.Get();
+  return group ? group->ChildCount() : 0;
+}
+
+void LevelGoalsPopup::Start() {
+  Popup::Start();
+  StartCoroutine(CloseAndStartPlay());
+}
+
+pf::Routine LevelGoalsPopup::CloseAndStartPlay() {
+  co_await pf::WaitForSeconds{kCloseDelaySeconds};
+  pf::Ref<BaseScreen> parent = ParentScreen;
+  Close();
+  if (auto* screen = dynamic_cast<GameScreen*>(parent.Get())) screen->StartPlay();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The help popup
+
+void HelpInfoPopup::Start() {
+  Popup::Start();
+  Init();
+}
+
+void HelpInfoPopup::Init() {
+  if (initialized) return;
+  initialized = true;
+  GameScreen* screen = GameScreenOf(*this);
+  if (!screen) return;
+  if (CharacterGameLogic* logic = screen->GameLogic.Get()) {
+    rows = {Translations::Translate("RemainedLevelBubbleNumber", "RemainedLevelBubbleNumber") + ": " +
+                std::to_string(logic->GetRemainedBubbleNumber()),
+            Translations::Translate("BubbleNumberOnScreen", "BubbleNumberOnScreen") + ": " +
+                std::to_string(logic->GetBubbleNumberOnScreen())};
+    float y = 60;
+    for (const std::string& row : rows) {
+      if (statHolder)
+        PopupLook::AddText(statHolder.Get(), "StatInfo", row, {0, y}, {720, 80}, 44, PopupLook::Palette::Body,
+                           pf::TextAnchor::MiddleCenter);
+      y -= 100;
+    }
+  }
+  // The board's bubbles leave the view while the popup is open.
+  if (::BubblePool* pool = screen->BubblePool.Get()) pool->transform().SetPosition({0, 1000, 0});
+}
+
+void HelpInfoPopup::Close() {
+  if (IsClosing()) return;
+  if (GameScreen* screen = GameScreenOf(*this))
+    if (::BubblePool* pool = screen->BubblePool.Get()) pool->transform().SetPosition({0, 0, 0});
+  Popup::Close();
+}
+
+}  // namespace PellmoraKit

@@ -1,0 +1,103 @@
+#pragma once
+// The popups around the start of a level: the start popup the level map opens (the level's
+// number, bubbles, stars, goals and the difficult-mode switch, then Play), the goals popup the
+// game screen opens (it closes itself and starts play) and the game screen's help popup.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/board/enums.h"
+#include "game/screen/screen_popups.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/render/sprite.h"
+
+namespace pf {
+class Button;
+class Text;
+class UIImage;
+}  // namespace pf
+
+namespace PellmoraKit {
+
+class LevelInfo;
+class LevelSystem;
+
+// One row per goal of the level under group: the goal's picture and its amount. A random-colour
+// goal shows the colour at its index in the shuffled order.
+void AddGoalRows(pf::GameObject* group, const LevelInfo& level, const std::vector<ColorBubbleType>& colorOrder);
+
+class StartGamePopup : public Popup {
+ public:
+  static constexpr const char* kKey = "Popups/StartGamePopup";
+  // The grey of a star not yet earned.
+  static constexpr pf::Color kGreyStar{0.73f, 0.73f, 0.73f, 1};
+
+  std::shared_ptr<LevelSystem> levelSystem;
+  pf::Ref<pf::Text> levelText, numBubblesText;
+  std::array<pf::Ref<pf::UIImage>, 3> starImages;
+  pf::SpritePtr enabledStarSprite, difficultModeStarSprite;
+  // The picture of a star not earned (the earned one in grey when unset).
+  pf::SpritePtr disabledStarSprite;
+  pf::Ref<pf::GameObject> goalGroup;
+  pf::Ref<pf::Button> playButton;
+  // The difficult-mode switch, its text and the cover shown while the mode is off.
+  pf::Ref<pf::GameObject> gameOptionObj, maskObj;
+  pf::Ref<pf::Text> gameOptionText;
+  int numLevel = 0;
+
+  // Main level n, or level n of a package. False when the asset is missing: the popup then shows
+  // an alert, offers no Play and closes with it.
+  bool LoadLevelData(int levelNum);
+  bool LoadLevelData(const std::string& packageName, int levelNum);
+
+  void Start() override;
+  void OnPlayButtonPressed();
+  void GameOptionButtonOnClicked();
+
+  const std::shared_ptr<LevelInfo>& CurrentLevel() const { return levelInfo; }
+  int StoredStars() const;
+
+ private:
+  bool LoadAsset(const std::string& assetName);
+  void RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles);
+  void RenderEliteMode(bool isEliteMode);
+  void InitGameOption();
+  std::shared_ptr<LevelInfo> levelInfo;
+};
+
+class LevelGoalsPopup : public ILevelGoalsPopup {
+ public:
+  static constexpr const char* kKey = "Popups/LevelGoalsPopup";
+  static constexpr float kCloseDelaySeconds = 1.5f;
+
+  pf::Ref<pf::GameObject> goalGroup;
+
+  // Reads the colour order the start popup saved (and deletes it), then one row per goal.
+  void SetGoals(const LevelInfo* levelInfo) override;
+  void Start() override;
+  int GoalRowCount() const;
+
+ private:
+  pf::Routine CloseAndStartPlay();
+};
+
+class HelpInfoPopup : public Popup {
+ public:
+  static constexpr const char* kKey = "Popups/HelpInfoPopup";
+
+  pf::Ref<pf::GameObject> statHolder;
+
+  // Rows of the bubbles left and on the board; the board's bubbles leave the view meanwhile.
+  void Init();
+  void Start() override;
+  void Close() override;
+  const std::vector<std::string>& Rows() const { return rows; }
+
+ private:
+  std::vector<std::string> rows;
+  bool initialized = false;
+};
+
+}  // namespace PellmoraKit
