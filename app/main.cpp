@@ -218,7 +218,8 @@ int RunWindow(const Options& o) {
   wo.height = o.height;
   auto window = pf::Window::Open(wo);
   if (!window) {
-    pf::Log::Warning("no window could be opened; running headless");
+    const std::string& why = pf::Window::NoDisplayReason();
+    pf::Log::Warning(why.empty() ? "no window could be opened; running headless" : "window: " + why + "; running headless");
     return RunHeadless(o);
   }
   pf::SetCurrentRenderer(&window->renderer());

@@ -23,6 +23,7 @@
 #include "progression/level_services.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
+#include "platform/render/cached_layer.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_passes.h"
 #include "platform/render/sprite.h"
@@ -35,13 +36,16 @@ namespace {
 
 int autoPlayShots = -1;
 
-// Floats gently up and down around where it was put.
+// Floats gently up and down around where it was put. The float is a few pixels and slow: a new
+// position eight times a second (under a pixel apart) looks the same as one every frame, and the
+// frames between are left unchanged, so they are not drawn.
 class Bob : public pf::Component {
  public:
+  static constexpr double kStepsPerSecond = 8;
   explicit Bob(float phase) : phase_(phase) {}
   void Start() override { base_ = transform().localPosition(); }
   void Update() override {
-    float t = static_cast<float>(pf::Time::time());
+    float t = static_cast<float>(std::floor(pf::Time::time() * kStepsPerSecond + 1e-4) / kStepsPerSecond);
     transform().SetLocalPosition(base_ + pf::Vec3{0, 0.05f * std::sin(2.2f * t + phase_), 0});
   }
 
@@ -60,7 +64,7 @@ pf::Camera* MakeCamera(float world_width) {
   return camera;
 }
 
-void Backdrop(pf::Renderer& r) {
+void PaintBackdrop(pf::Renderer& r) {
   const int bands = 96;
   float h = static_cast<float>(r.height()) / bands;
   for (int i = 0; i < bands; ++i) {
@@ -74,6 +78,12 @@ void Backdrop(pf::Renderer& r) {
     float y = static_cast<float>(r.height()) * (0.25f + 0.09f * static_cast<float>((i * 5) % 7));
     r.FillCircle({x, y}, 18.f + 6.f * static_cast<float>(i % 3), {1, 1, 1, 0.05f});
   }
+}
+
+// Painted once per renderer and screen size.
+void Backdrop(pf::Renderer& r) {
+  static pf::CachedLayer layer(PaintBackdrop);
+  layer.Draw(r);
 }
 
 void ShadowText(pf::Renderer& r, const std::string& text, pf::Rect box, pf::TextStyle style) {
@@ -147,11 +157,15 @@ void BuildBoot(pf::Scene&) {
     title.bold = true;
     title.align = pf::TextAlign::Center;
     title.color = {1, 0.93f, 0.55f, 1};
-    ShadowText(r, "Pellmora", {0, h * 0.86f, w, h * 0.12f}, title);
+    static const std::string kName = "Pellmora";
+    static const std::string kSubtitle = "Bubble Shooter · バブルシューター · 泡泡射手";
+    static const std::string kHint = "Match three bubbles of one colour to pop them. Every colour has its own mark.";
+    static const std::string kPlay = "Play";
+    ShadowText(r, kName, {0, h * 0.86f, w, h * 0.12f}, title);
     pf::TextStyle sub;
     sub.size = w * 0.045f;
     sub.align = pf::TextAlign::Center;
-    ShadowText(r, "Bubble Shooter · バブルシューター · 泡泡射手", {0, h * 0.815f, w, h * 0.05f}, sub);
+    ShadowText(r, kSubtitle, {0, h * 0.815f, w, h * 0.05f}, sub);
 
     pf::Rect card{w * 0.08f, h * 0.24f, w * 0.84f, h * 0.11f};
     Art::DrawNineSlice(r, "UI/Panel", card);
@@ -160,8 +174,7 @@ void BuildBoot(pf::Scene&) {
     info.align = pf::TextAlign::Center;
     info.valign = pf::TextVAlign::Middle;
     info.color = {0.35f, 0.22f, 0.12f, 1};
-    r.DrawText("Match three bubbles of one colour to pop them. Every colour has its own mark.",
-               {card.x + w * 0.05f, card.y, card.width - w * 0.1f, card.height}, info);
+    r.DrawText(kHint, {card.x + w * 0.05f, card.y, card.width - w * 0.1f, card.height}, info);
 
     pf::Rect button{w * 0.3f, h * 0.155f, w * 0.4f, h * 0.07f};
     Art::DrawNineSlice(r, "UI/Button", button);
@@ -170,7 +183,7 @@ void BuildBoot(pf::Scene&) {
     play.bold = true;
     play.align = pf::TextAlign::Center;
     play.valign = pf::TextVAlign::Middle;
-    ShadowText(r, "Play", {button.x, button.y + 3, button.width, button.height}, play);
+    ShadowText(r, kPlay, {button.x, button.y + 3, button.width, button.height}, play);
   });
 
   // The Play button's touch area, over the drawn button: it opens the game screen.

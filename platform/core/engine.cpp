@@ -168,22 +168,28 @@ void Engine::RunFixedSteps() {
 // ---- Hooks ----
 
 HookId Engine::AddHook(Phase phase, std::function<void()> fn) {
-  hooks_.push_back({++next_hook_, phase, std::move(fn)});
+  hooks_.push_back(std::make_shared<Hook>(Hook{++next_hook_, phase, std::move(fn)}));
   return next_hook_;
 }
 
 void Engine::RemoveHook(HookId id) {
-  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+  std::erase_if(hooks_, [id](const std::shared_ptr<Hook>& h) {
+    if (h->id != id) return false;
+    h->removed = true;
+    return true;
+  });
 }
 
 void Engine::RunHooks(Phase phase) {
-  std::vector<std::pair<HookId, std::function<void()>>> snapshot;
+  // Hooks added while these run wait for the next time; removed ones don't run any more.
+  std::vector<std::shared_ptr<Hook>> snapshot = std::move(hook_scratch_);
+  snapshot.clear();
   for (auto& h : hooks_)
-    if (h.phase == phase) snapshot.emplace_back(h.id, h.fn);
-  for (auto& [id, fn] : snapshot) {
-    bool still = std::any_of(hooks_.begin(), hooks_.end(), [id = id](const Hook& h) { return h.id == id; });
-    if (still) fn();
-  }
+    if (h->phase == phase) snapshot.push_back(h);
+  for (auto& h : snapshot)
+    if (!h->removed) h->fn();
+  snapshot.clear();
+  if (snapshot.capacity() >= hook_scratch_.capacity()) hook_scratch_ = std::move(snapshot);
 }
 
 // ---- Threads ----
@@ -382,7 +388,7 @@ void Engine::Keep(GameObject* root) {
     }
 }
 
-std::vector<Scene*> Engine::LoadedScenes() { return {kept_scene_.get(), active_scene_.get()}; }
+std::array<Scene*, 2> Engine::LoadedScenes() { return {kept_scene_.get(), active_scene_.get()}; }
 
 // ---- Scenes ----
 

@@ -5,6 +5,7 @@
 // (FixedUpdate, then the FixedStep hooks) -> Update, Update hooks -> routines and timers -> LateUpdate,
 // LateUpdate hooks -> Animation hooks (tweens, animators) -> end of frame (routines waiting for it, destroys, scene
 // loads) -> Draw hooks.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,13 +102,14 @@ class Engine {
   void QueueDestroy(Object* object);
   void DestroyNow(Object* object);
   void Keep(GameObject* root);
-  std::vector<Scene*> LoadedScenes();
+  std::array<Scene*, 2> LoadedScenes();
 
  private:
   struct Hook {
     HookId id;
     Phase phase;
     std::function<void()> fn;
+    bool removed = false;
   };
   struct Timer {
     TimerId id;
@@ -154,7 +156,8 @@ class Engine {
   std::mutex workers_mutex_;
   std::vector<std::shared_ptr<struct BackgroundJob>> jobs_;
 
-  std::vector<Hook> hooks_;
+  std::vector<std::shared_ptr<Hook>> hooks_;
+  std::vector<std::shared_ptr<Hook>> hook_scratch_;  // reused by RunHooks
   HookId next_hook_ = 0;
   std::vector<Timer> timers_;
   TimerId next_timer_ = 0;

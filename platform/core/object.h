@@ -164,6 +164,13 @@ class GameObject final : public Object {
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
   std::vector<GameObject*> Children() const;
+  // Calls visit with each child that is not being destroyed, without copying the list (children
+  // added meanwhile are visited too).
+  template <class F>
+  void ForEachChild(F&& visit) const;
+  // Calls visit with each component of type T that is not being destroyed, without a list.
+  template <class T, class F>
+  void ForEachComponent(F&& visit) const;
   Scene* scene() const;
   bool IsKeptAcrossLoads() const;
 
@@ -302,6 +309,16 @@ T* GameObject::GetComponent() const {
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+template <class F>
+void GameObject::ForEachChild(F&& visit) const {
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (GameObject* c = children_[i].get(); !c->IsDestroyPending()) visit(c);
+}
+template <class T, class F>
+void GameObject::ForEachComponent(F&& visit) const {
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (auto* t = dynamic_cast<T*>(components_[i].get()); t && !components_[i]->IsDestroyPending()) visit(t);
+}
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;

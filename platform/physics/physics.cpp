@@ -731,7 +731,9 @@ class PhysicsWorld : public b2ContactFilter {
   }
 
   std::vector<Event> FindTriggerChanges() {
-    std::vector<Pair> now;
+    // The two lists trade places each step and keep their memory.
+    std::vector<Pair> now = std::move(spare_pairs_);
+    now.clear();
     now.reserve(pairs_.size() + 8);
     for (const Pair& p : pairs_)
       if (!Moved(p.pa) && !Moved(p.pb)) now.push_back(p);
@@ -771,6 +773,7 @@ class PhysicsWorld : public b2ContactFilter {
         ++j;
       }
     }
+    spare_pairs_ = std::move(pairs_);
     pairs_ = std::move(now);
     for (auto& cp : colliders_) cp->moved = false;
     for (auto& bp : bodies_) bp->moved = false;
@@ -832,6 +835,7 @@ class PhysicsWorld : public b2ContactFilter {
   std::vector<std::unique_ptr<BodyProxy>> bodies_;
   std::vector<std::unique_ptr<ColliderProxy>> colliders_;
   std::vector<Pair> pairs_;  // overlapping trigger pairs, sorted
+  std::vector<Pair> spare_pairs_;  // the last step's list, reused
   uint64_t next_id_ = 0;
   uint32_t layer_masks_[32];
   bool stepping_ = false;

@@ -51,7 +51,9 @@ std::vector<Camera*> Camera::allCameras() {
 
 Camera* Camera::main() {
   Camera* first = nullptr;
-  for (Camera* c : allCameras()) {
+  for (auto& ref : Cameras()) {
+    Camera* c = ref.Get();
+    if (!c || !c->isActiveAndEnabled() || c->IsDestroyPending()) continue;
     GameObject* o = c->gameObject();
     if (o->tag() == "MainCamera" || o->Name() == "Main Camera") return c;
     if (!first) first = c;

@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/frame_recorder.h"
 #include "platform/render/sprite.h"
 
 namespace pf {
@@ -15,23 +16,46 @@ struct Entry {
   int order;
   std::string name;
   DrawPasses::Pass pass;
+  bool removed = false;
 };
 
 struct Registry {
   std::vector<Entry> passes;
+  std::vector<Entry> added_while_drawing;  // join after the frame
+  bool removed_while_drawing = false;
   DrawPassId next = 0;
   Color clear{0.10f, 0.12f, 0.20f, 1};
   std::map<Engine*, std::pair<HookId, HookId>> attached;  // draw hook, shutdown hook
   bool drawing = false;
+  FrameRecorder recorder;
+  uint64_t drawn = 0, skipped = 0;
+  bool last_drawn = false;
 
   Registry() { Insert(DrawPasses::kWorld, "World", [](Renderer& r) { SpriteRenderer::DrawWorld(r); }); }
 
   DrawPassId Insert(int order, std::string name, DrawPasses::Pass pass) {
     Entry e{++next, order, std::move(name), std::move(pass)};
-    auto at = std::upper_bound(passes.begin(), passes.end(), order,
+    if (drawing) {
+      added_while_drawing.push_back(std::move(e));
+    } else {
+      Place(std::move(e));
+    }
+    recorder.Forget();
+    return next;
+  }
+
+  void Place(Entry e) {
+    auto at = std::upper_bound(passes.begin(), passes.end(), e.order,
                                [](int o, const Entry& x) { return o < x.order; });
     passes.insert(at, std::move(e));
-    return next;
+  }
+
+  // Passes added or removed by a pass take effect from the next frame.
+  void Settle() {
+    if (removed_while_drawing) std::erase_if(passes, [](const Entry& e) { return e.removed; });
+    removed_while_drawing = false;
+    for (auto& e : added_while_drawing) Place(std::move(e));
+    added_while_drawing.clear();
   }
 };
 
@@ -47,12 +71,24 @@ DrawPassId DrawPasses::Add(int order, std::string name, Pass pass) {
 }
 
 void DrawPasses::Remove(DrawPassId id) {
-  std::erase_if(R().passes, [id](const Entry& e) { return e.id == id; });
+  Registry& reg = R();
+  reg.recorder.Forget();
+  std::erase_if(reg.added_while_drawing, [id](const Entry& e) { return e.id == id; });
+  if (!reg.drawing) {
+    std::erase_if(reg.passes, [id](const Entry& e) { return e.id == id; });
+    return;
+  }
+  for (auto& e : reg.passes)
+    if (e.id == id) {
+      e.removed = true;
+      reg.removed_while_drawing = true;
+    }
 }
 
 std::vector<std::string> DrawPasses::Names() {
   std::vector<std::string> out;
-  for (auto& e : R().passes) out.push_back(e.name);
+  for (auto& e : R().passes)
+    if (!e.removed) out.push_back(e.name);
   return out;
 }
 
@@ -64,17 +100,26 @@ void DrawPasses::DrawFrame(Renderer& renderer) {
   }
   reg.drawing = true;
   Camera* camera = Camera::main();
-  renderer.BeginFrame(camera ? camera->backgroundColor() : reg.clear);
-  // Passes added or removed by a pass take effect from the next frame.
-  std::vector<std::pair<DrawPassId, Pass>> snapshot;
-  for (auto& e : reg.passes) snapshot.emplace_back(e.id, e.pass);
-  for (auto& [id, pass] : snapshot) {
-    bool still = std::any_of(reg.passes.begin(), reg.passes.end(), [id = id](const Entry& e) { return e.id == id; });
-    if (still && pass) pass(renderer);
+  FrameRecorder& rec = reg.recorder;
+  rec.Begin(renderer, camera ? camera->backgroundColor() : reg.clear);
+  // The list does not change while it is drawn (see Settle).
+  for (auto& e : reg.passes)
+    if (!e.removed && e.pass) e.pass(rec);
+  reg.last_drawn = !rec.SameAsPlayed();
+  if (reg.last_drawn) {
+    rec.Play();
+    ++reg.drawn;
+  } else {
+    ++reg.skipped;
   }
-  renderer.EndFrame();
   reg.drawing = false;
+  reg.Settle();
 }
+
+bool DrawPasses::lastFrameDrawn() { return R().last_drawn; }
+uint64_t DrawPasses::framesDrawn() { return R().drawn; }
+uint64_t DrawPasses::framesSkipped() { return R().skipped; }
+void DrawPasses::Redraw() { R().recorder.Forget(); }
 
 void DrawPasses::Attach(Engine& engine) {
   Registry& reg = R();

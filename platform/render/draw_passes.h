@@ -14,6 +14,9 @@
 //
 // Attach(engine) makes the engine's Draw phase draw one frame on the current renderer; the game
 // program and tests that look at pixels call it once per engine. Nothing draws without it.
+//
+// A frame that would draw exactly what the last drawn one did (same commands, same textures, on
+// the same renderer) is skipped: nothing is drawn or presented, the screen keeps the last frame.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -40,8 +43,14 @@ class DrawPasses {
   // Names in drawing order (diagnostics, tests).
   static std::vector<std::string> Names();
 
-  // Draws one whole frame on the renderer.
+  // Draws one whole frame on the renderer, unless it is the same as the last one drawn there.
   static void DrawFrame(Renderer& renderer);
+  // Whether the last DrawFrame drew (false: it was the same as the one before and was skipped).
+  static bool lastFrameDrawn();
+  static uint64_t framesDrawn();
+  static uint64_t framesSkipped();
+  // The next frame is drawn even when it is unchanged (the screen's pixels were lost).
+  static void Redraw();
   // Draws a frame on CurrentRenderer() in each of the engine's Draw phases (once per engine).
   static void Attach(Engine& engine);
   static void Detach(Engine& engine);

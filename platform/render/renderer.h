@@ -35,13 +35,19 @@ bool SavePng(const Image& image, const std::string& path);
 std::optional<Image> LoadPng(const std::string& path);
 
 // A texture owned by one renderer; the renderer frees it with the last handle.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   virtual ~Texture() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
   // False once its renderer is gone (the handle then draws nothing).
   virtual bool valid() const { return true; }
+  // Changes whenever what the texture holds may have changed (a render texture drawn into).
+  uint64_t version() const { return version_; }
+  void MarkChanged();
+
+ private:
+  uint64_t version_ = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
@@ -67,6 +73,8 @@ class Renderer {
   // Unique for the life of the process; caches of textures key on it (a new renderer may reuse
   // the address of a destroyed one).
   uint64_t serial() const { return serial_; }
+  // Frames begun on this renderer so far.
+  uint64_t framesBegun() const { return frames_begun_; }
 
   virtual int width() const = 0;
   virtual int height() const = 0;
@@ -115,8 +123,15 @@ class Renderer {
   // True between BeginFrame and EndFrame.
   virtual bool inFrame() const { return false; }
 
+ protected:
+  // Back-ends call it from BeginFrame.
+  void CountFrame() { ++frames_begun_; }
+  // A stand-in that draws for another renderer answers to its serial (texture caches key on it).
+  void UseSerialOf(const Renderer& other) { serial_ = other.serial_; }
+
  private:
   uint64_t serial_;
+  uint64_t frames_begun_ = 0;
 };
 
 // The off-screen software back-end: an RGBA surface in memory, no video driver needed. It keeps

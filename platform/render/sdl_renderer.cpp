@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,11 @@ std::string ResolvePath(const std::string& path) {
 }  // namespace
 
 Renderer::Renderer() : serial_(++g_serial) {}
+
+void Texture::MarkChanged() {
+  static uint64_t changes = 0;
+  version_ = ++changes;
+}
 Renderer::~Renderer() {
   if (g_current == this) g_current = nullptr;
 }
@@ -118,6 +124,8 @@ bool SdlRenderer::Init() {
 
 SdlRenderer::~SdlRenderer() {
   text_cache_.clear();
+  circle_cache_.clear();
+  scaled_cache_.clear();
   target_.reset();
   if (frame_ && renderer_) SDL_DestroyTexture(frame_);
   if (life_) life_->renderer = nullptr;
@@ -133,6 +141,7 @@ void SdlRenderer::BeginFrame(Color clear) {
   ApplyClip();
   in_frame_ = true;
   ++frame_count_;
+  CountFrame();
   Clear(clear);
 }
 
@@ -142,8 +151,12 @@ void SdlRenderer::EndFrame() {
   ApplyClip();
   if (headless()) {
     SDL_RenderFlush(renderer_);
-    last_frame_ = ReadCurrentTarget();
-    has_frame_ = true;
+    // The surface holds the frame until the next one begins; a copy is kept only for callers
+    // that read frames (ReadPixels inside a frame answers with the last finished one).
+    if (keep_frames_) {
+      ReadCurrentTargetInto(last_frame_);
+      has_frame_ = true;
+    }
   } else {
     Present();
   }
@@ -196,7 +209,9 @@ TexturePtr SdlRenderer::CreateTexture(const Image& image) {
   SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return std::make_shared<detail::SdlTexture>(life_, t, image.width, image.height, false);
+  auto texture = std::make_shared<detail::SdlTexture>(life_, t, image.width, image.height, false);
+  texture->SetOpaque(std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p & 0xFF) == 0xFF; }));
+  return texture;
 }
 
 TexturePtr SdlRenderer::LoadTexture(const std::string& path) {
@@ -259,6 +274,7 @@ void SdlRenderer::SetTarget(const TexturePtr& target) {
     clips_.clear();
   }
   target_ = target;
+  if (target) target->MarkChanged();
   auto* t = static_cast<detail::SdlTexture*>(target.get());
   SDL_SetRenderTarget(renderer_, t ? t->handle() : DefaultTarget());
   target_w_ = t ? t->width() : width_;
@@ -267,7 +283,15 @@ void SdlRenderer::SetTarget(const TexturePtr& target) {
 }
 
 Image SdlRenderer::ReadCurrentTarget() {
-  Image image(target_w_, target_h_);
+  Image image;
+  ReadCurrentTargetInto(image);
+  return image;
+}
+
+void SdlRenderer::ReadCurrentTargetInto(Image& image) {
+  image.width = target_w_;
+  image.height = target_h_;
+  image.pixels.resize(static_cast<size_t>(target_w_) * static_cast<size_t>(target_h_));
   if (surface_ && !target_) {
     SDL_LockSurface(surface_);
     for (int y = 0; y < target_h_; ++y)
@@ -275,25 +299,29 @@ Image SdlRenderer::ReadCurrentTarget() {
                   static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch,
                   static_cast<size_t>(target_w_) * 4);
     SDL_UnlockSurface(surface_);
-    return image;
+    return;
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), target_w_ * 4) != 0)
     Log::Error(std::string("render: cannot read pixels: ") + SDL_GetError());
   ApplyClip();
-  return image;
 }
 
 Image SdlRenderer::ReadPixels() {
-  if (headless()) {
-    if (has_frame_) return last_frame_;
-    TexturePtr keep = target_;
-    if (keep) SetTarget(nullptr);
-    Image image = ReadCurrentTarget();
-    if (keep) SetTarget(keep);
-    return image;
-  }
   TexturePtr keep = target_;
+  if (headless()) {
+    keep_frames_ = true;
+    if (in_frame_ && has_frame_) return last_frame_;
+    if (!in_frame_) {
+      // Outside a frame the surface holds the last finished one.
+      SDL_RenderFlush(renderer_);
+      if (keep) SetTarget(nullptr);
+      ReadCurrentTargetInto(last_frame_);
+      has_frame_ = true;
+      if (keep) SetTarget(keep);
+      return last_frame_;
+    }
+  }
   if (keep) SetTarget(nullptr);
   Image image = ReadCurrentTarget();
   if (keep) SetTarget(keep);
@@ -343,12 +371,77 @@ void SdlRenderer::DrawTexture(const Texture& texture, Vec2 center, Vec2 size, fl
            static_cast<int>(std::lround(source->width)), static_cast<int>(std::lround(source->height))};
   }
   int flip = (size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (flip == 0 && std::fmod(rotation_degrees, 360.f) == 0) {
+  bool upright = std::fmod(rotation_degrees, 360.f) == 0;
+  if (flip == 0 && upright && !accelerated_ && !t->isTarget()) {
+    // Software scaling of a blended picture goes through a temporary copy each time; a picture
+    // drawn at the same size frame after frame is scaled once and then copied one to one.
+    int sw = source ? src.w : t->width(), sh = source ? src.h : t->height();
+    int iw = static_cast<int>(dst.w), ih = static_cast<int>(dst.h);  // as SDL takes the size
+    if ((iw != sw || ih != sh) && iw > 0 && ih > 0 && iw * ih <= kLargestScaledCopy) {
+      if (SDL_Texture* scaled = ScaledCopy(*t, source ? &src : nullptr, sw, sh, iw, ih)) {
+        h = scaled;
+        SDL_SetTextureColorMod(h, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+        SDL_SetTextureAlphaMod(h, Byte(tint.a));
+        source = nullptr;
+        dst.w = static_cast<float>(iw);
+        dst.h = static_cast<float>(ih);
+      }
+    }
+  }
+  if (t->opaque()) SDL_SetTextureBlendMode(h, upright && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (flip == 0 && upright) {
     SDL_RenderCopyF(renderer_, h, source ? &src : nullptr, &dst);
   } else {
     SDL_RenderCopyExF(renderer_, h, source ? &src : nullptr, &dst, -rotation_degrees, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
   }
+}
+
+size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+  uint64_t v = reinterpret_cast<uintptr_t>(k.texture) * 0x9E3779B97F4A7C15ull;
+  for (int x : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) v = (v ^ static_cast<uint64_t>(x)) * 0x100000001B3ull;
+  return static_cast<size_t>(v ^ (v >> 29));
+}
+
+SDL_Texture* SdlRenderer::ScaledCopy(const detail::SdlTexture& texture, const SDL_Rect* source, int sw, int sh, int w,
+                                     int h) {
+  ScaledKey key{&texture, source ? source->x : 0, source ? source->y : 0, sw, sh, w, h};
+  auto it = scaled_cache_.find(key);
+  if (it != scaled_cache_.end() && it->second.source.lock().get() != &texture) {
+    scaled_cache_.erase(it);  // another texture at the address of a freed one
+    it = scaled_cache_.end();
+  }
+  if (it == scaled_cache_.end()) {
+    // First seen: drawn the slow way. A size seen in one frame only (a zoom) is never copied.
+    if (scaled_cache_.size() >= 512)
+      std::erase_if(scaled_cache_, [&](const auto& e) { return e.second.last_used < frame_count_ - 30; });
+    if (scaled_cache_.size() >= 2048) scaled_cache_.clear();
+    scaled_cache_[key] = {texture.weak_from_this(), nullptr, frame_count_, frame_count_};
+    return nullptr;
+  }
+  ScaledEntry& e = it->second;
+  e.last_used = frame_count_;
+  if (!e.texture) {
+    if (e.first_seen == frame_count_) return nullptr;
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    SDL_Texture* from = texture.handle();
+    SDL_SetRenderTarget(renderer_, copy);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_RenderCopy(renderer_, from, source, nullptr);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_BLEND);
+    auto* current = static_cast<detail::SdlTexture*>(target_.get());
+    SDL_SetRenderTarget(renderer_, current ? current->handle() : DefaultTarget());
+    ApplyClip();
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    auto made = std::make_shared<detail::SdlTexture>(life_, copy, w, h, false);
+    made->SetOpaque(texture.opaque());
+    e.texture = std::move(made);
+  }
+  return static_cast<detail::SdlTexture*>(e.texture.get())->handle();
 }
 
 void SdlRenderer::FillRect(const Rect& rect, Color color) {
@@ -359,7 +452,8 @@ void SdlRenderer::FillRect(const Rect& rect, Color color) {
 }
 
 void SdlRenderer::Geometry(const std::vector<SdlVertexData>& vertices, const std::vector<int>& indices) {
-  std::vector<SDL_Vertex> v(vertices.size());
+  std::vector<SDL_Vertex>& v = sdl_vertices_;
+  v.resize(vertices.size());
   for (size_t i = 0; i < vertices.size(); ++i) {
     const Color& c = vertices[i].color;
     v[i].position = {vertices[i].x, vertices[i].y};
@@ -370,13 +464,66 @@ void SdlRenderer::Geometry(const std::vector<SdlVertexData>& vertices, const std
                      static_cast<int>(indices.size()));
 }
 
+TexturePtr SdlRenderer::CircleTexture(int radius_eighths, int qx, int qy, int extent) {
+  uint32_t key = static_cast<uint32_t>(radius_eighths) << 4 | static_cast<uint32_t>(qx) << 2 | static_cast<uint32_t>(qy);
+  auto it = circle_cache_.find(key);
+  if (it != circle_cache_.end()) {
+    it->second.last_used = frame_count_;
+    return it->second.texture;
+  }
+  // White, with the part of each texel the disc covers as alpha (a one-pixel soft rim).
+  float radius = static_cast<float>(radius_eighths) / 8.f;
+  int n = 2 * extent + 1;
+  Image image(n, n);
+  float cx = static_cast<float>(extent) + static_cast<float>(qx) / 4.f;
+  float cy = static_cast<float>(extent) + static_cast<float>(qy) / 4.f;
+  float small = std::min(1.f, 2 * radius);  // a disc under a pixel across covers less
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
+      float a = std::clamp(radius + 0.5f - d, 0.f, 1.f) * small;
+      image.Set(x, y, 0xFFFFFF00u | Byte(a));
+    }
+  TexturePtr t = CreateTexture(image);
+  if (!t) return nullptr;
+  if (circle_cache_.size() >= 256)
+    std::erase_if(circle_cache_, [&](const auto& entry) { return entry.second.last_used < frame_count_ - 30; });
+  if (circle_cache_.size() >= 1024) circle_cache_.clear();
+  circle_cache_[key] = {t, frame_count_};
+  return t;
+}
+
 void SdlRenderer::FillCircle(Vec2 center, float radius, Color color) {
-  if (!(radius > 0) || color.a <= 0) return;
+  if (!(radius > 0) || color.a <= 0 || !std::isfinite(center.x) || !std::isfinite(center.y)) return;
+  if (radius > kLargestCachedCircle) {
+    FillCircleGeometry(center, radius, color);
+    return;
+  }
+  // A cached disc drawn one texel to one pixel, its centre placed to a quarter of a pixel.
+  float sx = center.x, sy = FlipY(center.y);
+  float fx = std::floor(sx), fy = std::floor(sy);
+  int qx = static_cast<int>(std::lround((sx - fx) * 4)), qy = static_cast<int>(std::lround((sy - fy) * 4));
+  if (qx == 4) fx += 1, qx = 0;
+  if (qy == 4) fy += 1, qy = 0;
+  int radius_eighths = std::max(1, static_cast<int>(std::lround(radius * 8)));
+  int extent = static_cast<int>(std::ceil(static_cast<float>(radius_eighths) / 8.f)) + 1;
+  TexturePtr t = CircleTexture(radius_eighths, qx, qy, extent);
+  auto* st = static_cast<detail::SdlTexture*>(t.get());
+  if (!st || !st->handle()) return;
+  SDL_Texture* h = st->handle();
+  SDL_SetTextureColorMod(h, Byte(color.r), Byte(color.g), Byte(color.b));
+  SDL_SetTextureAlphaMod(h, Byte(color.a));
+  float size = static_cast<float>(2 * extent + 1);
+  SDL_FRect dst{fx - static_cast<float>(extent), fy - static_cast<float>(extent), size, size};
+  SDL_RenderCopyF(renderer_, h, nullptr, &dst);
+}
+
+void SdlRenderer::FillCircleGeometry(Vec2 center, float radius, Color color) {
   int n = std::clamp(static_cast<int>(std::ceil(2 * kPi * radius / 3.f)), 16, 360);
   float inner = std::max(radius - 0.5f, 0.f), outer = radius + 0.5f;
   Color edge = color.WithAlpha(0);
-  std::vector<SdlVertexData> v;
-  v.reserve(static_cast<size_t>(2 * n + 1));
+  std::vector<SdlVertexData>& v = vertex_scratch_;
+  v.clear();
   float cx = center.x, cy = FlipY(center.y);
   v.push_back({cx, cy, color});
   for (int i = 0; i < n; ++i) {
@@ -387,8 +534,8 @@ void SdlRenderer::FillCircle(Vec2 center, float radius, Color color) {
     float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
     v.push_back({cx + outer * std::cos(a), cy - outer * std::sin(a), edge});
   }
-  std::vector<int> idx;
-  idx.reserve(static_cast<size_t>(9 * n));
+  std::vector<int>& idx = index_scratch_;
+  idx.clear();
   for (int i = 0; i < n; ++i) {
     int a = 1 + i, b = 1 + (i + 1) % n, oa = 1 + n + i, ob = 1 + n + (i + 1) % n;
     if (inner > 0) idx.insert(idx.end(), {0, a, b});
@@ -399,7 +546,8 @@ void SdlRenderer::FillCircle(Vec2 center, float radius, Color color) {
 
 void SdlRenderer::FillConvex(const std::vector<Vec2>& input, Color color) {
   if (color.a <= 0) return;
-  std::vector<Vec2> p;
+  std::vector<Vec2>& p = point_scratch_;
+  p.clear();
   for (Vec2 q : input) {
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
     if (p.empty() || (q - p.back()).SqrLength() > 1e-8f) p.push_back(q);
@@ -418,7 +566,8 @@ void SdlRenderer::FillConvex(const std::vector<Vec2>& input, Color color) {
     Vec2 e = (b - a).Normalized();
     return Vec2{e.y, -e.x} * orient;
   };
-  std::vector<SdlVertexData> v(2 * n);
+  std::vector<SdlVertexData>& v = vertex_scratch_;
+  v.resize(2 * n);
   Color edge = color.WithAlpha(0);
   for (size_t i = 0; i < n; ++i) {
     Vec2 n0 = normal(p[(i + n - 1) % n], p[i]), n1 = normal(p[i], p[(i + 1) % n]);
@@ -430,8 +579,8 @@ void SdlRenderer::FillConvex(const std::vector<Vec2>& input, Color color) {
     v[i] = {in.x, FlipY(in.y), color};
     v[n + i] = {out.x, FlipY(out.y), edge};
   }
-  std::vector<int> idx;
-  idx.reserve(9 * n);
+  std::vector<int>& idx = index_scratch_;
+  idx.clear();
   for (size_t i = 1; i + 1 < n; ++i) idx.insert(idx.end(), {0, static_cast<int>(i), static_cast<int>(i + 1)});
   for (size_t i = 0; i < n; ++i) {
     int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
@@ -449,7 +598,8 @@ void SdlRenderer::DrawLine(Vec2 a, Vec2 b, float thickness, Color color) {
   if (len <= 1e-6f) return;
   if (!(thickness > 0)) thickness = 1;
   Vec2 n = Vec2{-d.y, d.x} * (thickness / 2 / len);
-  FillConvex({a - n, b - n, b + n, a + n}, color);
+  line_scratch_.assign({a - n, b - n, b + n, a + n});
+  FillConvex(line_scratch_, color);
 }
 
 // ---- Clip ----
@@ -494,7 +644,7 @@ void SdlRenderer::PopClip() {
 
 // ---- Text ----
 
-TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, const std::string& run) {
+TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, const std::string& run, Color color) {
   auto it = text_cache_.find(key);
   if (it != text_cache_.end()) {
     it->second.last_used = frame_count_;
@@ -502,8 +652,21 @@ TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, 
   }
   TTF_Font* font = text::Font(face, size);
   if (!font || run.empty()) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{255, 255, 255, 255});
+  // The colour is in the texels, so drawing it is a plain blend (no per-pixel tint).
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{Byte(color.r), Byte(color.g), Byte(color.b), 255});
   if (!s) return nullptr;
+  if (Uint8 alpha = Byte(color.a); alpha < 255 && s->format->BytesPerPixel == 4 && SDL_LockSurface(s) == 0) {
+    Uint32 amask = s->format->Amask;
+    int shift = s->format->Ashift;
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        Uint32 a = (row[x] & amask) >> shift;
+        row[x] = (row[x] & ~amask) | (((a * alpha) / 255) << shift);
+      }
+    }
+    SDL_UnlockSurface(s);
+  }
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   int w = s->w, h = s->h;
   SDL_FreeSurface(s);
@@ -536,12 +699,21 @@ void SdlRenderer::DrawText(const std::string& utf8, const Rect& box, const TextS
                : style.align == TextAlign::Right ? box.x + box.width - line.width
                                                  : box.x + (box.width - line.width) / 2;
     for (const text::Run& run : line.runs) {
-      std::string key = std::to_string(run.face) + ':' + std::to_string(size) + ':' + run.utf8;
-      TexturePtr t = TextTexture(key, run.face, size, run.utf8);
+      std::string& key = text_key_;
+      key.clear();
+      char number[24];
+      key.append(number, std::to_chars(number, number + sizeof number, run.face).ptr);
+      key += ':';
+      key.append(number, std::to_chars(number, number + sizeof number, size).ptr);
+      key += ':';
+      key.append(number, std::to_chars(number, number + sizeof number, Image::Pack(style.color), 16).ptr);
+      key += ':';
+      key += run.utf8;
+      TexturePtr t = TextTexture(key, run.face, size, run.utf8, style.color);
       if (!t) continue;
       float x = std::round(x0 + run.x), y = std::round(line_top - run.y_offset);
       float w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
-      DrawTexture(*t, {x + w / 2, y - h / 2}, {w, h}, 0, style.color);
+      DrawTexture(*t, {x + w / 2, y - h / 2}, {w, h}, 0, Color::White());
     }
   }
 }

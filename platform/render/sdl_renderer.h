@@ -13,9 +13,11 @@
 
 #include "platform/render/renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace pf {
@@ -37,12 +39,16 @@ class SdlTexture final : public Texture {
   SDL_Texture* handle() const { return life_->renderer ? texture_ : nullptr; }
   bool isTarget() const { return target_; }
   uint64_t owner() const { return life_->serial; }
+  // Every texel is opaque: drawn upright and untinted in alpha, it is a plain copy.
+  bool opaque() const { return opaque_; }
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
 
  private:
   std::shared_ptr<RendererLife> life_;
   SDL_Texture* texture_;
   int width_, height_;
   bool target_;
+  bool opaque_ = false;
 };
 }  // namespace detail
 
@@ -99,11 +105,18 @@ class SdlRenderer final : public Renderer {
   void ApplyClip();
   void Geometry(const std::vector<struct SdlVertexData>& vertices, const std::vector<int>& indices);
   void FillConvex(const std::vector<Vec2>& points, Color color);
+  void FillCircleGeometry(Vec2 center, float radius, Color color);
+  TexturePtr CircleTexture(int radius_eighths, int qx, int qy, int extent);
+  static constexpr float kLargestCachedCircle = 160;
+  static constexpr int kLargestScaledCopy = 512 * 512;
+  // A picture scaled once to a size it is drawn at again and again (software back-ends).
+  SDL_Texture* ScaledCopy(const detail::SdlTexture& texture, const struct SDL_Rect* source, int sw, int sh, int w, int h);
   float FlipY(float y) const { return static_cast<float>(target_h_) - y; }
   SDL_Texture* DefaultTarget() const { return frame_; }
-  TexturePtr TextTexture(const std::string& key, int font, int size, const std::string& run);
+  TexturePtr TextTexture(const std::string& key, int font, int size, const std::string& run, Color color);
   void TrimTextCache();
   Image ReadCurrentTarget();
+  void ReadCurrentTargetInto(Image& image);
 
   SDL_Window* window_ = nullptr;      // not owned
   SDL_Renderer* renderer_ = nullptr;  // owned
@@ -116,7 +129,8 @@ class SdlRenderer final : public Renderer {
   bool in_frame_ = false;
   bool accelerated_ = false;
   Image last_frame_;
-  bool has_frame_ = false;
+  bool has_frame_ = false;   // last_frame_ holds the last finished frame
+  bool keep_frames_ = false; // someone reads frames: copy each finished one
 
   struct ClipRect {
     int x, y, w, h;  // SDL coordinates of the current target
@@ -129,6 +143,27 @@ class SdlRenderer final : public Renderer {
     long long last_used = 0;
   };
   std::unordered_map<std::string, CachedText> text_cache_;
+  std::unordered_map<uint32_t, CachedText> circle_cache_;  // discs by radius and centre offset
+  struct ScaledKey {
+    const void* texture;
+    int sx, sy, sw, sh, w, h;
+    bool operator==(const ScaledKey&) const = default;
+  };
+  struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const;
+  };
+  struct ScaledEntry {
+    std::weak_ptr<const Texture> source;
+    TexturePtr texture;  // null until drawn at this size in a second frame
+    long long last_used = 0, first_seen = 0;
+  };
+  std::unordered_map<ScaledKey, ScaledEntry, ScaledKeyHash> scaled_cache_;
+  std::string text_key_;
+  // Reused from shape to shape, so drawing allocates nothing once they have grown.
+  std::vector<struct SdlVertexData> vertex_scratch_;
+  std::vector<SDL_Vertex> sdl_vertices_;
+  std::vector<int> index_scratch_;
+  std::vector<Vec2> point_scratch_, line_scratch_;
   long long frame_count_ = 0;
   bool warned_foreign_texture_ = false;
 };

@@ -94,7 +94,7 @@ TexturePtr Sprite::TextureFor(Renderer& renderer) const {
 }
 
 namespace {
-std::vector<Vec2> UnitPolygon(SpriteShape shape) {
+std::vector<Vec2> MakeUnitPolygon(SpriteShape shape) {
   switch (shape) {
     case SpriteShape::Square: return {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     case SpriteShape::Triangle: return {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}};
@@ -119,6 +119,14 @@ std::vector<Vec2> UnitPolygon(SpriteShape shape) {
   }
   return {};
 }
+
+// Made once per shape.
+const std::vector<Vec2>& UnitPolygon(SpriteShape shape) {
+  static const std::vector<Vec2> shapes[] = {
+      {}, MakeUnitPolygon(SpriteShape::Circle), MakeUnitPolygon(SpriteShape::Square),
+      MakeUnitPolygon(SpriteShape::Triangle), MakeUnitPolygon(SpriteShape::Diamond), MakeUnitPolygon(SpriteShape::Hexagon)};
+  return shapes[static_cast<int>(shape)];
+}
 }  // namespace
 
 void Sprite::Draw(Renderer& renderer, const SpriteDraw& d) const {
@@ -138,7 +146,8 @@ void Sprite::Draw(Renderer& renderer, const SpriteDraw& d) const {
     return;
   }
   float r = d.rotation * kDeg2Rad, c = std::cos(r), s = std::sin(r);
-  std::vector<Vec2> points;
+  static std::vector<Vec2> points;  // kept from draw to draw
+  points.clear();
   for (Vec2 u : UnitPolygon(shape_)) {
     Vec2 p{u.x * w, u.y * h};
     points.push_back(d.center + Vec2{p.x * c - p.y * s, p.x * s + p.y * c});
@@ -253,34 +262,50 @@ void SpriteRenderer::OnDisable() {
   if (!gameObject()->IsDestroyPending()) PendingInvisible().emplace_back(this);
 }
 
-std::vector<SpriteRenderer*> SpriteRenderer::DrawOrder() {
-  struct Entry {
-    SpriteRenderer* sr;
-    int layer, order;
-    float z;
-  };
-  std::vector<Entry> entries;
+namespace {
+struct DrawEntry {
+  SpriteRenderer* sr;
+  int layer, order;
+  float z;
+  size_t index;  // hierarchy order, for ties
+};
+
+// The world pass's order into out; the buffers keep their memory from frame to frame.
+void CollectDrawOrder(std::vector<SpriteRenderer*>& out) {
+  static std::vector<DrawEntry> entries;
+  entries.clear();
   GameObject::VisitAll([&](GameObject* o) {
     if (!o->activeInHierarchy()) return;
-    for (SpriteRenderer* sr : o->GetComponents<SpriteRenderer>())
-      if (sr->enabled()) entries.push_back({sr, sr->sortingLayerIndex(), sr->sorting_order_, o->transform().position().z});
+    for (auto& c : o->Components())
+      if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()); sr && !sr->IsDestroyPending() && sr->enabled())
+        entries.push_back({sr, sr->sortingLayerIndex(), sr->sortingOrder(), o->transform().position().z, entries.size()});
   });
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  // Ties keep hierarchy order through the index (std::stable_sort would allocate a buffer).
+  std::sort(entries.begin(), entries.end(), [](const DrawEntry& a, const DrawEntry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
-    return a.z > b.z;
+    if (a.z != b.z) return a.z > b.z;
+    return a.index < b.index;
   });
-  std::vector<SpriteRenderer*> out;
-  out.reserve(entries.size());
+  out.clear();
   for (auto& e : entries) out.push_back(e.sr);
+}
+}  // namespace
+
+std::vector<SpriteRenderer*> SpriteRenderer::DrawOrder() {
+  std::vector<SpriteRenderer*> out;
+  CollectDrawOrder(out);
   return out;
 }
 
 void SpriteRenderer::DrawWorld(Renderer& renderer) {
   Camera* camera = Camera::main();
-  std::vector<std::pair<Ref<SpriteRenderer>, bool>> changes;
+  static std::vector<SpriteRenderer*> order;
+  static std::vector<std::pair<Ref<SpriteRenderer>, bool>> changes;
+  changes.clear();
+  CollectDrawOrder(order);
   Rect view = camera ? camera->ViewRect() : Rect{};
-  for (SpriteRenderer* sr : DrawOrder()) {
+  for (SpriteRenderer* sr : order) {
     bool visible = camera && sr->sprite_ && sr->bounds().Intersects(view);
     if (visible) sr->sprite_->Draw(renderer, sr->ScreenPlacement(*camera));
     if (visible != sr->visible_) {
@@ -288,11 +313,15 @@ void SpriteRenderer::DrawWorld(Renderer& renderer) {
       changes.emplace_back(sr, visible);
     }
   }
+  order.clear();
   for (auto& ref : PendingInvisible()) changes.emplace_back(ref, false);
   PendingInvisible().clear();
+  if (changes.empty()) return;
 
-  // Callbacks run after drawing: they may change or destroy anything.
-  for (auto& [ref, visible] : changes) {
+  // Callbacks run after drawing: they may change or destroy anything (and draw a world again).
+  auto pending = std::move(changes);
+  changes.clear();
+  for (auto& [ref, visible] : pending) {
     SpriteRenderer* sr = ref.Get();
     if (!sr || sr->gameObject()->IsDestroyPending()) continue;
     std::vector<Ref<Component>> targets;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -244,7 +245,15 @@ std::string EncodeUtf8(const std::vector<char32_t>& cps, size_t begin, size_t en
 std::shared_ptr<const Layout> LayOut(const std::string& utf8, int size, bool bold, float wrap_width) {
   static std::unordered_map<std::string, std::shared_ptr<const Layout>> cache;
   if (wrap_width < 0) wrap_width = 0;
-  std::string key = std::to_string(size) + (bold ? "b" : "r") + std::to_string(std::lround(wrap_width * 4)) + '|' + utf8;
+  // One key buffer for every look-up: finding a cached layout allocates nothing.
+  static std::string key;
+  key.clear();
+  char number[24];
+  key.append(number, std::to_chars(number, number + sizeof number, size).ptr);
+  key += bold ? 'b' : 'r';
+  key.append(number, std::to_chars(number, number + sizeof number, std::lround(wrap_width * 4)).ptr);
+  key += '|';
+  key += utf8;
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   if (cache.size() > 4096) cache.clear();

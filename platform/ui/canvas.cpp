@@ -123,11 +123,13 @@ void Canvas::ForceUpdateCanvases() { UiSystem::UpdateCanvases(); }
 
 bool GroupsAllowInteraction(const GameObject* object) {
   for (const GameObject* o = object; o; o = o->Parent()) {
-    for (auto* g : o->GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
-      if (!g->interactable) return false;
-      if (g->ignoreParentGroups) return true;
-    }
+    int verdict = -1;  // -1: no say, 0: not interactable, 1: interactable whatever the parents
+    o->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+      if (verdict >= 0 || !g->enabled()) return;
+      if (!g->interactable) verdict = 0;
+      else if (g->ignoreParentGroups) verdict = 1;
+    });
+    if (verdict >= 0) return verdict == 1;
   }
   return true;
 }

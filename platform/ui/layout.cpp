@@ -407,7 +407,7 @@ namespace {
 
 void Calculate(GameObject* o, int axis) {
   if (!o->activeSelf() || o->IsDestroyPending()) return;
-  for (GameObject* child : o->Children()) Calculate(child, axis);
+  o->ForEachChild([axis](GameObject* child) { Calculate(child, axis); });
   auto parts = PartsOf(o);
   for (auto [c, e] : parts->elements)
     if (Takes(c)) e->CalculateLayoutInput(axis);
@@ -420,7 +420,7 @@ void Control(GameObject* o, int axis, bool force) {
     if (Takes(c)) s->SetLayout(axis, force);
   for (auto [c, g] : parts->groups)
     if (Takes(c)) g->SetLayout(axis, force);
-  for (GameObject* child : o->Children()) Control(child, axis, force);
+  o->ForEachChild([axis, force](GameObject* child) { Control(child, axis, force); });
 }
 
 }  // namespace

@@ -167,10 +167,19 @@ void ParticleEmitter::DrawAllInWorld(Renderer& renderer) {
     return Vec2{s.x, s.y};
   };
   float ppu = camera->PixelsPerUnit();
-  for (auto* e : GameObject::FindObjectsOfType<ParticleEmitter>()) {
-    if (!e->isActiveAndEnabled() || e->particles_.empty() || e->GetComponentInParent<Canvas>()) continue;
-    e->DrawWorld(renderer, to_screen, ppu);
-  }
+  // Walked in place, and one pointer captured, so that a frame allocates nothing.
+  struct Pass {
+    Renderer& renderer;
+    decltype(to_screen)& project;
+    float ppu;
+  } pass{renderer, to_screen, ppu};
+  GameObject::VisitAll([&pass](GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    o->ForEachComponent<ParticleEmitter>([&pass](ParticleEmitter* e) {
+      if (!e->isActiveAndEnabled() || e->particles_.empty() || e->GetComponentInParent<Canvas>()) return;
+      e->DrawWorld(pass.renderer, pass.project, pass.ppu);
+    });
+  });
 }
 
 }  // namespace pf

@@ -270,8 +270,7 @@ std::string TrimRight(const std::string& s) {
 
 // ---- Text ----
 
-Text::Key Text::MakeKey() const {
-  Key k;
+void Text::FillKey(Key& k) const {
   k.text = text;
   k.fontSize = fontSize;
   RectTransform* rt = rectTransform();
@@ -291,7 +290,6 @@ Text::Key Text::MakeKey() const {
   k.bestFit = resizeTextForBestFit;
   k.alignment = alignment;
   k.renderer = UiSystem::renderer();
-  return k;
 }
 
 Text::Layout Text::Build(const Key& key) const {
@@ -425,7 +423,7 @@ Text::Layout Text::Build(const Key& key) const {
 }
 
 const Text::Layout& Text::GetLayout() {
-  Key k = MakeKey();
+  Key& k = ScratchKey();
   if (!key_ || !(*key_ == k)) {
     layout_ = Build(k);
     key_ = k;
@@ -434,7 +432,7 @@ const Text::Layout& Text::GetLayout() {
 }
 
 float Text::preferredWidth() {
-  Key k = MakeKey();
+  Key& k = ScratchKey();
   k.wrap = false;
   k.truncate = false;
   k.bestFit = false;
@@ -448,7 +446,7 @@ float Text::preferredWidth() {
 }
 
 float Text::preferredHeight() {
-  Key k = MakeKey();
+  Key& k = ScratchKey();
   k.truncate = false;
   k.bestFit = false;
   k.height = 1e9f;

@@ -95,7 +95,13 @@ class Text : public Graphic, public ILayoutElement {
     const void* renderer;
     bool operator==(const Key&) const = default;
   };
-  Key MakeKey() const;
+  void FillKey(Key& k) const;
+  // The key of the current state in a buffer kept from call to call (no allocation).
+  Key& ScratchKey() {
+    FillKey(scratch_key_);
+    return scratch_key_;
+  }
+  Key scratch_key_;
   Layout Build(const Key& key) const;
   std::optional<Key> key_;
   Layout layout_;

@@ -33,12 +33,17 @@ State& S() {
   return s;
 }
 
+void CollectSortedCanvases(std::vector<Canvas*>& out);
+
 void StepAnimators() {
-  auto snapshot = S().animators;
+  // A copy, as stepping may add or remove animators; its buffer is kept for the next frame.
+  static std::vector<Ref<Animator>> snapshot;
+  snapshot.assign(S().animators.begin(), S().animators.end());
   for (auto& ref : snapshot) {
     Animator* a = ref.Get();
     if (a && a->isActiveAndEnabled()) a->Step(a->useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
   }
+  snapshot.clear();
   std::erase_if(S().animators, [](const Ref<Animator>& r) { return !r; });
 }
 
@@ -48,7 +53,7 @@ void SyncTree(GameObject* o, bool notify) {
     rt->Sync();
     if (notify) rt->CheckDimensionsChanged();
   }
-  for (GameObject* child : o->Children()) SyncTree(child, notify);
+  o->ForEachChild([notify](GameObject* child) { SyncTree(child, notify); });
 }
 
 struct WalkState {
@@ -65,8 +70,8 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 void ApplyGroups(const GameObject* o, WalkState& st) {
-  for (auto* g : o->GetComponents<CanvasGroup>()) {
-    if (!g->enabled()) continue;
+  o->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+    if (!g->enabled()) return;
     if (g->ignoreParentGroups) {
       st.alpha = g->alpha;
       st.blocks = g->blocksRaycasts;
@@ -74,18 +79,21 @@ void ApplyGroups(const GameObject* o, WalkState& st) {
       st.alpha *= g->alpha;
       st.blocks = st.blocks && g->blocksRaycasts;
     }
-  }
+  });
 }
 
 void Walk(GameObject* o, WalkState st, Canvas* canvas, bool is_root, std::vector<UiDrawItem>& out) {
   if (!o->activeSelf() || o->IsDestroyPending()) return;
-  if (!is_root)
-    for (auto* c : o->GetComponents<Canvas>())
-      if (c->enabled() && c->overrideSorting) return;  // drawn in its own walk
+  if (!is_root) {
+    bool own_walk = false;
+    o->ForEachComponent<Canvas>([&](Canvas* c) { own_walk = own_walk || (c->enabled() && c->overrideSorting); });
+    if (own_walk) return;  // drawn in its own walk
+  }
   ApplyGroups(o, st);
   Mask* mask = nullptr;
-  for (auto* m : o->GetComponents<Mask>())
+  o->ForEachComponent<Mask>([&](Mask* m) {
     if (m->enabled()) mask = m;
+  });
   for (auto& comp : o->Components()) {
     Component* c = comp.get();
     if (c->IsDestroyPending() || !c->enabled()) continue;
@@ -112,7 +120,7 @@ void Walk(GameObject* o, WalkState st, Canvas* canvas, bool is_root, std::vector
     push.canvas = canvas;
     out.push_back(push);
   }
-  for (GameObject* child : o->Children()) Walk(child, st, canvas, false, out);
+  o->ForEachChild([&](GameObject* child) { Walk(child, st, canvas, false, out); });
   if (mask) {
     UiDrawItem pop;
     pop.kind = UiDrawItem::Kind::PopClip;
@@ -167,7 +175,9 @@ bool UiSystem::IsUpdatingCanvases() { return S().updating; }
 void UiSystem::UpdateCanvases() {
   if (S().updating) return;
   S().updating = true;
-  for (Canvas* c : SortedCanvases()) {
+  static std::vector<Canvas*> canvases;  // UpdateCanvases does not nest (see updating)
+  CollectSortedCanvases(canvases);
+  for (Canvas* c : canvases) {
     if (!c->isRootCanvas()) continue;
     c->FitToScreen();
     SyncTree(c->gameObject(), false);
@@ -178,26 +188,45 @@ void UiSystem::UpdateCanvases() {
   S().updating = false;
 }
 
-std::vector<Canvas*> UiSystem::SortedCanvases() {
-  std::vector<Canvas*> out;
+namespace {
+void CollectSortedCanvases(std::vector<Canvas*>& out) {
+  out.clear();
   GameObject::VisitAll([&](GameObject* o) {
     if (!o->activeInHierarchy()) return;
-    for (auto* c : o->GetComponents<Canvas>())
+    o->ForEachComponent<Canvas>([&](Canvas* c) {
       if (c->enabled() && c->startsWalk()) out.push_back(c);
+    });
   });
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, ties in hierarchy order: an insertion sort, stable without a buffer.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
+}
+
+void CollectDrawItems(std::vector<UiDrawItem>& out) {
+  static std::vector<Canvas*> canvases;
+  static std::vector<GameObject*> ancestors;
+  out.clear();
+  CollectSortedCanvases(canvases);
+  for (Canvas* c : canvases) {
+    WalkState st;
+    ancestors.clear();
+    for (GameObject* p = c->gameObject()->Parent(); p; p = p->Parent()) ancestors.push_back(p);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) ApplyGroups(*it, st);
+    Walk(c->gameObject(), st, c, true, out);
+  }
+  canvases.clear();
+}
+}  // namespace
+
+std::vector<Canvas*> UiSystem::SortedCanvases() {
+  std::vector<Canvas*> out;
+  CollectSortedCanvases(out);
   return out;
 }
 
 std::vector<UiDrawItem> UiSystem::CollectDrawList() {
   std::vector<UiDrawItem> out;
-  for (Canvas* c : SortedCanvases()) {
-    WalkState st;
-    std::vector<GameObject*> ancestors;
-    for (GameObject* p = c->gameObject()->Parent(); p; p = p->Parent()) ancestors.push_back(p);
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) ApplyGroups(*it, st);
-    Walk(c->gameObject(), st, c, true, out);
-  }
+  CollectDrawItems(out);
   return out;
 }
 
@@ -217,7 +246,11 @@ bool CulledByClip(const UiDrawItem& item, Graphic* g) {
 }  // namespace
 
 void UiSystem::DrawCanvases(Renderer& r) {
-  for (const UiDrawItem& item : CollectDrawList()) {
+  // Kept from frame to frame; a list of its own while another is being drawn.
+  static std::vector<UiDrawItem> kept;
+  std::vector<UiDrawItem> items = std::move(kept);
+  CollectDrawItems(items);
+  for (const UiDrawItem& item : items) {
     switch (item.kind) {
       case UiDrawItem::Kind::PushClip: r.PushClip(item.clip); break;
       case UiDrawItem::Kind::PopClip: r.PopClip(); break;
@@ -231,6 +264,8 @@ void UiSystem::DrawCanvases(Renderer& r) {
         break;
     }
   }
+  items.clear();
+  kept = std::move(items);
 }
 
 void UiSystem::RegisterAnimator(Animator* a) {

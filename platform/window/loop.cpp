@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/render/draw_passes.h"
 #include "platform/window/window.h"
 
 namespace pf {
@@ -37,7 +38,11 @@ class FocusMute {
   int saved_volume_ = MIX_MAX_VOLUME;
 };
 
+// Input wakes an idle loop, but no sooner than this after the last frame began.
+constexpr double kShortestIdleFrame = 0.004;
+
 double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+Uint32 Milliseconds(double seconds) { return seconds > 0 ? static_cast<Uint32>(seconds * 1000.0) : 0; }
 
 }  // namespace
 
@@ -72,20 +77,31 @@ long long RunWindowLoop(Engine& engine, Window& window, const WindowLoopOptions&
       SDL_WaitEventTimeout(nullptr, 100);
       continue;
     }
-    window.TakeRedrawRequest();  // the next frame redraws the whole window
+    bool redraw = window.TakeRedrawRequest();
 
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = Seconds(now - last);
     last = now;
     engine.Frame(dt);
     ++frames;
+    // An unchanged frame presented nothing; the window still needs its pixels after an expose.
+    bool drawn = DrawPasses::lastFrameDrawn();
+    if (redraw && !drawn) window.Present();
     if (options.max_frames > 0 && frames >= options.max_frames) break;
 
+    // Until the next frame is due, asleep; input wakes the loop early when the last frame was
+    // unchanged (nothing is moving on screen).
     int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : options.target_fps;
     if (fps > 0) {
-      double spent = Seconds(SDL_GetPerformanceCounter() - now);
       double budget = 1.0 / fps;
-      if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+      double spent = Seconds(SDL_GetPerformanceCounter() - now);
+      if (drawn) {
+        if (spent < budget) SDL_Delay(Milliseconds(budget - spent));
+      } else {
+        if (spent < kShortestIdleFrame) SDL_Delay(Milliseconds(kShortestIdleFrame - spent));
+        spent = Seconds(SDL_GetPerformanceCounter() - now);
+        if (spent < budget) SDL_WaitEventTimeout(nullptr, static_cast<int>(Milliseconds(budget - spent)));
+      }
     }
   }
   window.focusChanged().Remove(focus_id);

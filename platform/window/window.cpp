@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/core/input.h"
 #include "platform/core/log.h"
@@ -42,6 +44,46 @@ KeyCode MapKey(SDL_Keycode k) {
   }
 }
 
+// Why the last Open found no display to show a window on; empty otherwise.
+std::string g_no_display;
+
+bool Named(const char* value, const char* name) { return value && SDL_strcasecmp(value, name) == 0; }
+
+// SDL falls back to a driver that shows nothing when DISPLAY names no X server; that is no window
+// unless the driver was asked for (tests ask for "dummy").
+bool IsInvisibleDriver(const char* driver) {
+  if (!Named(driver, "offscreen") && !Named(driver, "dummy")) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!asked) asked = std::getenv("SDL_VIDEODRIVER");
+  return !(asked && SDL_strcasestr(asked, driver));
+}
+
+// The machine has no graphics device the kernel knows of: OpenGL would be Mesa's software one,
+// which costs far more than SDL's own software renderer for what the game draws.
+bool NoGraphicsDevice() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return false;
+  }
+  return true;
+}
+
+// The name of the OpenGL renderer when it draws in software (llvmpipe, softpipe, swrast); empty
+// for a GPU or a renderer that is not OpenGL.
+std::string SoftwareGlName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || SDL_strncmp(info.name, "opengl", 6) != 0) return "";
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned int kGlRenderer = 0x1F01;
+  const char* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+  if (!name) return "";
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (SDL_strcasestr(name, soft)) return name;
+  return "";
+}
+
 int MapButton(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT: return 0;
@@ -58,8 +100,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     Log::Error("window: bad game size " + std::to_string(options.width) + "x" + std::to_string(options.height));
     return nullptr;
   }
+  g_no_display.clear();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Error(std::string("window: no video: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver(); IsInvisibleDriver(driver)) {
+    g_no_display = std::string("no display (SDL fell back to its '") + driver + "' video driver)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   std::unique_ptr<Window> w(new Window());
@@ -86,16 +134,33 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
   }
   SDL_SetWindowMinimumSize(w->window_, std::max(1, options.width / 4), std::max(1, options.height / 4));
 
+  // The render path: the accelerated renderer on a GPU, SDL's software renderer without one.
   const char* force = std::getenv("PELLMORA_SOFTWARE_RENDERER");
-  bool software = options.software || (force && std::strcmp(force, "1") == 0);
+  bool asked_driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  std::string why_software;
+  if (options.software || (force && std::strcmp(force, "1") == 0)) {
+    why_software = "asked for";
+  } else if (!asked_driver && NoGraphicsDevice()) {
+    why_software = "no GPU (nothing in /dev/dri)";
+  }
   SDL_Renderer* r = nullptr;
-  if (!software) {
+  if (why_software.empty()) {
     r = SDL_CreateRenderer(w->window_, -1,
                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
                                (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-    if (!r) Log::Warning(std::string("window: no accelerated renderer, drawing in software: ") + SDL_GetError());
+    if (!r) {
+      why_software = std::string("no accelerated renderer: ") + SDL_GetError();
+    } else if (std::string soft = SoftwareGlName(r); !soft.empty() && !asked_driver) {
+      why_software = "OpenGL draws in software (" + soft + ")";
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
   }
-  if (!r) r = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) {
+    // Straight into the window's own pixels, not through a texture of another renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
   if (!r) {
     Log::Error(std::string("window: cannot make a renderer: ") + SDL_GetError());
     SDL_DestroyWindow(w->window_);
@@ -117,10 +182,19 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
                         if (g_window) g_window->SetFullscreen(on);
                       }});
   SDL_StartTextInput();
-  Log::Info(std::string("window: ") + std::to_string(options.width) + "x" + std::to_string(options.height) +
-            (w->renderer_->accelerated() ? " accelerated" : " software"));
+  int shown_w = 0, shown_h = 0;
+  SDL_GetWindowSize(w->window_, &shown_w, &shown_h);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  std::string path = why_software.empty() ? std::string("drawing with ") + (info.name ? info.name : "?") +
+                                                (w->renderer_->accelerated() ? " (accelerated)" : "")
+                                          : "drawing with SDL's software renderer: " + why_software;
+  Log::Info("window: " + std::to_string(shown_w) + "x" + std::to_string(shown_h) + " for a " +
+            std::to_string(options.width) + "x" + std::to_string(options.height) + " game, " + path);
   return w;
 }
+
+const std::string& Window::NoDisplayReason() { return g_no_display; }
 
 Window::~Window() {
   if (g_window == this) {

@@ -31,8 +31,14 @@ struct WindowOptions {
 
 class Window {
  public:
-  // Null, with a log line, when no window can be opened (no display, no video driver).
+  // Null, with a log line, when no window can be opened (no video driver, no renderer). When there
+  // is no display to show it on (SDL fell back to its offscreen or dummy driver without being asked
+  // to), it is null without a log line and NoDisplayReason() says why.
+  //
+  // Without a GPU (no graphics device, or an OpenGL that draws in software) it draws with SDL's
+  // software renderer, which costs far less than a software OpenGL; the log line says which.
   static std::unique_ptr<Window> Open(const WindowOptions& options = {});
+  static const std::string& NoDisplayReason();
   ~Window();
   Window(const Window&) = delete;
 

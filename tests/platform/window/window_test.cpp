@@ -283,3 +283,34 @@ TEST_F(WindowTest, LosingFocusPausesTheGameUntilItComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// DISPLAY naming no X server makes SDL fall back to a driver that shows nothing: that is no window.
+TEST(WindowWithoutDisplayTest, AnInvisibleDriverNotAskedForIsNoWindow) {
+  pf::Log::SetQuiet(true);
+  const char* saved_display = std::getenv("DISPLAY");
+  const char* saved_driver = std::getenv("SDL_VIDEODRIVER");
+  std::string display = saved_display ? saved_display : "", driver = saved_driver ? saved_driver : "";
+  setenv("DISPLAY", ":4099", 1);  // no server there
+  unsetenv("SDL_VIDEODRIVER");
+  auto window = pf::Window::Open();
+  EXPECT_EQ(window, nullptr);
+  // SDL 2.26 falls back to "offscreen"; an SDL without a fallback fails to start video instead.
+  if (SDL_VideoInit(nullptr) == 0) {
+    std::string fallback = SDL_GetCurrentVideoDriver();
+    SDL_VideoQuit();
+    EXPECT_NE(pf::Window::NoDisplayReason().find(fallback), std::string::npos) << pf::Window::NoDisplayReason();
+  }
+
+  // Asked for, the same driver is used (the tests run on "dummy").
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  window = pf::Window::Open();
+  EXPECT_NE(window, nullptr);
+  EXPECT_TRUE(pf::Window::NoDisplayReason().empty());
+  window.reset();
+  saved_display ? setenv("DISPLAY", display.c_str(), 1) : unsetenv("DISPLAY");
+  saved_driver ? setenv("SDL_VIDEODRIVER", driver.c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
