@@ -1,11 +1,11 @@
 // Pellmora: opens the game window (or draws off-screen) and runs the first scene.
 //
 //   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]
-//            [--level N] [--autoplay N] [--network on|off]
+//            [--level N] [--autoplay N] [--network on|off] [--server URL]
 //
 // The same settings come from the environment: PELLMORA_HEADLESS=1, PELLMORA_FRAMES,
-// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_LEVEL, PELLMORA_AUTOPLAY, PELLMORA_NETWORK; the
-// command line wins. Without a display
+// PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_LEVEL, PELLMORA_AUTOPLAY, PELLMORA_NETWORK,
+// PELLMORA_SERVER; the command line wins. Without a display
 // the game runs headless. Headless runs step fixed 1/60 s frames on a fake clock (60 frames unless
 // told otherwise); the window runs on real time until it is closed or N frames have run.
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "app/scenes.h"
 #include "foundation/values.h"
 #include "game/skills/skill_launcher.h"
+#include "platform/cloud/cloud.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/network.h"
@@ -42,7 +43,7 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]\n"
+    "usage: pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH] [--server URL]\n"
     "  --headless         draw off-screen (the default without a display; PELLMORA_HEADLESS=1)\n"
     "  --frames N         run N frames, then quit (PELLMORA_FRAMES)\n"
     "  --screenshot PATH  save the last frame as a PNG file (PELLMORA_SCREENSHOT)\n"
@@ -53,6 +54,8 @@ const char* kUsage =
     "                     0 plays until the level ends)\n"
     "  --network on|off   whether the internet counts as reachable (PELLMORA_NETWORK; default: any\n"
     "                     network interface other than loopback is up)\n"
+    "  --server URL       the back-end: http://127.0.0.1:PORT or https://HOST (PELLMORA_SERVER;\n"
+    "                     default: embedded in the game, stored in the data folder)\n"
     "  --character NAME   the animal the game screen plays with, saved as the player's choice\n"
     "  --skill-charged    the game screen's skill orb starts full\n";
 
@@ -133,6 +136,14 @@ int ReadOptions(int argc, char** argv, Options& o) {
     }
     if (arg == "--headless") {
       o.headless = true;
+      continue;
+    }
+    if (arg == "--server") {
+      if (i + 1 >= argc) {
+        std::cerr << "pellmora: --server needs a value\n" << kUsage;
+        return 2;
+      }
+      pf::cloud::Cloud::SetServerOption(argv[++i]);
       continue;
     }
     if (arg == "--skill-charged") {

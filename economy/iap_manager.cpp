@@ -120,14 +120,19 @@ void IapManager::AfterSubscriptionPurchase(const SubscriptionItem& item) {
   if (auto* firebase = FirebaseManager::Instance()) firebase->Log("purchase_subscription", true);
 }
 
-void IapManager::LogPurchaseEvent(const std::string& productId, const std::string& transactionId, float usdPrice,
-                                  bool firstPurchase, const std::string& prefix) {
+void IapManager::LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix) {
   if (auto* firebase = FirebaseManager::Instance()) {
     if (firstPurchase) firebase->Log("first_purchase");
     firebase->Log(IN_APP_PURCHASE);  // its counter went up with the reward
     if (!prefix.empty()) firebase->Log(prefix + IN_APP_PURCHASE, true);
   }
-  if (auto* stat = OrvikStat::Instance()) stat->SendIapPurchase(productId, transactionId, usdPrice, true, !prefix.empty());
+  if (auto* stat = OrvikStat::Instance()) {
+    const OrvikStat::Product product{tx.productId, tx.transactionId, tx.receipt};
+    std::optional<OrvikStat::GameProgress> progress;
+    if (!prefix.empty()) progress = OrvikStat::GameProgress(product, true);
+    stat->SendIapPurchase(product, usdPrice, true, progress);
+    stat->CheckSendCumulativeRevenueLog(usdPrice);
+  }
 }
 
 void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
@@ -150,14 +155,14 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
     pf::Log::Error("No corresponding product is found under storeId : " + tx.productId + "#");
     return;  // stays pending in the store
   }
-  LogPurchaseEvent(tx.productId, tx.transactionId, usdPrice, first, prefix);
+  LogPurchaseEvent(tx, usdPrice, first, prefix);
   if (store) store->ConfirmPendingPurchase(tx.transactionId);
 }
 
 void IapManager::OnPurchaseFailed(const std::string& productId, PurchaseFailureReason reason) {
   pf::Log::Info(std::string("purchase failed: ") + productId + " " + pf::ReasonName(reason));
   auto report = [&](float price) {
-    if (auto* stat = OrvikStat::Instance()) stat->SendIapPurchase(productId, "", price, false, false);
+    if (auto* stat = OrvikStat::Instance()) stat->SendIapPurchase({productId, "", ""}, price, false, std::nullopt);
   };
   for (const auto& item : GameConfig.IapItems)
     if (item.StoreId == productId) return report(item.usdPrice);

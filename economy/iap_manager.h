@@ -101,8 +101,7 @@ class IapManager : public Singleton<IapManager> {
   // Grants through the entry that owns the product, with its price in usdPrice; false when none
   // took it.
   bool Grant(const pf::StoreTransaction& tx, float& usdPrice);
-  void LogPurchaseEvent(const std::string& productId, const std::string& transactionId, float usdPrice,
-                        bool firstPurchase, const std::string& prefix);
+  void LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix);
   void AfterSubscriptionPurchase(const SubscriptionItem& item);
 
   pf::SimulatedStore* store = nullptr;

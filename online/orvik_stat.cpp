@@ -1,13 +1,36 @@
 #include "online/orvik_stat.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include "foundation/player_id.h"
 #include "foundation/values.h"
-#include "platform/core/json.h"
+#include "online/encryption_utils.h"
+#include "platform/core/crash_keys.h"
 #include "platform/core/log.h"
+#include "platform/storage/prefs.h"
+
+using pf::Json;
+using pf::PlayerPrefs;
+using pf::cloud::Reply;
 
 namespace {
+
+// Parsed text (depth-checked), or a discarded value when it is not JSON.
+Json ParseOrDiscard(std::string_view text) {
+  std::string error;
+  auto parsed = pf::TryParseJson(text, error);
+  return parsed ? std::move(*parsed) : Json(Json::value_t::discarded);
+}
+
+constexpr int kAccountTimeout = 30;
+constexpr int kNicknamesTimeout = 5;
+const std::string kCountryKey = "__Country__";
+const std::string kHubToken = "nexarb_token";
+const std::string kHubSyncCheck = "nexarb_hub_sync_check";
+
 std::string FindTrimmedUid() {
   auto* stat = pf::GameObject::FindObjectOfType<OrvikStat>(true);
   return stat ? stat->GetTrimmedUid() : "";
@@ -16,16 +39,204 @@ pf::Ref<OrvikStat>& InstanceCache() {
   static pf::Ref<OrvikStat> instance;
   return instance;
 }
+
+// "__<package>__", "__<package>__username__" and so on.
+std::string AccountKey(const std::string& package, const std::string& what) {
+  return "__" + package + "__" + (what.empty() ? "" : what + "__");
+}
+
+std::string Env(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : fallback;
+}
+
+// Field readers: a missing (or null) field keeps the default; a field of another type fails.
+bool ReadField(const Json& j, const char* key, int& out) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return true;
+  auto n = pf::JsonToInt<int>(*it);
+  if (!n) return false;
+  out = *n;
+  return true;
+}
+bool ReadField(const Json& j, const char* key, std::string& out) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+bool ReadField(const Json& j, const char* key, bool& out) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_boolean()) return false;
+  out = it->get<bool>();
+  return true;
+}
+
+bool ReadRecord(const Json& j, OrvikStat::UserRegisterResponding& r) {
+  return ReadField(j, "uid", r.uid) && ReadField(j, "username", r.username) && ReadField(j, "password", r.password) &&
+         ReadField(j, "nickname", r.nickname) && ReadField(j, "cookie", r.cookie);
+}
+bool ReadRecord(const Json& j, OrvikStat::NexarbHubSetting& r) {
+  return ReadField(j, "enable", r.enable) && ReadField(j, "period", r.period) && ReadField(j, "gems", r.gems) &&
+         ReadField(j, "serial_code", r.serial_code) && ReadField(j, "start", r.start) && ReadField(j, "end", r.end);
+}
+bool ReadRecord(const Json& j, OrvikStat::GameStartResponding& r) { return ReadField(j, "game_id", r.game_id); }
+bool ReadRecord(const Json& j, OrvikStat::AddPlayTimeReturnSetting& r) {
+  return ReadField(j, "status", r.status) && ReadField(j, "total_entry", r.total_entry) &&
+         ReadField(j, "serial_code", r.serial_code) && ReadField(j, "start", r.start) && ReadField(j, "end", r.end);
+}
+bool ReadRecord(const Json& j, OrvikStat::BatchedUserBasicInfo& r) {
+  if (!ReadField(j, "status", r.status)) return false;
+  auto it = j.find("result");
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_array()) return false;
+  for (auto& item : *it) {
+    OrvikStat::BatchedUserBasicInfo::NicknameUidPair pair;
+    if (!item.is_object() || !ReadField(item, "nickname", pair.nickname) || !ReadField(item, "uid", pair.uid))
+      return false;
+    r.result.push_back(std::move(pair));
+  }
+  return true;
+}
+bool ReadUser(const Json& j, const char* key, OrvikStat::LeaderBoardData::UserInfo& u) {
+  auto it = j.find(key);
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_object()) return false;
+  return ReadField(*it, "nickname", u.nickname) && ReadField(*it, "rank", u.rank) && ReadField(*it, "score", u.score) &&
+         ReadField(*it, "user_id", u.user_id);
+}
+bool ReadRecord(const Json& j, OrvikStat::LeaderBoardData& r) {
+  if (!ReadUser(j, "current_user", r.current_user) || !ReadUser(j, "higher_ranked_user", r.higher_ranked_user) ||
+      !ReadField(j, "last_update_time", r.last_update_time) || !ReadField(j, "status", r.status))
+    return false;
+  auto it = j.find("leaders");
+  if (it == j.end() || it->is_null()) return true;
+  if (!it->is_array()) return false;
+  for (auto& item : *it) {
+    Json holder = {{"u", item}};
+    OrvikStat::LeaderBoardData::UserInfo user;
+    if (!item.is_object() || !ReadUser(holder, "u", user)) return false;
+    r.leaders.push_back(std::move(user));
+  }
+  return true;
+}
+
+std::string Bool(bool v) { return v ? "true" : "false"; }
+
+// The text under "json" in the receipt's "Payload" text.
+std::string ReceiptData(const std::string& receipt) {
+  Json wrapper = ParseOrDiscard(receipt);
+  if (!wrapper.is_object()) {
+    pf::Log::Warning("wrapper is still null after trying to correct it");
+    return "";
+  }
+  auto payload = wrapper.find("Payload");
+  if (payload == wrapper.end() || !payload->is_string()) {
+    pf::Log::Warning("no key payload exists in wrapper");
+    return "";
+  }
+  Json inner = ParseOrDiscard(payload->get<std::string>());
+  if (!inner.is_object() || !inner.contains("json")) return "";
+  return inner["json"].is_string() ? inner["json"].get<std::string>() : inner["json"].dump();
+}
+
+std::string FloatText(float value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : "0";
+}
+
+std::map<std::string, std::shared_ptr<pf::cloud::Cloud>>& HostClouds() {
+  static std::map<std::string, std::shared_ptr<pf::cloud::Cloud>> clouds;
+  return clouds;
+}
+// The client of a host setting of its own; the process-wide one for an empty host.
+pf::cloud::Cloud& CloudForHost(const std::string& host) {
+  if (host.empty()) return pf::cloud::Cloud::Default();
+  auto& slot = HostClouds()[host];
+  if (!slot) slot = pf::cloud::Cloud::FromSetting(host, PlayerPrefs::DataFolder());
+  return *slot;
+}
+
 }  // namespace
 
-void LocalStatRecorder::Post(const std::string& path, const StatForm& form, const std::string& cookie,
-                             std::function<void(bool ok, const std::string& body)> done) {
-  requests.push_back({path, form, !cookie.empty()});
-  if (requests.size() > 1000) requests.pop_front();
-  std::string body = "{}";
-  if (path == "/casual_games/add_game_play") body = pf::Json{{"game_id", nextGameId++}}.dump();
-  if (done) done(true, body);
+// ---- Records ----
+
+std::string OrvikStat::BatchedUserBasicInfo::ToString() const {
+  std::string out;
+  for (size_t i = 0; i < result.size(); ++i) out += (i ? "\n" : "") + result[i].ToString();
+  return out;
 }
+
+std::string OrvikStat::LeaderBoardData::UserInfo::ToString() const {
+  return "nickname " + nickname + " is of rank " + std::to_string(rank) + ", score " + std::to_string(score) +
+         ", uid " + std::to_string(user_id);
+}
+
+OrvikStat::GameProgress::GameProgress()
+    : passed_level(PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0)),
+      challenge_level_record(PlayerPrefs::GetInt(Values::CHALLENGE_LEVEL_HIGH_SCORE, 0)),
+      completed_level_num(PlayerPrefs::GetInt(Values::COMPLETED_LEVEL_NUM, 0)),
+      completed_challenge_num(PlayerPrefs::GetInt(Values::COMPLETED_CHALLENGE_LEVEL_NUM, 0)) {}
+
+OrvikStat::GameProgress::GameProgress(const Product& product, bool isLosePopupPresented) : GameProgress() {
+  product_id = product.id;
+  transaction_id = product.transactionId;
+  receipt = ReceiptData(product.receipt);
+  when_lose = isLosePopupPresented;
+}
+
+std::string OrvikStat::GameProgress::ToJson() const {
+  pf::OrderedJson j;
+  j["product_id"] = product_id;
+  j["transaction_id"] = transaction_id;
+  j["receipt"] = receipt;
+  j["passed_level"] = passed_level;
+  j["challenge_level_record"] = challenge_level_record;
+  j["completed_level_num"] = completed_level_num;
+  j["completed_challenge_num"] = completed_challenge_num;
+  j["when_lose"] = when_lose;
+  return j.dump();
+}
+
+template <class T>
+std::optional<T> OrvikStat::Read(const std::string& body) {
+  Json j = ParseOrDiscard(body);
+  if (!j.is_object()) return std::nullopt;
+  T record;
+  if (!ReadRecord(j, record)) return std::nullopt;
+  return record;
+}
+template std::optional<OrvikStat::UserRegisterResponding> OrvikStat::Read(const std::string&);
+template std::optional<OrvikStat::NexarbHubSetting> OrvikStat::Read(const std::string&);
+template std::optional<OrvikStat::GameStartResponding> OrvikStat::Read(const std::string&);
+template std::optional<OrvikStat::AddPlayTimeReturnSetting> OrvikStat::Read(const std::string&);
+template std::optional<OrvikStat::BatchedUserBasicInfo> OrvikStat::Read(const std::string&);
+template std::optional<OrvikStat::LeaderBoardData> OrvikStat::Read(const std::string&);
+
+// ---- Settings ----
+
+OrvikStat::Settings OrvikStat::Settings::FromEnvironment() {
+  Settings s;
+  s.packageIdentifier = Env("PELLMORA_PACKAGE_ID", s.packageIdentifier);
+  s.jpHost = Env("PELLMORA_STAT_JP_HOST", "");
+  s.usHost = Env("PELLMORA_STAT_US_HOST", "");
+  s.testHost = Env("PELLMORA_STAT_TEST_HOST", "");
+  s.collectHost = Env("PELLMORA_COLLECT_HOST", "");
+  s.measurementSecret = Env("PELLMORA_MEASUREMENT_SECRET", "");
+  s.firebaseAppId = Env("PELLMORA_FIREBASE_APP_ID", s.firebaseAppId);
+  s.inEditor = Env("PELLMORA_DEV_HOST", "") == "1";
+  return s;
+}
+
+OrvikStat::Settings& OrvikStat::settings() {
+  static Settings s = Settings::FromEnvironment();
+  return s;
+}
+
+// ---- The component ----
 
 OrvikStat* OrvikStat::Instance() {
   auto& cache = InstanceCache();
@@ -34,7 +245,6 @@ OrvikStat* OrvikStat::Instance() {
   if (!found) {
     pf::GameObject* object = pf::GameObject::Create("OrvikStat");
     if (!object) return nullptr;
-    pf::DontDestroyOnLoad(object);
     found = object->AddComponent<OrvikStat>();
   }
   cache = pf::Ref<OrvikStat>(found);
@@ -44,54 +254,241 @@ OrvikStat* OrvikStat::Instance() {
 OrvikStat::OrvikStat() { PlayerId::SetLookup(&FindTrimmedUid); }
 
 std::string OrvikStat::TrimmedUid() { return PlayerId::Get(); }
-
 void OrvikStat::SetTrimmedUid(const std::string& playerId) { PlayerId::Set(playerId); }
-
 void OrvikStat::ClearTrimmedUid() { PlayerId::Clear(); }
 
-std::string OrvikStat::GetTrimmedUid() const { return uid.substr(0, uid.find(':')); }
-
-IStatTransport& OrvikStat::Transport() {
-  if (!transport) transport = std::make_shared<LocalStatRecorder>();
-  return *transport;
+std::string OrvikStat::GetTrimmedUid() const {
+  if (uid.empty()) return "";
+  size_t eq = uid.find('=');
+  std::string id = eq == std::string::npos ? uid : uid.substr(eq + 1);
+  return id.substr(0, id.find(':'));
 }
 
-void OrvikStat::PostForm(const std::string& path, const StatForm& form,
-                         std::function<void(bool ok, const std::string& body)> done) {
-  Transport().Post(path, form, uid.empty() ? "" : "uid=" + uid, std::move(done));
+std::string OrvikStat::GetUid(const std::string& cookieHeader) {
+  std::string value = pf::cloud::CookieValue(cookieHeader, "uid");
+  return value.empty() ? "" : "uid=" + value;
 }
+
+std::string OrvikStat::GetNickName() const {
+  std::string stored = PlayerPrefs::GetString(AccountKey(packageName, "nickname"), "");
+  return stored.empty() ? TrimmedUid() : stored;
+}
+
+std::string OrvikStat::GetPackageName() {
+  std::string name = settings().packageIdentifier;
+  switch (static_cast<Country>(PlayerPrefs::GetInt(kCountryKey, 0))) {
+    case Country::JP: return name + ".jp";
+    case Country::US: return name + ".us";
+    default: return name;
+  }
+}
+
+bool OrvikStat::IsNexarbUser() const {
+  if (settings().inEditor) return true;
+  return NexarbSetting && NexarbSetting->enable;
+}
+
+pf::cloud::Cloud& OrvikStat::Cloud() {
+  if (cloudOverride) return *cloudOverride;
+  return CloudForHost(hostCloudFor);
+}
+
+void OrvikStat::Init(int bundleVersion, bool debugMode, bool useTestServer) {
+  pf::DontDestroyOnLoad(gameObject());
+  country = static_cast<Country>(PlayerPrefs::GetInt(kCountryKey, 0));
+  if (country != Country::JP && country != Country::US) country = Country::OTHER;
+  isDebugMode = debugMode;
+  // Another country is another account: its player id is not the first one's.
+  if (initialised && country != initCountry) {
+    pf::Log::Info("country changed: the player id of the previous account is forgotten");
+    ClearTrimmedUid();
+    uid.clear();
+  }
+  initialised = true;
+  initCountry = country;
+
+  const Settings& s = settings();
+  packageName = s.packageIdentifier;
+  std::string prefix;
+  if (country == Country::JP) {
+    hostCloudFor = s.jpHost;
+    prefix = "/jp";
+    packageName += ".jp";
+  } else if (country == Country::US) {
+    hostCloudFor = s.usHost;
+    prefix = "/dev";
+    packageName += ".us";
+  } else {
+    hostCloudFor.clear();
+  }
+  if (useTestServer) {
+    hostCloudFor = s.testHost;
+    prefix = "/test";
+    pf::Log::Warning("You are using test server");
+  }
+  server = prefix.empty() ? "" : hostCloudFor + prefix;
+  version = bundleVersion;
+
+  std::string username = PlayerPrefs::GetString(AccountKey(packageName, "username"), "");
+  if (username.empty()) {
+    SendUserRegister(packageName, version);
+  } else {
+    SendUserLogin(username, PlayerPrefs::GetString(AccountKey(packageName, "password"), ""), version);
+  }
+}
+
+bool OrvikStat::GateOpen(bool needsUid) const {
+  if (!isDebugMode && settings().inEditor) return false;
+  if (country == Country::OTHER) return false;
+  if (needsUid && uid.empty()) return false;
+  return true;
+}
+
+void OrvikStat::Post(const std::string& path, const StatForm& form, bool withCookie, int timeout, Done done) {
+  pf::cloud::Request request;
+  // The server's path prefix; a host of its own is the client's base address.
+  request.path = server.substr(hostCloudFor.size()) + path;
+  request.body = pf::cloud::EncodeForm(form);
+  request.headers.emplace_back("content-type", "application/x-www-form-urlencoded");
+  if (withCookie && !uid.empty()) request.headers.emplace_back("cookie", uid);
+  request.timeout_seconds = timeout;
+  pf::Ref<OrvikStat> self(this);
+  Cloud().Send(std::move(request), [self, done = std::move(done)](const Reply& reply) {
+    if (self && done) done(reply);
+  });
+}
+
+void OrvikStat::SetUidFrom(const Reply& reply) {
+  uid.clear();
+  // By name, over every set-cookie line: "xuid=" is not "uid=".
+  for (const std::string& line : reply.HeaderLines("set-cookie")) {
+    uid = GetUid(line);
+    if (!uid.empty()) break;
+  }
+  Cloud().SetSession(uid);
+}
+
+void OrvikStat::SendWebRequest(const std::string& path, const StatForm& form, bool setUid, int timeout,
+                               std::function<void(const std::string& body)> onRequestSuccess,
+                               std::function<void(const std::string& error)> onRequestFailed) {
+  Post(path, form, setUid, timeout, [onRequestSuccess, onRequestFailed](const Reply& reply) {
+    if (!reply.Ok()) {
+      pf::Log::Warning("request failed with reason : " + reply.ErrorText());
+      if (onRequestFailed) onRequestFailed(reply.ErrorText());
+      return;
+    }
+    if (onRequestSuccess) onRequestSuccess(reply.body);
+  });
+}
+
+// ---- Account ----
+
+void OrvikStat::SendUserRegister(const std::string& package, int bundleVersion) {
+  if (!GateOpen(false)) return;
+  Post("/user/register_v4", {{"package_name", package}, {"version", std::to_string(bundleVersion)}}, false,
+       kAccountTimeout, [this, package, bundleVersion](const Reply& reply) {
+         if (!reply.Ok()) {
+           pf::Log::Error("registration error : " + reply.ErrorText());
+           return;
+         }
+         auto account = Read<UserRegisterResponding>(reply.body);
+         if (!account) {
+           pf::Log::Error("registration error : the reply is not an account record");
+           return;
+         }
+         PlayerPrefs::SetInt(AccountKey(package, ""), 1);
+         PlayerPrefs::SetString(AccountKey(package, "username"), account->username);
+         PlayerPrefs::SetString(AccountKey(package, "password"), account->password);
+         PlayerPrefs::SetString(AccountKey(package, "nickname"), account->nickname);
+         SetUidFrom(reply);
+         if (uid.empty()) pf::Log::Warning("registration reply without a uid cookie");
+         if (PlayerPrefs::HasKey(kHubToken))
+           SendNexarbConnect(PlayerPrefs::GetString(kHubToken, ""), settings().packageIdentifier, bundleVersion,
+                             account->username, account->password, {}, {});
+       });
+}
+
+void OrvikStat::SendUserLogin(const std::string& username, const std::string& password, int bundleVersion) {
+  if (!GateOpen(false)) return;
+  Post("/user/login_v4",
+       {{"package_name", packageName},
+        {"username", username},
+        {"password", password},
+        {"version", std::to_string(bundleVersion)}},
+       false, kAccountTimeout, [this, username, password, bundleVersion](const Reply& reply) {
+         if (!reply.Ok()) {
+           pf::Log::Error("request error : " + reply.ErrorText());
+           return;
+         }
+         std::string syncCheck = PlayerPrefs::GetString(kHubSyncCheck, "");
+         if (!syncCheck.empty()) {
+           // Deleted before the connect's own log-in runs, so that one does not connect again.
+           PlayerPrefs::DeleteKey(kHubSyncCheck);
+           SendNexarbConnect(syncCheck, settings().packageIdentifier, bundleVersion, username, password, {}, {});
+         }
+         SetUidFrom(reply);
+         if (uid.empty()) pf::Log::Warning("log-in reply without a uid cookie");
+         Json body = ParseOrDiscard(reply.body);
+         if (!body.is_object()) return;
+         auto setting = body.find("game_setting");
+         if (setting == body.end()) {
+           pf::Log::Warning("No game setting info is included!");
+           return;
+         }
+         if (!setting->is_object() || !setting->contains("time_played")) return;
+         const Json& timePlayed = (*setting)["time_played"];
+         NexarbHubSetting hub;
+         if (timePlayed.is_object() && ReadRecord(timePlayed, hub)) NexarbSetting = hub;
+       });
+}
+
+void OrvikStat::SendNexarbConnect(const std::string& token, const std::string& packageNameWithoutSuffix,
+                                  int bundleVersion, const std::string& username, const std::string& password,
+                                  std::function<void()> onFail, std::function<void()> onSuccess) {
+  if (!GateOpen(false)) return;
+  Post("/nexarb_center/connect_game",
+       {{"token", token},
+        {"package_name", packageNameWithoutSuffix},
+        {"version", std::to_string(bundleVersion)},
+        {"username", username},
+        {"password", password}},
+       false, kAccountTimeout, [this, username, password, bundleVersion, onFail, onSuccess](const Reply& reply) {
+         if (!reply.Ok()) {
+           pf::Log::Warning("hub connect error : " + reply.ErrorText());
+           if (onFail) onFail();
+         } else if (onSuccess) {
+           onSuccess();
+         }
+         SendUserLogin(username, password, bundleVersion);
+       });
+}
+
+// ---- Reports and queries ----
 
 void OrvikStat::SendGameStart() {
+  // AdManager::CheckLoadInterstitial belongs here once the advertisement rules exist.
+  if (!GateOpen(true)) return;
   auto play = std::make_shared<GamePlay>();
   lastGamePlay = play;
-  pf::Ref<OrvikStat> self(this);
-  PostForm("/casual_games/add_game_play", {}, [self, play](bool ok, const std::string& body) {
+  Post("/casual_games/add_game_play", {}, true, 0, [this, play](const Reply& reply) {
     // Without an id this play's records go under 0, never under another play.
     play->answered = true;
-    if (ok) {
-      std::string error;
-      auto reply = pf::TryParseJson(body, error);
-      std::optional<int> id;
-      if (reply && reply->is_object() && reply->contains("game_id"))
-        id = pf::ReadJsonInt<int>((*reply)["game_id"], "game play reply game_id");
-      if (id)
-        play->id = *id;
-      else
-        pf::Log::Warning("game play reply without a game id");
+    auto started = reply.Ok() ? Read<GameStartResponding>(reply.body) : std::nullopt;
+    if (started) {
+      play->id = started->game_id;
     } else {
-      pf::Log::Warning("game play report failed");
+      pf::Log::Warning("game play report failed: " + (reply.Ok() ? std::string("no game id") : reply.ErrorText()));
     }
-    OrvikStat* stat = self.Get();
-    if (!stat) return;
-    if (stat->lastGamePlay == play) stat->game_id = play->id;
+    if (lastGamePlay == play) game_id = play->id;
     auto waiting = std::move(play->waitingRecords);
     play->waitingRecords.clear();
-    for (auto& form : waiting) stat->PostGameRecord(std::move(form), play->id);
+    for (auto& form : waiting) PostGameRecord(std::move(form), play->id);
   });
 }
 
 void OrvikStat::SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
                             int special_event_5) {
+  if (!GateOpen(true)) return;
   StatForm form = {{"special_event_1", std::to_string(special_event_1)},
                    {"special_event_2", std::to_string(special_event_2)},
                    {"special_event_3", std::to_string(special_event_3)},
@@ -105,29 +502,185 @@ void OrvikStat::SendGameEnd(int special_event_1, int special_event_2, int specia
 }
 
 void OrvikStat::PostGameRecord(StatForm form, int id) {
+  if (!GateOpen(true)) return;
   form.insert(form.begin(), {"game_id", std::to_string(id)});
-  PostForm("/casual_games/add_game_record", form);
+  Post("/casual_games/add_game_record", form, true, 0, {});
+}
+
+void OrvikStat::GetLeaderboard(LeaderboardType leaderboardType, LeaderboardClass leaderboardClass,
+                               std::function<void(const LeaderBoardData*)> onLeaderboardReceive) {
+  if (!GateOpen(true)) {
+    if (onLeaderboardReceive) onLeaderboardReceive(nullptr);
+    return;
+  }
+  Post("/casual_games/get_leaderboard",
+       {{"leaderboard_type", std::to_string(static_cast<int>(leaderboardType))},
+        {"leaderboard_class", std::to_string(static_cast<int>(leaderboardClass))}},
+       true, 0, [onLeaderboardReceive](const Reply& reply) {
+         if (!onLeaderboardReceive) return;
+         // A failed request is no board, even when its body is JSON.
+         if (!reply.Ok()) {
+           pf::Log::Warning("leaderboard request failed: " + reply.ErrorText());
+           return onLeaderboardReceive(nullptr);
+         }
+         auto board = Read<LeaderBoardData>(reply.body);
+         if (!board) {
+           pf::Log::Error("Error when requesting leaderboardData : the reply is not a leaderboard");
+           return onLeaderboardReceive(nullptr);
+         }
+         onLeaderboardReceive(&*board);
+       });
+}
+
+void OrvikStat::SendOpenInterstitialAd(const std::string& adunitid, int price) {
+  if (!GateOpen(true)) return;
+  Post("/rewarded_video/back_interstitial_log",
+       {{"version", std::to_string(version)},
+        {"position", "0"},
+        {"impression", "1"},
+        {"adunitid", adunitid},
+        {"price", std::to_string(price)}},
+       true, 0, {});
+}
+
+void OrvikStat::SendOpenRewardedAd(int price) {
+  if (!GateOpen(true)) return;
+  Post("/rewarded_video/back_rewarded_video_log", {{"vid_type", "44"}, {"price", std::to_string(price)}}, true, 0, {});
+}
+
+std::string OrvikStat::PriceText(double usdPrice) {
+  long long cents = std::llround(std::fabs(usdPrice) * 100.0);
+  std::string whole = std::to_string(cents / 100);
+  std::string grouped;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+    grouped += whole[i];
+  }
+  char fraction[4];
+  std::snprintf(fraction, sizeof fraction, "%02lld", cents % 100);
+  return (usdPrice < 0 && cents > 0 ? "-" : "") + grouped + "." + fraction;
+}
+
+void OrvikStat::SendIapPurchase(const Product& product, double usdPrice, bool isSuccessful,
+                                const std::optional<GameProgress>& gameProgress) {
+  if (!Values::IsReleaseVersion || settings().inEditor) return;
+  if (!GateOpen(true)) return;
+  GameProgress progress = gameProgress ? *gameProgress : GameProgress(product, false);
+  Post("/log/record_iap_log",
+       {{"price", PriceText(usdPrice)}, {"is_success", Bool(isSuccessful)}, {"iap_data", progress.ToJson()}}, true, 0,
+       [](const Reply& reply) { pf::Log::Info("purchase log reply: " + reply.body); });
 }
 
 void OrvikStat::SendDiamondPurchase(int diamondUsage, const std::string& productName, bool isSuccessful) {
   pf::Log::Warning("Try send diamond purchase of " + productName + " with price " + std::to_string(diamondUsage));
-  if (!Values::IsReleaseVersion) return;
-  PostForm("/log/record_iap_diamond_log", {{"diamond_usage", std::to_string(diamondUsage)},
-                                           {"product_name", productName},
-                                           {"is_success", isSuccessful ? "true" : "false"}});
-}
-
-void OrvikStat::SendIapPurchase(const std::string& productId, const std::string& transactionId, float usdPrice,
-                                bool isSuccessful, bool whenLose) {
-  if (!Values::IsReleaseVersion) return;
-  char price[32];
-  std::snprintf(price, sizeof price, "%.2f", usdPrice);
-  const pf::OrderedJson data = {{"product_id", productId}, {"transaction_id", transactionId}, {"when_lose", whenLose}};
-  PostForm("/log/record_iap_log",
-           {{"price", price}, {"is_success", isSuccessful ? "true" : "false"}, {"iap_data", data.dump()}});
+  if (!Values::IsReleaseVersion || settings().inEditor) return;
+  if (!GateOpen(true)) return;
+  Post("/log/record_iap_diamond_log",
+       {{"diamond_usage", std::to_string(diamondUsage)},
+        {"product_name", productName},
+        {"is_success", Bool(isSuccessful)}},
+       true, 0, [](const Reply& reply) { pf::Log::Info("diamond log reply: " + reply.body); });
 }
 
 void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gender, int age) {
-  PostForm("/user/set_basic_information",
-           {{"nickname", nickname}, {"gender", std::to_string(gender)}, {"age", std::to_string(age)}});
+  if (!GateOpen(true)) return;
+  Post("/user/set_basic_information",
+       {{"nickname", nickname}, {"gender", std::to_string(gender)}, {"age", std::to_string(age)}}, true, 0,
+       [](const Reply& reply) { pf::Log::Info("basic information reply: " + reply.body); });
+}
+
+void OrvikStat::SendBatchUserGetBasicInformation(
+    const std::vector<std::string>& uids,
+    std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
+    std::function<void(const std::string& error)> onRequestFailed) {
+  if (!GateOpen(true)) {
+    BatchedUserBasicInfo empty;
+    if (onBatchedUserBasicInfoReceived) onBatchedUserBasicInfoReceived(&empty);
+    return;
+  }
+  std::string list;
+  for (size_t i = 0; i < uids.size(); ++i) list += (i ? "," : "") + uids[i];
+  SendWebRequest(
+      "/user/get_nicknames_by_uids", {{"uid_list", list}}, true, kNicknamesTimeout,
+      [onBatchedUserBasicInfoReceived](const std::string& body) {
+        if (!onBatchedUserBasicInfoReceived) return;
+        auto info = Read<BatchedUserBasicInfo>(body);
+        if (!info) {
+          pf::CrashKeys::SetCustomKey("return text when batched info is null", body);
+          return onBatchedUserBasicInfoReceived(nullptr);
+        }
+        onBatchedUserBasicInfoReceived(&*info);
+      },
+      onRequestFailed);
+}
+
+void OrvikStat::SendCompleteRewardSessions(int count) {
+  if (!NexarbSetting || NexarbSetting->serial_code.empty()) {
+    pf::Log::Error("Try to send complete reward sessions when nexarb setting is absent, abort");
+    return;
+  }
+  if (!GateOpen(true)) return;
+  const NexarbHubSetting& held = *NexarbSetting;
+  pf::CrashKeys::SetCustomKey("NexarbSetting", "enable " + Bool(held.enable) + ", period " +
+                                                   std::to_string(held.period) + ", gems " + std::to_string(held.gems) +
+                                                   ", start " + std::to_string(held.start) + ", end " +
+                                                   std::to_string(held.end));
+  std::string proof = EncryptionUtils::GetSerialCode(held.serial_code, held.start, held.end);
+  Post("/casual_games/add_time_played", {{"serial_code", proof}, {"second", std::to_string(count * 10)}}, true, 0,
+       [this](const Reply& reply) {
+         auto next = reply.Ok() ? Read<AddPlayTimeReturnSetting>(reply.body) : std::nullopt;
+         // Only a sound window replaces the held one: a failed reply must not end the hub rewards.
+         bool sound = next && !next->serial_code.empty() && next->start >= 0 && next->start <= next->end &&
+                      static_cast<size_t>(next->end) <= next->serial_code.size();
+         if (!sound) {
+           pf::Log::Error("addPlayTimeReturnSetting has unexpected format : " +
+                          (reply.Ok() ? std::string("no sound play-time window") : reply.ErrorText()));
+           return;
+         }
+         if (!NexarbSetting) return;
+         NexarbSetting->serial_code = next->serial_code;
+         NexarbSetting->start = next->start;
+         NexarbSetting->end = next->end;
+       });
+}
+
+void OrvikStat::CheckSendCumulativeRevenueLog(float usdRevenue) {
+  if (!Values::IsReleaseVersion && !settings().inEditor) return;
+  float sum = PlayerPrefs::GetFloat(Values::CUMULATIVE_REV, 0.f) + usdRevenue;
+  std::string id = PlayerPrefs::GetString(Values::APP_INSTANCE_ID, "");
+  if (id.empty() || sum < 0.01f) {
+    pf::Log::Error(id.empty() ? "No app instance id, abort sending revenue log"
+                              : "Revenue below one cent, kept for a later report");
+    PlayerPrefs::SetFloat(Values::CUMULATIVE_REV, sum);
+    return;
+  }
+  // The money is zeroed only when its report really goes out.
+  if (!GateOpen(true)) {
+    pf::Log::Warning("revenue report held back: no signed-in statistics account");
+    PlayerPrefs::SetFloat(Values::CUMULATIVE_REV, sum);
+    return;
+  }
+  PlayerPrefs::SetFloat(Values::CUMULATIVE_REV, 0.f);
+  PostRevenue(sum, id);
+}
+
+void OrvikStat::PostRevenue(float sum, const std::string& appInstanceId) {
+  const Settings& s = settings();
+  Json body = {{"app_instance_id", appInstanceId},
+               {"events", Json::array({{{"name", "Total_Ads_Revenue_001"},
+                                        {"params", {{"currency", "USD"}, {"value", FloatText(sum)}}}}})}};
+  pf::cloud::Request request;
+  request.path = "/mp/collect";
+  request.query = "api_secret=" + pf::cloud::UrlEncode(s.measurementSecret) +
+                  "&firebase_app_id=" + pf::cloud::UrlEncode(s.firebaseAppId);
+  request.headers.emplace_back("content-type", "application/json");
+  request.body = body.dump();
+  pf::cloud::Cloud& cloud = cloudOverride ? *cloudOverride : CloudForHost(s.collectHost);
+  cloud.Send(std::move(request), [](const Reply& reply) {
+    if (!reply.Answered()) {
+      pf::Log::Error("revenue report error : " + reply.error);
+    } else {
+      pf::Log::Info("revenue report reply: " + reply.body);
+    }
+  });
 }

@@ -1137,7 +1137,8 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   pf::Ref<GameScreen> self(screen);
   sky->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kBackground, "GameBackground", [self](pf::Renderer& r) {
     GameScreen* s = self.Get();
-    DrawSky(r, SkyOf(s && s->levelInfo ? s->levelInfo->BackgroundSprite : ""));
+    static const std::string kNoBackground;
+    DrawSky(r, SkyOf(s && s->levelInfo ? s->levelInfo->BackgroundSprite : kNoBackground));
   });
 
   // Connections.

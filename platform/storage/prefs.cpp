@@ -1,6 +1,9 @@
 #include "platform/storage/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -71,6 +74,19 @@ std::string FileUri(const std::string& path, const char* query) {
     }
   }
   return uri + "?" + query;
+}
+
+// The store holds the account password: the file is the owner's alone. A missing file is made
+// with mode 0600 (SQLite gives its journals the file's mode); one found open to others loses their
+// bits, and the owner's bits stay as they are.
+void OwnerOnly(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    struct stat st {};
+    std::string file = path + suffix;
+    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077)) ::chmod(file.c_str(), st.st_mode & 0700);
+  }
 }
 
 // Databases this small get the full check, which also compares every index with its table.
@@ -312,6 +328,7 @@ struct PrefStore::Impl {
     std::string carried = rows.empty() ? "" : ", " + std::to_string(rows.size()) + " saved values carried over";
     Log::Error("preference store " + path + " could not be used (" + reason + "); kept as " + aside +
                ", starting fresh" + carried);
+    OwnerOnly(path);
     if (Open(path) != SQLITE_OK) {
       Close();
       return false;
@@ -343,6 +360,7 @@ PrefStore::PrefStore(const std::string& file_path) : impl_(std::make_unique<Impl
   if (!path_.empty()) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec);
+    OwnerOnly(path_);
   }
   impl_->Start(path_);
 }

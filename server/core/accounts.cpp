@@ -34,6 +34,15 @@ std::optional<Json> LoadAccount(StorageTxn& txn, uint32_t uid) {
   return j;
 }
 
+}  // namespace
+
+bool AccountExists(StorageTxn& txn, std::string_view text) {
+  uint32_t uid = 0;
+  return ParseUid(text, uid) && txn.Get(kAcct, AccountKey(uid)).has_value();
+}
+
+namespace {
+
 // The account of that name when the password is its own.
 std::optional<std::pair<uint32_t, Json>> SignIn(StorageTxn& txn, const std::string& username, const std::string& password) {
   auto id = txn.Get(kAcct, "name/" + username);

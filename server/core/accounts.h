@@ -24,6 +24,9 @@ struct Caller {
 enum class LeaderboardType { Today = 0, Yesterday = 1, ThisWeek = 2, LastWeek = 3 };
 enum class LeaderboardClass { CompleteLevelNum = 0, ChallengeModeRecord = 1 };
 
+// True when the text is the id of a registered player.
+bool AccountExists(StorageTxn& txn, std::string_view uid);
+
 class AccountService {
  public:
   AccountService(Storage& storage, const ServerConfig& config, ClockFn clock);

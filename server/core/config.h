@@ -29,6 +29,10 @@ struct ServerConfig {
   std::string link_host = "https://pellmora.link";
   std::string web_host = "https://pellmora.game";
   int leaderboard_size = 50;
+  // Most friends, and most incoming friend requests, a user document may hold; a write that grows
+  // a list past its limit is refused, so concurrent senders cannot pass it.
+  int friend_limit = 50;
+  int friend_request_limit = 50;
   // The rewards a mail to another player may carry, one of these at most (the invitation mail).
   Json mail_rewards_to_others = Json::array({{{"rewardType", "Gem"}, {"id", -1}, {"amount", 50}}});
 };

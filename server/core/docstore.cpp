@@ -373,15 +373,62 @@ bool MailToOther(const Json& after, const Json& allowed) {
   return true;
 }
 
+size_t ListSize(const std::optional<Json>& fields, const std::string& name) {
+  if (!fields) return 0;
+  auto it = fields->find(name);
+  if (it == fields->end() || TypeOf(*it) != "array") return 0;
+  return (*it)["array"].size();
+}
+
+// A list that grows past its limit; a list already over it may still shrink.
+bool GrowsPast(const std::optional<Json>& before, const std::optional<Json>& after, const std::string& name, int limit) {
+  size_t now = ListSize(after, name);
+  return now > static_cast<size_t>(std::max(limit, 0)) && now > ListSize(before, name);
+}
+
+// A level top list as a writer leaves it: the others' entries of the stored list stay, the
+// writer's own come from its write; best first (highest score, fewest shots), at most three. Two
+// players writing at once thus both keep their entries.
+Json MergeLevelStats(const std::string& me, const std::optional<Json>& before, const Json& after) {
+  Json merged = Json::object();
+  for (const char* list : {"ScoreDatas", "OperationDatas"}) {
+    std::vector<Json> entries;
+    auto mine = [&](const Json& e) { return e["map"].value("Uid", Json()) == Json{{"string", me}}; };
+    if (before)
+      if (auto it = before->find(list); it != before->end() && TypeOf(*it) == "array")
+        for (auto& e : (*it)["array"])
+          if (TypeOf(e) == "map" && !mine(e)) entries.push_back(e);
+    if (auto it = after.find(list); it != after.end())
+      for (auto& e : (*it)["array"])
+        if (mine(e)) entries.push_back(e);
+    if (entries.empty() && after.find(list) == after.end() && !(before && before->contains(list))) continue;
+    bool byScore = std::string(list) == "ScoreDatas";
+    auto key = [&](const Json& e) {
+      const Json& v = e["map"].value(byScore ? "Score" : "OperationNum", Json());
+      long long n = v.is_object() ? v.value("integer", 0LL) : 0;
+      return byScore ? -n : n;
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const Json& x, const Json& y) { return key(x) < key(y); });
+    if (entries.size() > 3) entries.resize(3);
+    merged[list] = Json{{"array", entries}};
+  }
+  return merged;
+}
+
 // Why `caller` may not make this change, or "" when it may. `after` is empty for a delete.
-std::string Refusal(const Caller& caller, const std::string& path, const std::optional<Json>& before,
+std::string Refusal(StorageTxn& txn, const Caller& caller, const std::string& path, const std::optional<Json>& before,
                     const std::optional<Json>& after, const ServerConfig& config) {
   auto segs = Segments(path);
   const std::string me = caller.Id();
   if (IsUsers(segs[0])) {
+    if (segs.size() == 2 && GrowsPast(before, after, "FriendUids", config.friend_limit))
+      return "the friend list is full";
+    if (segs.size() == 2 && GrowsPast(before, after, "PendingFriendUids", config.friend_request_limit))
+      return "the friend request list is full";
     if (segs[1] == me) return "";
     if (segs.size() == 2) {
       if (!after) return "deleting another player's user document";
+      if (!before && !AccountExists(txn, segs[1])) return "no such player";
       if (!AllowedOnOtherUser(me, before, *after)) return "changing another player's user document beyond its own id";
       return "";
     }
@@ -668,10 +715,14 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
           }
           after = fields;
         }
-        std::string why = Refusal(caller, w.path, before, after, config_);
+        std::string why = Refusal(txn, caller, w.path, before, after, config_);
         if (!why.empty()) {
           refusal = why + " (" + w.path + ")";
           Fail(403, "refused: " + refusal);
+        }
+        if (after) {
+          auto segs = Segments(w.path);
+          if (IsLevelStats(segs[0]) && segs.size() == 2) after = MergeLevelStats(caller.Id(), before, *after);
         }
         if (!after) {
           doc.reset();

@@ -31,7 +31,10 @@
 // Uid is its own id, remove SendGiftTimeDict.<own id>, or create the missing document holding no
 // more than that. It may add an unread mail of the mail fields to another player's "mails", with
 // at most one reward from the configured list, and write level top lists ("<x>level_stats/<id>")
-// of the expected shape that add no entry of another player. Everything else is refused (403).
+// of the expected shape that add no entry of another player; such a write changes only the
+// writer's entries (the others' stay, best first, three at most). A write may not grow a friend or
+// request list past its limit, and another player's missing user document is made only for a
+// registered player. Everything else is refused (403).
 #include <condition_variable>
 #include <deque>
 #include <functional>

@@ -16,6 +16,7 @@
 #include "support/mutated_inputs.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
+#include "support/cloud_test.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -161,17 +162,22 @@ TEST_F(ItemManagerTest, GrantsOfEveryKind) {
   EXPECT_FALSE(PlayerPrefs::HasKey("has_skin_"));
 
   // Titles: a lower index after a higher one only sets its flag.
-  auto recorder = std::make_shared<LocalStatRecorder>();
-  OrvikStat::Instance()->SetTransport(recorder);
+  auto recorder = std::make_shared<RecordingTransport>();
+  OrvikStat* stat = OrvikStat::Instance();
+  stat->SetCloud(std::make_shared<pf::cloud::Cloud>(recorder));
+  stat->country = OrvikStat::Country::JP;
+  stat->uid = "uid=42:token";
   manager->GetEntityReward(EntityType::Title, 1, 3, "");
   manager->GetEntityReward(EntityType::Title, 1, 2, "");
   EXPECT_EQ(PlayerPrefs::GetInt("personal_title_name"), 3);
   EXPECT_EQ(PlayerPrefs::GetInt("personal_title_2"), 1);
   EXPECT_EQ(PlayerPrefs::GetInt("personal_title_3"), 1);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return !recorder->Requests().empty(); }));
   ASSERT_EQ(recorder->Requests().size(), 1u);
   EXPECT_EQ(recorder->Requests()[0].path, "/user/set_basic_information");
-  const std::string& nickname = recorder->Requests()[0].form[0].second;
+  const std::string nickname = pf::cloud::ParseForm(recorder->Requests()[0].body)[0].second;
   EXPECT_EQ(nickname.substr(nickname.size() - 2), "@3");
+  stat->SetCloud(nullptr);
 
   manager->GetEntityReward(EntityType::EventToken, 5, -1, "");
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "outside a live event"));

@@ -186,18 +186,46 @@ TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
   EXPECT_EQ(f["FriendUids"], Arr({Str("42")}));
   EXPECT_FALSE(f["SendGiftTimeDict"]["map"].contains(other.uid));
   EXPECT_FALSE(f.contains("LastOnlineTime"));
-  // A missing document may be created holding only the writer's id; a refused write in a batch
-  // takes the allowed one with it.
-  std::string missing = users + "/123456789";
+  // A player's missing document may be created holding only the writer's id; a refused write in
+  // a batch takes the allowed one with it. An id that is no player gets no document.
+  Player third = Register(t);
+  std::string missing = users + "/" + third.uid;
   Commit(t, other, Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}},
                                 {{"op", "update"}, {"path", mine}, {"fields", {{"GiftSentUids", {{"arrayUnion", {Str("5")}}}}}}}}),
          403);
   EXPECT_FALSE(GetDoc(t, me, missing)["exists"]);
   Commit(t, other, Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}}}));
   EXPECT_TRUE(GetDoc(t, me, missing)["exists"]);
+  std::string nobody = users + "/987654321";
+  Json refused = Commit(t, other, Json::array({{{"op", "set"}, {"path", nobody}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}}}), 403);
+  EXPECT_NE(refused.dump().find("no such player"), std::string::npos) << refused.dump();
+  EXPECT_FALSE(GetDoc(t, me, nobody)["exists"]);
   // Without a valid cookie nothing is written or read.
   srv::Reply anon = PostJson(t, "/store/get", {{"path", mine}}, "uid=" + me.uid + ":forged");
   EXPECT_EQ(anon.status, 401);
+}
+
+TEST(BackendContract, FriendAndRequestListsStopAtTheirLimits) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player me = Register(t), other = Register(t);
+  std::string mine = FreshUsers() + "/" + me.uid;
+  const int limit = 50;  // the default friend and request limit
+  std::vector<Json> full;
+  for (int i = 0; i < limit; ++i) full.push_back(Str("9" + std::to_string(i)));
+  Commit(t, me, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"FriendUids", Arr(full)}, {"PendingFriendUids", Arr(full)}}}}}));
+  auto add = [&](const char* list, const std::string& id) {
+    return Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{list, {{"arrayUnion", {Str(id)}}}}}}}});
+  };
+  // Neither the owner nor another player grows a full list; shrinking it is still allowed.
+  Commit(t, me, add("FriendUids", "1"), 403);
+  Commit(t, other, add("PendingFriendUids", other.uid), 403);
+  Commit(t, other, add("FriendUids", other.uid), 403);
+  Commit(t, me, Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"PendingFriendUids", {{"arrayRemove", {full[0]}}}}}}}}));
+  Commit(t, other, add("PendingFriendUids", other.uid));
+  Json f = GetDoc(t, me, mine)["fields"];
+  EXPECT_EQ(f["FriendUids"]["array"].size(), static_cast<size_t>(limit));
+  EXPECT_EQ(f["PendingFriendUids"]["array"].back(), Str(other.uid));
 }
 
 TEST(BackendContract, DocumentListenerSeesAnotherClientsCommit) {
@@ -502,4 +530,12 @@ TEST(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
   }
   EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(b.uid, 200), entry(a.uid, 100)}));
   Commit(t, a, Json::array({{{"op", "delete"}, {"path", level}}}), 403);
+  // Each write changes only the writer's entries: a write made from a copy read before another
+  // player's result keeps that result, and the list stays best first, three at most.
+  Commit(t, a, Json::array({SetWrite(level, lists(Arr({entry(a.uid, 300)})))}));
+  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(a.uid, 300), entry(b.uid, 200)}));
+  Player c = Register(t), d = Register(t);
+  Commit(t, c, Json::array({SetWrite(level, lists(Arr({entry(c.uid, 250)})))}));
+  Commit(t, d, Json::array({SetWrite(level, lists(Arr({entry(d.uid, 50)})))}));
+  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(a.uid, 300), entry(c.uid, 250), entry(b.uid, 200)}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,29 @@ TEST_F(PrefsTest, PlayerPrefsUsesTheStoreInTheDataFolder) {
   EXPECT_FALSE(pf::PlayerPrefs::HasKey("coins"));
   pf::PlayerPrefs::SetDataFolder("");
   pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+}
+
+// The store keeps the account password: neither the file nor its journal is readable by others,
+// whether the store made the file or found it readable by all.
+TEST_F(PrefsTest, TheFileAndItsJournalAreTheOwnersAlone) {
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : -1u;
+  };
+  mode_t old = ::umask(022);
+  {
+    pf::PrefStore store(file);
+    store.SetString("__com.pellmora.jp__password__", "p");
+    EXPECT_EQ(mode(file), 0600u);
+    EXPECT_EQ(mode(file + "-wal"), 0600u);
+  }
+  ::chmod(file.c_str(), 0644);
+  {
+    pf::PrefStore store(file);
+    EXPECT_EQ(store.GetString("__com.pellmora.jp__password__"), "p");
+    EXPECT_EQ(mode(file), 0600u);
+  }
+  ::umask(old);
 }
 
 // Writes a sound database holding many rows, then spoils the page after the schema page.
@@ -292,6 +316,8 @@ TEST_F(PrefsTest, AReadOnlyFolderStillGivesTheSavedValues) {
     store.SetInt("lives", 3);
     store.SetString("name", "Mira");
   }
+  // The reader is another user here; the store keeps its file to its owner, so let it read.
+  for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((file + suffix).c_str(), 0644);
   EXPECT_TRUE(AsReader(dir.path.string(), [&] {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();

@@ -3,7 +3,7 @@
 
 #include "server/contract_tests.h"
 #include "server/http/http_client.h"
-#include "server/http/server_process.h"
+#include "support/server_process.h"
 #include "support/temp_dir.h"
 
 namespace {

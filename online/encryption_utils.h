@@ -1,0 +1,11 @@
+#pragma once
+// Proofs for the hub play-time reports.
+#include <string>
+
+class EncryptionUtils {
+ public:
+  EncryptionUtils() = delete;
+  // The proof of a play-time window: lower-case hex SHA-256 of serialCode's characters
+  // [start, end); "" when the window does not fit the code.
+  static std::string GetSerialCode(const std::string& serialCode, int start, int end);
+};

@@ -1,0 +1,203 @@
+#include "platform/cloud/cloud.h"
+
+#include <cstdlib>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/storage/prefs.h"
+
+namespace pf::cloud {
+
+namespace {
+
+// The engine completions go to. Cleared by the engine's shutdown hook, so a worker that finishes
+// later drops its completion instead of reaching a destroyed engine.
+std::mutex g_main_mutex;
+Engine* g_main_engine = nullptr;
+
+void AttachToCurrentEngine() {
+  Engine* current = Engine::Current();
+  std::lock_guard lock(g_main_mutex);
+  if (!current || current == g_main_engine) return;
+  g_main_engine = current;
+  current->AddHook(Phase::Shutdown, [current] {
+    std::lock_guard inner(g_main_mutex);
+    if (g_main_engine == current) g_main_engine = nullptr;
+  });
+}
+
+std::mutex g_default_mutex;
+std::shared_ptr<Cloud>& DefaultSlot() {
+  static std::shared_ptr<Cloud> cloud;
+  return cloud;
+}
+std::string& ServerOption() {
+  static std::string option;
+  return option;
+}
+bool& HasServerOption() {
+  static bool has = false;
+  return has;
+}
+
+}  // namespace
+
+Cloud::Cloud(std::shared_ptr<Transport> transport, int workers) : transport_(std::move(transport)) {
+  if (!transport_) transport_ = MakeFailingTransport("no back-end");
+  for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Work(); });
+}
+
+Cloud::~Cloud() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  transport_->Interrupt();
+  for (auto& t : workers_) t.join();
+  for (auto& l : loops_) l.thread.join();
+}
+
+Cloud& Cloud::Default() {
+  std::lock_guard lock(g_default_mutex);
+  auto& slot = DefaultSlot();
+  if (!slot) {
+    std::string setting;
+    if (HasServerOption()) {
+      setting = ServerOption();
+    } else if (const char* env = std::getenv("PELLMORA_SERVER")) {
+      setting = env;
+    }
+    slot = FromSetting(setting, PlayerPrefs::DataFolder());
+  }
+  return *slot;
+}
+
+void Cloud::UseDefault(std::shared_ptr<Cloud> cloud) {
+  std::shared_ptr<Cloud> old;
+  {
+    std::lock_guard lock(g_default_mutex);
+    old = std::move(DefaultSlot());
+    DefaultSlot() = std::move(cloud);
+  }
+}
+
+void Cloud::SetServerOption(const std::string& setting) {
+  std::lock_guard lock(g_default_mutex);
+  ServerOption() = setting;
+  HasServerOption() = true;
+}
+
+std::shared_ptr<Cloud> Cloud::FromSetting(const std::string& setting, const std::string& data_folder) {
+  if (setting.empty() || setting == "embedded") {
+    auto embedded = MakeEmbeddedTransport(data_folder);
+    if (!embedded) return std::make_shared<Cloud>(MakeFailingTransport("the embedded back-end could not start"));
+    Log::Info("cloud: embedded back-end in " + data_folder);
+    return std::make_shared<Cloud>(std::move(embedded));
+  }
+  std::string why;
+  auto remote = MakeRemoteTransport(setting, &why);
+  if (!remote) {
+    Log::Error("cloud: the server setting is refused: " + why);
+    return std::make_shared<Cloud>(MakeFailingTransport(why));
+  }
+  Log::Info("cloud: server " + remote->Describe());
+  // Listeners each hold a long poll; the pool serves the other calls.
+  return std::make_shared<Cloud>(std::move(remote), 8);
+}
+
+void Cloud::Send(Request request, Done done) {
+  AttachToCurrentEngine();
+  std::shared_ptr<Transport> transport = transport_;
+  auto job = [transport, request = std::move(request), done = std::move(done)]() mutable {
+    Reply reply = transport->Exchange(request);
+    if (done) ToMainThread([done = std::move(done), reply = std::move(reply)] { done(reply); });
+  };
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    queue_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void Cloud::PostJson(const std::string& path, const Json& body, JsonDone done) {
+  Request request;
+  request.path = path;
+  request.body = body.dump();
+  request.headers.emplace_back("content-type", "application/json");
+  std::string cookie = Session();
+  if (!cookie.empty()) request.headers.emplace_back("cookie", cookie);
+  Send(std::move(request), [done = std::move(done)](const Reply& reply) {
+    if (!done) return;
+    std::string parse_error;
+    auto read = TryParseJson(reply.body, parse_error);
+    Json parsed = read ? std::move(*read) : Json(Json::value_t::discarded);
+    if (!reply.Ok()) {
+      std::string error = reply.ErrorText();
+      if (parsed.is_object() && parsed.contains("message") && parsed["message"].is_string())
+        error += ": " + parsed["message"].get<std::string>();
+      done(nullptr, error);
+    } else if (parsed.is_discarded()) {
+      done(nullptr, "the reply is not JSON");
+    } else {
+      done(&parsed, "");
+    }
+  });
+}
+
+void Cloud::SetSession(const std::string& cookie) {
+  std::lock_guard lock(mutex_);
+  session_ = cookie;
+}
+
+std::string Cloud::Session() const {
+  std::lock_guard lock(mutex_);
+  return session_;
+}
+
+void Cloud::Spawn(std::function<void(const std::function<bool()>& stopping)> loop) {
+  AttachToCurrentEngine();
+  std::lock_guard lock(mutex_);
+  if (stopping_) return;
+  // Loops that ended (their listener was removed) are joined here.
+  for (auto it = loops_.begin(); it != loops_.end();) {
+    if (*it->finished) {
+      it->thread.join();
+      it = loops_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([this, finished, loop = std::move(loop)] {
+    loop([this] {
+      std::lock_guard inner(mutex_);
+      return stopping_;
+    });
+    *finished = true;
+  });
+  loops_.push_back({std::move(thread), finished});
+}
+
+void Cloud::ToMainThread(std::function<void()> fn) {
+  std::lock_guard lock(g_main_mutex);
+  if (g_main_engine) g_main_engine->Post(std::move(fn));
+}
+
+void Cloud::Work() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    job();
+  }
+}
+
+}  // namespace pf::cloud
