@@ -6,4 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release
 cmake --build --preset release --target pellmora
-exec ./build/release/app/pellmora --scene GameScreen "$@"
+# The level list, or straight into a level when one is named (a later --scene still wins).
+scene=LevelScreen
+for arg in "$@"; do
+  [ "$arg" = "--level" ] && scene=GameScreen
+done
+exec ./build/release/app/pellmora --scene "$scene" "$@"

@@ -28,6 +28,5 @@ std::string Grouped(int value) {
   return value < 0 ? "-" + out : out;
 }
 
-std::string Tr(const std::string& token) { return Translations::Translate(token, token); }
 
 }  // namespace EconomyLook

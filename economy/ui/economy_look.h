@@ -19,7 +19,6 @@ using PopupLook::Place;
 pf::UIImage* AddIcon(pf::GameObject* parent, const std::string& name, pf::SpritePtr sprite, pf::Vec2 center, pf::Vec2 size);
 // Whole numbers with grouped thousands: 1234567 reads "1,234,567".
 std::string Grouped(int value);
-// The translation of a token, the token itself when it has none.
-std::string Tr(const std::string& token);
+using PopupLook::Tr;
 
 }  // namespace EconomyLook

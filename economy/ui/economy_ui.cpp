@@ -22,13 +22,7 @@ namespace {
 
 using EconomyLook::Tr;
 using PopupLook::Palette;
-
-template <class P, class F>
-void OnClick(pf::Button* button, P* popup, F action) {
-  button->onClick.Add([ref = pf::Ref<P>(popup), action] {
-    if (P* p = ref.Get()) action(*p);
-  });
-}
+using PopupLook::OnClick;
 
 pf::Text* Title(pf::GameObject* root, const std::string& text, float y) {
   return PopupLook::AddText(root, "Title", text, {0, y}, {720, 110}, 64, Palette::Title, pf::TextAnchor::MiddleCenter, true);

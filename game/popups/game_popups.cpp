@@ -19,15 +19,8 @@ namespace PellmoraKit::GamePopups {
 namespace {
 
 using PopupLook::Palette;
-
-std::string Tr(const std::string& token) { return Translations::Translate(token, token); }
-
-template <class P, class F>
-void OnClick(pf::Button* button, P* popup, F action) {
-  button->onClick.Add([ref = pf::Ref<P>(popup), action] {
-    if (P* p = ref.Get()) action(*p);
-  });
-}
+using PopupLook::OnClick;
+using PopupLook::Tr;
 
 pf::GameObject* Area(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Vec2 size) {
   pf::GameObject* object = pf::CreateUIObject(name, parent);

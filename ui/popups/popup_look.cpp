@@ -8,6 +8,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "foundation/localization.h"
 #include "ui/art/art.h"
 
 namespace PopupLook {
@@ -113,5 +114,7 @@ pf::Button* AddCloseButton(pf::GameObject* root) {
   AddText(o, "Label", "X", {0, 0}, {kSide, kSide}, 50, Palette::Label, pf::TextAnchor::MiddleCenter, true);
   return button;
 }
+
+std::string Tr(const std::string& token) { return Translations::Translate(token, token); }
 
 }  // namespace PopupLook

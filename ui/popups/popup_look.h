@@ -6,6 +6,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/selectable.h"
 
 namespace pf {
 class Animator;
@@ -57,5 +58,16 @@ pf::Button* AddButton(pf::GameObject* parent, const std::string& name, const std
                       pf::Text** labelOut = nullptr);
 // The round close button "CloseButton" at the root's upper-right corner.
 pf::Button* AddCloseButton(pf::GameObject* root);
+
+// The translation of a token, the token itself when it has none.
+std::string Tr(const std::string& token);
+
+// Runs action on the popup when the button is clicked, while the popup still exists.
+template <class P, class F>
+void OnClick(pf::Button* button, P* popup, F action) {
+  button->onClick.Add([ref = pf::Ref<P>(popup), action] {
+    if (P* p = ref.Get()) action(*p);
+  });
+}
 
 }  // namespace PopupLook

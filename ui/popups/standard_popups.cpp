@@ -21,15 +21,8 @@ namespace StandardPopups {
 namespace {
 
 using PopupLook::Palette;
-
-std::string Tr(const std::string& token) { return Translations::Translate(token, token); }
-
-template <class P, class F>
-void OnClick(pf::Button* button, P* popup, F action) {
-  button->onClick.Add([ref = pf::Ref<P>(popup), action] {
-    if (P* p = ref.Get()) action(*p);
-  });
-}
+using PopupLook::OnClick;
+using PopupLook::Tr;
 
 pf::GameObject* BuildAlert(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "AlertPopup", {860, 560});
