@@ -156,8 +156,8 @@ bool ItemManager::GetEntityReward(EntityType entityType, int amount, int id, con
 
 bool ItemManager::GetIapReward(const IapPack::IapReward& reward) { return GetIapRewards({reward}); }
 
-bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards) {
-  EconomyChange change;
+bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards, const EconomyChange& alongside) {
+  EconomyChange change = alongside;
   std::vector<const IapPack::IapReward*> flags;
   bool ok = true;
   for (const auto& reward : rewards) {
@@ -202,7 +202,7 @@ bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards) 
         break;
     }
   }
-  if (!Commit(change)) ok = false;
+  // Flags first: setting one twice is harmless, so a crash before the commit loses nothing.
   for (const auto* reward : flags) {
     if (reward->entityType == EntityType::Skin) {
       if (reward->entityName.empty()) {
@@ -220,6 +220,7 @@ bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards) 
       if (auto* stat = OrvikStat::Instance()) stat->SendUserSetBasicInformation(Values::GetFullNickName(), 0, 25);
     }
   }
+  if (!Commit(change)) ok = false;
   return ok;
 }
 

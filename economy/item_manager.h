@@ -89,7 +89,10 @@ class ItemManager : public Singleton<ItemManager> {
   bool GetIapReward(const IapPack::IapReward& reward);
   // Grants a whole list as one change (balances, boosters and items together); flags (titles,
   // skins) follow. False when any record could not be granted (the others are).
-  bool GetIapRewards(const std::vector<IapPack::IapReward>& rewards);
+  bool GetIapRewards(const std::vector<IapPack::IapReward>& rewards) { return GetIapRewards(rewards, {}); }
+  // The same, with `alongside` committed in the same change as the rewards (a purchase's own
+  // bookkeeping): after a crash either both are found or neither.
+  bool GetIapRewards(const std::vector<IapPack::IapReward>& rewards, const EconomyChange& alongside);
   // Applies the change as one, or nothing when a balance or an item would fall below 0 (false).
   bool Commit(const EconomyChange& change);
   // Finishes a change that a crash interrupted; nothing when none is pending. Runs when the items

@@ -38,6 +38,8 @@ void Digest(std::string_view a, std::string_view b, unsigned char out[32]) {
   }
   EVP_MD_CTX_free(ctx);
 }
+}  // namespace
+
 // HMAC-SHA-256 (RFC 2104) on the cached digest.
 std::string Hmac(std::string_view key, std::string_view data) {
   unsigned char block[64] = {};
@@ -56,7 +58,6 @@ std::string Hmac(std::string_view key, std::string_view data) {
   Digest(outer, std::string_view(reinterpret_cast<char*>(ih), 32), oh);
   return Hex(oh, 32);
 }
-}  // namespace
 
 std::string RandomHex(size_t bytes) {
   std::vector<unsigned char> buf(bytes);

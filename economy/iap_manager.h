@@ -1,0 +1,109 @@
+#pragma once
+// Turns completed store purchases into rewards and bookkeeping.
+//
+// One pipeline: a completed transaction is routed by its product id to the list entry that owns
+// it (diamonds, packs, or the offer panel registered for a special or subscription product). The
+// reward, the "in_app_purchase" counter and the processed transaction id are committed as one
+// change; then the reports go out; only then is the purchase confirmed to the store. A product no
+// handler owns stays pending in the store and is tried again at the next start. A transaction id
+// already processed is confirmed again and grants nothing.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "economy/iap_reward.h"
+#include "foundation/singleton.h"
+#include "platform/store/store.h"
+
+struct IapItem {
+  std::string StoreId;
+  float usdPrice = 0;
+  int NumCoins = 0;  // diamonds granted
+  int Discount = 0;
+  bool MostPopular = false;
+  bool BestValue = false;
+  int CoinIcon = 0;
+};
+
+struct IapPackItem {
+  float usdPrice = 0;
+  std::string packageName;  // localization token of the title
+  std::string StoreId;
+  std::vector<IapPack::IapReward> iapRewards;
+};
+
+struct SpecialIapItem {
+  std::string SpecialOfferName;
+  std::string StoreId;
+  float usdPrice = 0;
+  int DiamondAmount = 0;
+};
+
+struct SubscriptionItem {
+  std::string StoreId;
+  int usdPrice = 0;
+  std::string purchaseSucceedAlertToken;
+  std::string entryName;  // the subscription's flag key
+};
+
+// The four product lists of the game configuration.
+struct IapProductLists {
+  std::vector<IapItem> IapItems;
+  std::vector<IapPackItem> IapPacks;
+  std::vector<SpecialIapItem> SpecialIapItems;
+  std::vector<SubscriptionItem> subscriptionItems;
+};
+
+// An offer panel that receives the purchase of its own product.
+class ISpecialItemProcessor {
+ public:
+  virtual ~ISpecialItemProcessor() = default;
+  // Grants what the panel sells; true when handled.
+  virtual bool AfterPurchaseCompleted() = 0;
+};
+
+class IapManager : public Singleton<IapManager> {
+ public:
+  static inline const char* const NO_AD = "no_ad";
+  static inline const char* const IN_APP_PURCHASE = "in_app_purchase";
+  // Marker of a processed transaction: this prefix + the transaction id.
+  static inline const char* const PROCESSED_PREFIX = "iap_processed_";
+
+  IapProductLists GameConfig;
+  // Shows a message to the player (the diamond alert); set where screens are known.
+  static inline std::function<void(const std::string& token, const std::string& prop)> showAlert;
+  // Shows what a pack gave; set where screens are known.
+  static inline std::function<void(const std::vector<IapPack::IapReward>&)> showRewards;
+
+  // Binds the store's events to this manager (before the store is initialised, so pending
+  // purchases reach it). The store outlives the manager.
+  void Connect(pf::SimulatedStore& store);
+  pf::SimulatedStore* Store() const { return store; }
+  // Starts a purchase through the connected store; logged and ignored without one.
+  void Purchase(const std::string& storeId);
+
+  // The panel receives the purchases of this product until it unregisters.
+  void RegisterSpecialItemProcessor(const std::string& storeId, ISpecialItemProcessor* processor);
+  void UnregisterSpecialItemProcessor(ISpecialItemProcessor* processor);
+
+  // The purchase-completed event.
+  void AfterPurchase(const pf::StoreTransaction& tx);
+  // The purchase-failed event: the statistics report for a configured product; shows nothing.
+  void OnPurchaseFailed(const std::string& productId, pf::PurchaseFailureReason reason);
+  // The text the player sees for a failure reason (translated where a translation exists).
+  static std::string FailureText(pf::PurchaseFailureReason reason);
+
+  static bool IsProcessed(const std::string& transactionId);
+  void OnDestroy() override;
+
+ private:
+  // Grants through the entry that owns the product, with its price in usdPrice; false when none
+  // took it.
+  bool Grant(const pf::StoreTransaction& tx, float& usdPrice);
+  void LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix);
+  void AfterSubscriptionPurchase(const SubscriptionItem& item);
+
+  pf::SimulatedStore* store = nullptr;
+  std::map<std::string, ISpecialItemProcessor*> processors;
+};

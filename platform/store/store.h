@@ -1,0 +1,141 @@
+#pragma once
+// The store: a product catalogue, purchases with completed and failed events, signed receipts,
+// subscription information and pending purchases.
+//
+// The embedded store is simulated. Each answer to a purchase is scripted (success, a failure
+// reason, deferred); with nothing scripted a purchase succeeds. A completed transaction stays
+// pending in the store's own file ("store/transactions.json" in the data folder, written
+// atomically) until the game confirms it, and a pending one is delivered again when the store is
+// next initialised.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/storage/data_files.h"
+
+namespace pf {
+
+enum class ProductType { Consumable, NonConsumable, Subscription };
+
+struct StoreProduct {
+  std::string id;
+  ProductType type = ProductType::Consumable;
+  double price = 0;              // in the currency below
+  std::string currency = "USD";  // ISO code
+  // The currency code, one blank and the price with two decimals: "USD 4.99".
+  std::string PriceText() const;
+};
+
+enum class PurchaseFailureReason {
+  PurchasingUnavailable,
+  ExistingPurchasePending,
+  ProductUnavailable,
+  SignatureInvalid,
+  UserCancelled,
+  PaymentDeclined,
+  DuplicateTransaction,
+  Unknown,
+};
+// "PurchasingUnavailable", ..., "Unknown".
+const char* ReasonName(PurchaseFailureReason reason);
+
+// What the store says of one subscription question.
+enum class StoreAnswer { True, False, Unsupported };
+
+struct SubscriptionInfo {
+  StoreAnswer subscribed = StoreAnswer::Unsupported;
+  StoreAnswer expired = StoreAnswer::Unsupported;
+  StoreAnswer cancelled = StoreAnswer::Unsupported;
+  int64_t purchaseDate = 0;    // seconds since the epoch, UTC
+  int64_t expirationDate = 0;  // seconds since the epoch, UTC
+};
+
+struct StoreTransaction {
+  std::string transactionId;
+  std::string productId;
+  // {"Store": "SimulatedStore", "TransactionID": id, "Payload": text of
+  //  {"json": text of the purchase data, "signature": HMAC-SHA-256 hex of that text}}
+  std::string receipt;
+};
+
+// How the simulated store answers the next purchase.
+struct ScriptedAnswer {
+  enum class Kind { Success, Failure, Deferred } kind = Kind::Success;
+  PurchaseFailureReason reason = PurchaseFailureReason::Unknown;
+  static ScriptedAnswer Success() { return {}; }
+  static ScriptedAnswer Fail(PurchaseFailureReason why) { return {Kind::Failure, why}; }
+  static ScriptedAnswer Deferred() { return {Kind::Deferred}; }
+};
+
+class SimulatedStore {
+ public:
+  static inline const char* const FILE_NAME = "store/transactions.json";
+  // The receipt key: $PELLMORA_STORE_KEY, else the built-in local key.
+  static std::string SigningKey();
+  static constexpr int64_t kSubscriptionPeriod = 30 * 24 * 3600;
+
+  // Files in `files`' folder; the key signs and checks receipts.
+  explicit SimulatedStore(DataFiles files = DataFiles(), std::string key = SigningKey());
+
+  // Raised on the caller's thread (the main thread).
+  std::function<void(const StoreTransaction&)> onPurchaseCompleted;
+  std::function<void(const std::string& productId, PurchaseFailureReason)> onPurchaseFailed;
+  // The clock of purchase and subscription dates (tests set it); default: the system clock.
+  std::function<int64_t()> now;
+
+  // Takes the catalogue, reads the store's file and delivers every pending transaction that is
+  // not deferred, oldest first. Set the events before.
+  void Initialize(std::vector<StoreProduct> catalogue);
+  bool IsInitialized() const { return initialized; }
+  const std::vector<StoreProduct>& Products() const { return catalogue; }
+  const StoreProduct* GetProduct(const std::string& productId) const;
+
+  // Answers of the next purchases, in order.
+  void Script(ScriptedAnswer answer) { script.push_back(answer); }
+  // Starts a purchase. Before initialisation: PurchasingUnavailable; an id not in the catalogue:
+  // ProductUnavailable; a product with an unconfirmed transaction: ExistingPurchasePending; an
+  // owned non-consumable or running subscription: DuplicateTransaction.
+  void Purchase(const std::string& productId);
+  // The deferred purchases are approved and delivered.
+  void CompleteDeferred();
+  // The game has granted the transaction: it leaves the pending list (non-consumables and
+  // subscriptions are kept as owned). Unknown ids are ignored.
+  void ConfirmPendingPurchase(const std::string& transactionId);
+
+  // Transactions waiting for confirmation (deferred ones included), oldest first.
+  std::vector<StoreTransaction> Pending() const;
+  // A pending or owned transaction of the product exists.
+  bool HasReceipt(const std::string& productId) const;
+  // Information of an owned subscription; nothing without one.
+  std::optional<SubscriptionInfo> GetSubscriptionInfo(const std::string& productId) const;
+  // The player cancelled the subscription (it still runs to the end of its period).
+  void CancelSubscription(const std::string& productId);
+  // Whether the receipt's signature matches its purchase data under this store's key.
+  bool VerifyReceipt(const std::string& receipt) const;
+
+ private:
+  struct Entry {
+    StoreTransaction tx;
+    int64_t purchased = 0;
+    bool deferred = false;
+    bool cancelled = false;
+  };
+  StoreTransaction NewTransaction(const std::string& productId, int64_t at) const;
+  void Load();
+  void Save() const;
+  void Deliver(const Entry& entry);
+  int64_t Now() const;
+
+  DataFiles files;
+  std::string key;
+  bool initialized = false;
+  std::vector<StoreProduct> catalogue;
+  std::deque<ScriptedAnswer> script;
+  std::vector<Entry> pending;
+  std::vector<Entry> owned;
+};
+
+}  // namespace pf
