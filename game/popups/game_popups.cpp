@@ -3,6 +3,7 @@
 #include "foundation/localization.h"
 #include "game/board/level_system.h"
 #include "game/popups/end_popups.h"
+#include "game/popups/pause_popup.h"
 #include "game/popups/level_start_popups.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/resources.h"
@@ -191,11 +192,37 @@ pf::GameObject* BuildOutOfBubbles(pf::GameObject* parent) {
   return root;
 }
 
+pf::GameObject* BuildPause(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "PausePopup", {820, 900});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<PausePopup>();
+  PopupLook::AddText(root, "Title", Tr("Pause"), {0, 340}, {700, 110}, 72, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  pf::Button* music = PopupLook::AddButton(root, "MusicButton", Tr("Music"), {-170, 170}, {300, 120}, PopupLook::kNeutralArt);
+  popup->musicButtonImage = music->GetComponent<pf::UIImage>();
+  OnClick(music, popup, [](PausePopup& p) { p.OnMusicButtonPressed(); });
+  pf::Button* sound = PopupLook::AddButton(root, "SoundButton", Tr("Sound"), {170, 170}, {300, 120}, PopupLook::kNeutralArt);
+  popup->soundButtonImage = sound->GetComponent<pf::UIImage>();
+  OnClick(sound, popup, [](PausePopup& p) { p.OnSoundButtonPressed(); });
+  pf::Button* resume = PopupLook::AddButton(root, "ContinueButton", Tr("Continue"), {0, 10}, {460, 130}, PopupLook::kAcceptArt);
+  OnClick(resume, popup, [](PausePopup& p) { p.OnContinueButtonPressed(); });
+  pf::Button* restart = PopupLook::AddButton(root, "RestartButton", Tr("Restart"), {0, -150}, {460, 130}, PopupLook::kNeutralArt);
+  OnClick(restart, popup, [](PausePopup& p) { p.OnRestartButtonPressed(); });
+  pf::Button* quit = PopupLook::AddButton(root, "QuitButton", Tr("Quit"), {0, -310}, {460, 130}, PopupLook::kDeclineArt,
+                                          Palette::Decline);
+  OnClick(quit, popup, [](PausePopup& p) { p.OnQuitButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](PausePopup& p) { p.OnContinueButtonPressed(); });
+  return root;
+}
+
 }  // namespace
 
 const std::vector<std::string>& TemplateKeys() {
   static const std::vector<std::string> keys = {StartGamePopup::kKey, LevelGoalsPopup::kKey, HelpInfoPopup::kKey,
-                                                WinPopup::kKey,       LosePopup::kKey,       OutOfBubblesPopup::kKey};
+                                                WinPopup::kKey,       LosePopup::kKey,       OutOfBubblesPopup::kKey,
+                                                PausePopup::kKey};
   return keys;
 }
 
@@ -207,6 +234,7 @@ void RegisterTemplates(std::shared_ptr<LevelSystem> levelSystem) {
   pf::Resources::RegisterTemplate(WinPopup::kKey, BuildWin);
   pf::Resources::RegisterTemplate(LosePopup::kKey, BuildLose);
   pf::Resources::RegisterTemplate(OutOfBubblesPopup::kKey, BuildOutOfBubbles);
+  pf::Resources::RegisterTemplate(PausePopup::kKey, BuildPause);
 }
 
 }  // namespace PellmoraKit::GamePopups

@@ -335,6 +335,19 @@ void GameScreen::OpenGoalsPopup() {
 
 void GameScreen::OpenHelpInfoPopup() { OpenPopup(std::string(kPopupPrefix) + "HelpInfoPopup"); }
 
+void GameScreen::OpenPausePopup() {
+  const std::string key = std::string(kPopupPrefix) + "PausePopup";
+  if (HasOpenPopup() || !pf::Resources::HasTemplate(key)) return;
+  LockInput(InputLockReason::Popup);
+  OpenPopup(key);
+}
+
+void GameScreen::OnPauseMenuRestart() {
+  TakeLife();
+  UnlockInput(InputLockReason::Popup);
+  if (GameLogic) GameLogic->RestartGame();
+}
+
 void GameScreen::ShowIntroductions() {
   const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
   auto tile = levelSystem ? levelSystem->GetTileIntro(n) : std::nullopt;
@@ -1067,6 +1080,8 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   goals->CollectableSprites.push_back(Art::Sprite(Art::CollectableKey(0)));
   goals->LeafSprite = ScreenArt::Sprite(ScreenArt::Picture::Leaf);
   screen->levelTitleText = OutlinedText(topBar, "LevelTitle", {-380, 48}, {240, 56}, 40);
+  pf::Button* pause = PopupLook::AddButton(topBar, "PauseButton", "II", {-470, -20}, {100, 100}, PopupLook::kNeutralArt);
+  PopupLook::OnClick(pause, screen, [](GameScreen& s) { s.OpenPausePopup(); });
 
   // The bubble count beside the launcher, the swap icon beside the waiting bubble.
   pf::GameObject* bottom = UiObject("Bottom", canvasObject, {0, 0}, {kCanvasWidth, 10});

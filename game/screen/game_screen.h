@@ -162,6 +162,12 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void OnEndGame(std::function<void()> nextAction);
   void BackToPreviousScene();
   void OpenHelpInfoPopup();
+  // The pause button: the input locks and "Popups/PausePopup" opens.
+  void OpenPausePopup();
+  // The pause popup's restart: a life is taken and the level starts again.
+  void OnPauseMenuRestart();
+  // One life taken for leaving a level early.
+  void PenalizePlayer() { TakeLife(); }
   // Whether an interstitial is due after level n (the remote "no_ad_until_level" rule).
   static bool CheckPlayInterstitial(int n);
   // The win popup's stars for a score: 3, 2 or 0 (there is no one-star result).

@@ -10,6 +10,8 @@
 #include "game/popups/end_popups.h"
 #include "game/popups/game_popups.h"
 #include "game/popups/level_start_popups.h"
+#include "game/popups/pause_popup.h"
+#include "foundation/sound.h"
 #include "online/resource_manager.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
@@ -28,6 +30,8 @@ using PellmoraKit::AutoPlayer;
 using PellmoraKit::LevelGoalsPopup;
 using PellmoraKit::LosePopup;
 using PellmoraKit::OutOfBubblesPopup;
+using PellmoraKit::PausePopup;
+using PellmoraKit::SoundSystem;
 using PellmoraKit::StartGamePopup;
 using PellmoraKit::WinPopup;
 
@@ -221,3 +225,70 @@ TEST_F(LevelFlow, AStartPopupForAMissingLevelShowsAnAlertAndOffersNoPlay) {
 }
 
 }  // namespace
+
+// The pause button locks the input; resuming lifts only the pause's lock, so a shot still
+// resolving keeps the launcher locked. The switches flip their saved values and back.
+TEST_F(LevelFlow, PauseAndResumeKeepAShotsLockAndTheSwitchesRoundTrip) {
+  scene.Open(1);
+  GameScreen* screen = scene.screen;
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return screen->CanPlayerShoot(); }, 300));
+  screen->LockInput(InputLockReason::Shot);
+  screen->OpenPausePopup();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<PausePopup>() != nullptr; }, 120));
+  EXPECT_TRUE(screen->Lock().IsLockedBy(InputLockReason::Popup));
+  PausePopup* pause = Front<PausePopup>();
+  EXPECT_EQ(pause->GetGameType(), GameType::Main);
+
+  pf::PlayerPrefs::SetInt(SoundSystem::MUSIC_ENABLED, 1);
+  pause->OnMusicButtonPressed();
+  EXPECT_EQ(ScreenScene::Saved(SoundSystem::MUSIC_ENABLED), 0);
+  EXPECT_NE(pause->musicButtonImage->color.r, 1.f);
+  pause->OnMusicButtonPressed();
+  EXPECT_EQ(ScreenScene::Saved(SoundSystem::MUSIC_ENABLED), 1);
+  EXPECT_EQ(pause->musicButtonImage->color.r, 1.f);
+  pause->OnSoundButtonPressed();
+  EXPECT_EQ(ScreenScene::Saved(SoundSystem::SOUND_ENABLED), 0);
+
+  pause->OnContinueButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<PausePopup>() == nullptr; }, 120));
+  EXPECT_FALSE(screen->Lock().IsLockedBy(InputLockReason::Popup));
+  EXPECT_TRUE(screen->Lock().IsLockedBy(InputLockReason::Shot));
+  EXPECT_FALSE(screen->CanPlayerShoot());
+  screen->UnlockInput(InputLockReason::Shot);
+  EXPECT_TRUE(screen->CanPlayerShoot());
+}
+
+// Restart and quit are confirmed first; each costs one life.
+TEST_F(LevelFlow, PauseRestartAndQuitTakeALifeAfterTheConfirmation) {
+  scene.Open(1);
+  GameScreen* screen = scene.screen;
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return screen->CanPlayerShoot(); }, 300));
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  const int lives = items->GetLiveNum();
+  auto openPause = [&] {
+    screen->OpenPausePopup();
+    EXPECT_TRUE(scene.runner.StepUntil([&] { return Front<PausePopup>() != nullptr; }, 120));
+    return Front<PausePopup>();
+  };
+  auto confirm = [&] {
+    EXPECT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 120));
+    if (auto* c = Front<ConfirmationPopup>()) c->OnAcceptButtonPressed();
+  };
+
+  PausePopup* pause = openPause();
+  ASSERT_NE(pause, nullptr);
+  pause->OnRestartButtonPressed();
+  EXPECT_EQ(items->GetLiveNum(), lives);  // nothing happens before the confirmation
+  confirm();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return !screen->HasOpenPopup(); }, 240));
+  EXPECT_EQ(items->GetLiveNum(), lives - 1);
+  EXPECT_FALSE(screen->Lock().IsLockedBy(InputLockReason::Popup));
+
+  pause = openPause();
+  ASSERT_NE(pause, nullptr);
+  pause->OnQuitButtonPressed();
+  confirm();
+  scene.runner.StepUntil([&] { return FindScreen() == nullptr; }, 600);
+  EXPECT_EQ(items->GetLiveNum(), lives - 2);
+}

@@ -1,0 +1,103 @@
+#include "game/popups/pause_popup.h"
+
+#include "foundation/localization.h"
+#include "foundation/sound.h"
+#include "game/rules/game_logic.h"
+#include "game/screen/game_screen.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/graphic.h"
+#include "ui/popups/confirmation_popup.h"
+
+namespace PellmoraKit {
+
+namespace {
+constexpr pf::Color kSwitchOff{0.45f, 0.45f, 0.45f, 1};
+constexpr const char* kConfirmationKey = "Popups/ConfirmationPopup";
+
+bool Enabled(const char* key) { return pf::PlayerPrefs::GetInt(key, 1) != 0; }
+
+// Flips a saved switch and returns its new state.
+bool Toggle(const char* key) {
+  const bool now = !Enabled(key);
+  pf::PlayerPrefs::SetInt(key, now ? 1 : 0);
+  return now;
+}
+}  // namespace
+
+GameScreen* PausePopup::Screen() const { return dynamic_cast<GameScreen*>(ParentScreen.Get()); }
+
+GameType PausePopup::GetGameType() const {
+  GameScreen* screen = Screen();
+  return screen ? screen->gameType() : GameType::Main;
+}
+
+void PausePopup::Start() {
+  Popup::Start();
+  RefreshSwitches();
+}
+
+void PausePopup::RefreshSwitches() {
+  if (auto* image = musicButtonImage.Get()) image->color = Enabled(SoundSystem::MUSIC_ENABLED) ? pf::Color::White() : kSwitchOff;
+  if (auto* image = soundButtonImage.Get()) image->color = Enabled(SoundSystem::SOUND_ENABLED) ? pf::Color::White() : kSwitchOff;
+}
+
+void PausePopup::OnMusicButtonPressed() {
+  SoundPlayer::SetMusicEnabled(Toggle(SoundSystem::MUSIC_ENABLED));
+  RefreshSwitches();
+}
+
+void PausePopup::OnSoundButtonPressed() {
+  SoundPlayer::SetSoundEnabled(Toggle(SoundSystem::SOUND_ENABLED));
+  RefreshSwitches();
+}
+
+void PausePopup::OnContinueButtonPressed() {
+  if (GameScreen* screen = Screen()) screen->UnlockInput(InputLockReason::Popup);
+  Close();
+}
+
+void PausePopup::Confirm(const std::string& descriptionKey, std::function<void()> onAccept) {
+  GameScreen* screen = Screen();
+  if (!screen) return;
+  const char* warning = GetGameType() == GameType::Event ? "EventLevelChainResetShortAlert" : "LoseHeartWarning";
+  const std::string text = Translations::Translate(descriptionKey, descriptionKey);
+  const std::string below = Translations::Translate(warning, warning);
+  screen->OpenPopup<ConfirmationPopup>(kConfirmationKey, [text, below, onAccept](ConfirmationPopup* c) {
+    pf::Ref<ConfirmationPopup> self(c);
+    c->SetInfo(text, below, [self, onAccept] {
+      if (auto* p = self.Get()) p->Close();
+      onAccept();
+    });
+  });
+}
+
+void PausePopup::OnRestartButtonPressed() {
+  pf::Ref<PausePopup> self(this);
+  Confirm("RestartGameDescription", [self] {
+    if (auto* p = self.Get()) p->RestartAndLoseOneHeart();
+  });
+}
+
+void PausePopup::OnQuitButtonPressed() {
+  pf::Ref<PausePopup> self(this);
+  Confirm("QuitGameDescription", [self] {
+    if (auto* p = self.Get()) p->LoseAndEndLevel();
+  });
+}
+
+void PausePopup::RestartAndLoseOneHeart() {
+  GameScreen* screen = Screen();
+  if (!screen) return;
+  Close();
+  screen->OnPauseMenuRestart();
+}
+
+void PausePopup::LoseAndEndLevel() {
+  GameScreen* screen = Screen();
+  if (!screen) return;
+  screen->PenalizePlayer();
+  Close();
+  screen->OnEndGame([screen] { screen->BackToPreviousScene(); });
+}
+
+}  // namespace PellmoraKit
