@@ -2,6 +2,8 @@
 // reflections each) and the dots along it, over a full board. It runs every frame of a drag.
 #include <benchmark/benchmark.h>
 
+#include "bench/board_camera.h"
+
 #include "game/board/bubble.h"
 #include "game/board/level.h"
 #include "game/board/top_bound.h"
@@ -24,10 +26,7 @@ void BM_AimLineOverFullBoard(benchmark::State& state) {
   const int rows = 14, columns = 10;
   const float tile = 1.0f;
   auto layout = ScreenLayoutInfo::ForBoard(tile, tile, rows, columns);
-  auto* camera = pf::GameObject::Create("Main Camera")->AddComponent<pf::Camera>();
-  camera->transform().SetPosition({0, 0, -10});
-  camera->SetPixelSize(1080, 1920);
-  camera->SetOrthographicSize(layout.TotalWidth * 1.02f * (1920.f / 1080.f) * 0.5f);
+  MakeBoardCamera(layout);
   const float top = 2.0f;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns - r % 2; ++c)

@@ -1,6 +1,8 @@
 // A shot bubble flying over a full board: the cost of the physics steps of one flight.
 #include <benchmark/benchmark.h>
 
+#include "bench/board_camera.h"
+
 #include "game/board/bubble.h"
 #include "game/board/level.h"
 #include "game/rules/game_logic.h"
@@ -24,10 +26,7 @@ void BM_FlightOverFullBoard(benchmark::State& state) {
   const int rows = 14, columns = 10;
   const float tile = 1.0f;
   auto layout = ScreenLayoutInfo::ForBoard(tile, tile, rows, columns);
-  auto* camera = pf::GameObject::Create("Main Camera")->AddComponent<pf::Camera>();
-  camera->transform().SetPosition({0, 0, -10});
-  camera->SetPixelSize(1080, 1920);
-  camera->SetOrthographicSize(layout.TotalWidth * 1.02f * (1920.f / 1080.f) * 0.5f);
+  MakeBoardCamera(layout);
 
   Level level(rows, columns);
   const float top = 2.0f;
