@@ -22,6 +22,7 @@ CharacterRegistry& CharacterRegistry::Instance() {
 
 void CharacterRegistry::Load() {
   experienceSystem = ExperienceSystem::Load();
+  skillLevelSystem = SkillLevelSystem::Load();
   characterReleaseInfos.clear();
   if (!pf::Resources::Exists(std::string(kReleaseAssetPath) + ".json")) return;
   if (auto json = pf::Resources::LoadJson(kReleaseAssetPath)) ReadSchedule(*json);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "characters/roster/experience_system.h"
+#include "characters/roster/skill_level_system.h"
 #include "foundation/udate_time.h"
 #include "game/skills/character_data.h"
 #include "platform/core/clock.h"
@@ -31,12 +32,13 @@ class CharacterRegistry {
   std::vector<CharacterReleaseInfo> characterReleaseInfos;
   float newlyReleasedPeriod = 7;  // days
   ExperienceSystem experienceSystem;
+  SkillLevelSystem skillLevelSystem;
   // The game clock's current instant; unset: TimeManager's, or the engine clock without one.
   std::function<pf::DateTime()> now;
 
   // The running game's registry, its schedule and configuration read on first use.
   static CharacterRegistry& Instance();
-  // Reads the schedule and the experience asset; a schedule that can't be used leaves it empty
+  // Reads the schedule and the experience and skill-level assets; a schedule that can't be used leaves it empty
   // (every character released) with one error line.
   void Load();
   // The schedule's JSON; entries without a character or with an unreadable date are skipped, each
