@@ -2,6 +2,7 @@
 
 #include "app/economy_demo.h"
 #include "app/popup_demo.h"
+#include "app/roster_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
 #include "ui/screens/transition_manager.h"
@@ -28,6 +29,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  RosterDemoScreen::Register(engine);
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "characters/roster/character_selection.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
 #include "game/board/level_info.h"
@@ -32,6 +33,8 @@ class LevelListScreen : public BaseScreen {
  public:
   void Start() override {
     BaseScreen::Start();
+    // The level map's first start: a new player owns and plays Fox.
+    CharacterSelection::StartGameDefault();
     OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
   }
   void OpenStartPopup(int level) {
