@@ -17,6 +17,8 @@
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
+#include "ui/screens/transition_manager.h"
+#include "game/screen/game_screen.h"
 
 namespace PellmoraKit::GamePopups {
 
@@ -63,6 +65,7 @@ pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, name, {900, 1200});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<P>();
+  root->AddComponent<ScreenTransition>(GameScreen::kSceneName);
   popup->levelSystem = Levels() ? Levels() : LevelSystem::Load();
   popup->enabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
   popup->difficultModeStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);

@@ -124,7 +124,6 @@ bool StartEventGamePopup::LoadEventLevel(bool openInGameScreen) {
   GameScreenServices& services = GameScreenServices::Current();
   pf::PlayerPrefs::SetString(Values::LAST_SELECTED_PACKAGE, "Event");
   levelInfo = services.GetCurrentEventLevelInfo();
-  numLevel = services.CurrentLevelIdx() + 1;
   if (!levelInfo) {
     pf::Log::Error("the event start popup has no current event level");
     if (auto* play = playButton.Get()) play->gameObject()->SetActive(false);
@@ -135,7 +134,8 @@ bool StartEventGamePopup::LoadEventLevel(bool openInGameScreen) {
       });
     return false;
   }
-  currentLevelName = std::to_string(services.CurrentLevelChainIdx() + 1) + "-" + std::to_string(numLevel);
+  currentLevelName =
+      std::to_string(services.CurrentLevelChainIdx() + 1) + "-" + std::to_string(services.CurrentLevelIdx() + 1);
   RenderLevelInfo(*levelInfo, currentLevelName, services.GetRemainedLevelBubbleNum(levelInfo->NumBubbles));
   return true;
 }
@@ -205,6 +205,11 @@ void StartGamePopup::OnPlayButtonPressed() {
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameStart();
   if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->LogGamePlay();
   pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, numLevel);
+  // Through the loading screen, remembering the scene left.
+  if (auto* transition = GetComponent<ScreenTransition>()) {
+    transition->PerformTransition();
+    return;
+  }
   pf::SceneManager::LoadScene(GameScreen::kSceneName);
 }
 

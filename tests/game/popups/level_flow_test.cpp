@@ -24,6 +24,7 @@
 #include "ui/popups/confirmation_popup.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/transition_manager.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ class LevelFlow : public ::testing::Test {
       StandardPopups::RegisterTemplates();
       if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
       if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+      if (!TransitionManager::Instance()) pf::GameObject::Create("Transitions")->AddComponent<TransitionManager>();
       pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
       canvasObject->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
       auto* screen = pf::GameObject::Create(kLevelScreen)->AddComponent<BaseScreen>();
@@ -105,9 +107,11 @@ TEST_F(LevelFlow, StartPopupGoalsPopupAndAWonLevelEndInTheWinPopupWithItsRewards
   ASSERT_NE(items, nullptr);
   const int coins = items->GetCoinNum(), diamonds = items->GetDiamondNum(), lives = items->GetLiveNum();
   start->OnPlayButtonPressed();
-  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr; }, 10));
+  // Through the loading screen.
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr; }, 600));
   scene.screen = FindScreen();
   EXPECT_EQ(ScreenScene::Saved(Values::LAST_SELECTED_LEVEL), 1);
+  EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), kLevelScreen);
 
   // The goals popup shows the goals and holds play for 1.5 s, then starts it.
   scene.runner.Step();
@@ -453,7 +457,7 @@ TEST_F(LevelFlow, AnEventChainGoesOnPaysAtItsEndAndStartsOverAfterALoss) {
 
   // The last level of the chain, won from its popup's Play.
   Front<StartEventGamePopup>()->OnPlayButtonPressed();
-  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr && FindScreen() != scene.screen; }, 30));
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr && FindScreen() != scene.screen; }, 600));
   scene.screen = FindScreen();
   ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->CanPlayerShoot(); }, 300));
   EXPECT_EQ(scene.screen->gameType(), GameType::Event);
