@@ -107,8 +107,17 @@ class AchievementView : public Orvik::View::SelfDestroyView {
   std::vector<ResultEntry> resultEntries;
   std::vector<AchievementCategory> achievementCategories;
   pf::Ref<pf::Text> totalScoreText;
-  pf::Ref<pf::Transform> achievementsHolderT;
-  pf::TemplateBuilder achievementEntryPrefab;
+  pf::Ref<pf::GameObject> achievementsHolderT;
+  pf::TemplateBuilder achievementEntryPrefab;  // a row with an AchievementEntryRenderer
+
+  // Plays a story once per installation; set where stories exist.
+  static inline std::function<void(const std::string& storyName)> startIntroductionStory;
+
+  // The score table, the levelled rows and the proficiency sum (saved), then shows itself.
+  void Init() override;
+  void InitAchievementEntries();
+  void ProficiencyHelperOnClick();
+  void InitMedalsPanel() {}
 };
 
 // A goal catalogue asset: the daily quests, an event's quests.
