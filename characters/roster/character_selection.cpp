@@ -13,6 +13,7 @@
 #include "platform/ui/text.h"
 #include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
+#include "ui/screens/base_screen.h"
 
 using PellmoraKit::CharacterData;
 using PopupLook::OnClick;
@@ -209,3 +210,33 @@ void StartGameCharacterCell::SetSelection(bool selected) {
 }
 
 void StartGameCharacterCell::SetupClonedCell(CharacterCell& clonedCell) { clonedCell.Init(characterData, onClickAction); }
+
+StartGameCharacterCell* StartGameCharacterCell::Build(pf::GameObject* parent, pf::Vec2 center, float side) {
+  pf::GameObject* o = PopupLook::Place(parent, "StartGameCharacterCell", center, {side, side * 1.25f});
+  PopupLook::AddSlicedArt(o, PopupLook::kPanelArt, pf::Color{0.98f, 0.94f, 0.85f, 1});
+  o->AddComponent<pf::Button>();
+  auto* cell = o->AddComponent<StartGameCharacterCell>();
+  pf::GameObject* picture = PopupLook::Place(o, "Character", {0, side * 0.12f}, {side * 0.85f, side * 0.85f});
+  auto* image = picture->AddComponent<pf::UIImage>();
+  image->preserveAspect = true;
+  image->raycastTarget = false;
+  cell->characterImg = image;
+  cell->rarityText = PopupLook::AddText(o, "Rarity", "", {-side * 0.3f, side * 0.5f}, {side * 0.4f, side * 0.22f},
+                                        side * 0.19f, Palette::Title, pf::TextAnchor::MiddleCenter, true);
+  cell->levelText = PopupLook::AddText(o, "Level", "", {0, -side * 0.48f}, {side, side * 0.24f}, side * 0.19f,
+                                       Palette::Title, pf::TextAnchor::MiddleCenter, true);
+  cell->skillCell = SkillCell::Build(o, {side * 0.36f, side * 0.45f}, side * 0.3f);
+  if (auto* button = o->GetComponent<pf::Button>())
+    OnClick(button, cell, [](StartGameCharacterCell& c) { c.characterCellOnclick(); });
+  return cell;
+}
+
+void StartGameCharacterCell::OpenSelection(BaseScreen* screen) {
+  if (!screen || pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0) <= 10) return;
+  pf::Ref<StartGameCharacterCell> self(this);
+  screen->OpenPopup<CharacterSelectionPopup>(CharacterSelectionPopup::kKey, [self](CharacterSelectionPopup* popup) {
+    popup->Init([self](CharacterDataPtr data) {
+      if (auto* cell = self.Get()) cell->Init(std::move(data), cell->onClickAction);
+    });
+  });
+}

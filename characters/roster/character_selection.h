@@ -15,6 +15,7 @@ namespace pf {
 class Text;
 class UIImage;
 }  // namespace pf
+class BaseScreen;
 class SkillCell;
 class CharacterCell;
 
@@ -91,4 +92,9 @@ class StartGameCharacterCell : public pf::Component {
   void characterCellOnclick();
   void SetSelection(bool selected);
   void SetupClonedCell(CharacterCell& clonedCell);
+  // A start cell centred at center in parent: the animal, its rarity and level, its first skill.
+  static StartGameCharacterCell* Build(pf::GameObject* parent, pf::Vec2 center, float side);
+  // The start popups' action: with more than ten levels passed it opens the selection popup,
+  // whose every pick is shown in this cell at once.
+  void OpenSelection(BaseScreen* screen);
 };

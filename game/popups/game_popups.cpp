@@ -76,6 +76,7 @@ pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {
   Image(root, "BubbleIcon", {-70, 120}, {90, 90}, Art::BubbleSprite(0));
   popup->numBubblesText = PopupLook::AddText(root, "NumBubblesText", "", {85, 120}, {200, 90}, 60, Palette::Title,
                                              pf::TextAnchor::MiddleLeft, true);
+  popup->startGameCharacterCell = StartGameCharacterCell::Build(root, {-320, 120}, 170);
   PopupLook::AddText(root, "GoalsTitle", Tr("Goals"), {0, 10}, {700, 70}, 48, Palette::Body,
                      pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* goalBack = Area(root, "GoalBack", {0, -130}, {760, 210});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/roster/character_selection.h"
 #include "game/board/enums.h"
 #include "game/screen/screen_popups.h"
 #include "platform/core/object.h"
@@ -45,6 +46,8 @@ class StartGamePopup : public Popup {
   // The difficult-mode switch, its text and the cover shown while the mode is off.
   pf::Ref<pf::GameObject> gameOptionObj, maskObj;
   pf::Ref<pf::Text> gameOptionText;
+  // The animal that plays; a tap opens the selection once more than ten levels are passed.
+  pf::Ref<StartGameCharacterCell> startGameCharacterCell;
   int numLevel = 0;
 
   // Main level n, or level n of a package. False when the asset is missing: the popup then shows
@@ -55,6 +58,9 @@ class StartGamePopup : public Popup {
   void Start() override;
   void OnPlayButtonPressed();
   void GameOptionButtonOnClicked();
+  // Shows the character in the start cell ("Fox" while the character system is off).
+  void InitCharacterCell(std::shared_ptr<CharacterData> characterData);
+  void CharacterImageOnClick();
 
   const std::shared_ptr<LevelInfo>& CurrentLevel() const { return levelInfo; }
   int StoredStars() const;

@@ -171,3 +171,34 @@ TEST_F(ScreensTest, TheWardrobeSavesOnlyWhatIsAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, TheStartCellOpensTheSelectionAfterLevelTenAndShowsEachPick) {
+  StartGameCharacterCell* cell = StartGameCharacterCell::Build(screen->gameObject(), {0, 0}, 170);
+  pf::Ref<StartGameCharacterCell> ref(cell);
+  cell->Init(Data("Fox"), [this, ref](CharacterDataPtr) {
+    if (auto* c = ref.Get()) c->OpenSelection(screen);
+  });
+  PlayerPrefs::SetInt(Values::NEXT_LEVEL, 10);
+  cell->characterCellOnclick();
+  EXPECT_EQ(Front<Popup>(), nullptr);
+
+  PlayerPrefs::SetInt(Values::NEXT_LEVEL, 11);
+  cell->characterCellOnclick();
+  auto* popup = Front<CharacterSelectionPopup>();
+  ASSERT_NE(popup, nullptr);
+  auto pick = [&](const std::string& name) {
+    for (const auto& c : popup->characterSelectionPanel->characterCells)
+      if (c->characterData->characterName == name) c->characterCellOnclick();
+  };
+  pick("Lion");  // not owned: nothing at all
+  EXPECT_EQ(Current(), "Fox");
+  EXPECT_EQ(cell->characterData->characterName, "Fox");
+  pick("Wolf");
+  EXPECT_EQ(Current(), "Wolf");
+  EXPECT_EQ(cell->characterData->characterName, "Wolf");
+  EXPECT_EQ(Front<CharacterSelectionPopup>(), popup);  // it stays open
+}
+
+}  // namespace
