@@ -264,7 +264,7 @@ void CharacterSkinRenderer::InstantiateSkinAtPosition(SkinPosition position, con
   ResetSkinType(skin.skinType);
   pf::GameObject* holder = Holder(position);
   if (!holder) return;
-  const float side = bodySide * (skin.skinType == SkinType::Wing ? 1.5f : 0.55f);
+  const float side = bodySide * (skin.skinType == SkinType::Wing ? 1.3f : 0.55f);
   const std::string name(EnumName(position));
   pf::SpritePtr picture = CharacterArt::Skin(skin.Name());
   if (world) {

@@ -4,6 +4,8 @@
 #include "characters/roster/character_selection.h"
 #include "characters/roster/character_views.h"
 #include "economy/item_manager.h"
+#include "economy/ui/inventory.h"
+#include "ui/widgets/lock_panel_renderer.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
@@ -199,6 +201,33 @@ TEST_F(ScreensTest, TheStartCellOpensTheSelectionAfterLevelTenAndShowsEachPick) 
   EXPECT_EQ(Current(), "Wolf");
   EXPECT_EQ(cell->characterData->characterName, "Wolf");
   EXPECT_EQ(Front<CharacterSelectionPopup>(), popup);  // it stays open
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, FeedingInTheDetailPopupOpensTheSkillPanelAtLevelFifteen) {
+  auto* items = ItemManager::Instance();
+  items->itemSystem.items = {Item{0, "ItemCookie", 100000, "", true, 0, ""}};
+  items->AddItem(0, 1);
+  Values::SetCharacterLevel("Fox", 14);
+  view->Init();
+  view->UpgradeButtonOnClick();
+  auto* detail = Front<CharacterDetailPopup>();
+  ASSERT_NE(detail, nullptr);
+  pf::GameObject* lock = detail->skillUpgradePanel->lockPanelRenderer->gameObject();
+  EXPECT_TRUE(lock->activeSelf());
+  ASSERT_NE(detail->GetAddExperiencePanel()->GetConsumableInventorySlotObj(0), nullptr);
+  auto* slot = detail->GetAddExperiencePanel()->consumableInventory->consumableItemControllers.at(0).Get();
+  slot->UseItem();
+  EXPECT_GE(Values::GetCharacterLevel("Fox"), 15);
+  EXPECT_FALSE(lock->activeSelf());
+  // Closing the popup shows the tab's character again at its new level.
+  detail->Close();
+  runner.Step(40);
+  EXPECT_EQ(view->levelProgressBar->levelText->text,
+            "Lv " + std::to_string(Values::GetCharacterLevel("Fox")) + " / 30");
 }
 
 }  // namespace
