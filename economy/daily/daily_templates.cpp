@@ -131,21 +131,21 @@ Row* DressGoalRow(pf::GameObject* row, float width) {
   const float left = -width / 2;
   Disc(row, "IconBack", {left + 90, 0}, 120, {0.85f, 0.93f, 1, 1});
   r->achievementImage = EconomyLook::AddIcon(row, "Icon", nullptr, {left + 90, 0}, {90, 90});
-  r->titleText = AddText(row, "Title", "", {left + 330, 45}, {320, 56}, 38, Palette::Title, pf::TextAnchor::MiddleLeft, true);
+  r->titleText = AddText(row, "Title", "", {left + 350, 45}, {360, 56}, 34, Palette::Title, pf::TextAnchor::MiddleLeft, true);
   r->descriptionText =
-      AddText(row, "Description", "", {left + 330, 0}, {320, 44}, 28, Palette::Body, pf::TextAnchor::MiddleLeft);
-  pf::GameObject* track = Place(row, "Progress", {left + 330, -46}, {320, 30});
+      AddText(row, "Description", "", {left + 350, 0}, {360, 44}, 26, Palette::Body, pf::TextAnchor::MiddleLeft);
+  pf::GameObject* track = Place(row, "Progress", {left + 330, -46}, {320, 30});  // under the texts
   Solid(track, kTrack);
   auto* fill = Solid(Place(track, "Fill", {0, 0}, {320, 30}), kFill);
   fill->type = pf::ImageType::Filled;
   fill->fillMethod = pf::FillMethod::Horizontal;
   r->progressContentImg = fill;
   r->progressText = AddText(track, "Text", "", {0, 0}, {320, 30}, 24, Palette::Title, pf::TextAnchor::MiddleCenter, true);
-  auto* rewardIcon = EconomyLook::AddIcon(row, "RewardIcon", nullptr, {left + 560, 10}, {70, 70});
+  auto* rewardIcon = EconomyLook::AddIcon(row, "RewardIcon", nullptr, {left + 590, 10}, {70, 70});
   r->rewardIconImages.emplace_back(rewardIcon);
   r->rewardText =
-      AddText(row, "RewardAmount", "", {left + 560, -48}, {120, 40}, 30, Palette::Title, pf::TextAnchor::MiddleCenter, true);
-  pf::GameObject* proficiency = Place(row, "Proficiency", {left + 650, 50}, {60, 60});
+      AddText(row, "RewardAmount", "", {left + 590, -48}, {120, 40}, 30, Palette::Title, pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* proficiency = Place(row, "Proficiency", {left + 670, 50}, {60, 60});
   Disc(proficiency, "Back", {0, 0}, 56, {0.55f, 0.4f, 0.9f, 1});
   r->proficiencyText =
       AddText(proficiency, "Num", "", {0, 2}, {56, 50}, 28, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
@@ -167,6 +167,7 @@ Row* DressGoalRow(pf::GameObject* row, float width) {
   r->rewardIndicatorObj = Disc(claim->gameObject(), "Ready", {90, 40}, 30, {0.92f, 0.22f, 0.2f, 1})->gameObject();
   mask->SetActive(false);
   r->completeSignObj->SetActive(false);
+  r->rewardIndicatorObj->SetActive(false);
   return r;
 }
 

@@ -79,6 +79,9 @@ bool GoalRow<Base>::UpateProgress() {
     }
     progress = threshold;
   } else {
+    // A recycled row may still show the look of the goal it showed before.
+    RenderRewardAvailable(true);
+    if (pf::GameObject* indicator = rewardIndicatorObj.Get()) indicator->SetActive(false);
     SetButtonAction(&GoalRow::ContinuePlay);
     if (pf::UIImage* image = claimButtonImage.Get()) image->SetSprite(unfinishedButtonSprite);
     SetText(claimText, Translations::Translate("ContinuePlay", "ContinuePlay"));
