@@ -4,6 +4,7 @@
 
 #include "app/scenes.h"
 #include "economy/daily/achievement_panel.h"
+#include "economy/daily/daily_content.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/item_manager.h"
@@ -60,10 +61,12 @@ void SeedAchievementSave() {
   PlayerPrefs::SetInt(Values::FALL_BUBBLE_NUM, 120);
   PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, 8);
   PlayerPrefs::SetInt(Values::COMPLETED_LEVEL_NUM, 9);
-  Values::SetTriggered("BubblePopper#1");
-  Values::SetTriggered("BubblePopper#2");
-  Values::SetTriggered("AvalancheMaker#1");
-  Values::SetTriggered("FirstVictory");
+  // The first two levels of the first category, the first of the second, the first plain title.
+  const AchievementContent& titles = AchievementContent::Shipped();
+  const auto entries = titles.Entries();
+  for (size_t i : {size_t{0}, size_t{1}, size_t{AchievementView::kLevelsPerCategory}})
+    if (i < entries.size()) Values::SetTriggered(entries[i].achievementName);
+  if (!titles.achievements.empty()) Values::SetTriggered(titles.achievements[0].achievementName);
 }
 
 void BuildCommon() {
