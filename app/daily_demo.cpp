@@ -1,7 +1,6 @@
 #include "app/daily_demo.h"
 
-#include <filesystem>
-
+#include "app/economy_demo.h"
 #include "app/scenes.h"
 #include "economy/daily/achievement_panel.h"
 #include "economy/daily/daily_content.h"
@@ -27,16 +26,6 @@
 using pf::PlayerPrefs;
 
 namespace {
-
-constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
-
-std::string DemoFolder() {
-  auto folder = std::filesystem::temp_directory_path() / "pellmora-daily-demo";
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  std::filesystem::create_directories(folder, ignored);
-  return folder.string();
-}
 
 // A save of a few days' play: today's login open, earlier days claimed, quests under way.
 void SeedDailySave() {
@@ -78,20 +67,14 @@ void BuildCommon() {
   EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  manager->dataFolder = DemoFolder();
+  manager->dataFolder = app::FreshDemoFolder("pellmora-daily-demo");
   manager->DressIcons();
 }
 
 pf::GameObject* MakeCanvas() {
-  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = kBackground;
-  BalanceWidgets::BuildTopBar(canvas);
+  pf::GameObject* canvas = app::BuildDemoCanvas();
   auto* screen = canvas->AddComponent<DailyDemoScreen>();
-  screen->Canvas = c;
+  screen->Canvas = canvas->GetComponent<pf::Canvas>();
   return canvas;
 }
 

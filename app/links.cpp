@@ -3,6 +3,7 @@
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_registry.h"
 #include "economy/balance_config.h"
+#include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
@@ -46,6 +47,7 @@ namespace app {
 
 void ConnectEconomy() {
   EconomyUi::RegisterTemplates();
+  DailyTemplates::RegisterTemplates();
   ObtainMailPopup::RegisterTemplate();
   EconomyUi::Connect();
   TimeLimitButton::timeLimitLookup = [](const std::string& key) -> std::optional<int> {

@@ -163,13 +163,11 @@ TEST_F(ContentTest, EveryCharacterCarriesWhatPlayReads) {
 
 namespace {
 
-// The sound names named in the game's play and stop calls, read from its sources.
-std::set<std::string> SoundNamesInSources() {
+// The text of every source file of the game (tests, build and benchmarks left out).
+std::vector<std::string> GameSources() {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(PELLMORA_ASSET_DIR).parent_path();
-  const char* const calls[] = {"BoardSound::Play(", "PlaySoundFx(", "PlayMusicFx(", "StopSoundFx(", "StopAllSoundFx(",
-                                "HasSound("};
-  std::set<std::string> names;
+  std::vector<std::string> sources;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string top = fs::relative(it->path(), root).begin()->string();
     if (it->is_directory() && (top == "build" || top == "tests" || top == "bench" || top[0] == '.')) {
@@ -181,7 +179,17 @@ std::set<std::string> SoundNamesInSources() {
     std::ifstream in(it->path());
     std::stringstream text;
     text << in.rdbuf();
-    const std::string source = text.str();
+    sources.push_back(text.str());
+  }
+  return sources;
+}
+
+// The sound names named in the game's play and stop calls, read from its sources.
+std::set<std::string> SoundNamesInSources() {
+  const char* const calls[] = {"BoardSound::Play(", "PlaySoundFx(", "PlayMusicFx(", "StopSoundFx(", "StopAllSoundFx(",
+                                "HasSound("};
+  std::set<std::string> names;
+  for (const std::string& source : GameSources()) {
     for (const char* call : calls) {
       for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
         // The quoted words up to the end of the statement: the names it may play.
@@ -277,24 +285,11 @@ TEST_F(ContentTest, EveryItemTheGameGivesIsInTheCatalogueWithIconValueAndTexts) 
 
 namespace {
 
-// Every quoted text of the game's own sources (tests, build and benchmarks left out): the names
-// the code stores and reads, and whatever else it quotes.
+// Every quoted text of the game's own sources: the names the code stores and reads, and whatever
+// else it quotes.
 std::set<std::string> QuotedTextsInSources() {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(PELLMORA_ASSET_DIR).parent_path();
   std::set<std::string> texts;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string top = fs::relative(it->path(), root).begin()->string();
-    if (it->is_directory() && (top == "build" || top == "tests" || top == "bench" || top == "assets" || top[0] == '.')) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    const std::string ext = it->path().extension().string();
-    if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-    std::ifstream in(it->path());
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string source = text.str();
+  for (const std::string& source : GameSources()) {
     for (size_t open = source.find('"'); open != std::string::npos;) {
       size_t close = open + 1;
       while (close < source.size() && source[close] != '"' && source[close] != '\n')
