@@ -80,6 +80,36 @@ pf::GameObject* MakeCanvas() {
 
 }  // namespace
 
+namespace {
+
+// Counts once the scene runs (the game clock is read by then), then shows the badge.
+class DailyButtonCounter : public pf::Component {
+ public:
+  pf::Ref<DailyViewButtonRenderer> button;
+  void Start() override {
+    DailyView::CountRewards();
+    if (button) button->Init();
+  }
+};
+
+}  // namespace
+
+void app::AddDailyViewButton(pf::GameObject* canvas, BaseScreen* screen, pf::Vec2 at) {
+  pf::Button* button =
+      PopupLook::AddButton(canvas, "DailyViewButton", PopupLook::Tr("DailyViewTitle"), at, {460, 140}, PopupLook::kAcceptArt);
+  auto* renderer = button->gameObject()->AddComponent<DailyViewButtonRenderer>();
+  RewardIndicator* indicator = DailyTemplates::AddBadge(button->gameObject(), {210, 50});
+  renderer->rewardIndicator = indicator;
+  button->gameObject()->AddComponent<DailyButtonCounter>()->button = renderer;
+  pf::Ref<DailyViewButtonRenderer> rendererRef(renderer);
+  DailyView::renderDailyViewButton = [rendererRef] {
+    if (rendererRef) rendererRef->Init();
+  };
+  button->onClick.Add([ref = pf::Ref<BaseScreen>(screen)] {
+    if (BaseScreen* s = ref.Get()) s->OpenPopup(DailyView::kTemplateKey);
+  });
+}
+
 void DailyDemoScreen::Start() {
   BaseScreen::Start();
   StartCoroutine(Script());
@@ -110,15 +140,7 @@ void DailyDemoScreen::BuildAchievements(pf::Scene&) {
   PopupLook::AddText(tab, "Label", PopupLook::Tr("AchievementTab"), {0, 6}, {400, 100}, 44, pf::Color::White(),
                      pf::TextAnchor::MiddleCenter, true);
   auto* badge = tab->AddComponent<InfoSwitchTabButtonController>();
-  pf::GameObject* holder = PopupLook::Place(tab, "Badge", {190, 40}, {64, 64});
-  auto* indicator = holder->AddComponent<RewardIndicator>();
-  pf::GameObject* dot = PopupLook::Place(holder, "Dot", {0, 0}, {64, 64});
-  auto* disc = dot->AddComponent<pf::UIImage>();
-  disc->SetSprite(Art::Sprite(PopupLook::kCircleArt));
-  disc->color = {0.92f, 0.22f, 0.2f, 1};
-  indicator->rewardCountText = PopupLook::AddText(dot, "Count", "0", {0, 2}, {64, 60}, 38, pf::Color::White(),
-                                                  pf::TextAnchor::MiddleCenter, true);
-  indicator->rewardIndicatorObj = dot;
+  RewardIndicator* indicator = DailyTemplates::AddBadge(tab, {190, 40});
   badge->rewardIndicator = indicator;
   pf::GameObject* body = PopupLook::Place(sheet, "Body", {0, -60}, {1000, 1480});
   AchievementPanel* panel = DailyTemplates::BuildAchievementPanel(body, {1000, 1480});

@@ -75,19 +75,6 @@ Bar* AddBar(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Ve
   return bar;
 }
 
-// The count badge of a tab or button, at the parent's upper right.
-RewardIndicator* AddBadge(pf::GameObject* parent, pf::Vec2 at) {
-  pf::GameObject* holder = Place(parent, "Badge", at, {64, 64});
-  auto* indicator = holder->AddComponent<RewardIndicator>();
-  pf::GameObject* badge = Place(holder, "Dot", {0, 0}, {64, 64});
-  Disc(badge, "Red", {0, 0}, 64, {0.92f, 0.22f, 0.2f, 1});
-  indicator->rewardCountText =
-      AddText(badge, "Count", "0", {0, 2}, {64, 60}, 38, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
-  indicator->rewardIndicatorObj = badge;
-  badge->SetActive(false);
-  return indicator;
-}
-
 // A segment reward cell of a bar: icon, amount, threshold, glow, claimed mark.
 pf::GameObject* BuildSegmentCell(pf::GameObject* parent) {
   pf::GameObject* cell = Place(parent, "SegmentCell", {0, 0}, {120, 120});
@@ -350,6 +337,18 @@ pf::GameObject* BuildDailyView(pf::GameObject* parent) {
 }
 
 }  // namespace
+
+RewardIndicator* AddBadge(pf::GameObject* parent, pf::Vec2 at) {
+  pf::GameObject* holder = Place(parent, "Badge", at, {64, 64});
+  auto* indicator = holder->AddComponent<RewardIndicator>();
+  pf::GameObject* badge = Place(holder, "Dot", {0, 0}, {64, 64});
+  Disc(badge, "Red", {0, 0}, 64, {0.92f, 0.22f, 0.2f, 1});
+  indicator->rewardCountText =
+      AddText(badge, "Count", "0", {0, 2}, {64, 60}, 38, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+  indicator->rewardIndicatorObj = badge;
+  badge->SetActive(false);
+  return indicator;
+}
 
 AchievementPanel* BuildAchievementPanel(pf::GameObject* parent, pf::Vec2 size) {
   pf::GameObject* root = Place(parent, "AchievementPanel", {0, 0}, size);

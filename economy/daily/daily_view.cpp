@@ -303,7 +303,11 @@ void DailyView::CheckNewDate() {
   if (auto last = TimeManager::ParseDate(text)) {
     w = WeekdayIndex(*last);
   } else {
-    pf::Log::Error("When parsing date time " + text + " : not a date \"" + TimeManager::kDateFormat + "\"");
+    // The first run has nothing stored; anything else stored here is damaged.
+    if (text.empty())
+      pf::Log::Info("first daily check: the last-login date starts now");
+    else
+      pf::Log::Error("When parsing date time " + text + " : not a date \"" + TimeManager::kDateFormat + "\"");
     StoreNow(entry);
   }
   const int d = DaysSince(entry);
