@@ -280,9 +280,10 @@ pf::GameObject* BuildMissionTab(pf::GameObject* parent) {
     AddText(button, "Label", std::to_string(i + 1), {0, 4}, {110, 90}, 44, pf::Color::White(), pf::TextAnchor::MiddleCenter,
             true);
     auto* tabButton = button->AddComponent<LockTabButtonController>();
-    pf::GameObject* unselected = Place(button, "Unselected", {0, 0}, {116, 96});
-    PopupLook::AddSlicedArt(unselected, PopupLook::kPanelArt, pf::Color{1, 1, 1, 0.45f})->raycastTarget = false;
-    tabButton->maskObj = unselected;
+    // The plain tab's mask marks the selected day.
+    pf::GameObject* selected = Place(button, "Selected", {0, -58}, {96, 12});
+    Solid(selected, kFill);
+    tabButton->maskObj = selected;
     pf::GameObject* lock = Place(button, "Lock", {0, 0}, {116, 96});
     PopupLook::AddSlicedArt(lock, PopupLook::kDeclineArt)->raycastTarget = false;
     Disc(lock, "Shackle", {0, 8}, 44, {0.45f, 0.45f, 0.48f, 1});
