@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/daily_demo.h"
 #include "characters/roster/character_selection.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
@@ -67,6 +68,7 @@ void BuildLevelList(pf::Scene&) {
       if (auto* s = ref.Get()) s->OpenStartPopup(level);
     });
   }
+  AddDailyViewButton(canvasObject, screen, {0, -740});
 }
 
 enum class ShownPopup { Win, Lose, EndChallenge, Pause };
