@@ -55,6 +55,7 @@ pf::Routine RosterDemoScreen::Script() {
   view->Init();
   if (popup == 1) view->UpgradeButtonOnClick();
   if (popup == 2) view->OpenCharacterSkinView();
+  if (popup == 3) view->ShowSkillDescriptionPopup(1);
 }
 
 void RosterDemoScreen::Build(int popup) {
@@ -86,4 +87,5 @@ void RosterDemoScreen::Register(pf::Engine& engine) {
   engine.RegisterScene(kCharacterScene, [](pf::Scene&) { Build(0); });
   engine.RegisterScene(kDetailScene, [](pf::Scene&) { Build(1); });
   engine.RegisterScene(kSkinScene, [](pf::Scene&) { Build(2); });
+  engine.RegisterScene(kSkillScene, [](pf::Scene&) { Build(3); });
 }

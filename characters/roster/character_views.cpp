@@ -337,6 +337,10 @@ void SkillUpgradePanel::Init(CharacterDataPtr data, int idx, bool) {
   if (auto* icon = skillIconImage.Get()) icon->SetSprite(Art::Sprite(skill.skillSprite));
   SetText(skillNameText, Tr(skill.skillName + "Skill"));
   SetText(skillDescriptionText, SkillDescriptionText(skill, level));
+  if (describesNextStep) {
+    DescribeNextStep(skill, level);
+    return;
+  }
   const int limit = System().GetSkillLevelLimit(skillIdx, characterData->rarity);
   if (level >= limit) {
     SetText(skillLevelText, "Lv " + std::to_string(level) + "(Max)");
@@ -345,18 +349,41 @@ void SkillUpgradePanel::Init(CharacterDataPtr data, int idx, bool) {
   }
   SetText(skillLevelText, "Lv " + std::to_string(level));
   if (const auto* step = System().GetRequirement(skillIdx, level)) {
-    SetText(levelConstraintText, "Lv " + std::to_string(step->limitLevel));
-    SetText(coinNumText, std::to_string(step->coinNum));
-    if (auto* strip = constraintInventory.Get()) {
-      // Slots beyond this step's constraints keep nothing of an earlier step.
-      for (pf::GameObject* slot : strip->gameObject()->Children()) DestroyChildren(slot);
-      strip->Init(step->constraints);
-    }
+    ShowStep(*step, "Lv ");
   } else {
     SetText(levelConstraintText, "");
     SetText(coinNumText, "-");
   }
   if (auto* sub = skillLevelUpPanelObj.Get()) sub->SetActive(true);
+}
+
+void SkillUpgradePanel::ShowStep(const SkillLevelSystem::SkillLevelCondition& step, const std::string& levelLabel) {
+  SetText(levelConstraintText, levelLabel + std::to_string(step.limitLevel));
+  SetText(coinNumText, std::to_string(step.coinNum));
+  if (auto* strip = constraintInventory.Get()) {
+    // Slots beyond this step's constraints keep nothing of an earlier step.
+    for (pf::GameObject* slot : strip->gameObject()->Children()) DestroyChildren(slot);
+    strip->Init(step.constraints);
+  }
+}
+
+void SkillUpgradePanel::DescribeNextStep(const SkillData& skill, int level) {
+  if (!skill.skillConditions.empty()) {
+    const auto& condition = skill.skillConditions[0];
+    const std::string kind(PellmoraKit::EnumName(condition.skillConditionType));
+    if (auto* controller = skillConditionController.Get()) controller->Init(ConditionSprite(condition.skillConditionType), kind);
+    SetText(skillConditionText, std::to_string(condition.threshold));
+  }
+  SetText(skillTypeText, Tr(skill.GetSkillTypeStr()));
+  if (const auto* step = System().GetRequirement(skillIdx, level)) {
+    SetText(skillLevelText, "Lv " + std::to_string(level) + " to Lv " + std::to_string(level + 1));
+    ShowStep(*step, "Limit : Lv ");
+  } else {
+    SetText(skillLevelText, "Lv " + std::to_string(level) + "(Max)");
+    SetText(levelConstraintText, "");
+    SetText(coinNumText, "-");
+  }
+  OnResume();
 }
 
 void SkillUpgradePanel::OnResume() {
@@ -418,6 +445,19 @@ pf::Routine SkillUpgradePanel::LevelUpEffect() {
   o->transform().SetLocalPosition(start);
   effect->color.a = 1;
   o->SetActive(false);
+}
+
+// ---- Skill popup ----
+
+void SkillDescriptionPopup::Init(CharacterDataPtr data, int skillIdx) {
+  if (auto* p = panel.Get()) {
+    p->describesNextStep = true;
+    p->Init(std::move(data), skillIdx, false);
+  }
+}
+
+void SkillDescriptionPopup::SkillLevelUpOnClick() {
+  if (auto* p = panel.Get()) p->SkillLevelUpOnClick();
 }
 
 // ---- Detail popup ----
@@ -711,6 +751,13 @@ void CharacterView::OpenCharacterSkinView() {
       });
 }
 
+void CharacterView::ShowSkillDescriptionPopup(int skillIdx) {
+  if (!ParentScreen || !currentCharacterData) return;
+  CharacterDataPtr data = currentCharacterData;
+  ParentScreen->OpenPopup<SkillDescriptionPopup>(SkillDescriptionPopup::kKey,
+                                                 [data, skillIdx](SkillDescriptionPopup* p) { p->Init(data, skillIdx); });
+}
+
 pf::GameObject* CharacterView::GetPropertyObj(int propertyIdx) const {
   if (propertyIdx < 0 || propertyIdx >= static_cast<int>(propertyCells.size())) return nullptr;
   return propertyCells[static_cast<size_t>(propertyIdx)].Get();
@@ -815,6 +862,48 @@ pf::GameObject* BuildInfoView(pf::GameObject* parent) {
   return root;
 }
 
+// A skill's level-up panel: icon, name, level and description, the next step's price and button,
+// the level-up effect and the lock.
+SkillUpgradePanel* BuildSkillSection(pf::GameObject* parent, pf::Vec2 center) {
+  pf::GameObject* skill = PopupLook::Place(parent, "SkillUpgradePanel", center, {940, 620});
+  AddBox(skill, "Back", {0, 0}, {920, 600}, pf::Color{1, 0.97f, 0.9f, 1});
+  auto* skillPanel = skill->AddComponent<SkillUpgradePanel>();
+  skillPanel->skillIconImage = AddImage(skill, "Icon", nullptr, {-350, 190}, {150, 150});
+  skillPanel->skillNameText = PopupLook::AddText(skill, "Name", "", {40, 230}, {620, 70}, 46, Palette::Title,
+                                                 pf::TextAnchor::MiddleLeft, true);
+  skillPanel->skillLevelText = PopupLook::AddText(skill, "Level", "", {40, 160}, {620, 60}, 38, Palette::Title,
+                                                  pf::TextAnchor::MiddleLeft, true);
+  skillPanel->skillDescriptionText = PopupLook::AddText(skill, "Description", "", {0, 30}, {860, 150}, 32,
+                                                        Palette::Body, pf::TextAnchor::UpperLeft);
+  pf::GameObject* sub = PopupLook::Place(skill, "LevelUp", {0, -180}, {900, 220});
+  skillPanel->levelConstraintText = PopupLook::AddText(sub, "LevelNeeded", "", {-270, 50}, {340, 60}, 36, Palette::Title,
+                                                       pf::TextAnchor::MiddleLeft, true);
+  AddImage(sub, "CoinIcon", Art::Sprite("Economy/Coin"), {-390, -40}, {60, 60});
+  skillPanel->coinNumText = PopupLook::AddText(sub, "Coins", "", {-290, -40}, {160, 60}, 36, Palette::Title,
+                                               pf::TextAnchor::MiddleLeft, true);
+  pf::GameObject* constraints = PopupLook::Place(sub, "Constraints", {0, 0}, {300, 150});
+  auto* constraintInventory = constraints->AddComponent<ConstraintInventory>();
+  for (int i = 0; i < 3; ++i) {
+    pf::GameObject* slot = PopupLook::Place(constraints, "Slot", {-100.f + 100.f * static_cast<float>(i), 0}, {96, 96});
+    (void)slot;
+  }
+  skillPanel->constraintInventory = constraintInventory;
+  pf::Button* levelUp = PopupLook::AddButton(sub, "LevelUpButton", Tr("SkillLevelUp"), {320, 0}, {260, 110},
+                                             PopupLook::kAcceptArt);
+  OnClick(levelUp, skillPanel, [](SkillUpgradePanel& p) { p.SkillLevelUpOnClick(); });
+  skillPanel->skillLevelUpPanelObj = sub;
+  skillPanel->levelUpEffectText = PopupLook::AddText(skill, "LevelUpEffect", "Level Up!", {0, 60}, {600, 100}, 64,
+                                                     pf::Color{1, 0.75f, 0.1f, 1}, pf::TextAnchor::MiddleCenter, true);
+  skillPanel->levelUpEffectText->gameObject()->SetActive(false);
+  pf::GameObject* lock = PopupLook::Place(skill, "Lock", {0, 0}, {920, 600});
+  PopupLook::AddSlicedArt(lock, PopupLook::kPanelArt, pf::Color{0.15f, 0.15f, 0.2f, 0.85f});
+  auto* lockRenderer = lock->AddComponent<Orvik::UI::LockPanelRenderer>();
+  lockRenderer->conditionText = PopupLook::AddText(lock, "Condition", Tr("SkillUpgradeLocked"), {0, 0}, {860, 200},
+                                                   46, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+  skillPanel->lockPanelRenderer = lockRenderer;
+  return skillPanel;
+}
+
 pf::GameObject* BuildDetailPopup(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "CharacterDetailPopup", {1000, 1780});
   PopupLook::AddPanel(root);
@@ -863,47 +952,32 @@ pf::GameObject* BuildDetailPopup(pf::GameObject* parent) {
   popup->propertyPanel = propertyPanel;
 
   // First skill.
-  pf::GameObject* skill = PopupLook::Place(root, "SkillUpgradePanel", {0, -530}, {940, 620});
-  AddBox(skill, "Back", {0, 0}, {920, 600}, pf::Color{1, 0.97f, 0.9f, 1});
-  auto* skillPanel = skill->AddComponent<SkillUpgradePanel>();
-  skillPanel->skillIconImage = AddImage(skill, "Icon", nullptr, {-350, 190}, {150, 150});
-  skillPanel->skillNameText = PopupLook::AddText(skill, "Name", "", {40, 230}, {620, 70}, 46, Palette::Title,
-                                                 pf::TextAnchor::MiddleLeft, true);
-  skillPanel->skillLevelText = PopupLook::AddText(skill, "Level", "", {40, 160}, {620, 60}, 38, Palette::Title,
-                                                  pf::TextAnchor::MiddleLeft, true);
-  skillPanel->skillDescriptionText = PopupLook::AddText(skill, "Description", "", {0, 30}, {860, 150}, 32,
-                                                        Palette::Body, pf::TextAnchor::UpperLeft);
-  pf::GameObject* sub = PopupLook::Place(skill, "LevelUp", {0, -180}, {900, 220});
-  skillPanel->levelConstraintText = PopupLook::AddText(sub, "LevelNeeded", "", {-340, 50}, {200, 60}, 36, Palette::Title,
-                                                       pf::TextAnchor::MiddleCenter, true);
-  AddImage(sub, "CoinIcon", Art::Sprite("Economy/Coin"), {-390, -40}, {60, 60});
-  skillPanel->coinNumText = PopupLook::AddText(sub, "Coins", "", {-290, -40}, {160, 60}, 36, Palette::Title,
-                                               pf::TextAnchor::MiddleLeft, true);
-  pf::GameObject* constraints = PopupLook::Place(sub, "Constraints", {0, 0}, {300, 150});
-  auto* constraintInventory = constraints->AddComponent<ConstraintInventory>();
-  for (int i = 0; i < 3; ++i) {
-    pf::GameObject* slot = PopupLook::Place(constraints, "Slot", {-100.f + 100.f * static_cast<float>(i), 0}, {96, 96});
-    (void)slot;
-  }
-  skillPanel->constraintInventory = constraintInventory;
-  pf::Button* levelUp = PopupLook::AddButton(sub, "LevelUpButton", Tr("SkillLevelUp"), {320, 0}, {260, 110},
-                                             PopupLook::kAcceptArt);
-  OnClick(levelUp, skillPanel, [](SkillUpgradePanel& p) { p.SkillLevelUpOnClick(); });
-  skillPanel->skillLevelUpPanelObj = sub;
-  skillPanel->levelUpEffectText = PopupLook::AddText(skill, "LevelUpEffect", "Level Up!", {0, 60}, {600, 100}, 64,
-                                                     pf::Color{1, 0.75f, 0.1f, 1}, pf::TextAnchor::MiddleCenter, true);
-  skillPanel->levelUpEffectText->gameObject()->SetActive(false);
-  pf::GameObject* lock = PopupLook::Place(skill, "Lock", {0, 0}, {920, 600});
-  PopupLook::AddSlicedArt(lock, PopupLook::kPanelArt, pf::Color{0.15f, 0.15f, 0.2f, 0.85f});
-  auto* lockRenderer = lock->AddComponent<Orvik::UI::LockPanelRenderer>();
-  lockRenderer->conditionText = PopupLook::AddText(lock, "Condition", Tr("SkillUpgradeLocked"), {0, 0}, {860, 200},
-                                                   46, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
-  skillPanel->lockPanelRenderer = lockRenderer;
+  auto* skillPanel = BuildSkillSection(root, {0, -530});
   popup->skillUpgradePanel = skillPanel;
 
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](CharacterDetailPopup& p) { p.Close(); });
+  return root;
+}
+
+pf::GameObject* BuildSkillPopup(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "SkillDescriptionPopup", {1000, 900});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<SkillDescriptionPopup>();
+  SkillUpgradePanel* panel = BuildSkillSection(root, {0, -90});
+  panel->skillTypeText = PopupLook::AddText(root, "SkillType", "", {-200, 340}, {500, 60}, 38, Palette::Body,
+                                            pf::TextAnchor::MiddleLeft, true);
+  pf::GameObject* condition = PopupLook::Place(root, "Condition", {300, 340}, {90, 90});
+  auto* controller = condition->AddComponent<PellmoraKit::SkillConditionController>();
+  controller->skillConditionImage = AddImage(condition, "Icon", nullptr, {0, 0}, {90, 90});
+  panel->skillConditionController = controller;
+  panel->skillConditionText = PopupLook::AddText(root, "Threshold", "", {400, 340}, {110, 60}, 40, Palette::Title,
+                                                 pf::TextAnchor::MiddleLeft, true);
+  popup->panel = panel;
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](SkillDescriptionPopup& p) { p.Close(); });
   return root;
 }
 
@@ -942,6 +1016,7 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate(CharacterInfoView::kKey, BuildInfoView);
   pf::Resources::RegisterTemplate(CharacterDetailPopup::kKey, BuildDetailPopup);
   pf::Resources::RegisterTemplate(CharacterSkinView::kKey, BuildSkinView);
+  pf::Resources::RegisterTemplate(SkillDescriptionPopup::kKey, BuildSkillPopup);
   CharacterSelectionPopup::RegisterTemplate();
 }
 

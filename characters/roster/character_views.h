@@ -153,6 +153,11 @@ class SkillUpgradePanel : public pf::Component {
   pf::Ref<ConstraintInventory> constraintInventory;
   pf::Ref<Orvik::UI::LockPanelRenderer> lockPanelRenderer;
   const SkillLevelSystem* skillLevelSystem = nullptr;  // the registry's when unset
+  // The popup twin's texts: "Lv L to Lv L+1" and "Limit : Lv N" from the next step alone (no level
+  // limit), the first charge condition and the skill's kind, and the lock set at every Init.
+  bool describesNextStep = false;
+  pf::Ref<pf::Text> skillConditionText, skillTypeText;
+  pf::Ref<PellmoraKit::SkillConditionController> skillConditionController;
   CharacterDataPtr characterData;
   int skillIdx = 0;
   // What the last level-up click found (tests and tutorials read it).
@@ -165,7 +170,19 @@ class SkillUpgradePanel : public pf::Component {
  private:
   const SkillLevelSystem& System() const;
   void SkillLevelUp();
+  void DescribeNextStep(const PellmoraKit::SkillData& skill, int level);
+  // The step's level, coins and constraint strip.
+  void ShowStep(const SkillLevelSystem::SkillLevelCondition& step, const std::string& levelLabel);
   pf::Routine LevelUpEffect();
+};
+
+// The skill level-up panel as a popup of its own, for any of the character's skills.
+class SkillDescriptionPopup : public Popup {
+ public:
+  static constexpr const char* kKey = "Popups/SkillDescriptionPopup";
+  pf::Ref<SkillUpgradePanel> panel;
+  void Init(CharacterDataPtr data, int skillIdx);
+  void SkillLevelUpOnClick();
 };
 
 class CharacterDetailPopup : public Popup {
@@ -271,6 +288,7 @@ class CharacterView : public Panel {
   void ChangeCharacterInfoDisplay(CharacterDataPtr data);
   void UpgradeButtonOnClick();
   void OpenCharacterSkinView();
+  void ShowSkillDescriptionPopup(int skillIdx);
   pf::GameObject* GetPropertyObj(int propertyIdx) const;
   // Builds the tab (its body, level bar, properties, skill, buttons and grid) under parent.
   static CharacterView* Build(pf::GameObject* parent, pf::Vec2 size);

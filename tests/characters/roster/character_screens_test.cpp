@@ -231,3 +231,22 @@ TEST_F(ScreensTest, FeedingInTheDetailPopupOpensTheSkillPanelAtLevelFifteen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, TheSkillPopupAlertsALowLevelBeforeAnyShortage) {
+  Values::SetCharacterLevel("Fox", 16);  // the second skill's next step asks for level 20
+  PlayerPrefs::SetInt("num_coins", 0);
+  view->Init();
+  view->ShowSkillDescriptionPopup(1);
+  auto* popup = Front<SkillDescriptionPopup>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->panel->skillLevelText->text, "Lv 1 to Lv 2");
+  popup->SkillLevelUpOnClick();
+  EXPECT_EQ(popup->panel->lastResult, "LevelNotEnough");
+  EXPECT_NE(Front<IAlertPopup>(), nullptr);
+  EXPECT_EQ(Values::GetSkillLevelOfCharacter("Fox", 1), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins", -1), 0);
+}
+
+}  // namespace
