@@ -447,6 +447,28 @@ pf::Routine SkillUpgradePanel::LevelUpEffect() {
   o->SetActive(false);
 }
 
+// ---- First skill in the help ----
+
+void SkillDescriptionPanel::Init(const CharacterData& data) {
+  if (data.skillDatas.empty()) return;
+  const SkillData& skill = *data.skillDatas[0];
+  if (auto* icon = skillIconImage.Get()) icon->SetSprite(Art::Sprite(skill.skillSprite));
+  SetText(skillNameText, Tr(skill.skillName + "Skill"));
+  SetText(skillDescriptionText, SkillDescriptionText(skill, Values::GetSkillLevelOfCharacter(data.characterName, 0)));
+}
+
+SkillDescriptionPanel* SkillDescriptionPanel::Build(pf::GameObject* parent, pf::Vec2 center, pf::Vec2 size) {
+  pf::GameObject* o = PopupLook::Place(parent, "SkillDescriptionPanel", center, size);
+  PopupLook::AddSlicedArt(o, PopupLook::kPanelArt, pf::Color{1, 0.97f, 0.9f, 1});
+  auto* panel = o->AddComponent<SkillDescriptionPanel>();
+  panel->skillIconImage = AddImage(o, "Icon", nullptr, {-size.x / 2 + 80, 0}, {120, 120});
+  panel->skillNameText = PopupLook::AddText(o, "Name", "", {70, size.y / 2 - 45}, {size.x - 180, 60}, 40, Palette::Title,
+                                            pf::TextAnchor::MiddleLeft, true);
+  panel->skillDescriptionText = PopupLook::AddText(o, "Description", "", {70, -25}, {size.x - 180, size.y - 90}, 32,
+                                                   Palette::Body, pf::TextAnchor::UpperLeft);
+  return panel;
+}
+
 // ---- Skill popup ----
 
 void SkillDescriptionPopup::Init(CharacterDataPtr data, int skillIdx) {

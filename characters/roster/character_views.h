@@ -176,6 +176,15 @@ class SkillUpgradePanel : public pf::Component {
   pf::Routine LevelUpEffect();
 };
 
+// A character's first skill in the in-game help: its picture, name and description at its level.
+class SkillDescriptionPanel : public pf::Component {
+ public:
+  pf::Ref<pf::UIImage> skillIconImage;
+  pf::Ref<pf::Text> skillNameText, skillDescriptionText;
+  void Init(const PellmoraKit::CharacterData& data);
+  static SkillDescriptionPanel* Build(pf::GameObject* parent, pf::Vec2 center, pf::Vec2 size);
+};
+
 // The skill level-up panel as a popup of its own, for any of the character's skills.
 class SkillDescriptionPopup : public Popup {
  public:

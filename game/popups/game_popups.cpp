@@ -122,12 +122,13 @@ pf::GameObject* BuildGoals(pf::GameObject* parent) {
 }
 
 pf::GameObject* BuildHelp(pf::GameObject* parent) {
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 600});
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 900});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<HelpInfoPopup>();
-  PopupLook::AddText(root, "Title", Tr("Help"), {0, 210}, {700, 100}, 64, Palette::Title,
+  PopupLook::AddText(root, "Title", Tr("Help"), {0, 360}, {700, 100}, 64, Palette::Title,
                      pf::TextAnchor::MiddleCenter, true);
-  popup->statHolder = Area(root, "StatHolder", {0, -20}, {760, 300});
+  popup->statHolder = Area(root, "StatHolder", {0, 130}, {760, 300});
+  popup->skillDescriptionPanel = SkillDescriptionPanel::Build(root, {0, -250}, {780, 280});
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](HelpInfoPopup& p) { p.Close(); });

@@ -270,6 +270,8 @@ void HelpInfoPopup::Init() {
   initialized = true;
   GameScreen* screen = GameScreenOf(*this);
   if (!screen) return;
+  if (auto* panel = skillDescriptionPanel.Get())
+    if (auto character = screen->CurrentCharacter()) panel->Init(*character);
   if (CharacterGameLogic* logic = screen->GameLogic.Get()) {
     rows = {Translations::Translate("RemainedLevelBubbleNumber", "RemainedLevelBubbleNumber") + ": " +
                 std::to_string(logic->GetRemainedBubbleNumber()),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "characters/roster/character_selection.h"
+#include "characters/roster/character_views.h"
 #include "game/board/enums.h"
 #include "game/screen/screen_popups.h"
 #include "platform/core/object.h"
@@ -110,6 +111,8 @@ class HelpInfoPopup : public Popup {
   static constexpr const char* kKey = "Popups/HelpInfoPopup";
 
   pf::Ref<pf::GameObject> statHolder;
+  // The playing character's first skill.
+  pf::Ref<SkillDescriptionPanel> skillDescriptionPanel;
 
   // Rows of the bubbles left and on the board; the board's bubbles leave the view meanwhile.
   void Init();
