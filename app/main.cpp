@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
@@ -172,6 +173,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectNetworkGate();
   app::ConnectEconomy();
   app::ConnectShopPopups();
+  app::ConnectAds(o.headless);
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));

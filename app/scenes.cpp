@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ads_setup.h"
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
 #include "foundation/time_manager.h"
@@ -225,6 +226,7 @@ void AddManagers() {
   auto* clock = managers->AddComponent<TimeManager>();
   if (auto config = PellmoraKit::GameConfiguration::Load()) clock->piggyBankRemainHourNum = config->piggyBankRemainHourNum;
   managers->AddComponent<TransitionManager>();
+  AddAdManagers();
 }
 
 void RegisterScenes(pf::Engine& engine) {
@@ -242,6 +244,7 @@ void RegisterScenes(pf::Engine& engine) {
   engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
+  RegisterAdScenes(engine);
   RegisterLevelScenes(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }

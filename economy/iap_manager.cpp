@@ -1,6 +1,7 @@
 #include "economy/iap_manager.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "economy/balances.h"
 #include "economy/item_manager.h"
@@ -156,6 +157,13 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
     return;  // stays pending in the store
   }
   LogPurchaseEvent(tx, usdPrice, first, prefix);
+  if (const pf::StoreProduct* product = store ? store->GetProduct(tx.productId) : nullptr; product && reportAttribution) {
+    try {
+      reportAttribution(*product, tx);
+    } catch (const std::exception& e) {
+      pf::Log::Error(std::string("attribution report failed: ") + e.what());
+    }
+  }
   if (store) store->ConfirmPendingPurchase(tx.transactionId);
 }
 

@@ -66,28 +66,30 @@ Color Hue(float h, float s, float v, float a = 1) {
 Sprite::Painter CreativePainter(float hue) {
   return [hue](Renderer& r, const SpriteDraw& d) {
     const float w = std::fabs(d.size.x), h = std::fabs(d.size.y);
-    const float left = d.center.x - w / 2, top = d.center.y - h / 2;
+    const float left = d.center.x - w / 2;
+    // t from 0 at the picture's top to 1 at its bottom (the draw space's y grows upwards).
+    auto y = [&](float t) { return d.center.y + h / 2 - t * h; };
     const int bands = 12;
     for (int i = 0; i < bands; ++i)
-      r.FillRect({left, top + h * i / bands, w, h / bands + 1}, Hue(hue, 0.45f - 0.02f * i, 0.95f - 0.03f * i));
+      r.FillRect({left, y(static_cast<float>(i + 1) / bands), w, h / bands + 1}, Hue(hue, 0.45f - 0.02f * i, 0.95f - 0.03f * i));
     const float radius = w / 18;
     const float hues[] = {0.0f, 0.15f, 0.33f, 0.58f, 0.8f};
     for (int row = 0; row < 4; ++row) {
-      const float y = top + radius * (1.2f + row * 1.75f);
+      const float by = y(0) - radius * (1.2f + row * 1.75f);
       const float offset = row % 2 ? radius : 0;
       for (int col = 0; col < 9 - row % 2; ++col) {
         const float x = left + radius * (1 + 2 * col) + offset;
         const float bubbleHue = hues[(col * 3 + row * 2) % 5];
-        r.FillCircle({x, y}, radius * 0.96f, Hue(bubbleHue, 0.75f, 0.55f));
-        r.FillCircle({x, y}, radius * 0.82f, Hue(bubbleHue, 0.7f, 0.9f));
-        r.FillCircle({x - radius * 0.3f, y - radius * 0.3f}, radius * 0.25f, {1, 1, 1, 0.7f});
+        r.FillCircle({x, by}, radius * 0.96f, Hue(bubbleHue, 0.75f, 0.55f));
+        r.FillCircle({x, by}, radius * 0.82f, Hue(bubbleHue, 0.7f, 0.9f));
+        r.FillCircle({x - radius * 0.3f, by + radius * 0.3f}, radius * 0.25f, {1, 1, 1, 0.7f});
       }
     }
-    const Vec2 base{d.center.x, top + h * 0.86f};
-    r.DrawLine(base, {base.x + radius * 1.6f, base.y - radius * 3.2f}, radius * 0.18f, {1, 1, 1, 0.8f});
+    const Vec2 base{d.center.x, y(0.88f)};
+    r.DrawLine(base, {base.x + radius * 1.6f, base.y + radius * 3.2f}, radius * 0.18f, {1, 1, 1, 0.8f});
     r.FillCircle(base, radius * 1.5f, Hue(hue + 0.5f, 0.5f, 0.35f));
     r.FillCircle(base, radius, Hue(0.0f, 0.75f, 0.9f));
-    r.FillCircle({base.x - radius * 0.3f, base.y - radius * 0.3f}, radius * 0.28f, {1, 1, 1, 0.7f});
+    r.FillCircle({base.x - radius * 0.3f, base.y + radius * 0.3f}, radius * 0.28f, {1, 1, 1, 0.7f});
   };
 }
 
@@ -175,6 +177,10 @@ class HouseAdOverlay : public Component {
     remaining -= Time::unscaledDeltaTime();
     if (remaining <= 0) {
       if (auto a = ad.lock()) a->EarnReward();
+      if (MobileAds::Network().autoCloseAfterCountdown) {
+        Close();
+        return;
+      }
       if (auto* ring = countdownRing.Get()) ring->SetActive(false);
       if (auto* close = closeButton.Get()) {
         close->SetActive(true);
@@ -256,6 +262,7 @@ void HouseAdNetwork::Reset() {
   shows.clear();
   creatives.clear();
   nextCreative = 0;
+  autoCloseAfterCountdown = false;
   asked.clear();
   showsStarted = 0;
   showing.reset();

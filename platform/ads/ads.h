@@ -99,6 +99,9 @@ class BannerView;
 class HouseAdNetwork {
  public:
   static constexpr float kCountdownSeconds = 5;
+  // No player to press the close button (headless runs): the overlay closes itself when its
+  // countdown ends, a rewarded ad with its reward.
+  bool autoCloseAfterCountdown = false;
 
   void ScriptLoad(AdFormat format, LoadAnswer answer) { loads[format].push_back(answer); }
   void ScriptShow(AdFormat format, ShowAnswer answer) { shows[format].push_back(answer); }
