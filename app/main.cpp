@@ -173,6 +173,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectNetworkGate();
   app::ConnectEconomy();
   app::ConnectShopPopups();
+  app::ConnectCharacters();
   app::ConnectAds(o.headless);
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
