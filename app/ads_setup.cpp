@@ -4,6 +4,8 @@
 #include "economy/ads/google_admob_manager.h"
 #include "economy/ads/sdk_managers.h"
 #include "economy/iap_manager.h"
+#include "foundation/localization.h"
+#include "game/board/game_configuration.h"
 #include "game/screen/game_screen.h"
 #include "online/orvik_stat.h"
 #include "platform/ads/ads.h"
@@ -12,7 +14,10 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
+#include "ui/popups/popup_look.h"
+#include "ui/screens/base_screen.h"
 
 namespace app {
 namespace {
@@ -65,6 +70,23 @@ void AddAdManagers() {
   managers->AddComponent<TenjinManager>();
   managers->AddComponent<FlurryManager>();
   managers->AddComponent<OneSignalManager>();
+}
+
+void AddRewardedAdButton(pf::GameObject* canvas, BaseScreen* levelScreen) {
+  auto config = PellmoraKit::GameConfiguration::Load();
+  const int coins = config ? config->RewardedAdCoins : 0;
+  // The holder keeps the visibility routine running while the button is hidden.
+  pf::GameObject* holder = pf::CreateUIObject("RewardedAd", canvas);
+  auto* offer = holder->AddComponent<RewardedAdButton>();
+  offer->coins = coins;
+  offer->levelScreen = pf::Ref<BaseScreen>(levelScreen);
+  pf::Button* button = PopupLook::AddButton(holder, "RewardedAdButton",
+                                            Translations::Translate("FreeCoinsWithAd") + " +" + std::to_string(coins),
+                                            {0, -540}, {600, 150}, PopupLook::kAcceptArt);
+  offer->buttonObj = pf::Ref<pf::GameObject>(button->gameObject());
+  button->onClick.Add([ref = pf::Ref<RewardedAdButton>(offer)] {
+    if (auto* o = ref.Get()) o->ShowRewardedAd();
+  });
 }
 
 void RegisterAdScenes(pf::Engine& engine) { engine.RegisterScene("HouseAdDemo", BuildHouseAdDemo); }

@@ -65,29 +65,27 @@ void AdManager::Init() {
   InitializeRewardedAd();
 }
 
+void AdManager::Wire(pf::Event<>& event, void (AdManager::*handler)()) {
+  wired.emplace_back(&event, event.Add([this, handler] { (this->*handler)(); }));
+}
+
 void AdManager::InitializeInterstitialAd() {
   if (interstitialAdUnitId.empty()) return;
-  auto wire = [this](pf::Event<>& event, void (AdManager::*handler)()) {
-    wired.emplace_back(&event, event.Add([this, handler] { (this->*handler)(); }));
-  };
-  wire(adCaller->OnInterstitialAdLoadedEvent, &AdManager::OnInterstitialLoadedEvent);
-  wire(adCaller->OnInterstitialAdFailedToLoadEvent, &AdManager::OnInterstitialFailedEvent);
-  wire(adCaller->OnInterstitialAdClosedEvent, &AdManager::OnInterstitialClosedEvent);
-  wire(adCaller->OnInterstitialAdFailedToShowEvent, &AdManager::OnInterstitialFailedToDisplayEvent);
-  wire(adCaller->OnInterstitialAdOpeningEvent, &AdManager::OnInterstitialDisplayedEvent);
+  Wire(adCaller->OnInterstitialAdLoadedEvent, &AdManager::OnInterstitialLoadedEvent);
+  Wire(adCaller->OnInterstitialAdFailedToLoadEvent, &AdManager::OnInterstitialFailedEvent);
+  Wire(adCaller->OnInterstitialAdClosedEvent, &AdManager::OnInterstitialClosedEvent);
+  Wire(adCaller->OnInterstitialAdFailedToShowEvent, &AdManager::OnInterstitialFailedToDisplayEvent);
+  Wire(adCaller->OnInterstitialAdOpeningEvent, &AdManager::OnInterstitialDisplayedEvent);
 }
 
 void AdManager::InitializeRewardedAd() {
   if (rewardedAdUnitId.empty()) return;
-  auto wire = [this](pf::Event<>& event, void (AdManager::*handler)()) {
-    wired.emplace_back(&event, event.Add([this, handler] { (this->*handler)(); }));
-  };
-  wire(adCaller->OnRewardedAdLoadedEvent, &AdManager::OnRewardedAdLoadedEvent);
-  wire(adCaller->OnRewardedAdFailedToLoadEvent, &AdManager::OnRewardedAdFailedEvent);
-  wire(adCaller->OnRewardedAdClosedEvent, &AdManager::OnRewardedAdDismissedEvent);
-  wire(adCaller->OnRewardedAdFailedToShowEvent, &AdManager::OnRewardedAdFailedToDisplayEvent);
-  wire(adCaller->OnRewardedAdOpeningEvent, &AdManager::OnRewardedAdDisplayedEvent);
-  wire(adCaller->OnUserEarnedRewardEvent, &AdManager::OnRewardedAdReceivedRewardEvent);
+  Wire(adCaller->OnRewardedAdLoadedEvent, &AdManager::OnRewardedAdLoadedEvent);
+  Wire(adCaller->OnRewardedAdFailedToLoadEvent, &AdManager::OnRewardedAdFailedEvent);
+  Wire(adCaller->OnRewardedAdClosedEvent, &AdManager::OnRewardedAdDismissedEvent);
+  Wire(adCaller->OnRewardedAdFailedToShowEvent, &AdManager::OnRewardedAdFailedToDisplayEvent);
+  Wire(adCaller->OnRewardedAdOpeningEvent, &AdManager::OnRewardedAdDisplayedEvent);
+  Wire(adCaller->OnUserEarnedRewardEvent, &AdManager::OnRewardedAdReceivedRewardEvent);
 }
 
 void AdManager::OnDestroy() {

@@ -93,6 +93,8 @@ class AdManager : public Singleton<AdManager> {
     std::function<void()> continuation;
     bool showing = false;
   };
+  // Calls handler on each firing until this manager is destroyed.
+  void Wire(pf::Event<>& event, void (AdManager::*handler)());
   void InitializeInterstitialAd();
   void InitializeRewardedAd();
   void ShowWaiting(bool show);

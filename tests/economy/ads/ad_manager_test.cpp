@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "economy/ads/google_admob_manager.h"
+#include "economy/balances.h"
+#include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
 #include "platform/ads/ads.h"
@@ -330,4 +332,51 @@ TEST_F(AdManagerTest, ASecondInterstitialLoadDestroysTheLoadedOne) {
   adapter->LoadInterstitialAd("house/interstitial");
   EXPECT_TRUE(first.expired() || first.lock()->destroyed());
   EXPECT_FALSE(adapter->IsInterstitialAdLoaded()) << "the new one is still loading";
+}
+
+TEST_F(AdManagerTest, TheCoinButtonShowsUntilTriedThenOnlyWithAnAdAndGrantsItsCoins) {
+  runner.clock().SetNowUnixMillis(pf::DateTime{2026, 3, 10, 12, 0, 0}.ToUnixMillis(0));
+  pf::GameObject::Create("Clock")->AddComponent<TimeManager>();
+  pf::GameObject* holder = pf::GameObject::Create("Offer");
+  auto* offer = holder->AddComponent<RewardedAdButton>();
+  offer->coins = 50;
+  offer->buttonObj = pf::Ref<pf::GameObject>(pf::GameObject::Create("Button", holder));
+  runner.StepSeconds(0.4);
+  EXPECT_TRUE(offer->buttonObj->activeSelf()) << "never tried: shown without an ad";
+
+  // The first tap finds no ad: noted with the date, and the button now waits for one.
+  offer->ShowRewardedAd();
+  EXPECT_TRUE(Values::IsTriggered(Values::HAS_ATTEMPT_REWARDED_AD));
+  EXPECT_TRUE(Values::HasPrevDateString(Values::REWARDED_AD_NOT_LOADED_DATE_STR));
+  EXPECT_EQ(PlayerPrefs::GetInt("rewarded_ad_button_onclick_when_not_loaded", 0), 1);
+  ads->forceNoAd = true;  // nothing counts as loaded
+  runner.StepSeconds(0.4);
+  EXPECT_FALSE(offer->buttonObj->activeSelf());
+  ads->forceNoAd = false;
+  ASSERT_TRUE(Settle([&] { return ads->IsRewardedAdLoaded(); }));  // the tap started a load
+  runner.StepSeconds(0.4);
+  EXPECT_TRUE(offer->buttonObj->activeSelf());
+
+  const int coins = CoinsSystem::Instance().Get();
+  network.ScriptShow(AdFormat::Rewarded, {ShowAnswer::Kind::Watch});
+  offer->ShowRewardedAd();
+  EXPECT_FALSE(Values::HasPrevDateString(Values::REWARDED_AD_NOT_LOADED_DATE_STR)) << "a view clears the note";
+  Settle();
+  EXPECT_EQ(CoinsSystem::Instance().Get(), coins + 50);
+  EXPECT_EQ(PlayerPrefs::GetInt("coin_rewarded_video_onclick", 0), 1);
+}
+
+TEST_F(AdManagerTest, TheRetryMetricCountsANoteFromAnEarlierDayOnly) {
+  Values::SetPrevDateTimeString(Values::REWARDED_AD_NOT_LOADED_DATE_STR, "2026-03-09 23:00:00");
+  ads->CheckRewardedAdRetry();
+  EXPECT_TRUE(Values::HasPrevDateString(Values::REWARDED_AD_NOT_LOADED_DATE_STR)) << "no clock: kept";
+  runner.clock().SetNowUnixMillis(pf::DateTime{2026, 3, 9, 23, 30, 0}.ToUnixMillis(0));
+  pf::GameObject::Create("Clock")->AddComponent<TimeManager>();
+  runner.Step();
+  ads->CheckRewardedAdRetry();
+  EXPECT_TRUE(Values::HasPrevDateString(Values::REWARDED_AD_NOT_LOADED_DATE_STR)) << "the same day: kept";
+  runner.StepSeconds(40 * 60);  // past the local midnight
+  ads->CheckRewardedAdRetry();
+  EXPECT_FALSE(Values::HasPrevDateString(Values::REWARDED_AD_NOT_LOADED_DATE_STR));
+  EXPECT_EQ(PlayerPrefs::GetInt("no_rewarded_ad_retry_within_one_day", 0), 1);
 }
