@@ -380,3 +380,19 @@ TEST_F(AdManagerTest, TheRetryMetricCountsANoteFromAnEarlierDayOnly) {
   EXPECT_FALSE(Values::HasPrevDateString(Values::REWARDED_AD_NOT_LOADED_DATE_STR));
   EXPECT_EQ(PlayerPrefs::GetInt("no_rewarded_ad_retry_within_one_day", 0), 1);
 }
+
+TEST_F(AdManagerTest, TheRewardedInterstitialLoadsTheTestUnitAndIsDroppedAfterItsShow) {
+  pf::Log::ClearCaptured();
+  adapter->ShowRewardedInterstitialAd();
+  EXPECT_TRUE(pf::Log::Contains("Rewarded ad is not ready yet."));
+  adapter->RequestAndLoadRewardedInterstitialAd();
+  Settle();
+  EXPECT_TRUE(pf::Log::Contains("RewardedInterstitialAd loaded"));
+  EXPECT_EQ(network.LoadsAsked().back().unitId, adapter->settings.rewardedInterstitialUnit);
+  network.ScriptShow(AdFormat::RewardedInterstitial, {ShowAnswer::Kind::Watch});
+  adapter->ShowRewardedInterstitialAd();
+  Settle();
+  EXPECT_TRUE(pf::Log::Contains("User Rewarded: "));
+  EXPECT_TRUE(pf::Log::Contains("Rewarded Interstitial dismissed."));
+  EXPECT_EQ(adapter->rewardedInterstitialAd, nullptr);
+}
