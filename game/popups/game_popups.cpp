@@ -195,8 +195,10 @@ pf::GameObject* BuildOutOfBubbles(pf::GameObject* parent) {
   popup->freeContinueButtonObj = freeButton->gameObject();
   popup->freeContinueLevelText = freeLabel;
   OnClick(freeButton, popup, [](OutOfBubblesPopup& p) { p.OnFreeBuyButtonPressed(); });
+  pf::Text* adLabel = nullptr;
   pf::Button* adButton = PopupLook::AddButton(root, "AdContinueButton", Tr("WatchAdToContinue"), {190, -200},
-                                              {380, 140}, PopupLook::kNeutralArt);
+                                              {380, 140}, PopupLook::kNeutralArt, pf::Color::White(), &adLabel);
+  adLabel->fontSize = 44;
   popup->adContinueButtonObj = adButton->gameObject();
   OnClick(adButton, popup, [](OutOfBubblesPopup& p) { p.OnAdContinueButtonPressed(); });
   pf::Button* quit = PopupLook::AddButton(root, "QuitButton", Tr("GiveUp"), {0, -360}, {360, 110},

@@ -75,7 +75,7 @@ Sprite::Painter CreativePainter(float hue) {
     const float radius = w / 18;
     const float hues[] = {0.0f, 0.15f, 0.33f, 0.58f, 0.8f};
     for (int row = 0; row < 4; ++row) {
-      const float by = y(0) - radius * (1.2f + row * 1.75f);
+      const float by = y(0) - radius * (2.6f + row * 1.75f);
       const float offset = row % 2 ? radius : 0;
       for (int col = 0; col < 9 - row % 2; ++col) {
         const float x = left + radius * (1 + 2 * col) + offset;
@@ -148,7 +148,7 @@ class HouseAdOverlay : public Component {
     auto* title = Label(Box("Title", banner, {0, 90}, {860, 160}, {0, 0, 0, 0}), creative.title, 92, Color::White());
     title->resizeTextForBestFit = true;
     title->resizeTextMaxSize = 92;
-    auto* body = Label(Box("Body", banner, {0, -80}, {820, 200}, {0, 0, 0, 0}), creative.body, 46, {1, 1, 0.85f, 1}, false);
+    auto* body = Label(Box("Body", banner, {0, -80}, {820, 200}, {0, 0, 0, 0}), creative.body, 42, {1, 1, 0.85f, 1}, false);
     body->horizontalOverflow = HorizontalWrapMode::Wrap;
     Label(Box("Badge", card, {-380, 640}, {110, 64}, {1, 0.8f, 0.1f, 1}), "AD", 40, {0.2f, 0.1f, 0, 1});
 
