@@ -184,6 +184,8 @@ pf::Routine AdManager::DelayCheckLoadInterstitial(float waitTime) {
 void AdManager::LoadInterstitialAd() {
   pf::Log::Warning("Load interstitial!");
   LogEvent("request_interstitial");
+  // A new load would drop the ad on screen, and its close with it.
+  if (interstitialSlot.showing) return;
   if (initialized && adCaller) adCaller->LoadInterstitialAd(interstitialAdUnitId);
 }
 
@@ -214,9 +216,9 @@ void AdManager::OnInterstitialClosedEvent() {
 
 void AdManager::OnInterstitialFailedToDisplayEvent() {
   LogEvent("interstitial_failed_to_display");
+  if (interstitialSlot.showing) RunAtEndOfFrame(interstitialSlot);
   LoadInterstitialAd();
   ShowWaiting(false);
-  if (interstitialSlot.showing) RunAtEndOfFrame(interstitialSlot);
 }
 
 // ---- Rewarded ----
@@ -244,6 +246,7 @@ bool AdManager::PlayRewardedVideo(std::function<void()> callback) {
 void AdManager::LoadRewardedAd() {
   pf::Log::Warning("Load rewarded ad!");
   LogEvent("request_rewarded_video");
+  if (rewardedSlot.showing) return;  // its close loads the next one
   if (initialized && adCaller) adCaller->LoadRewardedAd(rewardedAdUnitId);
 }
 
@@ -288,9 +291,9 @@ void AdManager::OnRewardedAdDismissedEvent() {
 
 void AdManager::OnRewardedAdFailedToDisplayEvent() {
   LogEvent("rewarded_video_failed_to_display");
+  rewardedSlot = {};
   LoadRewardedAd();
   ShowWaiting(false);
-  rewardedSlot = {};
 }
 
 // ---- Retry metric ----

@@ -52,6 +52,7 @@ class AdManager : public Singleton<AdManager> {
   bool PlayRewardedVideo(std::function<void()> callback);
   bool IsInterstitialAdLoaded() const;
   bool IsRewardedAdLoaded() const;
+  // Nothing is loaded while an ad of the kind shows (it would take that ad's close away).
   void LoadInterstitialAd();
   void LoadRewardedAd();
   void CheckLoadInterstitial();

@@ -81,7 +81,8 @@ TEST_F(AdManagerTest, AnInterstitialShowsOnlyWhenAllowedLoadedAndPastTheCoolDown
     const char* name;
     bool noAdFlag, forceNoAd, loaded, pastCoolDown;
     bool shows;
-    bool requestsLoad;
+    bool requestsLoad;  // at once, or after a failed show
+    ShowAnswer::Kind answer = ShowAnswer::Kind::Watch;
   };
   const Case cases[] = {
       {"ready", false, false, true, true, true, false},
@@ -89,6 +90,8 @@ TEST_F(AdManagerTest, AnInterstitialShowsOnlyWhenAllowedLoadedAndPastTheCoolDown
       {"none loaded: a load starts", false, false, false, true, false, true},
       {"the no_ad purchase", true, false, true, true, false, false},
       {"switched off", false, true, true, true, false, false},
+      {"fails to show: the continuation still runs once", false, false, true, true, true, true,
+       ShowAnswer::Kind::FailToShow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,13 +99,13 @@ TEST_F(AdManagerTest, AnInterstitialShowsOnlyWhenAllowedLoadedAndPastTheCoolDown
     if (c.loaded) LoadInterstitial();
     ads->forceNoAd = c.forceNoAd;
     ads->adCoolDownStartTime = static_cast<float>(pf::Time::time()) - (c.pastCoolDown ? ads->coolDownTime + 1 : 1);
-    network.ScriptShow(AdFormat::Interstitial, {ShowAnswer::Kind::Watch});
+    if (c.shows) network.ScriptShow(AdFormat::Interstitial, {c.answer});
     const size_t loadsBefore = LoadsOf(AdFormat::Interstitial);
     int ran = 0;
     EXPECT_EQ(ads->PlayInterstitialVideo([&] { ++ran; }), c.shows);
     EXPECT_EQ(ran, c.shows ? 0 : 1) << "without an ad the continuation runs at once";
-    EXPECT_EQ(LoadsOf(AdFormat::Interstitial) > loadsBefore, c.requestsLoad);
     Settle();
+    EXPECT_EQ(LoadsOf(AdFormat::Interstitial) > loadsBefore, c.requestsLoad);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(adapter->IsInterstitialAdLoaded(), (c.loaded && !c.shows) || c.requestsLoad)
         << "a refused ad stays loaded";
@@ -260,6 +263,19 @@ TEST_F(AdManagerTest, AContinuationNeverRunsForAnotherAdOrTwice) {
   Settle();
   EXPECT_EQ(interstitialRuns, 1);
   EXPECT_EQ(rewardRuns, 0) << "the interstitial's close does not grant the rewarded request";
+
+  // A second rewarded request while one shows neither replaces its continuation nor drops the ad.
+  LoadRewarded();
+  ASSERT_TRUE(ads->PlayRewardedVideo([&] { ++rewardRuns; }));
+  Settle();
+  const size_t loads = LoadsOf(AdFormat::Rewarded);
+  EXPECT_FALSE(ads->PlayRewardedVideo([&] { rewardRuns += 100; }));
+  EXPECT_EQ(LoadsOf(AdFormat::Rewarded), loads);
+  runner.StepSeconds(HouseAdNetwork::kCountdownSeconds + 0.5);
+  ASSERT_TRUE(network.PressClose());
+  Settle();
+  EXPECT_EQ(rewardRuns, 1);
+  rewardRuns = 0;
 
   // A stray close of the interstitial later runs nothing again.
   adapter->OnInterstitialAdClosedEvent();
