@@ -8,6 +8,8 @@
 #include "app/ads_setup.h"
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
+#include "app/links.h"
+#include "app/shop_scenes.h"
 #include "foundation/time_manager.h"
 #include "game/popups/game_popups.h"
 #include "foundation/values.h"
@@ -226,6 +228,7 @@ void AddManagers() {
   auto* clock = managers->AddComponent<TimeManager>();
   if (auto config = PellmoraKit::GameConfiguration::Load()) clock->piggyBankRemainHourNum = config->piggyBankRemainHourNum;
   managers->AddComponent<TransitionManager>();
+  AddStoreManagers(managers);
   AddAdManagers();
 }
 
@@ -246,6 +249,7 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterDemoScenes(engine);
   RegisterAdScenes(engine);
   RegisterLevelScenes(engine);
+  RegisterShopScenes(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 
