@@ -14,6 +14,15 @@ void LocalAnalyticsRecorder::LogEvent(const std::string& eventName, const std::s
   if (events.size() > FirebaseManager::QUEUE_LIMIT) events.pop_front();
 }
 
+void BackendAnalyticsSink::LogEvent(const std::string& eventName, const std::string& paramName,
+                                    const std::string& value) {
+  if (paramName.empty()) {
+    analytics.LogEvent(eventName);
+  } else {
+    analytics.LogEvent(eventName, {{paramName, value}});
+  }
+}
+
 void FirebaseManager::Awake() {
   mainThread = std::this_thread::get_id();
   levelThresholdArr.clear();
@@ -43,8 +52,8 @@ pf::Routine FirebaseManager::LogEventNamesQueue() {
   while (!eventNamesQueue.empty()) {
     std::string name = std::move(eventNamesQueue.front());
     eventNamesQueue.pop_front();
-    // Counted when it was logged; sent now without a parameter.
-    Log(name, false);
+    // Counted (or not) when it was logged; sent now without a parameter, never queued again.
+    Send(name, "", "");
     co_await pf::NextFrame{};
   }
   flushing = false;
@@ -138,4 +147,37 @@ bool FirebaseManager::GetRemoteConfigBool(const std::string& remoteConfigKey, bo
   }
   pf::Log::Warning("[FirebaseManager][GetRemoteConfigBool] catch error: " + remoteConfigKey);
   return defaultValue;
+}
+
+void FirebaseManager::LogIapProductByPrice(const std::string& logPrefix, float usdPrice) {
+  const char* band = usdPrice <= 2.f ? "_low" : usdPrice <= 10.f ? "_mid" : usdPrice <= 20.f ? "_high" : "_super";
+  Log(logPrefix + band, true);
+}
+
+void FirebaseManager::LogIapButtonOnClicked(float usdPrice, const std::string& productTypeName, bool considerPrefix) {
+  const std::string name = "iap_product_onclicked";
+  LogIapProductByPrice(name, usdPrice);
+  Log(name, true);
+  if (productTypeName.empty()) return;
+  Log(productTypeName, true);
+  if (!considerPrefix || !OpenTypePrefix) return;
+  std::string prefix = OpenTypePrefix();
+  if (prefix.empty()) return;
+  LogIapProductByPrice(prefix + name, usdPrice);
+  Log(prefix + name, true);
+}
+
+void FirebaseManager::LogPurchaseDateEvent(int purchaseDateDiff) {
+  if (purchaseDateList.empty() || purchaseDateDiff > purchaseDateList.back()) return;
+  for (int d : purchaseDateList)
+    if (d >= purchaseDateDiff) Log("d" + std::to_string(d) + "_purhcase", false);
+}
+
+void FirebaseManager::LogRetentionEvent(int dateDiff) {
+  if (retentionDateSet.count(dateDiff)) Log("d" + std::to_string(dateDiff) + "_retention", false);
+}
+
+void FirebaseManager::LogContinuousLoginEvent(int continuousLoginDayNum) {
+  if (continuousLoginDayNum >= 1 && continuousLoginDayNum <= 7)
+    Log("continuous_login_day_num_" + std::to_string(continuousLoginDayNum), true);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The analytics facade: every event of the game goes through Log, which can count it in a saved
 // counter, sends it only in release builds, and holds it in a bounded queue until the back-end is
-// ready. Destinations are sinks; until the network back-end is plugged in, the default sink keeps
-// the sent events in memory.
+// ready. Destinations are sinks: the back-end's analytics (BackendAnalyticsSink, connected at
+// start-up) and the other analytics SDKs as they are connected; without any, the default sink
+// keeps the sent events in memory.
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "foundation/singleton.h"
+#include "platform/cloud/analytics.h"
 #include "platform/core/routine.h"
 
 class IAnalyticsSink {
@@ -36,6 +39,14 @@ class LocalAnalyticsRecorder : public IAnalyticsSink {
   std::deque<Entry> events;
 };
 
+// Sends each event to the back-end's analytics intake.
+class BackendAnalyticsSink : public IAnalyticsSink {
+ public:
+  explicit BackendAnalyticsSink(pf::cloud::Cloud& cloud) : analytics(cloud) {}
+  void LogEvent(const std::string& eventName, const std::string& paramName, const std::string& value) override;
+  pf::cloud::Analytics analytics;
+};
+
 class FirebaseManager : public Singleton<FirebaseManager> {
  public:
   static constexpr size_t QUEUE_LIMIT = 1000;
@@ -43,6 +54,11 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   // 1..9, 10..90, 100..900.
   std::vector<int> levelThresholdArr;
   std::set<int> firstDayPassLevelNumSet = {5, 8, 10};
+  std::set<int> retentionDateSet = {1, 2, 3, 4, 5, 6, 7, 14, 30};
+  // Ordered; the last value is the upper bound of the purchase-day events.
+  std::vector<int> purchaseDateList = {0, 1, 2, 3, 4, 5, 6, 7, 14, 30};
+  // The prefix of the purchase place ("out_of_bubbles_" or ""), supplied by the economy.
+  static inline std::function<std::string()> OpenTypePrefix;
   // Names logged before the back-end was ready (names only; parameters are not kept).
   std::deque<std::string> eventNamesQueue;
   // Remote configuration values by key, filled by the back-end start-up.
@@ -69,6 +85,19 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   void LogPassedLevelThresholdEvent(int entryNumAfterIncreased, const std::string& entryName, bool logToPlayerPrefs);
   // "d1_passed_level_num_" + n for 5, 8 and 10 passed levels on the day of registration.
   void LogFirstDayPassLevelEvent(int passedLevelNum);
+  // prefix + "_low" (usd <= 2), "_mid" (<= 10), "_high" (<= 20) or "_super".
+  void LogIapProductByPrice(const std::string& logPrefix, float usdPrice);
+  // The price band, "iap_product_onclicked", the product's own event, and with considerPrefix the
+  // same two again behind the purchase place's prefix.
+  void LogIapButtonOnClicked(float usdPrice, const std::string& productTypeName, bool considerPrefix);
+  // "d<d>_purhcase" for every listed day d >= purchaseDateDiff, in order; nothing above 30.
+  void LogPurchaseDateEvent(int purchaseDateDiff);
+  // "d<n>_retention" for the listed days.
+  void LogRetentionEvent(int dateDiff);
+  // "continuous_login_day_num_<n>" for 1..7.
+  void LogContinuousLoginEvent(int continuousLoginDayNum);
+  void LogIapStoreOnClickedDailyEvent() {}
+  void LogIapButtonOnClickedDailyEvent() {}
 
   long GetRemoteConfigLong(const std::string& remoteConfigKey, long defaultValue) const;
   bool GetRemoteConfigBool(const std::string& remoteConfigKey, bool defaultValue) const;

@@ -1,0 +1,128 @@
+#include "app/boot_scenes.h"
+
+#include <iostream>
+
+#include "app/level_screens.h"
+#include "app/scenes.h"
+#include "economy/item_manager.h"
+#include "foundation/time_manager.h"
+#include "foundation/values.h"
+#include "game/board/level_system.h"
+#include "online/account/orvik_stat_initializer.h"
+#include "online/account/version_checker.h"
+#include "online/firebase_manager.h"
+#include "online/resource_manager.h"
+#include "platform/cloud/cloud.h"
+#include "platform/core/scene.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui/popups/popup_look.h"
+#include "ui/popups/standard_popups.h"
+#include "ui/screens/base_screen.h"
+#include "ui/screens/transition_manager.h"
+
+namespace app {
+namespace {
+
+// The title screen: the start button (shown by the gate) goes to the level list.
+class HomeScreen : public BaseScreen {
+ public:
+  void Start() override {
+    BaseScreen::Start();
+    // The first day the clock is ready is the registration day.
+    if (!pf::PlayerPrefs::HasKey(Values::REGISTRATION_DATE_STR))
+      if (TimeManager* clock = TimeManager::Instance()) clock->SetCurrentDateOnEntry(Values::REGISTRATION_DATE_STR);
+  }
+};
+
+void MakeFirebaseManager() {
+  if (FirebaseManager::Instance()) return;
+  auto* manager = pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
+  manager->AddSink(std::make_shared<BackendAnalyticsSink>(pf::cloud::Cloud::Default()));
+}
+
+// The first scene: the boot component starts the account and loads the title.
+void BuildBoot(pf::Scene&) {
+  MakeFirebaseManager();
+  auto* boot = pf::GameObject::Create("OrvikStatInitializer")->AddComponent<OrvikStatInitializer>();
+  boot->bundleVersion = kBundleVersion;
+  boot->autoLoadScene = true;
+  boot->loadSceneName = kHomeScene;
+}
+
+bool BootRan() { return pf::GameObject::FindObjectOfType<OrvikStatInitializer>(true) != nullptr; }
+
+}  // namespace
+
+void AddStartGate() {
+  StandardPopups::RegisterTemplates();
+  if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+  // Started on the title itself (--scene HomeScreen): the account is started here.
+  if (!BootRan()) {
+    MakeFirebaseManager();
+    auto* boot = pf::GameObject::Create("OrvikStatInitializer")->AddComponent<OrvikStatInitializer>();
+    boot->bundleVersion = kBundleVersion;
+  }
+
+  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
+  canvas->referenceResolution = {1080, 1920};
+  auto* screen = canvasObject->AddComponent<HomeScreen>();
+  screen->Canvas = canvas;
+
+  const pf::Vec2 buttonAt{0, -595};
+  pf::Button* start = PopupLook::AddButton(canvasObject, "StartButton", PopupLook::Tr("Play"), buttonAt, {432, 134},
+                                           PopupLook::kAcceptArt);
+  auto* toLevels = start->gameObject()->AddComponent<ScreenTransition>(kLevelScene);
+  start->onClick.Add([toLevels] { toLevels->PerformTransition(); });
+  start->gameObject()->SetActive(false);
+
+  pf::Text* preparing = PopupLook::AddText(canvasObject, "PreparingText", "", buttonAt, {900, 110}, 54,
+                                           pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* bar = PopupLook::Place(canvasObject, "DownloadBar", {0, -700}, {640, 36});
+  PopupLook::AddSlicedArt(bar, PopupLook::kPanelArt, {0.2f, 0.2f, 0.3f, 0.8f});
+  pf::GameObject* filler = PopupLook::Place(bar, "Filler", {0, 0}, {640, 36});
+  filler->AddComponent<pf::UIImage>()->color = {0.45f, 0.85f, 0.4f, 1};
+  bar->SetActive(false);
+
+  auto* gate = pf::GameObject::Create("VersionChecker")->AddComponent<VersionChecker>();
+  gate->startButtonObj = pf::Ref<pf::GameObject>(start->gameObject());
+  gate->preparingText = pf::Ref<pf::Text>(preparing);
+  gate->progressBarObj = pf::Ref<pf::GameObject>(bar);
+  gate->fillerT = pf::Ref<pf::GameObject>(filler);
+}
+
+void ConnectAnalytics() {
+  FirebaseManager::OpenTypePrefix = [] {
+    ItemManager* items = ItemManager::Instance();
+    return items ? items->GetOpenTypePrefix() : std::string();
+  };
+  VersionChecker::LevelRewards = [](int levelIdx) {
+    static const auto levels = PellmoraKit::LevelSystem::Load();
+    return levels ? levels->GetLevelRewards(levelIdx) : std::vector<RewardPtr>{};
+  };
+}
+
+bool ApplyLaunchOption(const std::string& name, const std::string& value) {
+  LaunchIntent& intent = LaunchIntent::Current();
+  if (name == "intent") {
+    if (!intent.AddExtra(value)) {
+      std::cerr << "pellmora: --intent needs key=value, not '" << value << "'\n";
+      return false;
+    }
+  } else if (name == "caller") {
+    intent.caller = value;
+  } else if (name == "hub-reply") {
+    intent.replyPath = value;
+  }
+  return true;
+}
+
+void RegisterBootScenes(pf::Engine& engine) { engine.RegisterScene(kBootScene, BuildBoot); }
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+// The start of the game: the boot scene (country, hub launch intent, the statistics account), the
+// title "HomeScreen" with its start gate, and the level list after it.
+#include <string>
+
+#include "platform/core/engine.h"
+
+namespace app {
+
+inline constexpr const char* kHomeScene = "HomeScreen";
+// The installed version, handed to the statistics service and compared by the start gate.
+inline constexpr int kBundleVersion = 1002010;
+
+// Registers the boot scene (app::kBootScene) and the title.
+void RegisterBootScenes(pf::Engine& engine);
+// The title's start gate and start button, added to the title scene being built.
+void AddStartGate();
+// The analytics facade and its destinations, the start gate's level rewards.
+void ConnectAnalytics();
+// One program option of the launch intent: "intent" (key=value), "caller" or "hub-reply"; false
+// with a message when the value is bad.
+bool ApplyLaunchOption(const std::string& name, const std::string& value);
+
+}  // namespace app
