@@ -104,11 +104,9 @@ void NexarbRewardRenderer::PauseCount(bool pause) {
 void NexarbRewardRenderer::ShowTimingPolicyPopup() {
   auto* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
   if (!screen) return;
-  std::string text = Translations::Translate("TimingPolicyDescription", "TimingPolicyDescription");
   const std::string seconds = std::to_string(static_cast<int>(std::lround(timeoutPeriod)));
-  for (size_t at = text.find("$prop"); at != std::string::npos; at = text.find("$prop", at + seconds.size()))
-    text.replace(at, 5, seconds);
-  screen->ShowAlertString(text);
+  screen->ShowAlertString(Translations::Replace(Translations::Translate("TimingPolicyDescription", "TimingPolicyDescription"),
+                                                {{"$prop", seconds}}));
 }
 
 void NexarbRewardRenderer::PlayGetRewardAnimation() {

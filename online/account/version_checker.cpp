@@ -5,6 +5,7 @@
 #include <map>
 
 #include "foundation/addressable_utils.h"
+#include "foundation/localization.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
@@ -31,12 +32,6 @@ RewardPtr CopyOf(const Reward& reward) {
   if (auto* heart = dynamic_cast<const HeartReward*>(&reward)) return std::make_shared<HeartReward>(*heart);
   if (auto* item = dynamic_cast<const ItemReward*>(&reward)) return std::make_shared<ItemReward>(*item);
   return nullptr;
-}
-
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
 }
 
 }  // namespace
@@ -167,7 +162,7 @@ pf::Routine VersionChecker::DownloadCheck() {
     co_return;
   }
   currentStage = Stage::AskingToDownload;
-  OpenAlert(Replace(PopupLook::Tr("DownloadAlertStr"), "$prop", GetFileSizeDisplayStr(total)), "Download",
+  OpenAlert(Translations::Replace(PopupLook::Tr("DownloadAlertStr"), {{"$prop", GetFileSizeDisplayStr(total)}}), "Download",
             [self = pf::Ref<VersionChecker>(this)] {
               if (VersionChecker* checker = self.Get()) checker->StartCoroutine(checker->DownloadLabels());
             });
