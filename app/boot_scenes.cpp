@@ -8,6 +8,9 @@
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/board/level_system.h"
+#include "game/screen/game_screen.h"
+#include "game/shooting/player_bubbles.h"
+#include "online/account/nexarb_reward_renderer.h"
 #include "online/account/orvik_stat_initializer.h"
 #include "online/account/version_checker.h"
 #include "online/firebase_manager.h"
@@ -25,6 +28,7 @@
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/transition_manager.h"
+#include "ui/widgets/progress_bar.h"
 
 namespace app {
 namespace {
@@ -95,6 +99,41 @@ void AddStartGate() {
   gate->preparingText = pf::Ref<pf::Text>(preparing);
   gate->progressBarObj = pf::Ref<pf::GameObject>(bar);
   gate->fillerT = pf::Ref<pf::GameObject>(filler);
+}
+
+void AddHubPlayTime(pf::Scene& scene) {
+  PellmoraKit::GameScreen* screen = nullptr;
+  for (pf::GameObject* root : scene.GetRootGameObjects())
+    if (auto* s = root->GetComponent<PellmoraKit::GameScreen>()) screen = s;
+  auto* launcher = pf::GameObject::FindObjectOfType<PellmoraKit::PlayerBubbles>();
+  if (!screen || !launcher) return;
+  pf::GameObject* parent = screen->Canvas ? screen->Canvas->gameObject() : screen->gameObject();
+
+  pf::GameObject* back = PopupLook::Place(parent, "HubPlayTime", {0, 760}, {520, 30});
+  back->AddComponent<pf::UIImage>()->color = {0, 0, 0, 0.35f};
+  pf::GameObject* fillObject = PopupLook::Place(back, "Fill", {0, 0}, {520, 30});
+  auto* fill = fillObject->AddComponent<pf::UIImage>();
+  fill->type = pf::ImageType::Filled;
+  fill->fillMethod = pf::FillMethod::Horizontal;
+  fill->fillAmount = 0;
+  auto* bar = back->AddComponent<Orvik::UI::ProgressBar>();
+  bar->mask = fill;
+  bar->fill = fill;
+  pf::Text* gems = PopupLook::AddText(back, "GemAmount", "", {300, 0}, {120, 40}, 34, pf::Color::White(),
+                                      pf::TextAnchor::MiddleLeft, true);
+
+  // Inactive while it is set up, so it reads the hub setting once its references are in place.
+  back->SetActive(false);
+  auto* widget = back->AddComponent<NexarbRewardRenderer>();
+  widget->rewardProgressBar = pf::Ref<Orvik::UI::ProgressBar>(bar);
+  widget->gemAmountText = pf::Ref<pf::Text>(gems);
+  widget->onRewardSessionCompletedEvent.Add([](int amount) {
+    if (ItemManager* items = ItemManager::Instance()) items->AddDiamonds(amount);
+  });
+  launcher->Shot.Add([ref = pf::Ref<NexarbRewardRenderer>(widget)] {
+    if (NexarbRewardRenderer* w = ref.Get()) w->OnActiveActionTriggered();
+  });
+  back->SetActive(true);
 }
 
 void ConnectAnalytics() {

@@ -15,6 +15,9 @@ inline constexpr int kBundleVersion = 1002010;
 void RegisterBootScenes(pf::Engine& engine);
 // The title's start gate and start button, added to the title scene being built.
 void AddStartGate();
+// The hub play-time widget on the game screen being built (it hides itself for players who are
+// not hub users): each shot keeps it counting, each completed period credits its gems.
+void AddHubPlayTime(pf::Scene& scene);
 // The analytics facade and its destinations, the start gate's level rewards.
 void ConnectAnalytics();
 // One program option of the launch intent: "intent" (key=value), "caller" or "hub-reply"; false

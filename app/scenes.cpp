@@ -183,6 +183,7 @@ void BuildTitle(pf::Scene&) {
 
 void BuildGameScreen(pf::Scene& scene) {
   PellmoraKit::GameScreen::BuildScene(scene);
+  AddHubPlayTime(scene);
   if (autoPlayShots < 0) return;
   auto* player = pf::GameObject::Create("AutoPlayer")->AddComponent<PellmoraKit::AutoPlayer>();
   for (pf::GameObject* root : scene.GetRootGameObjects())
