@@ -16,4 +16,7 @@ void ConnectEconomy();
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 
+// The roster's hooks: the loading screen's pictures of the released characters.
+void ConnectCharacters();
+
 }  // namespace app
