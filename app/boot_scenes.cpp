@@ -88,9 +88,9 @@ void AddStartGate() {
 
   pf::Text* preparing = PopupLook::AddText(canvasObject, "PreparingText", "", buttonAt, {900, 110}, 54,
                                            pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
-  pf::GameObject* bar = PopupLook::Place(canvasObject, "DownloadBar", {0, -700}, {640, 36});
+  pf::GameObject* bar = PopupLook::Place(canvasObject, "DownloadBar", {0, -655}, {560, 22});
   PopupLook::AddSlicedArt(bar, PopupLook::kPanelArt, {0.2f, 0.2f, 0.3f, 0.8f});
-  pf::GameObject* filler = PopupLook::Place(bar, "Filler", {0, 0}, {640, 36});
+  pf::GameObject* filler = PopupLook::Place(bar, "Filler", {0, 0}, {560, 22});
   filler->AddComponent<pf::UIImage>()->color = {0.45f, 0.85f, 0.4f, 1};
   bar->SetActive(false);
 
@@ -162,6 +162,9 @@ bool ApplyLaunchOption(const std::string& name, const std::string& value) {
   return true;
 }
 
-void RegisterBootScenes(pf::Engine& engine) { engine.RegisterScene(kBootScene, BuildBoot); }
+void RegisterBootScenes(pf::Engine& engine) {
+  engine.RegisterScene(kBootScene, BuildBoot);
+  OrvikHolder::BuildScenes = {kBootScene, kHomeScene, kLevelScene, kGameScene};
+}
 
 }  // namespace app
