@@ -5,6 +5,7 @@
 #include "app/level_screens.h"
 #include "app/scenes.h"
 #include "economy/item_manager.h"
+#include "economy/ui/reward_views.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/board/level_system.h"
@@ -134,6 +135,29 @@ void AddHubPlayTime(pf::Scene& scene) {
     if (NexarbRewardRenderer* w = ref.Get()) w->OnActiveActionTriggered();
   });
   back->SetActive(true);
+}
+
+void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then) {
+  VersionChecker* gate = VersionChecker::Instance();
+  auto rewards = gate ? gate->BalanceOldToNewVersion() : std::nullopt;
+  if (!rewards || rewards->empty()) return then();
+  std::vector<IapPack::IapReward> shown;
+  for (const RewardPtr& reward : *rewards) {
+    if (auto* item = dynamic_cast<const ItemReward*>(reward.get())) {
+      shown.emplace_back(EntityType::Item, item->itemId, item->amount);
+    } else if (dynamic_cast<const HeartReward*>(reward.get())) {
+      shown.emplace_back(EntityType::Heart, -1, reward->amount);
+    } else {
+      shown.emplace_back(EntityType::Coin, -1, reward->amount);
+    }
+    reward->GainReward(1);
+  }
+  // Granted (and saved) first; only then is this version's compensation marked as done.
+  gate->CompensationGranted();
+  screen.OpenPopup<IRewardListPopup>(
+      "Popups/ObtainMailPopup",
+      [shown](IRewardListPopup* popup) { popup->Init(PopupLook::Tr("OldToNewCompensationDescription"), shown); },
+      then);
 }
 
 void ConnectAnalytics() {

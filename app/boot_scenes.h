@@ -1,9 +1,12 @@
 #pragma once
 // The start of the game: the boot scene (country, hub launch intent, the statistics account), the
 // title "HomeScreen" with its start gate, and the level list after it.
+#include <functional>
 #include <string>
 
 #include "platform/core/engine.h"
+
+class BaseScreen;
 
 namespace app {
 
@@ -18,6 +21,9 @@ void AddStartGate();
 // The hub play-time widget on the game screen being built (it hides itself for players who are
 // not hub users): each shot keeps it counting, each completed period credits its gems.
 void AddHubPlayTime(pf::Scene& scene);
+// The level list's announcement step: the start gate's compensation after an update is granted,
+// committed and shown in the obtain-mail popup; then (at once when there is none) `then` runs.
+void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then);
 // The analytics facade and its destinations, the start gate's level rewards.
 void ConnectAnalytics();
 // One program option of the launch intent: "intent" (key=value), "caller" or "hub-reply"; false

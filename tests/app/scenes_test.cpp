@@ -5,7 +5,10 @@
 
 #include "app/boot_scenes.h"
 #include "app/level_screens.h"
+#include "app/links.h"
 #include "app/scenes.h"
+#include "economy/item_manager.h"
+#include "economy/ui/reward_views.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
 #include "online/account/version_checker.h"
@@ -15,6 +18,7 @@
 #include "platform/core/runner.h"
 #include "platform/render/camera.h"
 #include "platform/storage/prefs.h"
+#include "ui/screens/base_screen.h"
 #include "support/cloud_test.h"
 
 namespace {
@@ -83,6 +87,31 @@ TEST_F(ScenesTest, TheGameScreenOpensOnTheSavedLevel) {
   ASSERT_TRUE(screen->IsLevelReady());
   EXPECT_EQ(screen->GetLevelInfo()->Number, 2);
   EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), app::kLevelScene);
+}
+
+TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarkedDone) {
+  pf::PlayerPrefs::SetInt(Values::PREVIOUS_BUNDLE_VERSION, 1001005);
+  pf::HeadlessRunner runner;
+  app::ConnectEconomy();
+  app::RegisterScenes(runner.engine());
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  auto* gate = pf::GameObject::Create("VersionChecker")->AddComponent<VersionChecker>();
+  gate->newestVersion = app::kBundleVersion;
+  gate->SetCheckUpdateFromOldVersion(true);
+  const int coins = ItemManager::Instance()->GetCoinNum();
+  runner.engine().LoadScene(app::kLevelScene);
+  runner.Step(2);
+  EXPECT_EQ(ItemManager::Instance()->GetCoinNum(), coins + 100);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::PREVIOUS_BUNDLE_VERSION, 0), app::kBundleVersion);
+  BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(runner.StepUntil([&] { return screen->GetCurrentPopup() != nullptr; }, 300));
+  EXPECT_NE(screen->GetCurrentPopup()->gameObject()->GetComponent<IRewardListPopup>(), nullptr);
+  // Closing it goes on with the level's start popup.
+  screen->GetCurrentPopup()->Close();
+  runner.Step(40);
+  ASSERT_NE(screen->GetCurrentPopup(), nullptr);
+  EXPECT_EQ(screen->GetCurrentPopup()->gameObject()->GetComponent<IRewardListPopup>(), nullptr);
 }
 
 }  // namespace
