@@ -160,11 +160,7 @@ void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then) {
       then);
 }
 
-void ConnectAnalytics() {
-  FirebaseManager::OpenTypePrefix = [] {
-    ItemManager* items = ItemManager::Instance();
-    return items ? items->GetOpenTypePrefix() : std::string();
-  };
+void ConnectStartGate() {
   VersionChecker::LevelRewards = [](int levelIdx) {
     static const auto levels = PellmoraKit::LevelSystem::Load();
     return levels ? levels->GetLevelRewards(levelIdx) : std::vector<RewardPtr>{};

@@ -24,8 +24,8 @@ void AddHubPlayTime(pf::Scene& scene);
 // The level list's announcement step: the start gate's compensation after an update is granted,
 // committed and shown in the obtain-mail popup; then (at once when there is none) `then` runs.
 void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then);
-// The analytics facade and its destinations, the start gate's level rewards.
-void ConnectAnalytics();
+// The level rewards the start gate's compensation reads.
+void ConnectStartGate();
 // One program option of the launch intent: "intent" (key=value), "caller" or "hub-reply"; false
 // with a message when the value is bad.
 bool ApplyLaunchOption(const std::string& name, const std::string& value);

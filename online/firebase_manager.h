@@ -55,10 +55,6 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   std::vector<int> levelThresholdArr;
   std::set<int> firstDayPassLevelNumSet = {5, 8, 10};
   std::set<int> retentionDateSet = {1, 2, 3, 4, 5, 6, 7, 14, 30};
-  // Ordered; the last value is the upper bound of the purchase-day events.
-  std::vector<int> purchaseDateList = {0, 1, 2, 3, 4, 5, 6, 7, 14, 30};
-  // The prefix of the purchase place ("out_of_bubbles_" or ""), supplied by the economy.
-  static inline std::function<std::string()> OpenTypePrefix;
   // Names logged before the back-end was ready (names only; parameters are not kept).
   std::deque<std::string> eventNamesQueue;
   // Remote configuration values by key, filled by the back-end start-up.
@@ -85,19 +81,25 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   void LogPassedLevelThresholdEvent(int entryNumAfterIncreased, const std::string& entryName, bool logToPlayerPrefs);
   // "d1_passed_level_num_" + n for 5, 8 and 10 passed levels on the day of registration.
   void LogFirstDayPassLevelEvent(int passedLevelNum);
-  // prefix + "_low" (usd <= 2), "_mid" (<= 10), "_high" (<= 20) or "_super".
-  void LogIapProductByPrice(const std::string& logPrefix, float usdPrice);
-  // The price band, "iap_product_onclicked", the product's own event, and with considerPrefix the
-  // same two again behind the purchase place's prefix.
-  void LogIapButtonOnClicked(float usdPrice, const std::string& productTypeName, bool considerPrefix);
-  // "d<d>_purhcase" for every listed day d >= purchaseDateDiff, in order; nothing above 30.
-  void LogPurchaseDateEvent(int purchaseDateDiff);
   // "d<n>_retention" for the listed days.
   void LogRetentionEvent(int dateDiff);
   // "continuous_login_day_num_<n>" for 1..7.
   void LogContinuousLoginEvent(int continuousLoginDayNum);
   void LogIapStoreOnClickedDailyEvent() {}
   void LogIapButtonOnClickedDailyEvent() {}
+
+  // Day marks of the purchase-day events; the last is the latest day reported.
+  std::vector<int> purchaseDateList = {0, 1, 2, 3, 4, 5, 6, 7, 14, 30};
+  // The open-type prefix of purchases ("out_of_bubbles_" while such a popup is open); set by the
+  // economy, empty when unset.
+  static inline std::function<std::string()> openTypePrefix;
+  // logPrefix + "_low" (up to 2 dollars), "_mid" (up to 10), "_high" (up to 20) or "_super", counted.
+  void LogIapProductByPrice(const std::string& logPrefix, float usdPrice);
+  // The price band and the count of "iap_product_onclicked", then productTypeName (when not empty),
+  // then with considerPrefix the prefixed band and event while the prefix is not empty.
+  void LogIapButtonOnClicked(float usdPrice, const std::string& productTypeName, bool considerPrefix);
+  // "d" + d + "_purhcase" for every day mark d from purchaseDateDiff on; nothing past the last mark.
+  void LogPurchaseDateEvent(int purchaseDateDiff);
 
   long GetRemoteConfigLong(const std::string& remoteConfigKey, long defaultValue) const;
   bool GetRemoteConfigBool(const std::string& remoteConfigKey, bool defaultValue) const;

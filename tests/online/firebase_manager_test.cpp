@@ -151,7 +151,7 @@ TEST_F(FirebaseManagerTest, TheFlushCountsNothingAgain) {
 TEST_F(FirebaseManagerTest, NamedHelpersComposeTheirEvents) {
   manager->OnBackendReady();
   std::string prefix;
-  FirebaseManager::OpenTypePrefix = [&prefix] { return prefix; };
+  FirebaseManager::openTypePrefix = [&prefix] { return prefix; };
   struct Case {
     const char* name;
     std::function<void()> call;
@@ -160,33 +160,10 @@ TEST_F(FirebaseManagerTest, NamedHelpersComposeTheirEvents) {
   };
   using V = std::vector<std::string>;
   const Case cases[] = {
-      {"price 2.0", [&] { manager->LogIapProductByPrice("in_app_purchase", 2.0f); }, V{"in_app_purchase_low"}, true},
-      {"price 2.01", [&] { manager->LogIapProductByPrice("in_app_purchase", 2.01f); }, V{"in_app_purchase_mid"}, true},
-      {"price 10", [&] { manager->LogIapProductByPrice("in_app_purchase", 10.f); }, V{"in_app_purchase_mid"}, true},
-      {"price 20", [&] { manager->LogIapProductByPrice("in_app_purchase", 20.f); }, V{"in_app_purchase_high"}, true},
-      {"price 20.01", [&] { manager->LogIapProductByPrice("in_app_purchase", 20.01f); }, V{"in_app_purchase_super"},
-       true},
-      {"purchase day 0", [&] { manager->LogPurchaseDateEvent(0); },
-       V{"d0_purhcase", "d1_purhcase", "d2_purhcase", "d3_purhcase", "d4_purhcase", "d5_purhcase", "d6_purhcase",
-         "d7_purhcase", "d14_purhcase", "d30_purhcase"},
-       false},
-      {"purchase day 8", [&] { manager->LogPurchaseDateEvent(8); }, V{"d14_purhcase", "d30_purhcase"}, false},
-      {"purchase day 31", [&] { manager->LogPurchaseDateEvent(31); }, V{}, false},
       {"retention 14", [&] { manager->LogRetentionEvent(14); }, V{"d14_retention"}, false},
       {"retention 8", [&] { manager->LogRetentionEvent(8); }, V{}, false},
       {"login 7", [&] { manager->LogContinuousLoginEvent(7); }, V{"continuous_login_day_num_7"}, true},
       {"login 0 and 8", [&] { manager->LogContinuousLoginEvent(0), manager->LogContinuousLoginEvent(8); }, V{}, false},
-      {"button without a product name", [&] { manager->LogIapButtonOnClicked(5.f, "", true); },
-       V{"iap_product_onclicked_mid", "iap_product_onclicked"}, true},
-      {"button with the prefix",
-       [&] {
-         prefix = "out_of_bubbles_";
-         manager->LogIapButtonOnClicked(25.f, "iap_area_pack_onclicked", true);
-         prefix.clear();
-       },
-       V{"iap_product_onclicked_super", "iap_product_onclicked", "iap_area_pack_onclicked",
-         "out_of_bubbles_iap_product_onclicked_super", "out_of_bubbles_iap_product_onclicked"},
-       true},
       {"button with the prefix off",
        [&] {
          prefix = "out_of_bubbles_";
@@ -208,7 +185,7 @@ TEST_F(FirebaseManagerTest, NamedHelpersComposeTheirEvents) {
       EXPECT_EQ(PlayerPrefs::HasKey(c.sent.front()), c.counted);
     }
   }
-  FirebaseManager::OpenTypePrefix = nullptr;
+  FirebaseManager::openTypePrefix = nullptr;
 }
 
 TEST_F(FirebaseManagerTest, TheBackEndDestinationPostsEachEvent) {
@@ -228,3 +205,42 @@ TEST_F(FirebaseManagerTest, TheBackEndDestinationPostsEachEvent) {
 }
 
 }  // namespace
+
+TEST_F(FirebaseManagerTest, PurchaseEventsTakeTheirBandsDaysAndPrefix) {
+  manager->OnBackendReady();
+  auto sentAfter = [&](size_t before) {
+    std::vector<std::string> names = SentNames();
+    return std::vector<std::string>(names.begin() + static_cast<long>(before), names.end());
+  };
+  const std::vector<std::pair<float, std::string>> bands = {
+      {2.0f, "p_low"}, {2.01f, "p_mid"}, {10.0f, "p_mid"}, {20.0f, "p_high"}, {20.01f, "p_super"}};
+  for (const auto& [price, name] : bands) {
+    size_t before = recorder->Events().size();
+    manager->LogIapProductByPrice("p", price);
+    EXPECT_EQ(sentAfter(before), std::vector<std::string>{name}) << price;
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt("p_mid"), 2);
+
+  const std::vector<std::pair<int, std::vector<std::string>>> days = {
+      {0, {"d0_purhcase", "d1_purhcase", "d2_purhcase", "d3_purhcase", "d4_purhcase", "d5_purhcase", "d6_purhcase",
+           "d7_purhcase", "d14_purhcase", "d30_purhcase"}},
+      {8, {"d14_purhcase", "d30_purhcase"}},
+      {31, {}}};
+  for (const auto& [day, names] : days) {
+    size_t before = recorder->Events().size();
+    manager->LogPurchaseDateEvent(day);
+    EXPECT_EQ(sentAfter(before), names) << day;
+  }
+  EXPECT_FALSE(PlayerPrefs::HasKey("d0_purhcase"));
+
+  FirebaseManager::openTypePrefix = [] { return std::string("out_of_bubbles_"); };
+  size_t before = recorder->Events().size();
+  manager->LogIapButtonOnClicked(4.99f, "iap_product_onclicked", true);
+  EXPECT_EQ(sentAfter(before), (std::vector<std::string>{"iap_product_onclicked_mid", "iap_product_onclicked",
+                                                         "iap_product_onclicked", "out_of_bubbles_iap_product_onclicked_mid",
+                                                         "out_of_bubbles_iap_product_onclicked"}));
+  before = recorder->Events().size();
+  manager->LogIapButtonOnClicked(0.99f, "", true);
+  EXPECT_EQ(sentAfter(before), (std::vector<std::string>{"iap_product_onclicked_low", "iap_product_onclicked"}));
+  FirebaseManager::openTypePrefix = nullptr;
+}
