@@ -16,7 +16,6 @@
 #include "online/account/version_checker.h"
 #include "online/firebase_manager.h"
 #include "online/resource_manager.h"
-#include "platform/cloud/cloud.h"
 #include "platform/core/scene.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
@@ -48,7 +47,7 @@ class HomeScreen : public BaseScreen {
 void MakeFirebaseManager() {
   if (FirebaseManager::Instance()) return;
   auto* manager = pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
-  manager->AddSink(std::make_shared<BackendAnalyticsSink>(pf::cloud::Cloud::Default()));
+  manager->AddSink(std::make_shared<BackendAnalyticsSink>());
 }
 
 // The first scene: the boot component starts the account and loads the title.

@@ -42,6 +42,8 @@ class LocalAnalyticsRecorder : public IAnalyticsSink {
 // Sends each event to the back-end's analytics intake.
 class BackendAnalyticsSink : public IAnalyticsSink {
  public:
+  // Through the process-wide client.
+  BackendAnalyticsSink() = default;
   explicit BackendAnalyticsSink(pf::cloud::Cloud& cloud) : analytics(cloud) {}
   void LogEvent(const std::string& eventName, const std::string& paramName, const std::string& value) override;
   pf::cloud::Analytics analytics;

@@ -56,6 +56,9 @@ class VersionChecker : public Singleton<VersionChecker> {
   void Awake() override;
   void Start() override;
 
+  // The newest version from the remote configuration ("bundle_version"; "bundle_version_debug"
+  // while the release flag is clear, 0 when absent): the back-end start-up calls it once its fetch
+  // has finished. It acts only while the gate is still preparing; later it is logged and ignored.
   void CompareVersion(int newestVersion);
   // The compensation after an update: nothing, or a list (possibly empty). A list with rewards is
   // committed ("previous_bundle_version") when the caller reports it granted; anything else at once.

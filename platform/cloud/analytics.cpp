@@ -13,7 +13,8 @@ Json Analytics::EventBody(const std::string& name, const std::map<std::string, s
 }
 
 void Analytics::LogEvent(const std::string& name, const std::map<std::string, std::string>& params) {
-  cloud_.PostJson("/analytics/log", EventBody(name, params),
+  Cloud& cloud = cloud_ ? *cloud_ : Cloud::Default();
+  cloud.PostJson("/analytics/log", EventBody(name, params),
                   [last = last_error_, name](const Json* body, const std::string& error) {
                     if (body) {
                       last->clear();

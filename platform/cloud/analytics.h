@@ -12,7 +12,9 @@ namespace pf::cloud {
 
 class Analytics {
  public:
-  explicit Analytics(Cloud& cloud) : cloud_(cloud) {}
+  // Posts through the process-wide client as it is at each call.
+  Analytics() = default;
+  explicit Analytics(Cloud& cloud) : cloud_(&cloud) {}
 
   // The install's analytics id sent with every event ("" leaves it out).
   void SetAppInstanceId(std::string id) { app_instance_id_ = std::move(id); }
@@ -21,7 +23,7 @@ class Analytics {
   Json EventBody(const std::string& name, const std::map<std::string, std::string>& params) const;
 
  private:
-  Cloud& cloud_;
+  Cloud* cloud_ = nullptr;
   std::string app_instance_id_;
   std::shared_ptr<std::string> last_error_ = std::make_shared<std::string>();
 };
