@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/roster/character_views.h"
+#include "economy/ads/ad_manager.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "foundation/canvas_utils.h"
@@ -793,8 +794,13 @@ bool GameScreen::CheckPlayInterstitial(int n) {
 }
 
 void GameScreen::PlayInterstitial(int n, bool applyLevelRule, std::function<void()> next) {
-  if (!applyLevelRule || CheckPlayInterstitial(n))
-    pf::Log::Info("interstitial due after level " + std::to_string(n) + "; no advertisement provider, none shown");
+  if (!applyLevelRule || CheckPlayInterstitial(n)) {
+    if (AdManager* ads = AdManager::Instance()) {
+      ads->PlayInterstitialVideo(std::move(next));
+      return;
+    }
+    pf::Log::Info("interstitial due after level " + std::to_string(n) + "; no advertisement manager, none shown");
+  }
   next();
 }
 
