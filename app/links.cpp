@@ -1,5 +1,7 @@
 #include "app/links.h"
 
+#include "characters/roster/character_art.h"
+#include "characters/roster/character_registry.h"
 #include "economy/balance_config.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
@@ -16,6 +18,7 @@
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/screen_services.h"
+#include "ui/screens/transition_manager.h"
 
 namespace app {
 
@@ -106,6 +109,15 @@ void AddStoreManagers(pf::GameObject* managers) {
 void ConnectShop() {
   ShopUi::RegisterTemplates();
   ShopUi::Connect();
+}
+
+void ConnectCharacters() {
+  SceneTransitionController::ReleasedCharacterPictures = [] {
+    std::vector<pf::SpritePtr> pictures;
+    for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
+      pictures.push_back(CharacterArt::Animal(data->characterSprite));
+    return pictures;
+  };
 }
 
 }  // namespace app

@@ -28,5 +28,7 @@ void AddStoreManagers(pf::GameObject* managers);
 void UseStoreOverlay(bool on);
 // The store's purchase alerts and loading popup on the current screen, the shop templates.
 void ConnectShop();
+// The roster's hooks: the loading screen's pictures of the released characters.
+void ConnectCharacters();
 
 }  // namespace app
