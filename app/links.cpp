@@ -8,6 +8,7 @@
 #include "economy/iap_manager.h"
 #include "economy/shop/product_config.h"
 #include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_popups.h"
 #include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/localization.h"
@@ -33,6 +34,7 @@ void ConnectGameConfiguration() {
   balances.MaxLives = config->MaxLives;
   balances.TimeToNextLife = config->TimeToNextLife;
   balances.LivesRefillCost = config->LivesRefillCost;
+  PellmoraKit::BuyCoinsPopup::configuredCoins = config->RewardedAdCoins;
 }
 
 void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }

@@ -4,6 +4,7 @@
 #include "economy/item_manager.h"
 #include "economy/shop/shop_cells.h"
 #include "economy/shop/shop_look.h"
+#include "economy/shop/shop_popups.h"
 #include "economy/shop/shop_view.h"
 #include "economy/ui/economy_look.h"
 #include "economy/ui/reward_views.h"
@@ -300,6 +301,50 @@ pf::GameObject* BuildNumberSelection(pf::GameObject* parent) {
   return root;
 }
 
+pf::GameObject* BuildBuyCoins(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "BuyCoinsPopup", {860, 760});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<BuyCoinsPopup>();
+  PopupLook::AddText(root, "Title", Tr("FreeCoins"), {0, 280}, {720, 110}, 64, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  EconomyLook::AddIcon(root, "Coins", Art::Sprite("Economy/CoinPile"), {0, 70}, {260, 260});
+  popup->rewardText = PopupLook::AddText(root, "Reward", "", {0, -110}, {400, 90}, 64, Palette::Title,
+                                         pf::TextAnchor::MiddleCenter, true);
+  pf::Button* watch = PopupLook::AddButton(root, "WatchButton", Tr("WatchAdForCoins"), {0, -255}, {560, 130},
+                                           PopupLook::kAcceptArt);
+  PopupLook::OnClick(watch, popup, [](BuyCoinsPopup& p) { p.ShowRewardedAd(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](BuyCoinsPopup& p) { p.Close(); });
+  return root;
+}
+
+pf::GameObject* BuildDiamondFill(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "AlertDiamondFillPopup", {860, 800});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<AlertDiamondFillPopup>();
+  PopupLook::AddText(root, "Title", Tr("DiamondFillTitle"), {0, 300}, {720, 110}, 60, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  popup->textLabel = PopupLook::AddText(root, "Text", "", {0, 180}, {740, 120}, 40, Palette::Body,
+                                        pf::TextAnchor::MiddleCenter);
+  pf::GameObject* gaps = PopupLook::Place(root, "Gaps", {0, -10}, {740, 220});
+  auto* rewards = gaps->AddComponent<RewardsRenderer>();
+  rewards->rewardCellTemplate = [](pf::GameObject* holder) { return RewardCells::BuildRewardCell(holder, 150); };
+  popup->rewardsRenderer = rewards;
+  pf::Text* label = nullptr;
+  pf::Button* fill = PopupLook::AddButton(root, "FillButton", "", {0, -270}, {380, 130}, PopupLook::kAcceptArt,
+                                          pf::Color::White(), &label);
+  label->rectTransform()->SetAnchoredPosition({35, 6});
+  label->rectTransform()->SetSizeDelta({220, 110});
+  popup->buttonText = label;
+  EconomyLook::AddIcon(fill->gameObject(), "Gem", Art::Sprite("Economy/Gem"), {-110, 4}, {80, 80});
+  PopupLook::OnClick(fill, popup, [](AlertDiamondFillPopup& p) { p.OnButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](AlertDiamondFillPopup& p) { p.OnCloseButtonPressed(); });
+  return root;
+}
+
 // The shop panel of a currency in the shop popup on the screen.
 void ShowShopPanel(BaseScreen* screen, EntityType currency) {
   if (!screen) {
@@ -321,7 +366,8 @@ void ShowShopPanel(BaseScreen* screen, EntityType currency) {
 
 const std::vector<std::string>& TemplateKeys() {
   static const std::vector<std::string> keys = {"Popups/ShopViewPopup", "Popups/ShopPopup",
-                                                "Popups/NumberSelectionPopup"};
+                                                "Popups/NumberSelectionPopup", "Popups/BuyCoinsPopup",
+                                                "Popups/AlertDiamondFillPopup"};
   return keys;
 }
 
@@ -329,6 +375,8 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate("Popups/ShopViewPopup", BuildShopViewPopup);
   pf::Resources::RegisterTemplate("Popups/ShopPopup", BuildShopPopup);
   pf::Resources::RegisterTemplate("Popups/NumberSelectionPopup", BuildNumberSelection);
+  pf::Resources::RegisterTemplate("Popups/BuyCoinsPopup", BuildBuyCoins);
+  pf::Resources::RegisterTemplate("Popups/AlertDiamondFillPopup", BuildDiamondFill);
 }
 
 void Connect() {

@@ -7,8 +7,9 @@
 
 namespace ShopUi {
 
-// "Popups/ShopViewPopup" (the shop column), "Popups/ShopPopup" (the item shop) and
-// "Popups/NumberSelectionPopup" (the quantity picker).
+// "Popups/ShopViewPopup" (the shop column), "Popups/ShopPopup" (the item shop),
+// "Popups/NumberSelectionPopup" (the quantity picker), "Popups/BuyCoinsPopup" (coins for an
+// advertisement) and "Popups/AlertDiamondFillPopup" (diamonds for missing materials).
 void RegisterTemplates();
 const std::vector<std::string>& TemplateKeys();
 
