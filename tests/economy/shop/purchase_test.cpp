@@ -43,6 +43,7 @@ TEST_F(ShopPurchaseTest, EachCellBuysExactlyItsOwnRewardsOnce) {
       if (other) iap->RegisterSpecialItemProcessor("piggy_bank", other);
       runner.Step();
       const int gems = items->GetDiamondNum(), coins = items->GetCoinNum(), boosters = ItemManager::GetBoosterNum(1);
+      const long lowClicks = Count("iap_product_onclicked_low"), midClicks = Count("iap_product_onclicked_mid");
 
       if (c.product == "gems_100") {
         PurchasableItem* cell = ShopLook::BuildDiamondCell(screen->gameObject());
@@ -76,6 +77,9 @@ TEST_F(ShopPurchaseTest, EachCellBuysExactlyItsOwnRewardsOnce) {
       if (c.product == "gems_100") {
         EXPECT_NE(FrontAlertText().find("100"), std::string::npos);
       }
+      // The shop's own buttons report their click with the price band.
+      EXPECT_EQ(Count("iap_product_onclicked_low") - lowClicks, c.product == "gems_100" ? 1 : 0);
+      EXPECT_EQ(Count("iap_product_onclicked_mid") - midClicks, c.product == "starter_pack" ? 1 : 0);
       if (c.product == "starter_pack") {
         EXPECT_EQ(ListPopup::shown, Lists().IapPacks[0].iapRewards);
       }
@@ -178,6 +182,9 @@ TEST_F(ShopPurchaseTest, SubscriptionFlagsFollowTheStore) {
   const std::string firstExpiration = PlayerPrefs::GetString(flag + "_expiration_date");
   EXPECT_EQ(firstExpiration, "2026-01-31 00:00:00");
   EXPECT_EQ(Count("purchase_subscription"), 1);
+  iap->LogAllReceipts();
+  EXPECT_TRUE(pf::Log::Contains("sub_small: has a receipt"));
+  EXPECT_TRUE(pf::Log::Contains("sub_mid: no receipt"));
 
   // Next start in the same period: nothing changes.
   days(3);
