@@ -68,6 +68,16 @@ void ConnectEconomy() {
 }  // namespace app
 
 namespace app {
+
+void ConnectCharacters() {
+  SceneTransitionController::ReleasedCharacterPictures = [] {
+    std::vector<pf::SpritePtr> pictures;
+    for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
+      pictures.push_back(CharacterArt::Animal(data->characterSprite));
+    return pictures;
+  };
+}
+
 namespace {
 
 bool storeOverlay = false;
@@ -111,15 +121,6 @@ void AddStoreManagers(pf::GameObject* managers) {
 void ConnectShop() {
   ShopUi::RegisterTemplates();
   ShopUi::Connect();
-}
-
-void ConnectCharacters() {
-  SceneTransitionController::ReleasedCharacterPictures = [] {
-    std::vector<pf::SpritePtr> pictures;
-    for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
-      pictures.push_back(CharacterArt::Animal(data->characterSprite));
-    return pictures;
-  };
 }
 
 }  // namespace app

@@ -20,6 +20,8 @@ void ConnectEconomy();
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 
+// The roster's hooks: the loading screen's pictures of the released characters.
+void ConnectCharacters();
 // The store and its listeners, on the managers' object: the simulated store, IapManager with the
 // product lists of the game configuration, PurchaseManager, and the store's initialisation with
 // its catalogue as soon as the economy is there (pending purchases are then granted). In a window
@@ -28,7 +30,5 @@ void AddStoreManagers(pf::GameObject* managers);
 void UseStoreOverlay(bool on);
 // The store's purchase alerts and loading popup on the current screen, the shop templates.
 void ConnectShop();
-// The roster's hooks: the loading screen's pictures of the released characters.
-void ConnectCharacters();
 
 }  // namespace app
