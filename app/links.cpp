@@ -12,6 +12,7 @@
 #include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/localization.h"
+#include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
@@ -116,6 +117,12 @@ void AddStoreManagers(pf::GameObject* managers) {
   iap->Connect(store);
   managers->AddComponent<PellmoraKit::PurchaseManager>();
   managers->AddComponent<StoreStartup>()->store = &store;
+  // The manager lives across scene loads; as when a scene brings its own, each scene that is
+  // loaded checks the subscriptions again (the first one may have no economy for the store yet).
+  if (pf::Engine* engine = pf::Engine::Current())
+    engine->sceneLoaded().Add([ref = pf::Ref<IapManager>(iap)](const std::string&) {
+      if (IapManager* manager = ref.Get()) manager->CheckSubscriptions();
+    });
 }
 
 void ConnectShop() {

@@ -11,6 +11,7 @@
 #include "economy/shop/purchase_manager.h"
 #include "economy/shop/shop_cells.h"
 #include "economy/shop/shop_view.h"
+#include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -50,6 +51,29 @@ TEST(ShopScenesTest, TheShopSellsTheConfiguredProducts) {
     runner.Step(2);
     EXPECT_EQ(items->GetDiamondNum(), gems + configured.IapItems[0].NumCoins);
     EXPECT_TRUE(iap->Store()->Pending().empty());
+  }
+  pf::PlayerPrefs::SetDataFolder(folder);
+}
+
+// A first scene without the economy leaves the store waiting past the check's wait; the next
+// scene checks the subscriptions again.
+TEST(ShopScenesTest, EachLoadedSceneChecksTheSubscriptions) {
+  pf::Log::SetQuiet(true);
+  TempDir dir;
+  const std::string folder = pf::PlayerPrefs::DataFolder();
+  pf::PlayerPrefs::SetDataFolder(dir.path.string());
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  // Saved as on, but the store holds no such subscription.
+  Values::SetTriggered(Values::IS_SMALL_SUBSCRIPTION, 1);
+  {
+    pf::HeadlessRunner runner;
+    app::ConnectShop();
+    app::RegisterScenes(runner.engine());
+    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
+    runner.StepSeconds(IapManager::kStoreWaitSeconds + 1);
+    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kShopScene));
+    runner.Step(5);
+    EXPECT_FALSE(Values::IsTriggered(Values::IS_SMALL_SUBSCRIPTION));
   }
   pf::PlayerPrefs::SetDataFolder(folder);
 }
