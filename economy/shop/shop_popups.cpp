@@ -1,9 +1,14 @@
 #include "economy/shop/shop_popups.h"
 
+#include "economy/balances.h"
+#include "economy/iap_manager.h"
 #include "economy/item_manager.h"
+#include "economy/shop/shop_cells.h"
+#include "economy/shop/shop_view.h"
 #include "economy/value_system.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
+#include "foundation/sound.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
@@ -13,6 +18,10 @@
 
 namespace PellmoraKit {
 namespace {
+
+void LogCounted(const std::string& name) {
+  if (auto* firebase = FirebaseManager::Instance()) firebase->Log(name, true);
+}
 
 void ShowTopBar(BaseScreen* screen, bool show) {
   if (auto* handler = dynamic_cast<ITopCanvasHandler*>(screen)) handler->HideTopCanvas(!show);
@@ -26,7 +35,7 @@ void BuyCoinsPopup::Start() {
 }
 
 void BuyCoinsPopup::ShowRewardedAd() {
-  if (auto* firebase = FirebaseManager::Instance()) firebase->Log("coin_rewarded_video_onclick", true);
+  LogCounted("coin_rewarded_video_onclick");
   if (!playRewardedVideo) {
     pf::Log::Warning("no rewarded advertisement can play; no coins given");
     return;
@@ -85,5 +94,59 @@ void AlertDiamondFillPopup::Close() {
   Popup::Close();
   ShowTopBar(screen.Get(), false);
 }
+
+void IAPBuyDiamondsPopup::Start() {
+  Popup::Start();
+  IapManager* iap = IapManager::Instance();
+  if (!iap) return;
+  for (size_t i = 0; i < purchasableItemPackList.size() && i < iap->GameConfig.IapPacks.size(); ++i)
+    if (PurchasableItemPack* cell = purchasableItemPackList[i].Get()) cell->Fill(iap->GameConfig.IapPacks[i]);
+  for (size_t i = 0; i < purchasableItemList.size() && i < iap->GameConfig.IapItems.size(); ++i)
+    if (PurchasableItem* cell = purchasableItemList[i].Get()) cell->Fill(iap->GameConfig.IapItems[i]);
+}
+
+void IAPBuyDiamondsPopup::Init(const std::string& prefix) {
+  openTypePrefix = prefix;
+  LogCounted("open_iap_buy_diamonds_popup");
+  if (!prefix.empty()) LogCounted(prefix + "open_iap_buy_diamonds_popup");
+}
+
+void IAPBuyDiamondsPopup::ScrollViewOnDragged() {
+  if (isScrolled) return;
+  isScrolled = true;
+  LogCounted("iap_store_scrolled");
+  if (!openTypePrefix.empty()) LogCounted(openTypePrefix + "iap_store_scrolled");
+}
+
+void IAPBuyDiamondsPopup::SetCurrentPurchasableItem(PurchasableItem* item) {
+  currentPurchasableItem = pf::Ref<PurchasableItem>(item);
+}
+
+void IAPBuyDiamondsPopup::OpenLoadingPopup() {
+  if (IapManager* iap = IapManager::Instance()) iap->OpenLoadingPopup();
+}
+
+void IAPBuyDiamondsPopup::CloseLoadingPopup() {
+  if (IapManager* iap = IapManager::Instance()) iap->CloseLoadingPopup();
+}
+
+void IAPBuyDiamondsPopup::OnBuyButtonPressed(int numDiamonds) { RefuseUnpaidDiamonds(numDiamonds); }
+
+void DiamondBuyCoinsPopup::Start() {
+  Popup::Start();
+  LogCounted("open_diamonds_buy_coins_popup");
+  if (!listening) {
+    listening = true;
+    diamondsListener = DiamondsSystem::Instance().onDiamondsUpdated.Add([](int) { SoundPlayer::PlaySoundFx("CoinsPopButton"); });
+  }
+  for (const auto& cell : buyCoinPanels)
+    if (BuyCoinPanel* c = cell.Get()) c->Init(nullptr);
+}
+
+void DiamondBuyCoinsPopup::OnDestroy() {
+  if (listening) DiamondsSystem::Instance().onDiamondsUpdated.Remove(diamondsListener);
+}
+
+void DiamondBuyCoinsPopup::OnBuyButtonPressed(int numDiamonds) { RefuseUnpaidDiamonds(numDiamonds); }
 
 }  // namespace PellmoraKit

@@ -7,6 +7,7 @@
 
 #include "economy/iap_reward.h"
 #include "economy/reward.h"
+#include "platform/core/event.h"
 #include "ui/screens/popup.h"
 
 namespace pf {
@@ -51,6 +52,49 @@ class AlertDiamondFillPopup : public Popup {
 
  private:
   std::vector<IapPack::IapReward> gapRewards;
+};
+
+class BuyCoinPanel;
+class PurchasableItem;
+class PurchasableItemPack;
+
+// The older diamond store: diamond and pack cells filled from the product lists. Its purchases
+// complete in IapManager like every other; it grants nothing itself.
+class IAPBuyDiamondsPopup : public Popup {
+ public:
+  std::vector<pf::Ref<PurchasableItem>> purchasableItemList;
+  std::vector<pf::Ref<PurchasableItemPack>> purchasableItemPackList;
+  pf::Ref<PurchasableItem> currentPurchasableItem;
+  bool isScrolled = false;
+  std::string openTypePrefix;
+
+  // Fills the cells from the lists.
+  void Start() override;
+  // "open_iap_buy_diamonds_popup", and prefixed with a prefix.
+  void Init(const std::string& prefix);
+  // The first drag of the list: "iap_store_scrolled", and prefixed.
+  void ScrollViewOnDragged();
+  void SetCurrentPurchasableItem(PurchasableItem* item);
+  void OpenLoadingPopup();
+  void CloseLoadingPopup();
+  void OnCloseButtonPressed() { Close(); }
+  // Bound to no button: diamonds are never credited here, only logged.
+  void OnBuyButtonPressed(int numDiamonds);
+};
+
+// The older coin exchange popup: the coin cells of the shop's exchange.
+class DiamondBuyCoinsPopup : public Popup {
+ public:
+  std::vector<pf::Ref<BuyCoinPanel>> buyCoinPanels;
+
+  void Start() override;
+  void OnDestroy() override;
+  // Bound to no button: diamonds are never credited here, only logged.
+  void OnBuyButtonPressed(int numDiamonds);
+
+ private:
+  pf::EventHandlerId diamondsListener = 0;
+  bool listening = false;
 };
 
 }  // namespace PellmoraKit

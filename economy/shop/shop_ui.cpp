@@ -12,6 +12,7 @@
 #include "online/firebase_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/particles.h"
 #include "platform/ui/rect_transform.h"
@@ -182,17 +183,52 @@ BuyFruitPanel* AddItemPanel(pf::GameObject* content, float& top, const ProductSy
   return panel;
 }
 
-// The shop column inside a scroll view that fills parent.
-ShopView* BuildShopView(pf::GameObject* parent, pf::Vec2 size) {
-  pf::GameObject* frame = PopupLook::Place(parent, "ShopView", {0, 0}, size);
+// Tells when a drag of its object (a scroll list) begins.
+class DragReport : public pf::Component, public pf::IBeginDragHandler {
+ public:
+  std::function<void()> onBeginDrag;
+  void OnBeginDrag(pf::PointerEventData&) override {
+    if (onBeginDrag) onBeginDrag();
+  }
+};
+
+// A clipped frame whose content, anchored at its top, scrolls up and down.
+struct ScrollColumn {
+  pf::GameObject* frame;
+  pf::GameObject* content;
+};
+
+ScrollColumn MakeScrollColumn(pf::GameObject* parent, const std::string& name, pf::Vec2 size) {
+  pf::GameObject* frame = PopupLook::Place(parent, name, {0, 0}, size);
   frame->AddComponent<pf::UIImage>()->color = pf::Color{1, 1, 1, 0.01f};
   frame->AddComponent<pf::Mask>()->showMaskGraphic = false;
-  auto* view = frame->AddComponent<ShopView>();
   pf::GameObject* content = pf::CreateUIObject("Content", frame);
   auto* contentRT = content->GetComponent<pf::RectTransform>();
   contentRT->SetAnchors({0.5f, 1}, {0.5f, 1});
   contentRT->SetPivot({0.5f, 1});
   contentRT->SetAnchoredPosition({0, 0});
+  return {frame, content};
+}
+
+// Sizes the content to its cards (placed from its top) and makes it scroll.
+pf::ScrollRect* FinishScrollColumn(const ScrollColumn& column, float height) {
+  auto* contentRT = column.content->GetComponent<pf::RectTransform>();
+  contentRT->SetSizeDelta({kColumnWidth, height});
+  for (int i = 0; i < column.content->transform().childCount(); ++i)
+    if (auto* rt = column.content->transform().GetChild(i)->gameObject()->GetComponent<pf::RectTransform>())
+      rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+  auto* scroll = column.frame->AddComponent<pf::ScrollRect>();
+  scroll->content = contentRT;
+  scroll->horizontal = false;
+  scroll->movementType = pf::ScrollRect::MovementType::Clamped;
+  return scroll;
+}
+
+// The shop column inside a scroll view that fills parent.
+ShopView* BuildShopView(pf::GameObject* parent, pf::Vec2 size) {
+  const ScrollColumn column = MakeScrollColumn(parent, "ShopView", size);
+  auto* view = column.frame->AddComponent<ShopView>();
+  pf::GameObject* content = column.content;
   const IapManager* iap = IapManager::Instance();
   const size_t diamonds = iap ? iap->GameConfig.IapItems.size() : 0, packs = iap ? iap->GameConfig.IapPacks.size() : 0;
   float top = 20;
@@ -203,19 +239,50 @@ ShopView* BuildShopView(pf::GameObject* parent, pf::Vec2 size) {
   BuyFruitPanel* items = AddItemPanel(content, top, ProductSystem::Load());
   view->shopPanels.emplace_back(items);
   view->buyFruitPanel = items;
-  contentRT->SetSizeDelta({kColumnWidth, top});
-  // The cards were placed around the content's pivot: move them into its rectangle.
-  for (int i = 0; i < static_cast<int>(content->transform().childCount()); ++i)
-    if (auto* rt = content->transform().GetChild(i)->gameObject()->GetComponent<pf::RectTransform>()) {
-      rt->SetAnchors({0.5f, 1}, {0.5f, 1});
-    }
-  auto* scroll = frame->AddComponent<pf::ScrollRect>();
-  scroll->content = contentRT;
-  scroll->horizontal = false;
-  scroll->movementType = pf::ScrollRect::MovementType::Clamped;
-  view->scrollRect = scroll;
-  view->contentRT = contentRT;
+  view->scrollRect = FinishScrollColumn(column, top);
+  view->contentRT = content->GetComponent<pf::RectTransform>();
   return view;
+}
+
+// The older diamond store: packs, then diamonds, in a scrolling column.
+pf::GameObject* BuildIapBuyDiamonds(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "IAPBuyDiamondsPopup", {1060, 1600});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<IAPBuyDiamondsPopup>();
+  PopupLook::AddText(root, "Title", Tr("ShopDiamonds"), {0, 735}, {700, 110}, 70, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* body = PopupLook::Place(root, "Body", {0, -50}, {1020, 1440});
+  const ScrollColumn column = MakeScrollColumn(body, "List", {1020, 1440});
+  const IapManager* iap = IapManager::Instance();
+  float top = 20;
+  if (iap && !iap->GameConfig.IapPacks.empty())
+    popup->purchasableItemPackList = AddPackPanel(column.content, top, iap->GameConfig.IapPacks.size())->purchasableItemPackList;
+  if (iap && !iap->GameConfig.IapItems.empty())
+    popup->purchasableItemList = AddDiamondPanel(column.content, top, iap->GameConfig.IapItems.size())->purchasableItemList;
+  FinishScrollColumn(column, top);
+  column.frame->AddComponent<DragReport>()->onBeginDrag = [ref = pf::Ref<IAPBuyDiamondsPopup>(popup)] {
+    if (ref) ref->ScrollViewOnDragged();
+  };
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](IAPBuyDiamondsPopup& p) { p.OnCloseButtonPressed(); });
+  return root;
+}
+
+// The older coin exchange popup.
+pf::GameObject* BuildDiamondBuyCoins(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "DiamondBuyCoinsPopup", {1060, 640});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<DiamondBuyCoinsPopup>();
+  float top = 0;
+  pf::GameObject* content = PopupLook::Place(root, "Content", {0, 0}, {kColumnWidth, 560});
+  DiamondBuyCoinPanel* panel = AddCoinPanel(content, top);
+  panel->GetComponent<pf::RectTransform>()->SetAnchoredPosition({0, 0});
+  popup->buyCoinPanels = panel->buyCoinPanels;
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](DiamondBuyCoinsPopup& p) { p.Close(); });
+  return root;
 }
 
 pf::GameObject* BuildShopViewPopup(pf::GameObject* parent) {
@@ -367,7 +434,8 @@ void ShowShopPanel(BaseScreen* screen, EntityType currency) {
 const std::vector<std::string>& TemplateKeys() {
   static const std::vector<std::string> keys = {"Popups/ShopViewPopup", "Popups/ShopPopup",
                                                 "Popups/NumberSelectionPopup", "Popups/BuyCoinsPopup",
-                                                "Popups/AlertDiamondFillPopup"};
+                                                "Popups/AlertDiamondFillPopup", "Popups/IAPBuyDiamondsPopup",
+                                                "Popups/DiamondBuyCoinsPopup"};
   return keys;
 }
 
@@ -377,6 +445,8 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate("Popups/NumberSelectionPopup", BuildNumberSelection);
   pf::Resources::RegisterTemplate("Popups/BuyCoinsPopup", BuildBuyCoins);
   pf::Resources::RegisterTemplate("Popups/AlertDiamondFillPopup", BuildDiamondFill);
+  pf::Resources::RegisterTemplate("Popups/IAPBuyDiamondsPopup", BuildIapBuyDiamonds);
+  pf::Resources::RegisterTemplate("Popups/DiamondBuyCoinsPopup", BuildDiamondBuyCoins);
 }
 
 void Connect() {

@@ -9,7 +9,8 @@ namespace ShopUi {
 
 // "Popups/ShopViewPopup" (the shop column), "Popups/ShopPopup" (the item shop),
 // "Popups/NumberSelectionPopup" (the quantity picker), "Popups/BuyCoinsPopup" (coins for an
-// advertisement) and "Popups/AlertDiamondFillPopup" (diamonds for missing materials).
+// advertisement), "Popups/AlertDiamondFillPopup" (diamonds for missing materials), and the older
+// "Popups/IAPBuyDiamondsPopup" and "Popups/DiamondBuyCoinsPopup", which nothing in the game opens.
 void RegisterTemplates();
 const std::vector<std::string>& TemplateKeys();
 

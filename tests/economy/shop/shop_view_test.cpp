@@ -97,10 +97,33 @@ TEST_F(ShopViewTest, CoinExchangeTakesDiamondsAndGivesCoins) {
   EXPECT_EQ(items->GetDiamondNum(), 10);
   EXPECT_EQ(items->GetCoinNum(), 5000);
 
-  auto* exchange = o->AddComponent<DiamondBuyCoinPanel>();
-  exchange->OnBuyButtonPressed(500);
+  // None of the holders of the unbound diamond handler credits diamonds.
+  ShopUi::RegisterTemplates();
+  auto* store = screen->OpenPopup<IAPBuyDiamondsPopup>("Popups/IAPBuyDiamondsPopup");
+  auto* coins = screen->OpenPopup<DiamondBuyCoinsPopup>("Popups/DiamondBuyCoinsPopup");
+  ASSERT_TRUE(store && coins);
+  const std::vector<std::function<void(int)>> handlers = {
+      [&](int n) { o->AddComponent<DiamondBuyCoinPanel>()->OnBuyButtonPressed(n); },
+      [&](int n) { store->OnBuyButtonPressed(n); }, [&](int n) { coins->OnBuyButtonPressed(n); }};
+  for (const auto& handler : handlers) handler(500);
   EXPECT_EQ(items->GetDiamondNum(), 10);
   EXPECT_EQ(PlayerPrefs::GetInt("diamonds_buy_coins"), 1);
+}
+
+// The older diamond store fills its cells and reports its opening and its first scroll once.
+TEST_F(ShopViewTest, OlderDiamondStoreFillsItsCellsAndReportsOnce) {
+  store->Initialize(Catalogue());
+  auto* popup = screen->OpenPopup<IAPBuyDiamondsPopup>("Popups/IAPBuyDiamondsPopup");
+  runner.Step();
+  ASSERT_EQ(popup->purchasableItemList.size(), Lists().IapItems.size());
+  EXPECT_EQ(popup->purchasableItemList[0]->priceText->text, "USD 0.99");
+  popup->Init("out_of_bubbles_");
+  popup->ScrollViewOnDragged();
+  popup->ScrollViewOnDragged();
+  EXPECT_EQ(PlayerPrefs::GetInt("open_iap_buy_diamonds_popup"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("out_of_bubbles_open_iap_buy_diamonds_popup"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("iap_store_scrolled"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("out_of_bubbles_iap_store_scrolled"), 1);
 }
 
 // The shop popup fills its cells from the product lists; focusing a panel scrolls to it and then
@@ -180,4 +203,19 @@ TEST_F(ShopViewTest, DiamondFillPaysThenRunsTheAction) {
   }
   EXPECT_EQ(done, 1);
   EXPECT_EQ(items->GetDiamondNum(), 0);
+}
+
+// Every shop template opens as a popup on the screen, and closes again.
+TEST_F(ShopViewTest, EveryTemplateOpensAsAPopup) {
+  store->Initialize(Catalogue());
+  for (const std::string& key : ShopUi::TemplateKeys()) {
+    SCOPED_TRACE(key);
+    Popup* popup = screen->OpenPopup(key);
+    ASSERT_TRUE(popup);
+    runner.Step();
+    EXPECT_EQ(screen->GetCurrentPopup(), popup);
+    popup->Close();
+    runner.Step(40);
+  }
+  EXPECT_FALSE(screen->GetCurrentPopup());
 }
