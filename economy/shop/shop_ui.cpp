@@ -334,7 +334,7 @@ pf::GameObject* BuildNumberSelection(pf::GameObject* parent) {
   // The amount slider with a plus button beside it.
   pf::GameObject* track = PopupLook::Place(root, "Slider", {-50, -80}, {560, 40});
   PopupLook::AddSlicedArt(track, PopupLook::kDeclineArt);
-  pf::GameObject* fill = PopupLook::Place(track, "Fill", {0, 0}, {560, 40});
+  pf::GameObject* fill = PopupLook::Place(track, "Fill", {0, 0}, {0, 0});  // the slider sets its anchors
   PopupLook::AddSlicedArt(fill, PopupLook::kAcceptArt)->raycastTarget = false;
   pf::GameObject* handle = PopupLook::Place(track, "Handle", {0, 0}, {70, 70});
   handle->AddComponent<pf::UIImage>()->SetSprite(Art::Sprite(PopupLook::kCircleArt));
@@ -347,6 +347,8 @@ pf::GameObject* BuildNumberSelection(pf::GameObject* parent) {
   PopupLook::AddSlicedArt(plus, PopupLook::kNeutralArt);
   PopupLook::AddText(plus, "Plus", "+", {0, 4}, {90, 90}, 60, Palette::Label, pf::TextAnchor::MiddleCenter, true);
   popup->plusButton = plus->AddComponent<AnimatedButton>();
+  popup->activatedPlusButtonSprite = Art::Sprite(PopupLook::kNeutralArt);
+  popup->inactivatedPlusButtonSprite = Art::Sprite(PopupLook::kDeclineArt);
   popup->itemAmountText = PopupLook::AddText(root, "Amount", "", {0, -170}, {300, 80}, 56, Palette::Title,
                                              pf::TextAnchor::MiddleCenter, true);
   pf::Text* label = nullptr;
@@ -418,14 +420,17 @@ void ShowShopPanel(BaseScreen* screen, EntityType currency) {
     pf::Log::Warning("no screen to open the shop on");
     return;
   }
-  screen->OpenPopup<ShopViewPopup>("Popups/ShopViewPopup", [currency](ShopViewPopup* popup) {
+  auto focus = [currency](ShopView* view) {
+    if (!view) return;
+    if (currency == EntityType::Coin) view->FocusOnPanel<DiamondBuyCoinPanel>({});
+    else view->FocusOnPanel<BuyDiamondPanel>({});
+  };
+  // Already open in front: it scrolls to the panel.
+  if (auto* open = dynamic_cast<ShopViewPopup*>(screen->GetCurrentPopup()); open && !open->IsClosing())
+    return focus(open->GetShopView());
+  screen->OpenPopup<ShopViewPopup>("Popups/ShopViewPopup", [focus](ShopViewPopup* popup) {
     // After the popup's own Init when it opens.
-    popup->OnOpen.Add([ref = pf::Ref<ShopViewPopup>(popup), currency] {
-      ShopView* view = ref ? ref->GetShopView() : nullptr;
-      if (!view) return;
-      if (currency == EntityType::Coin) view->FocusOnPanel<DiamondBuyCoinPanel>({});
-      else view->FocusOnPanel<BuyDiamondPanel>({});
-    });
+    popup->OnOpen.Add([ref = pf::Ref<ShopViewPopup>(popup), focus] { focus(ref ? ref->GetShopView() : nullptr); });
   });
 }
 

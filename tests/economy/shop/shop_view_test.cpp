@@ -159,11 +159,17 @@ TEST_F(ShopViewTest, ShopColumnFillsItsCellsAndSnapsToAPanel) {
   EXPECT_TRUE(called);
 }
 
-// The economy's shop hook opens the shop column.
+// The economy's shop hook opens the shop column; with the shop in front, it scrolls there instead.
 TEST_F(ShopViewTest, ShortOfDiamondsTheShopOpens) {
   items->ShowShopPanel(screen, EntityType::Gem);
   runner.Step(2);
-  EXPECT_TRUE(Front<ShopViewPopup>());
+  ShopViewPopup* shop = Front<ShopViewPopup>();
+  ASSERT_TRUE(shop);
+  items->ShowShopPanel(screen, EntityType::Coin);
+  runner.StepSeconds(1);
+  EXPECT_EQ(Front<ShopViewPopup>(), shop);
+  EXPECT_EQ(screen->CurrentPopups.size(), 1u);
+  EXPECT_GT(shop->GetShopView()->contentRT->anchoredPosition().y, 100);
 }
 
 // The advertisement's coins come only once it gave its reward.
