@@ -69,8 +69,9 @@ TEST(ShopScenesTest, EachLoadedSceneChecksTheSubscriptions) {
     pf::HeadlessRunner runner;
     app::ConnectShop();
     app::RegisterScenes(runner.engine());
-    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
+    ASSERT_TRUE(runner.engine().LoadSceneNow("ArtGallery"));
     runner.StepSeconds(IapManager::kStoreWaitSeconds + 1);
+    EXPECT_TRUE(Values::IsTriggered(Values::IS_SMALL_SUBSCRIPTION));
     ASSERT_TRUE(runner.engine().LoadSceneNow(app::kShopScene));
     runner.Step(5);
     EXPECT_FALSE(Values::IsTriggered(Values::IS_SMALL_SUBSCRIPTION));
