@@ -7,6 +7,7 @@
 #include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
+#include "economy/ads/ad_manager.h"
 #include "economy/iap_manager.h"
 #include "economy/shop/product_config.h"
 #include "economy/shop/purchase_manager.h"
@@ -135,6 +136,10 @@ void AddStoreManagers(pf::GameObject* managers) {
 void ConnectShop() {
   ShopUi::RegisterTemplates();
   ShopUi::Connect();
+  PellmoraKit::BuyCoinsPopup::playRewardedVideo = [](std::function<void()> onRewarded) {
+    AdManager* ads = AdManager::Instance();
+    if (!ads || !ads->PlayRewardedVideo(std::move(onRewarded))) pf::Log::Warning("no rewarded advertisement is ready");
+  };
 }
 
 }  // namespace app
