@@ -1,6 +1,7 @@
 #include "app/demo_scenes.h"
 
 #include "app/economy_demo.h"
+#include "app/offer_demo.h"
 #include "app/popup_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
@@ -28,6 +29,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  engine.RegisterScene(OfferDemoScreen::kPiggyBankScene, OfferDemoScreen::BuildPiggyBank);
+  engine.RegisterScene(OfferDemoScreen::kPackScene, OfferDemoScreen::BuildPack);
 }
 
 }  // namespace app

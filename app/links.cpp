@@ -2,6 +2,8 @@
 
 #include "economy/balance_config.h"
 #include "economy/item_manager.h"
+#include "economy/shop/offer_popups.h"
+#include "economy/shop/offers.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/network_manager.h"
@@ -52,6 +54,31 @@ void ConnectEconomy() {
       if (entry.entryName == key) return config->GetTimeLimitInMinutes(key);
     return std::nullopt;
   };
+}
+
+}  // namespace app
+
+namespace app {
+
+void ConnectOffers() {
+  OfferPopups::RegisterTemplates();
+  OfferSettings& settings = Offers::Instance().settings;
+  if (auto config = PellmoraKit::GameConfiguration::Load()) {
+    settings.piggyBankLevelNum = config->piggyBankLevelNum;
+    settings.piggyBankRemainHourNum = config->piggyBankRemainHourNum;
+    settings.areaPackMinutes = config->GetTimeLimitInMinutes(Offers::kAreaPack);
+  }
+  Offers::Instance().LoadSettings();
+}
+
+void ConnectOfferProducts(IapManager& iap) {
+  if (auto config = PellmoraKit::GameConfiguration::Load()) {
+    iap.GameConfig.SpecialIapItems = OfferPopups::SpecialItemsFromJson(config->SpecialIapItems);
+    iap.GameConfig.subscriptionItems.clear();
+    for (const auto& item : config->subscriptionItems)
+      iap.GameConfig.subscriptionItems.push_back({item.StoreId, item.usdPrice, item.purchaseSucceedAlertToken, item.entryName});
+  }
+  Offers::Instance().Connect(iap);
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 // Connections between folders that may not include each other, made once at start-up.
+class IapManager;
+
 namespace app {
 
 // Loads the game configuration and hands the economy the numbers it takes from it (starting coins,
@@ -15,5 +17,12 @@ void ConnectEconomy();
 
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
+
+// The offers' popups and settings: their templates, "Configuration/Offers" and the game
+// configuration's wins, window and time limit of the piggy bank and the area pack.
+void ConnectOffers();
+// Hands the manager the configuration's special and subscription products and makes the offers
+// their owner (where a purchase manager is made).
+void ConnectOfferProducts(IapManager& iap);
 
 }  // namespace app

@@ -1,0 +1,94 @@
+#include "app/offer_demo.h"
+
+#include <filesystem>
+
+#include "app/links.h"
+#include "app/scenes.h"
+#include "economy/iap_manager.h"
+#include "economy/item_manager.h"
+#include "economy/shop/offers.h"
+#include "economy/ui/balance_widgets.h"
+#include "economy/ui/economy_ui.h"
+#include "foundation/values.h"
+#include "online/resource_manager.h"
+#include "platform/storage/prefs.h"
+#include "platform/store/store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "social/obtain_mail_popup.h"
+#include "ui/popups/standard_popups.h"
+
+namespace {
+
+constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
+
+std::string DemoFolder() {
+  auto folder = std::filesystem::temp_directory_path() / "pellmora-offer-demo";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder, ignored);
+  return folder.string();
+}
+
+// The store of the demo, kept for the run (the manager is torn down with the scene).
+std::unique_ptr<pf::SimulatedStore>& DemoStore() {
+  static std::unique_ptr<pf::SimulatedStore> store;
+  return store;
+}
+
+}  // namespace
+
+void OfferDemoScreen::Start() {
+  BaseScreen::Start();
+  StartCoroutine(Script());
+}
+
+pf::Routine OfferDemoScreen::Script() {
+  co_await pf::WaitUntil{[] { return ResourceManager::IsPopupRegistryReady(); }};
+  co_await pf::WaitUntil{[] { return TimeManager::Instance() && TimeManager::Instance()->isTimeInitialized; }};
+  // A window running and the piggy bank full, so it shows its price.
+  Offers::Instance().PiggyRemaining();
+  Values::IncreaseWinInPackage(Values::PIGGY_BANK_LEVEL_PROGRESS, Offers::Instance().PiggyLimit());
+  OpenPopup(popupName);
+}
+
+void OfferDemoScreen::Build(const std::string& popupName) {
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  app::AddManagers();
+  StandardPopups::RegisterTemplates();
+  EconomyUi::RegisterTemplates();
+  ObtainMailPopup::RegisterTemplate();
+  EconomyUi::Connect();
+  app::ConnectOffers();
+  const std::string folder = DemoFolder();
+  pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+  auto* items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+  items->dataFolder = folder;
+  items->DressIcons();
+  auto* iap = pf::GameObject::Create("IapManager")->AddComponent<IapManager>();
+  app::ConnectOfferProducts(*iap);
+  DemoStore() = std::make_unique<pf::SimulatedStore>(pf::DataFiles(folder));
+  iap->Connect(*DemoStore());
+  std::vector<pf::StoreProduct> catalogue;
+  for (const auto& item : iap->GameConfig.SpecialIapItems)
+    catalogue.push_back({item.StoreId, pf::ProductType::Consumable, item.usdPrice});
+  for (const auto& item : iap->GameConfig.subscriptionItems)
+    catalogue.push_back({item.StoreId, pf::ProductType::Subscription, static_cast<double>(item.usdPrice)});
+  DemoStore()->Initialize(catalogue);
+
+  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
+  auto* c = canvas->AddComponent<pf::Canvas>();
+  c->referenceResolution = {1080, 1920};
+  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
+  sky->GetComponent<pf::RectTransform>()->Stretch();
+  sky->AddComponent<pf::UIImage>()->color = kBackground;
+  BalanceWidgets::BuildTopBar(canvas);
+  auto* screen = canvas->AddComponent<OfferDemoScreen>();
+  screen->Canvas = c;
+  screen->popupName = popupName;
+}
+
+void OfferDemoScreen::BuildPiggyBank(pf::Scene&) { Build("PiggyBankPopup"); }
+void OfferDemoScreen::BuildPack(pf::Scene&) { Build("BeginnerPackPopup"); }
