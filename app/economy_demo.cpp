@@ -17,18 +17,27 @@
 #include "ui/popups/standard_popups.h"
 
 namespace {
-
 constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
+}  // namespace
 
-std::string DemoFolder() {
-  auto folder = std::filesystem::temp_directory_path() / "pellmora-economy-demo";
+std::string EconomyDemoScreen::FreshFolder(const std::string& name) {
+  auto folder = std::filesystem::temp_directory_path() / name;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder, ignored);
   return folder.string();
 }
 
-}  // namespace
+pf::Canvas* EconomyDemoScreen::BuildSkyCanvas() {
+  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
+  auto* c = canvas->AddComponent<pf::Canvas>();
+  c->referenceResolution = {1080, 1920};
+  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
+  sky->GetComponent<pf::RectTransform>()->Stretch();
+  sky->AddComponent<pf::UIImage>()->color = kBackground;
+  BalanceWidgets::BuildTopBar(canvas);
+  return c;
+}
 
 void EconomyDemoScreen::Start() {
   BaseScreen::Start();
@@ -59,18 +68,12 @@ void EconomyDemoScreen::Build(bool showInventory) {
   EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  manager->dataFolder = DemoFolder();
+  manager->dataFolder = FreshFolder("pellmora-economy-demo");
   manager->DressIcons();
   pf::GameObject::Create("Lives")->AddComponent<CheckForFreeLives>();
 
-  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = kBackground;
-  BalanceWidgets::BuildTopBar(canvas);
-  auto* screen = canvas->AddComponent<EconomyDemoScreen>();
+  pf::Canvas* c = BuildSkyCanvas();
+  auto* screen = c->gameObject()->AddComponent<EconomyDemoScreen>();
   screen->Canvas = c;
   screen->inventory = showInventory;
 }

@@ -1,7 +1,6 @@
 #include "app/offer_demo.h"
 
-#include <filesystem>
-
+#include "app/economy_demo.h"
 #include "app/links.h"
 #include "app/scenes.h"
 #include "economy/iap_manager.h"
@@ -21,16 +20,6 @@
 #include "ui/popups/standard_popups.h"
 
 namespace {
-
-constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
-
-std::string DemoFolder() {
-  auto folder = std::filesystem::temp_directory_path() / "pellmora-offer-demo";
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  std::filesystem::create_directories(folder, ignored);
-  return folder.string();
-}
 
 // The store of the demo, kept for the run (the manager is torn down with the scene).
 std::unique_ptr<pf::SimulatedStore>& DemoStore() {
@@ -62,7 +51,7 @@ void OfferDemoScreen::Build(const std::string& popupName) {
   ObtainMailPopup::RegisterTemplate();
   EconomyUi::Connect();
   app::ConnectOffers();
-  const std::string folder = DemoFolder();
+  const std::string folder = EconomyDemoScreen::FreshFolder("pellmora-offer-demo");
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
   items->dataFolder = folder;
@@ -78,14 +67,8 @@ void OfferDemoScreen::Build(const std::string& popupName) {
     catalogue.push_back({item.StoreId, pf::ProductType::Subscription, static_cast<double>(item.usdPrice)});
   DemoStore()->Initialize(catalogue);
 
-  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = kBackground;
-  BalanceWidgets::BuildTopBar(canvas);
-  auto* screen = canvas->AddComponent<OfferDemoScreen>();
+  pf::Canvas* c = EconomyDemoScreen::BuildSkyCanvas();
+  auto* screen = c->gameObject()->AddComponent<OfferDemoScreen>();
   screen->Canvas = c;
   screen->popupName = popupName;
 }
