@@ -1,5 +1,6 @@
 #include "app/demo_scenes.h"
 
+#include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/offer_demo.h"
 #include "app/popup_demo.h"
@@ -31,6 +32,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
   engine.RegisterScene(OfferDemoScreen::kPiggyBankScene, OfferDemoScreen::BuildPiggyBank);
   engine.RegisterScene(OfferDemoScreen::kPackScene, OfferDemoScreen::BuildPack);
+  engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
+  engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
 }
 
 }  // namespace app

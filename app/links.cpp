@@ -1,5 +1,7 @@
 #include "app/links.h"
 
+#include "characters/roster/character_art.h"
+#include "characters/roster/character_registry.h"
 #include "economy/balance_config.h"
 #include "economy/item_manager.h"
 #include "economy/shop/offer_popups.h"
@@ -12,6 +14,7 @@
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/screen_services.h"
+#include "ui/screens/transition_manager.h"
 
 namespace app {
 
@@ -79,6 +82,15 @@ void ConnectOfferProducts(IapManager& iap) {
       iap.GameConfig.subscriptionItems.push_back({item.StoreId, item.usdPrice, item.purchaseSucceedAlertToken, item.entryName});
   }
   Offers::Instance().Connect(iap);
+}
+
+void ConnectCharacters() {
+  SceneTransitionController::ReleasedCharacterPictures = [] {
+    std::vector<pf::SpritePtr> pictures;
+    for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
+      pictures.push_back(CharacterArt::Animal(data->characterSprite));
+    return pictures;
+  };
 }
 
 }  // namespace app

@@ -24,5 +24,7 @@ void ConnectOffers();
 // Hands the manager the configuration's special and subscription products and makes the offers
 // their owner (where a purchase manager is made).
 void ConnectOfferProducts(IapManager& iap);
+// The roster's hooks: the loading screen's pictures of the released characters.
+void ConnectCharacters();
 
 }  // namespace app

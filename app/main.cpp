@@ -173,6 +173,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectEconomy();
   app::ConnectShopPopups();
   app::ConnectOffers();
+  app::ConnectCharacters();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
