@@ -66,7 +66,7 @@ void MonthCardPanel::OnResume() {
 
 void MonthCardPanel::RegisterSpecialItemProcessor() {
   if (IapManager* iap = IapManager::Instance(); iap && subscriptionItem)
-    iap->RegisterSpecialItemProcessor(subscriptionItem->StoreId, this);
+    iap->RegisterSpecialItemProcessor(subscriptionItem->StoreId, display ? display : this);
 }
 
 void MonthCardPanel::BuyButtonOnClicked() {
@@ -106,10 +106,10 @@ void MonthCardPopup::Init() {
   MonthCardPanel* panel = monthCardPanel.Get();
   if (!panel) return;
   panel->ParentScreen = ParentScreen;
+  panel->display = this;
   panel->Init();
   panel->OnResume();
-  if (IapManager* iap = IapManager::Instance(); iap && panel->subscriptionItem)
-    iap->RegisterSpecialItemProcessor(panel->subscriptionItem->StoreId, this);
+  panel->RegisterSpecialItemProcessor();
 }
 
 bool MonthCardPopup::AfterPurchaseCompleted() {

@@ -28,6 +28,8 @@ class MonthCardPanel : public Panel, public ISpecialItemProcessor {
   std::optional<SubscriptionItem> subscriptionItem;
   bool isPurchasable = true;
   pf::Ref<BaseScreen> ParentScreen;
+  // What shows the card's purchases: the popup around the panel, else the panel itself.
+  ISpecialItemProcessor* display = nullptr;
 
   void Awake() override;
   void OnDestroy() override;

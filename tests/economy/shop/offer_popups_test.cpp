@@ -200,6 +200,7 @@ TEST_F(OfferPopupsTest, MonthCardPurchaseThenClaims) {
   runner.Step(40);
   EXPECT_EQ(items->GetDiamondNum(), gems + 100);
   EXPECT_TRUE(Values::IsTriggered("is_small_subscription"));
+  EXPECT_EQ(pf::GameObject::FindObjectOfType<MonthCardPopup>(), nullptr);  // the card closes after its purchase
 
   small->Init();
   ASSERT_TRUE(small->gameObject()->activeSelf());
