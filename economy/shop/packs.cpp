@@ -43,7 +43,7 @@ std::string Untagged(std::string text) {
 // ---- OfferPackPopup ----
 
 void OfferPackPopup::Start() {
-  Popup::Start();
+  ConditionedPopup::Start();
   Init();
   // The open popup shows its product's purchases, however the purchase was started.
   if (IapManager* iap = IapManager::Instance(); iap && iapItem) iap->RegisterSpecialItemProcessor(iapItem->StoreId, this);
@@ -231,6 +231,12 @@ void Packs::RegisterTemplates() {
   pf::Resources::RegisterTemplate("Popups/BeginnerPackPopup", [](pf::GameObject* parent) {
     pf::GameObject* root = BuildPack<BeginnerPackPopup>(parent, "BeginnerPackPopup", "BeginnerPack", "Offer/Pack", false, true);
     auto* popup = root->GetComponent<BeginnerPackPopup>();
+    // Offered until it is bought.
+    ConditionedPopup::Condition notBought;
+    notBought.entryName = Values::IS_BEGINNER_PACK_PURCHASED;
+    notBought.integerComparison = ConditionedPopup::IntegerComparison::Equals;
+    notBought.threshold = 0;
+    popup->conditionGroups = {ConditionedPopup::ConditionGroup{{}, {notBought}}};
     popup->characterNameStr = PopupLook::AddText(root, "Character", "", {0, 60}, {700, 60}, 40, Palette::Title,
                                                  pf::TextAnchor::MiddleCenter, true);
     return root;

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "economy/iap_manager.h"
-#include "ui/screens/popup.h"
+#include "ui/screens/conditioned_popup.h"
 
 namespace pf {
 class Text;
 }
 class RewardsRenderer;
 
-class OfferPackPopup : public Popup, public ISpecialItemProcessor {
+// Each pack popup may carry conditions of its own (the beginner pack's: not bought yet).
+class OfferPackPopup : public ConditionedPopup, public ISpecialItemProcessor {
  public:
   pf::Ref<pf::Text> titleText, priceText, timeText, originalPriceText;
   pf::Ref<RewardsRenderer> rewardsRenderer;

@@ -65,12 +65,14 @@ class OfferPopupsTest : public ::testing::Test {
     iap = pf::GameObject::Create("IapManager")->AddComponent<IapManager>();
     iap->GameConfig.SpecialIapItems = {{"PiggyBank", "offer.piggy", 2.99f},
                                        {"AreaPack", "offer.area", 9.99f},
+                                       {"BeginnerPack", "offer.beginner", 1.99f},
                                        {"GoldenWeekPack", "offer.golden", 9.99f}};
     iap->GameConfig.subscriptionItems = {{"sub.small", 5, "", "is_small_subscription"}};
     store = std::make_unique<pf::SimulatedStore>(pf::DataFiles(dir.path.string()), "test-key");
     iap->Connect(*store);
     store->Initialize({{"offer.piggy", pf::ProductType::Consumable, 2.99},
                        {"offer.area", pf::ProductType::Consumable, 9.99},
+                       {"offer.beginner", pf::ProductType::Consumable, 1.99},
                        {"offer.golden", pf::ProductType::Consumable, 9.99},
                        {"sub.small", pf::ProductType::Subscription, 5}});
     OfferSettings& s = Offers::Instance().settings;
@@ -79,6 +81,8 @@ class OfferPopupsTest : public ::testing::Test {
     s.piggyBankDiamondAmount = 150;
     s.goldenWeekRewards = {IapReward(EntityType::Gem, -1, 300), IapReward(EntityType::Item, 2, 5)};
     s.monthCards = {{"is_small_subscription", "diamond_month_card", "", {IapReward(EntityType::Gem, -1, 100)}}};
+    s.beginnerRewards = {IapReward(EntityType::Coin, -1, 2000)};
+    s.beginnerCharacter = "Fox";
     s.smallDailyReward = IapReward(EntityType::Gem, -1, 10);
     s.smallPeriodReward = IapReward(EntityType::Item, 2, 4);
     Offers::Instance().Connect(*iap);
@@ -213,4 +217,30 @@ TEST_F(OfferPopupsTest, MonthCardPurchaseThenClaims) {
   EXPECT_EQ(items->GetItemAmount(2), 0);
   EXPECT_TRUE(small->dailySubscriptionRewardButton->maskObj->activeSelf());
   EXPECT_EQ(PlayerPrefs::GetInt("small_subscription_daily_reward_claimed"), 2);
+}
+
+// The beginner pack: offered until bought, its list price struck through, its character given
+// once and told; the popup's own condition then keeps it from opening again.
+TEST_F(OfferPopupsTest, TheBeginnerPackGivesItsCharacterOnceAndIsOfferedNoMore) {
+  auto* pack = Open<BeginnerPackPopup>("BeginnerPackPopup");
+  ASSERT_NE(pack, nullptr);
+  EXPECT_TRUE(pack->CheckPopupCondition(false));
+  EXPECT_EQ(TextOf(pack->priceText), "USD 1.99");
+  EXPECT_EQ(TextOf(pack->originalPriceText), "USD 7");
+  Press(pack, "BuyButton");
+  runner.Step(40);
+  EXPECT_TRUE(Values::HasCharacter("Fox"));
+  EXPECT_EQ(items->GetCoinNum() - BalanceConfig::Current().InitialCoins, 2000);
+  EXPECT_EQ(pf::GameObject::FindObjectOfType<BeginnerPackPopup>(), nullptr);
+  ASSERT_EQ(ListPopup::shown.size(), 1u);
+  screen->CloseCurrentPopup();  // the rewards; the character's alert follows
+  runner.Step(40);
+  auto* alert = screen->GetCurrentPopup();
+  ASSERT_NE(alert, nullptr);
+  bool told = false;
+  for (pf::Text* t : alert->gameObject()->GetComponentsInChildren<pf::Text>()) told |= t->text.find("Fox") != std::string::npos;
+  EXPECT_TRUE(told);
+  auto* again = Open<BeginnerPackPopup>("BeginnerPackPopup");
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->CheckPopupCondition(false));
 }
