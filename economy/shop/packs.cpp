@@ -77,13 +77,10 @@ void OfferPackPopup::BuyButtonOnClicked() {
 }
 
 bool OfferPackPopup::AfterPurchaseCompleted() {
-  pf::Ref<OfferPackPopup> self(this);
   BaseScreen* screen = ParentScreen.Get();
   std::vector<IapReward> shown = bundle;
   Close();
-  RewardsRenderer::ShowRewards(screen, shown, [self] {
-    if (self) self->AfterRewardsShown();
-  });
+  RewardsRenderer::ShowRewards(screen, shown, {});
   return true;
 }
 

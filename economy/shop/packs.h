@@ -38,8 +38,6 @@ class OfferPackPopup : public ConditionedPopup, public ISpecialItemProcessor {
   virtual std::vector<IapPack::IapReward> Bundle() const = 0;
 
  protected:
-  // Runs when the rewards popup of a purchase closes.
-  virtual void AfterRewardsShown() {}
   bool initialized = false;
 };
 
