@@ -7,7 +7,13 @@
 #include "economy/shop/offer_popups.h"
 #include "economy/shop/offers.h"
 #include "economy/time_limited.h"
+#include "economy/iap_manager.h"
+#include "economy/shop/product_config.h"
+#include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
+#include "foundation/localization.h"
+#include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/log.h"
@@ -74,16 +80,6 @@ void ConnectOffers() {
   Offers::Instance().LoadSettings();
 }
 
-void ConnectOfferProducts(IapManager& iap) {
-  if (auto config = PellmoraKit::GameConfiguration::Load()) {
-    iap.GameConfig.SpecialIapItems = OfferPopups::SpecialItemsFromJson(config->SpecialIapItems);
-    iap.GameConfig.subscriptionItems.clear();
-    for (const auto& item : config->subscriptionItems)
-      iap.GameConfig.subscriptionItems.push_back({item.StoreId, item.usdPrice, item.purchaseSucceedAlertToken, item.entryName});
-  }
-  Offers::Instance().Connect(iap);
-}
-
 void ConnectCharacters() {
   SceneTransitionController::ReleasedCharacterPictures = [] {
     std::vector<pf::SpritePtr> pictures;
@@ -91,6 +87,52 @@ void ConnectCharacters() {
       pictures.push_back(CharacterArt::Animal(data->characterSprite));
     return pictures;
   };
+}
+
+namespace {
+
+bool storeOverlay = false;
+
+// Initialises the store once the economy can grant what it delivers.
+class StoreStartup : public pf::Component {
+ public:
+  pf::SimulatedStore* store = nullptr;
+  void Update() override {
+    if (!store || store->IsInitialized() || !ItemManager::Instance()) return;
+    store->Initialize(ProductConfig::LoadCatalogue());
+    SetEnabled(false);
+  }
+};
+
+pf::StoreOverlayTexts OverlayTexts() {
+  auto tr = [](const char* token, const std::string& fallback) { return Translations::Translate(token, fallback); };
+  pf::StoreOverlayTexts texts;
+  texts.title = tr("StoreConfirmTitle", texts.title);
+  texts.buy = tr("StoreConfirmBuy", texts.buy);
+  texts.cancel = tr("StoreConfirmCancel", texts.cancel);
+  texts.note = tr("StoreConfirmNote", texts.note);
+  return texts;
+}
+
+}  // namespace
+
+void UseStoreOverlay(bool on) { storeOverlay = on; }
+
+void AddStoreManagers(pf::GameObject* managers) {
+  // Outlives every manager that listens to it.
+  static pf::SimulatedStore store;
+  if (storeOverlay) pf::StoreOverlay::Attach(store, OverlayTexts);
+  auto* iap = managers->AddComponent<IapManager>();
+  iap->GameConfig = ProductConfig::LoadLists();
+  Offers::Instance().Connect(*iap);
+  iap->Connect(store);
+  managers->AddComponent<PellmoraKit::PurchaseManager>();
+  managers->AddComponent<StoreStartup>()->store = &store;
+}
+
+void ConnectShop() {
+  ShopUi::RegisterTemplates();
+  ShopUi::Connect();
 }
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #pragma once
 // Connections between folders that may not include each other, made once at start-up.
-class IapManager;
+namespace pf {
+class GameObject;
+}
 
 namespace app {
 
@@ -21,10 +23,15 @@ void ConnectShopPopups();
 // The offers' popups and settings: their templates, "Configuration/Offers" and the game
 // configuration's wins, window and time limit of the piggy bank and the area pack.
 void ConnectOffers();
-// Hands the manager the configuration's special and subscription products and makes the offers
-// their owner (where a purchase manager is made).
-void ConnectOfferProducts(IapManager& iap);
 // The roster's hooks: the loading screen's pictures of the released characters.
 void ConnectCharacters();
+// The store and its listeners, on the managers' object: the simulated store, IapManager with the
+// product lists of the game configuration, PurchaseManager, and the store's initialisation with
+// its catalogue as soon as the economy is there (pending purchases are then granted). In a window
+// the store asks the player through its overlay.
+void AddStoreManagers(pf::GameObject* managers);
+void UseStoreOverlay(bool on);
+// The store's purchase alerts and loading popup on the current screen, the shop templates.
+void ConnectShop();
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include "economy/iap_manager.h"
 #include "economy/item_manager.h"
 #include "economy/shop/offers.h"
+#include "economy/shop/product_config.h"
+#include "economy/shop/purchase_manager.h"
 #include "economy/ui/balance_widgets.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/values.h"
@@ -56,16 +58,14 @@ void OfferDemoScreen::Build(const std::string& popupName) {
   auto* items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
   items->dataFolder = folder;
   items->DressIcons();
-  auto* iap = pf::GameObject::Create("IapManager")->AddComponent<IapManager>();
-  app::ConnectOfferProducts(*iap);
+  pf::GameObject* store = pf::GameObject::Create("Store");
+  auto* iap = store->AddComponent<IapManager>();
+  iap->GameConfig = ProductConfig::LoadLists();
+  Offers::Instance().Connect(*iap);
   DemoStore() = std::make_unique<pf::SimulatedStore>(pf::DataFiles(folder));
   iap->Connect(*DemoStore());
-  std::vector<pf::StoreProduct> catalogue;
-  for (const auto& item : iap->GameConfig.SpecialIapItems)
-    catalogue.push_back({item.StoreId, pf::ProductType::Consumable, item.usdPrice});
-  for (const auto& item : iap->GameConfig.subscriptionItems)
-    catalogue.push_back({item.StoreId, pf::ProductType::Subscription, static_cast<double>(item.usdPrice)});
-  DemoStore()->Initialize(catalogue);
+  store->AddComponent<PellmoraKit::PurchaseManager>();
+  DemoStore()->Initialize(ProductConfig::LoadCatalogue());
 
   pf::Canvas* c = EconomyDemoScreen::BuildSkyCanvas();
   auto* screen = c->gameObject()->AddComponent<OfferDemoScreen>();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "economy/item_manager.h"
+#include "economy/shop/purchase_manager.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
@@ -174,15 +175,10 @@ std::optional<double> Offers::StorePrice(const std::string& storeId, std::string
   return product->price;
 }
 
-std::string Offers::PriceText(const std::string& storeId) {
-  IapManager* iap = IapManager::Instance();
-  pf::SimulatedStore* store = iap ? iap->Store() : nullptr;
-  const pf::StoreProduct* product = store ? store->GetProduct(storeId) : nullptr;
-  return product ? product->PriceText() : "";
-}
-
 void Offers::StartPurchase(const std::string& storeId) {
-  if (IapManager* iap = IapManager::Instance())
+  if (auto* manager = PellmoraKit::PurchaseManager::Instance())
+    manager->Purchase(storeId, CurrentScreen());
+  else if (IapManager* iap = IapManager::Instance())
     iap->Purchase(storeId);
   else
     pf::Log::Error("no store manager to purchase " + storeId);

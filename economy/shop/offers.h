@@ -69,11 +69,10 @@ class Offers : public ISpecialProductOwner {
   // game config.") when the configuration has none.
   static const SpecialIapItem* SpecialItem(const std::string& offerName);
   static const SubscriptionItem* Subscription(const std::string& entryName);
-  // "USD 4.99" for a product the store lists; empty otherwise.
-  static std::string PriceText(const std::string& storeId);
   // The store's price of a product; nothing when the store does not list it.
   static std::optional<double> StorePrice(const std::string& storeId, std::string* currency = nullptr);
-  // Starts the purchase of a product (the one place offers start one).
+  // Starts the purchase of a product through the purchase manager (the store directly without
+  // one).
   static void StartPurchase(const std::string& storeId);
   // The translation of "PurchaseDiamondAlert" with the amount.
   static std::string DiamondAlertText(int amount);

@@ -2,6 +2,8 @@
 
 #include "economy/item_manager.h"
 #include "economy/shop/offers.h"
+#include "economy/shop/shop_cells.h"
+#include "economy/shop/shop_look.h"
 #include "economy/ui/economy_look.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
@@ -58,7 +60,10 @@ void OfferPackPopup::Init() {
   initialized = true;
   if (const SpecialIapItem* item = Offers::SpecialItem(OfferName())) {
     iapItem = *item;
-    if (std::string price = Offers::PriceText(item->StoreId); !price.empty()) SetText(priceText, price);
+    if (PellmoraKit::IapPurchaseButton* buy = purchaseButton.Get()) {
+      buy->productId = item->StoreId;
+      buy->RefreshPrice();
+    }
   }
   bundle = Bundle();
   if (RewardsRenderer* renderer = rewardsRenderer.Get()) {
@@ -73,7 +78,6 @@ void OfferPackPopup::BuyButtonOnClicked() {
   if (!iapItem) return;
   if (auto* firebase = FirebaseManager::Instance()) firebase->Log(ClickEvent(), true);
   if (IapManager* iap = IapManager::Instance()) iap->RegisterSpecialItemProcessor(iapItem->StoreId, this);
-  Offers::StartPurchase(iapItem->StoreId);
 }
 
 bool OfferPackPopup::AfterPurchaseCompleted() {
@@ -211,11 +215,13 @@ pf::GameObject* BuildPack(pf::GameObject* parent, const std::string& name, const
     image->color = pf::Color{0.85f, 0.15f, 0.15f, 1};
     image->raycastTarget = false;
   }
-  pf::Text* label = nullptr;
-  pf::Button* buy = PopupLook::AddButton(root, "BuyButton", "", {0, -440}, {460, 140}, PopupLook::kAcceptArt,
-                                         pf::Color::White(), &label);
-  popup->priceText = label;
-  PopupLook::OnClick(buy, popup, [](P& p) { p.BuyButtonOnClicked(); });
+  PellmoraKit::IapPurchaseButton* buy = ShopLook::AddPurchaseButton(root, "BuyButton", "", {0, -440}, {460, 140});
+  buy->priceText->fontSize = 48;
+  popup->purchaseButton = buy;
+  popup->priceText = buy->priceText;
+  buy->beforePurchase = [ref = pf::Ref<P>(popup)] {
+    if (P* p = ref.Get()) p->BuyButtonOnClicked();
+  };
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   PopupLook::OnClick(close, popup, [](P& p) { p.Close(); });

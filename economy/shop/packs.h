@@ -15,12 +15,16 @@ namespace pf {
 class Text;
 }
 class RewardsRenderer;
+namespace PellmoraKit {
+class IapPurchaseButton;
+}
 
 // Each pack popup may carry conditions of its own (the beginner pack's: not bought yet).
 class OfferPackPopup : public ConditionedPopup, public ISpecialItemProcessor {
  public:
   pf::Ref<pf::Text> titleText, priceText, timeText, originalPriceText;
   pf::Ref<RewardsRenderer> rewardsRenderer;
+  pf::Ref<PellmoraKit::IapPurchaseButton> purchaseButton;  // starts the purchase of iapItem
   std::optional<SpecialIapItem> iapItem;  // the offer's special entry
   std::vector<IapPack::IapReward> bundle;  // shown
 
@@ -28,7 +32,7 @@ class OfferPackPopup : public ConditionedPopup, public ISpecialItemProcessor {
   void OnDestroy() override;
   // The entry, its price and the bundle's cells (once).
   virtual void Init();
-  // The click report, then the purchase of the offer's product.
+  // Before the purchase button buys: the click report and the popup as the product's display.
   void BuyButtonOnClicked();
   // Closes and shows what was bought.
   bool AfterPurchaseCompleted() override;

@@ -4,6 +4,8 @@
 
 #include "economy/balances.h"
 #include "economy/shop/offers.h"
+#include "economy/shop/shop_cells.h"
+#include "economy/shop/shop_look.h"
 #include "economy/ui/economy_look.h"
 #include "foundation/localization.h"
 #include "foundation/sound_manager.h"
@@ -54,7 +56,10 @@ void PiggyBankPanel::Init() {
   IsInitialized = true;
   if (const SpecialIapItem* item = Offers::SpecialItem(Offers::kPiggyBank)) {
     iapItem = *item;
-    if (std::string price = Offers::PriceText(item->StoreId); !price.empty()) SetText(priceText, price);
+    if (PellmoraKit::IapPurchaseButton* buy = purchaseButton.Get()) {
+      buy->productId = item->StoreId;
+      buy->RefreshPrice();
+    }
   }
   if (diamondAmount <= 0) diamondAmount = Offers::Instance().settings.piggyBankDiamondAmount;
 }
@@ -109,7 +114,6 @@ void PiggyBankPanel::BuyButtonOnClicked() {
   if (!isPurchasable || !iapItem) return;
   RegisterSpecialItemProcessor();
   if (auto* firebase = FirebaseManager::Instance()) firebase->Log("iap_piggy_bank_onclicked", true);
-  Offers::StartPurchase(iapItem->StoreId);
 }
 
 bool PiggyBankPanel::AfterPurchaseCompleted() {
@@ -196,9 +200,11 @@ pf::GameObject* Build(pf::GameObject* parent) {
   panel->fillerT = filler;
   panel->progressText = PopupLook::AddText(bar, "Progress", "", {0, 4}, {400, 66}, 40, pf::Color::White(),
                                            pf::TextAnchor::MiddleCenter, true);
-  pf::Text* label = nullptr;
-  pf::Button* buy = PopupLook::AddButton(body, "BuyButton", "", {0, -430}, {460, 140}, PopupLook::kAcceptArt,
-                                         pf::Color::White(), &label);
+  PellmoraKit::IapPurchaseButton* purchase = ShopLook::AddPurchaseButton(body, "BuyButton", "", {0, -430}, {460, 140});
+  pf::Button* buy = purchase->gameObject()->GetComponent<pf::Button>();
+  pf::Text* label = purchase->priceText.Get();
+  label->fontSize = 48;
+  panel->purchaseButton = purchase;
   // The price sits in a holder so that its locked and unlocked heights fall inside the button.
   pf::GameObject* priceHolder = EconomyLook::Place(buy->gameObject(), "PriceHolder", {0, -PiggyBankPanel::kPricePurchasableY - 4}, {440, 120});
   label->gameObject()->transform().SetParent(&priceHolder->transform(), false);
@@ -210,7 +216,9 @@ pf::GameObject* Build(pf::GameObject* parent) {
   PopupLook::AddText(mask, "Locked", PopupLook::Tr("PiggyBankLocked"), {0, 4}, {440, 120}, 44, Palette::Label,
                      pf::TextAnchor::MiddleCenter, true);
   panel->iapButtonMaskObj = mask;
-  PopupLook::OnClick(buy, panel, [](PiggyBankPanel& p) { p.BuyButtonOnClicked(); });
+  purchase->beforePurchase = [ref = pf::Ref<PiggyBankPanel>(panel)] {
+    if (PiggyBankPanel* p = ref.Get()) p->BuyButtonOnClicked();
+  };
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   PopupLook::OnClick(close, static_cast<Popup*>(popup), [](Popup& p) { p.Close(); });

@@ -20,6 +20,9 @@ class Text;
 class UIImage;
 }  // namespace pf
 class BaseScreen;
+namespace PellmoraKit {
+class IapPurchaseButton;
+}
 
 class PiggyBankPanel : public Panel, public ISpecialItemProcessor {
  public:
@@ -30,6 +33,7 @@ class PiggyBankPanel : public Panel, public ISpecialItemProcessor {
   pf::Ref<pf::Text> descriptionText, priceText, timeText, progressText;
   pf::Ref<pf::GameObject> fillerT;  // the bar's filler, scaled horizontally
   pf::Ref<pf::Button> iapButton;
+  pf::Ref<PellmoraKit::IapPurchaseButton> purchaseButton;  // starts the purchase of iapItem
   pf::Ref<pf::GameObject> iapButtonMaskObj;
   pf::Ref<pf::UIImage> mainBackgroundImage, lockImage;
   pf::SpritePtr lockedBackground, unlockedBackground, lockedSprite, unlockedSprite;
@@ -45,7 +49,7 @@ class PiggyBankPanel : public Panel, public ISpecialItemProcessor {
   void Init() override;
   // Progress, lock state, clock and description.
   void OnResume() override;
-  // The click report, the panel as the product's display, then the purchase.
+  // Before the purchase button buys: the click report and the panel as the product's display.
   void BuyButtonOnClicked();
   void RegisterSpecialItemProcessor();
   // The alert of the diamonds and the fresh (locked) state; the grant was the pipeline's.

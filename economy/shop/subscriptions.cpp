@@ -3,6 +3,8 @@
 #include "economy/balances.h"
 #include "economy/item_manager.h"
 #include "economy/shop/offers.h"
+#include "economy/shop/shop_cells.h"
+#include "economy/shop/shop_look.h"
 #include "economy/ui/economy_look.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
@@ -49,7 +51,10 @@ void MonthCardPanel::Init() {
   }
   if (const SubscriptionItem* item = Offers::Subscription(entryName)) {
     subscriptionItem = *item;
-    if (std::string price = Offers::PriceText(item->StoreId); !price.empty()) SetText(priceText, price);
+    if (PellmoraKit::IapPurchaseButton* buy = purchaseButton.Get()) {
+      buy->productId = item->StoreId;
+      buy->RefreshPrice();
+    }
   }
   if (RewardsRenderer* renderer = rewardsRenderer.Get()) {
     renderer->rewardCellTemplate = [](pf::GameObject* holder) { return RewardCells::BuildRewardCell(holder, kCell); };
@@ -73,7 +78,6 @@ void MonthCardPanel::BuyButtonOnClicked() {
   if (!subscriptionItem || !isPurchasable) return;
   RegisterSpecialItemProcessor();
   if (auto* firebase = FirebaseManager::Instance()) firebase->Log(monthCardName + "_onclicked", true);
-  Offers::StartPurchase(subscriptionItem->StoreId);
 }
 
 bool MonthCardPanel::AfterPurchaseCompleted() {
@@ -185,11 +189,13 @@ pf::GameObject* BuildCard(pf::GameObject* parent, const std::string& name, const
                      pf::TextAnchor::MiddleCenter);
   pf::GameObject* holder = EconomyLook::Place(body, "Rewards", {0, -160}, {820, 200});
   panel->rewardsRenderer = holder->AddComponent<RewardsRenderer>();
-  pf::Text* label = nullptr;
-  pf::Button* buy = PopupLook::AddButton(body, "BuyButton", "", {0, -400}, {460, 140}, PopupLook::kAcceptArt,
-                                         pf::Color::White(), &label);
-  panel->priceText = label;
-  PopupLook::OnClick(buy, panel, [](MonthCardPanel& p) { p.BuyButtonOnClicked(); });
+  PellmoraKit::IapPurchaseButton* buy = ShopLook::AddPurchaseButton(body, "BuyButton", "", {0, -400}, {460, 140});
+  buy->priceText->fontSize = 48;
+  panel->purchaseButton = buy;
+  panel->priceText = buy->priceText;
+  buy->beforePurchase = [ref = pf::Ref<MonthCardPanel>(panel)] {
+    if (MonthCardPanel* p = ref.Get()) p->BuyButtonOnClicked();
+  };
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   PopupLook::OnClick(close, static_cast<Popup*>(popup), [](Popup& p) { p.Close(); });

@@ -17,6 +17,9 @@ class Text;
 }
 class BaseScreen;
 class RewardsRenderer;
+namespace PellmoraKit {
+class IapPurchaseButton;
+}
 
 class MonthCardPanel : public Panel, public ISpecialItemProcessor {
  public:
@@ -24,6 +27,7 @@ class MonthCardPanel : public Panel, public ISpecialItemProcessor {
   std::string entryName;  // "is_small_subscription" or "is_mid_subscription"
   pf::Ref<pf::Text> priceText;
   pf::Ref<RewardsRenderer> rewardsRenderer;
+  pf::Ref<PellmoraKit::IapPurchaseButton> purchaseButton;  // starts the purchase of the subscription
   std::vector<IapPack::IapReward> rewards;  // the card's purchase rewards
   std::optional<SubscriptionItem> subscriptionItem;
   bool isPurchasable = true;

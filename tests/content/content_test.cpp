@@ -10,8 +10,8 @@
 #include <string>
 
 #include "economy/item_manager.h"
-#include "economy/shop/offer_popups.h"
 #include "economy/shop/offers.h"
+#include "economy/shop/product_config.h"
 #include "economy/value_system.h"
 #include "foundation/localization.h"
 #include "foundation/remote_asset_system.h"
@@ -285,22 +285,21 @@ TEST_F(ContentTest, EveryOfferHasItsProductItsBundleAndItsTexts) {
   std::string error;
   ASSERT_TRUE(settings.ReadJson(*json, error)) << error;
   EXPECT_GT(settings.piggyBankDiamondAmount, 0);
-  auto config = GameConfiguration::Load();
-  ASSERT_NE(config, nullptr);
+  const IapProductLists lists = ProductConfig::LoadLists();
   std::set<std::string> offers, storeIds;
-  for (const auto& item : OfferPopups::SpecialItemsFromJson(config->SpecialIapItems)) {
+  for (const auto& item : lists.SpecialIapItems) {
     offers.insert(item.SpecialOfferName);
     EXPECT_TRUE(storeIds.insert(item.StoreId).second) << item.StoreId << " sold twice";
   }
   for (const char* name : {Offers::kPiggyBank, Offers::kBeginnerPack, Offers::kBoosterPack, Offers::kAreaPack,
                            Offers::kGoldenWeekPack})
     EXPECT_TRUE(offers.count(name)) << name;
-  for (const auto& sub : config->subscriptionItems) {
+  for (const auto& sub : lists.subscriptionItems) {
     EXPECT_TRUE(storeIds.insert(sub.StoreId).second) << sub.StoreId << " sold twice";
     EXPECT_NE(settings.Card(sub.entryName), nullptr) << sub.entryName;
   }
   for (const char* entry : {"is_small_subscription", "is_mid_subscription"})
-    EXPECT_TRUE(std::any_of(config->subscriptionItems.begin(), config->subscriptionItems.end(),
+    EXPECT_TRUE(std::any_of(lists.subscriptionItems.begin(), lists.subscriptionItems.end(),
                             [&](const auto& sub) { return sub.entryName == entry; }))
         << entry;
   auto catalogue = pf::Resources::LoadJson("Configuration/ItemSystem");
@@ -325,6 +324,62 @@ TEST_F(ContentTest, EveryOfferHasItsProductItsBundleAndItsTexts) {
                               "ClaimDailySubscriptionReward", "ClaimSubscriptionReward"})
       EXPECT_TRUE(Translations::Find(token)) << lang << " " << token;
     for (const auto& card : settings.monthCards) EXPECT_TRUE(Translations::Find(card.alertToken)) << lang << " " << card.alertToken;
+  }
+  Translations::SetCurrentLanguage(language);
+}
+
+// Every product of the four lists is in the simulated store's catalogue with its type and price,
+// the item shop sells catalogue items, and the shop's texts exist in every language.
+TEST_F(ContentTest, EveryStoreProductIsInTheCatalogue) {
+  auto json = pf::Resources::LoadJson("Configuration/GameConfiguration");
+  ASSERT_TRUE(json);
+  std::string error;
+  auto lists = ProductConfig::ListsFromJson(*json, error);
+  ASSERT_TRUE(lists) << error;
+  EXPECT_FALSE(lists->IapItems.empty());
+  EXPECT_FALSE(lists->IapPacks.empty());
+  const auto catalogue = ProductConfig::LoadCatalogue();
+  auto find = [&](const std::string& id) -> const pf::StoreProduct* {
+    for (const auto& p : catalogue)
+      if (p.id == id) return &p;
+    return nullptr;
+  };
+  std::set<std::string> ids;
+  for (const auto& id : ProductConfig::StoreIds(*lists)) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(ids.insert(id).second) << "listed twice";
+    const pf::StoreProduct* product = find(id);
+    ASSERT_TRUE(product);
+    bool subscription = false;
+    for (const auto& sub : lists->subscriptionItems) subscription = subscription || sub.StoreId == id;
+    EXPECT_EQ(product->type, subscription ? pf::ProductType::Subscription : pf::ProductType::Consumable);
+  }
+  for (const auto& item : lists->IapItems) {
+    EXPECT_NEAR(find(item.StoreId)->price, item.usdPrice, 0.001) << item.StoreId;
+    EXPECT_GE(item.CoinIcon, 0);
+    EXPECT_LT(item.CoinIcon, 3);
+  }
+  std::set<std::string> entries;
+  for (const auto& sub : lists->subscriptionItems) entries.insert(sub.entryName);
+  EXPECT_EQ(entries, (std::set<std::string>{Values::IS_SMALL_SUBSCRIPTION, Values::IS_MID_SUBSCRIPTION}));
+
+  auto items = pf::Resources::LoadJson("Configuration/ItemSystem");
+  ASSERT_TRUE(items);
+  const ItemSystem itemCatalogue = ItemSystem::FromJson(*items);
+  const ProductSystem shop = ProductSystem::Load();
+  EXPECT_FALSE(shop.products.empty());
+  for (const auto& product : shop.products) EXPECT_TRUE(itemCatalogue.FetchItemById(product.itemId)) << product.itemId;
+
+  std::vector<std::string> tokens = {"PurchaseDiamondAlert", "GainIapRewardDescription", "MostPopular", "BestValue",
+                                     "PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",
+                                     "SignatureInvalid", "PaymentDeclined", "DuplicateTransaction", "Unknown",
+                                     "EarnCoinAlertPrefix", "EarnCoinAlertSuffix", "ItemObtainAlert",
+                                     "StoreConfirmTitle", "StoreConfirmBuy", "StoreConfirmCancel"};
+  for (const auto& pack : lists->IapPacks) tokens.push_back(pack.packageName);
+  const std::string language = Translations::CurrentLanguage();
+  for (const auto& lang : Translations::Languages()) {
+    ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
+    for (const auto& token : tokens) EXPECT_TRUE(Translations::Find(token)) << lang << " " << token;
   }
   Translations::SetCurrentLanguage(language);
 }

@@ -14,6 +14,7 @@
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "support/kill_child.h"
+#include "support/store_products.h"
 #include "support/temp_dir.h"
 
 using pf::PlayerPrefs;
@@ -32,39 +33,9 @@ struct Panel : ISpecialItemProcessor {
   }
 };
 
-// Sells the special products: diamonds and a bought-counter of its own for each.
-struct Owner : ISpecialProductOwner {
-  std::map<std::string, int> diamonds = {{"piggy_bank", 7}, {"golden_week", 9}, {"sub_small", 4}};
-  std::vector<std::string> unshown;  // products it had to show itself
-  std::optional<SpecialPurchase> PurchaseGrant(const std::string& storeId) override {
-    auto it = diamonds.find(storeId);
-    if (it == diamonds.end()) return std::nullopt;
-    SpecialPurchase purchase;
-    purchase.rewards = {IapPack::IapReward(EntityType::Gem, -1, it->second)};
-    purchase.alongside.prefAdds = {{storeId + "_bought", 1}};
-    return purchase;
-  }
-  void AfterGrant(const std::string& storeId, const SpecialPurchase&, bool shownByPanel) override {
-    if (!shownByPanel) unshown.push_back(storeId);
-  }
-};
-
-std::vector<pf::StoreProduct> Catalogue() {
-  using T = pf::ProductType;
-  return {{"gems_100", T::Consumable, 0.99}, {"starter_pack", T::Consumable, 4.99},
-          {"piggy_bank", T::Consumable, 2.99}, {"golden_week", T::Consumable, 9.99},
-          {"sub_small", T::Subscription, 5}};
-}
-
-IapProductLists Lists() {
-  IapProductLists lists;
-  lists.IapItems = {{"gems_100", 0.99f, 100}};
-  lists.IapPacks = {{4.99f, "StarterPack", "starter_pack",
-                     {{EntityType::Coin, -1, 500}, {EntityType::Booster, 1, 3}}}};
-  lists.SpecialIapItems = {{"PiggyBank", "piggy_bank", 2.99f}, {"GoldenWeek", "golden_week", 9.99f}};
-  lists.subscriptionItems = {{"sub_small", 5, "", "is_small_subscription"}};
-  return lists;
-}
+using StoreProducts::Catalogue;
+using StoreProducts::Lists;
+using StoreProducts::Owner;
 
 class IapManagerTest : public ::testing::Test {
  protected:
@@ -244,10 +215,8 @@ TEST_F(IapManagerTest, KilledMidPurchaseEachTransactionIsGrantedOnce) {
       Restart();
       iap->SetSpecialProductOwner(&owner);
       store->Initialize(Catalogue());
-      for (;;) {
-        iap->Purchase("gems_100");
-        iap->Purchase("piggy_bank");
-      }
+      // Every other round starts with the offer, so a slow child still buys it now and then.
+      for (int i = round;; ++i) iap->Purchase(i % 2 ? "piggy_bank" : "gems_100");
     });
     ASSERT_TRUE(killed);
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));

@@ -8,6 +8,7 @@
 #include "economy/shop/offers.h"
 #include "economy/shop/packs.h"
 #include "economy/shop/piggy_bank.h"
+#include "economy/shop/purchase_manager.h"
 #include "economy/shop/subscriptions.h"
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/reward_views.h"
@@ -75,6 +76,7 @@ class OfferPopupsTest : public ::testing::Test {
                        {"offer.beginner", pf::ProductType::Consumable, 1.99},
                        {"offer.golden", pf::ProductType::Consumable, 9.99},
                        {"sub.small", pf::ProductType::Subscription, 5}});
+    iap->gameObject()->AddComponent<PellmoraKit::PurchaseManager>();
     OfferSettings& s = Offers::Instance().settings;
     s = OfferSettings{};
     s.piggyBankLevelNum = 3;
