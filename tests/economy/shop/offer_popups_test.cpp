@@ -23,6 +23,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "support/reward_list_popup.h"
 #include "support/temp_dir.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
@@ -31,13 +32,6 @@ using pf::PlayerPrefs;
 using IapReward = IapPack::IapReward;
 
 namespace {
-
-// Stands in for the reward list popup: keeps what it was asked to show.
-class ListPopup : public IRewardListPopup {
- public:
-  static inline std::vector<std::vector<IapReward>> shown;
-  void Init(const std::string&, const std::vector<IapReward>& rewards) override { shown.push_back(rewards); }
-};
 
 class OfferPopupsTest : public ::testing::Test {
  protected:
@@ -50,12 +44,9 @@ class OfferPopupsTest : public ::testing::Test {
     StandardPopups::RegisterTemplates();
     EconomyUi::RegisterTemplates();
     OfferPopups::RegisterTemplates();
-    pf::Resources::RegisterTemplate("Popups/ObtainMailPopup", [](pf::GameObject* parent) {
-      pf::GameObject* o = pf::CreateUIObject("ObtainMailPopup", parent);
-      o->AddComponent<ListPopup>();
-      return o;
-    });
+    pf::Resources::RegisterTemplate("Popups/ObtainMailPopup", ListPopup::Build);
     ListPopup::shown.clear();
+    ListPopup::times = 0;
     pf::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     items->dataFolder = dir.path.string();
@@ -136,8 +127,8 @@ TEST_F(OfferPopupsTest, APackBoughtOverThePiggyBankGrantsOnlyThePack) {
   EXPECT_EQ(items->GetItemAmount(2), 5);
   EXPECT_TRUE(Values::IsTriggered(Offers::kGoldenWeekFlag));
   EXPECT_EQ(Offers::Instance().PiggyProgress(), 3);
-  ASSERT_EQ(ListPopup::shown.size(), 1u);
-  EXPECT_EQ(ListPopup::shown[0], Offers::Instance().settings.goldenWeekRewards);
+  EXPECT_EQ(ListPopup::times, 1);
+  EXPECT_EQ(ListPopup::shown, Offers::Instance().settings.goldenWeekRewards);
   EXPECT_TRUE(golden == nullptr || !pf::GameObject::FindObjectOfType<GoldenWeekSpecialPackPopup>());
 
   // Then the piggy bank itself: its diamonds once, a new window, the popup stays and locks.
@@ -173,10 +164,10 @@ TEST_F(OfferPopupsTest, TheAreaPackIsGrantedWithOrWithoutItsPopup) {
   EXPECT_EQ(items->GetItemAmount(2), 4);
   EXPECT_FALSE(Offers::Instance().AreaAvailable());
   runner.Step(5);
-  EXPECT_EQ(ListPopup::shown.size(), 1u);
+  EXPECT_EQ(ListPopup::times, 1);
 
   Offers::Instance().OnMapUnlocked(2);
-  ListPopup::shown.clear();
+  ListPopup::times = 0;
   screen->CloseAllPopups();
   runner.Step(40);
   auto* area = Open<AreaPackPopup>("AreaPackPopup");
@@ -185,8 +176,8 @@ TEST_F(OfferPopupsTest, TheAreaPackIsGrantedWithOrWithoutItsPopup) {
   runner.Step(40);
   EXPECT_EQ(items->GetItemAmount(2), 4 + 2);
   EXPECT_EQ(PlayerPrefs::GetInt(Values::AREA_PACK_PURCHASE_NUM), 2);
-  ASSERT_EQ(ListPopup::shown.size(), 1u);
-  EXPECT_EQ(ListPopup::shown[0], Offers::AreaBundle(2));
+  EXPECT_EQ(ListPopup::times, 1);
+  EXPECT_EQ(ListPopup::shown, Offers::AreaBundle(2));
 }
 
 // A month card bought from its popup, then claimed on the profile's panel: the card's rewards once,
@@ -234,7 +225,7 @@ TEST_F(OfferPopupsTest, TheBeginnerPackGivesItsCharacterOnceAndIsOfferedNoMore) 
   EXPECT_TRUE(Values::HasCharacter("Fox"));
   EXPECT_EQ(items->GetCoinNum() - BalanceConfig::Current().InitialCoins, 2000);
   EXPECT_EQ(pf::GameObject::FindObjectOfType<BeginnerPackPopup>(), nullptr);
-  ASSERT_EQ(ListPopup::shown.size(), 1u);
+  ASSERT_EQ(ListPopup::times, 1);
   screen->CloseCurrentPopup();  // the rewards; the character's alert follows
   runner.Step(40);
   auto* alert = screen->GetCurrentPopup();
