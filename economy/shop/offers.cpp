@@ -77,6 +77,16 @@ const OfferSettings::MonthCard* OfferSettings::Card(const std::string& entryName
 }
 
 bool OfferSettings::ReadJson(const pf::Json& json, std::string& error) {
+  // A member of the wrong type refuses the record like any other fault.
+  try {
+    return ReadFields(json, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+bool OfferSettings::ReadFields(const pf::Json& json, std::string& error) {
   if (!json.is_object()) {
     error = "not an object";
     return false;

@@ -40,6 +40,9 @@ struct OfferSettings {
   const MonthCard* Card(const std::string& entryName) const;
   // Reads the bundles over this record's values; false (error set) for a record it cannot use.
   bool ReadJson(const pf::Json& json, std::string& error);
+
+ private:
+  bool ReadFields(const pf::Json& json, std::string& error);
 };
 
 class Offers : public ISpecialProductOwner {

@@ -20,11 +20,13 @@
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "support/reward_list_popup.h"
 #include "support/temp_dir.h"
+#include "ui/art/art.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
 
@@ -236,4 +238,25 @@ TEST_F(OfferPopupsTest, TheBeginnerPackGivesItsCharacterOnceAndIsOfferedNoMore) 
   auto* again = Open<BeginnerPackPopup>("BeginnerPackPopup");
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(again->CheckPopupCondition(false));
+}
+
+// The level map's piggy-bank button: the discount mark and the unlocked picture only at the limit,
+// the clock of the window.
+TEST_F(OfferPopupsTest, PiggyBankButtonShowsWhetherItCanBeBought) {
+  pf::GameObject* object = pf::CreateUIObject("PiggyBankButton", screen->gameObject());
+  auto* button = object->AddComponent<PiggyBankButton>();
+  pf::GameObject* mark = pf::CreateUIObject("Discount", object);
+  button->discountIndicatorObj = mark;
+  button->buttonImage = object->AddComponent<pf::UIImage>();
+  button->remainTimeText = pf::CreateUIObject("Time", object)->AddComponent<pf::Text>();
+  button->lockedSprite = Art::Sprite("Offer/Lock");
+  button->unlockedSprite = Art::Sprite("Offer/LockOpen");
+  for (auto [wins, purchasable] : {std::pair{2, false}, {3, true}, {5, true}}) {
+    SCOPED_TRACE(wins);
+    PlayerPrefs::SetInt("piggy_bank_level_progressWin", wins);
+    button->Init();
+    EXPECT_EQ(mark->activeSelf(), purchasable);
+    EXPECT_EQ(button->buttonImage->sprite, purchasable ? button->unlockedSprite : button->lockedSprite);
+    EXPECT_EQ(button->remainTimeText->text, Offers::ClockText(Offers::Instance().PiggyRemaining()));
+  }
 }

@@ -309,7 +309,7 @@ TEST_F(OffersTest, SettingsReadFromTheirAssetOrAreKept) {
   EXPECT_EQ(read.midPeriodReward, IapReward(EntityType::Booster, 1, 2));
   for (const char* bad : {R"({"piggyBankDiamondAmount": -1})", R"({"boosterPack": {"rewards": [{"entityType": 8}]}})",
                           R"({"monthCards": [{"rewards": []}]})", R"({"smallDailyReward": {"entityType": "Character"}})",
-                          R"([1])"}) {
+                          R"({"beginnerPack": {"character": 5}})", R"({"monthCards": [{"entryName": 1}]})", R"([1])"}) {
     SCOPED_TRACE(bad);
     OfferSettings kept = read;
     error.clear();
