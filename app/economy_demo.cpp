@@ -20,7 +20,7 @@ namespace {
 constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
 }  // namespace
 
-std::string EconomyDemoScreen::FreshFolder(const std::string& name) {
+std::string app::FreshDemoFolder(const std::string& name) {
   auto folder = std::filesystem::temp_directory_path() / name;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
@@ -28,15 +28,14 @@ std::string EconomyDemoScreen::FreshFolder(const std::string& name) {
   return folder.string();
 }
 
-pf::Canvas* EconomyDemoScreen::BuildSkyCanvas() {
+pf::GameObject* app::BuildDemoCanvas() {
   pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
+  canvas->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
   pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
   sky->GetComponent<pf::RectTransform>()->Stretch();
   sky->AddComponent<pf::UIImage>()->color = kBackground;
   BalanceWidgets::BuildTopBar(canvas);
-  return c;
+  return canvas;
 }
 
 void EconomyDemoScreen::Start() {
@@ -68,13 +67,13 @@ void EconomyDemoScreen::Build(bool showInventory) {
   EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  manager->dataFolder = FreshFolder("pellmora-economy-demo");
+  manager->dataFolder = app::FreshDemoFolder("pellmora-economy-demo");
   manager->DressIcons();
   pf::GameObject::Create("Lives")->AddComponent<CheckForFreeLives>();
 
-  pf::Canvas* c = BuildSkyCanvas();
-  auto* screen = c->gameObject()->AddComponent<EconomyDemoScreen>();
-  screen->Canvas = c;
+  pf::GameObject* canvas = app::BuildDemoCanvas();
+  auto* screen = canvas->AddComponent<EconomyDemoScreen>();
+  screen->Canvas = canvas->GetComponent<pf::Canvas>();
   screen->inventory = showInventory;
 }
 

@@ -8,9 +8,12 @@
 #include "platform/core/scene.h"
 #include "ui/screens/base_screen.h"
 
-namespace pf {
-class Canvas;
-}
+namespace app {
+// A fresh folder for a demo's items file under the system's temporary folder (emptied first).
+std::string FreshDemoFolder(const std::string& name);
+// A canvas of the reference size over the sky, with the balances' top bar.
+pf::GameObject* BuildDemoCanvas();
+}  // namespace app
 
 class EconomyDemoScreen : public BaseScreen {
  public:
@@ -22,10 +25,6 @@ class EconomyDemoScreen : public BaseScreen {
   void Start() override;
 
   static void BuildRewards(pf::Scene& scene);
-  // An empty folder of this name under the temporary folder.
-  static std::string FreshFolder(const std::string& name);
-  // A 1080 x 1920 canvas with the sky and the top bar.
-  static pf::Canvas* BuildSkyCanvas();
   static void BuildInventory(pf::Scene& scene);
 
  private:

@@ -53,7 +53,7 @@ void OfferDemoScreen::Build(const std::string& popupName) {
   ObtainMailPopup::RegisterTemplate();
   EconomyUi::Connect();
   app::ConnectOffers();
-  const std::string folder = EconomyDemoScreen::FreshFolder("pellmora-offer-demo");
+  const std::string folder = app::FreshDemoFolder("pellmora-offer-demo");
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
   items->dataFolder = folder;
@@ -67,9 +67,9 @@ void OfferDemoScreen::Build(const std::string& popupName) {
   store->AddComponent<PellmoraKit::PurchaseManager>();
   DemoStore()->Initialize(ProductConfig::LoadCatalogue());
 
-  pf::Canvas* c = EconomyDemoScreen::BuildSkyCanvas();
-  auto* screen = c->gameObject()->AddComponent<OfferDemoScreen>();
-  screen->Canvas = c;
+  pf::GameObject* canvas = app::BuildDemoCanvas();
+  auto* screen = canvas->AddComponent<OfferDemoScreen>();
+  screen->Canvas = canvas->GetComponent<pf::Canvas>();
   screen->popupName = popupName;
 }
 
