@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/daily_demo.h"
 #include "economy/item_manager.h"
@@ -60,6 +61,7 @@ void BuildLevelList(pf::Scene&) {
                      pf::TextAnchor::MiddleCenter, true);
   auto* screen = canvasObject->AddComponent<LevelListScreen>();
   screen->Canvas = canvas;
+  AddRewardedAdButton(canvasObject, screen);
   for (int i = 0; i < kListedLevels; ++i) {
     const int level = i + 1;
     const pf::Vec2 at{-300.f + 300.f * static_cast<float>(i % 3), 550.f - 260.f * static_cast<float>(i / 3)};

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/links.h"
 #include "app/scenes.h"
@@ -189,6 +190,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectOffers();
   app::ConnectStartGate();
   app::ConnectCharacters();
+  app::ConnectAds(o.headless);
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
