@@ -4,6 +4,7 @@
 #include "app/economy_demo.h"
 #include "app/offer_demo.h"
 #include "app/popup_demo.h"
+#include "app/roster_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
 #include "ui/screens/transition_manager.h"
@@ -32,6 +33,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
   engine.RegisterScene(OfferDemoScreen::kPiggyBankScene, OfferDemoScreen::BuildPiggyBank);
   engine.RegisterScene(OfferDemoScreen::kPackScene, OfferDemoScreen::BuildPack);
+  RosterDemoScreen::Register(engine);
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
 }

@@ -23,7 +23,8 @@ void ConnectShopPopups();
 // The offers' popups and settings: their templates, "Configuration/Offers" and the game
 // configuration's wins, window and time limit of the piggy bank and the area pack.
 void ConnectOffers();
-// The roster's hooks: the loading screen's pictures of the released characters.
+// The roster's popups and hooks: the loading screen's pictures of the released characters and the
+// icons of skins in reward views.
 void ConnectCharacters();
 // The store and its listeners, on the managers' object: the simulated store, IapManager with the
 // product lists of the game configuration, PurchaseManager, and the store's initialisation with
