@@ -2,6 +2,7 @@
 
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
+#include "app/offer_demo.h"
 #include "app/popup_demo.h"
 #include "app/roster_demo.h"
 #include "app/scenes.h"
@@ -30,6 +31,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  engine.RegisterScene(OfferDemoScreen::kPiggyBankScene, OfferDemoScreen::BuildPiggyBank);
+  engine.RegisterScene(OfferDemoScreen::kPackScene, OfferDemoScreen::BuildPack);
   RosterDemoScreen::Register(engine);
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);

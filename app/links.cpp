@@ -7,6 +7,8 @@
 #include "economy/daily/achievement_view.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
+#include "economy/shop/offer_popups.h"
+#include "economy/shop/offers.h"
 #include "economy/time_limited.h"
 #include "economy/ads/ad_manager.h"
 #include "economy/iap_manager.h"
@@ -79,6 +81,17 @@ void ConnectEconomy() {
 
 namespace app {
 
+void ConnectOffers() {
+  OfferPopups::RegisterTemplates();
+  OfferSettings& settings = Offers::Instance().settings;
+  if (auto config = PellmoraKit::GameConfiguration::Load()) {
+    settings.piggyBankLevelNum = config->piggyBankLevelNum;
+    settings.piggyBankRemainHourNum = config->piggyBankRemainHourNum;
+    settings.areaPackMinutes = config->GetTimeLimitInMinutes(Offers::kAreaPack);
+  }
+  Offers::Instance().LoadSettings();
+}
+
 void ConnectCharacters() {
   RosterUi::RegisterTemplates();
   const auto economySprite = ItemManager::externalSprite;
@@ -129,6 +142,7 @@ void AddStoreManagers(pf::GameObject* managers) {
   if (storeOverlay) pf::StoreOverlay::Attach(store, OverlayTexts);
   auto* iap = managers->AddComponent<IapManager>();
   iap->GameConfig = ProductConfig::LoadLists();
+  Offers::Instance().Connect(*iap);
   iap->Connect(store);
   managers->AddComponent<PellmoraKit::PurchaseManager>();
   managers->AddComponent<StoreStartup>()->store = &store;

@@ -20,6 +20,9 @@ void ConnectEconomy();
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 
+// The offers' popups and settings: their templates, "Configuration/Offers" and the game
+// configuration's wins, window and time limit of the piggy bank and the area pack.
+void ConnectOffers();
 // The roster's popups and hooks: the loading screen's pictures of the released characters and the
 // icons of skins in reward views.
 void ConnectCharacters();

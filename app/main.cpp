@@ -187,6 +187,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectEconomy();
   app::ConnectShop();
   app::ConnectShopPopups();
+  app::ConnectOffers();
   app::ConnectStartGate();
   app::ConnectCharacters();
   app::ConnectAds(o.headless);

@@ -38,8 +38,8 @@ TEST_F(ShopPurchaseTest, EachCellBuysExactlyItsOwnRewardsOnce) {
       // The offer that sells the product (always there for a special product: it is what sells
       // it), and another offer's popup above it.
       OfferPopup* own = nullptr;
-      if (special || where == Where::OwnPopup) own = OpenOffer(c.product, c.diamonds);
-      OfferPopup* other = where == Where::OtherOnTop ? OpenOffer("piggy_bank", 7) : nullptr;
+      if (special || where == Where::OwnPopup) own = OpenOffer(c.product);
+      OfferPopup* other = where == Where::OtherOnTop ? OpenOffer("piggy_bank") : nullptr;
       if (other) iap->RegisterSpecialItemProcessor("piggy_bank", other);
       runner.Step();
       const int gems = items->GetDiamondNum(), coins = items->GetCoinNum(), boosters = ItemManager::GetBoosterNum(1);
@@ -174,7 +174,7 @@ TEST_F(ShopPurchaseTest, SubscriptionFlagsFollowTheStore) {
   };
   auto days = [&](double n) { runner.clock().Advance(n * 24 * 3600); };
   start();
-  OfferPopup* card = OpenOffer("sub_small", 0);
+  OfferPopup* card = OpenOffer("sub_small");
   iap->RegisterSpecialItemProcessor("sub_small", card);
   iap->Purchase("sub_small");
   EXPECT_TRUE(Values::IsTriggered(flag));
@@ -220,7 +220,7 @@ TEST_F(ShopPurchaseTest, SubscriptionFlagsFollowTheStore) {
   start();
   EXPECT_FALSE(Values::IsTriggered(flag));
   EXPECT_EQ(Count("cancel_subscription"), 2);
-  card = OpenOffer("sub_small", 0);
+  card = OpenOffer("sub_small");
   iap->RegisterSpecialItemProcessor("sub_small", card);
   iap->Purchase("sub_small");
   EXPECT_TRUE(Values::IsTriggered(flag));

@@ -33,15 +33,14 @@ using pf::PlayerPrefs;
 using StoreProducts::Catalogue;
 using StoreProducts::Lists;
 
-// An offer popup that sells its own product: gives its diamonds when the purchase reaches it.
+// An offer popup of its own product: shows the purchase when it reaches it (the pipeline grants,
+// through the products' owner).
 class OfferPopup : public Popup, public ISpecialItemProcessor {
  public:
   std::string product;
-  int diamonds = 0;
   int calls = 0;
   bool AfterPurchaseCompleted() override {
     ++calls;
-    ItemManager::Instance()->AddDiamonds(diamonds);
     return true;
   }
 };
@@ -90,6 +89,7 @@ class ShopFixture : public ::testing::Test {
     store->now = [this] { return runner.clock().NowUnixMillis() / 1000; };
     iap = pf::GameObject::Create("IapManager")->AddComponent<IapManager>();
     iap->GameConfig = Lists();
+    iap->SetSpecialProductOwner(&owner);
     iap->Connect(*store);
   }
   std::vector<std::string> Events() const {
@@ -101,10 +101,9 @@ class ShopFixture : public ::testing::Test {
     auto events = Events();
     return std::count(events.begin(), events.end(), event);
   }
-  OfferPopup* OpenOffer(const std::string& product, int diamonds) {
+  OfferPopup* OpenOffer(const std::string& product) {
     OfferPopup* offer = screen->OpenPopup<OfferPopup>("Popups/OfferPopup");
     offer->product = product;
-    offer->diamonds = diamonds;
     return offer;
   }
   std::string FrontAlertText() const {
@@ -113,6 +112,7 @@ class ShopFixture : public ::testing::Test {
   }
 
   TempDir dir;
+  StoreProducts::Owner owner;  // sells the special and subscription products
   std::unique_ptr<pf::SimulatedStore> store;
   pf::HeadlessRunner runner;
   ItemManager* items = nullptr;
