@@ -78,7 +78,13 @@ struct PassLevelData {
 
 struct PassLevelRanking {
   static constexpr int RANK_LIMIT = 3;
+  enum class RankingType { Score = 0, Operation = 1 };
   std::vector<PassLevelData> ScoreDatas, OperationDatas;
+  // Offers the candidate to one list (higher score, or fewer shots, first): its earlier entry of
+  // the same Uid goes, and it takes its rank when it beats one of three held entries or fewer are
+  // held. The rank it took, or -1 (the list then stays without its earlier entry).
+  int CheckUpdateData(const PassLevelData& candidate, RankingType type);
+  std::string ToString() const;
   pf::Json ToFields() const;
   static PassLevelRanking FromFields(const pf::Json& fields);
 };

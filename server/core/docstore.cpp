@@ -753,6 +753,76 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
   return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"commit_time", nowRaw}, {"paths", paths}});
 }
 
+namespace {
+
+Json Texts(const char* jp, const char* en, const char* ch) {
+  return Json{{"map", {{"Japanese", {{"string", jp}}}, {"English", {{"string", en}}}, {"Chinese", {{"string", ch}}}}}};
+}
+
+Json InvitationMail(const Json& now, const Json& rewards) {
+  Json list = Json::array();
+  for (auto& r : rewards)
+    if (r.is_object())
+      list.push_back(Json{{"map",
+                           {{"rewardType", {{"string", r.value("rewardType", "")}}},
+                            {"id", {{"integer", r.value("id", 0LL)}}},
+                            {"amount", {{"integer", r.value("amount", 0LL)}}}}}});
+  if (list.size() > 1) list.erase(list.begin() + 1, list.end());
+  return Json{{"Title", Texts("友達招待のご報酬", "Invitation Reward", "新玩家邀請獎勵")},
+              {"Description", Texts("新しいプレイヤーを招待するので50ダイヤをもらいます",
+                                    "You got 50 diamonds for inviting new players", "因為成功邀請新玩家加入而獲得50鑽石")},
+              {"ShortDescription", Texts("50ダイヤをもらいます", "You got 50 diamonds", "獲得50鑽石")},
+              {"Date", now},
+              {"IsRead", {{"boolean", false}}},
+              {"IsClaimed", {{"boolean", false}}},
+              {"Rewards", {{"array", list}}}};
+}
+
+}  // namespace
+
+Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
+  if (!body.is_object() || !body.value("collection", Json()).is_string() || !body.value("inviter", Json()).is_string())
+    return ErrorReply(400, "needs \"collection\" and \"inviter\"");
+  const std::string collection = body["collection"], inviter = body["inviter"];
+  if (!GoodSegment(collection) || !IsUsers(collection)) return ErrorReply(400, "not a users collection");
+  long long id = 0;
+  if (!ParseInt(inviter, id) || id <= 0 || std::to_string(id) != inviter) return ErrorReply(400, "not a player id");
+  const std::string me = caller.Id();
+  const std::string userPath = collection + "/" + inviter;
+  Json now = TimestampValue(clock_());
+  std::string result = "filed", mailPath;
+  auto refuse = [&](const char* why) {
+    result = why;
+    return false;
+  };
+  storage_.Transact([&](StorageTxn& txn) {
+    if (inviter == me) return refuse("own_id");
+    auto text = txn.Get(kDocs, StorageKey(userPath));
+    if (!text) return refuse("no_inviter");
+    if (txn.Get("invited", collection + "/" + me)) return refuse("already_invited");
+    Json doc = Json::parse(*text);
+    Json& fields = doc["f"];
+    Json entries = fields.value("InvitationRewards", Json{{"array", Json::array()}});
+    if (!entries.is_object() || TypeOf(entries) != "array") entries = Json{{"array", Json::array()}};
+    for (auto& e : entries["array"])
+      if (e.is_object() && TypeOf(e) == "map" && e["map"].value("Uid", Json()) == Json{{"string", me}})
+        return refuse("already_rewarded");
+    if (entries["array"].size() >= static_cast<size_t>(std::max(config_.invite_reward_limit, 0)))
+      return refuse("limit_reached");
+    entries["array"].push_back(Json{{"map", {{"Uid", {{"string", me}}}, {"IsClaimed", {{"boolean", false}}}}}});
+    fields["InvitationRewards"] = entries;
+    doc["u"] = now["timestamp"];
+    txn.Put(kDocs, StorageKey(userPath), doc.dump());
+    mailPath = userPath + "/mails/" + RandomId(20);
+    Json mail = {{"f", InvitationMail(now, config_.mail_rewards_to_others)}, {"c", now["timestamp"]}, {"u", now["timestamp"]}};
+    txn.Put(kDocs, StorageKey(mailPath), mail.dump());
+    txn.Put("invited", collection + "/" + me, inviter);
+    return true;
+  });
+  if (result == "filed") Published({mailPath, userPath});
+  return JsonReply(200, Json{{"status", "success"}, {"result", result}});
+}
+
 void DocumentStore::Published(std::vector<std::string> paths) {
   {
     std::lock_guard lock(mutex_);

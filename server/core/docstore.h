@@ -25,6 +25,14 @@
 // A snapshot is {"path", "id", "exists", "fields", "create_time", "update_time"} for a document and
 // {"documents": [...]} for a query; both carry "seq", the change number they reflect.
 //
+//   invitation {"collection", "inviter"}   -> {"result"}: files the caller as a player the inviter
+//           brought in, after the store's own checks, as one commit: an InvitationRewards entry
+//           {Uid: caller, IsClaimed: false} in the inviter's user document and the invitation
+//           mail (the configured reward) in its "mails". "result" is "filed", or why nothing was
+//           written: "own_id", "no_inviter" (no such document), "already_rewarded" (an entry of
+//           the caller is there), "limit_reached" (the inviter holds the most entries), or
+//           "already_invited" (the caller was filed before, by any inviter).
+//
 // Writes are authorised per caller: a player writes its own user document ("<x>users/<own id>")
 // and everything under it. In another player's user document it may only add or remove its own id
 // in FriendUids, PendingFriendUids and GiftSentUids, add or remove InvitationRewards entries whose
@@ -58,6 +66,7 @@ class DocumentStore {
   Reply Commit(const Caller& caller, const Json& body);
   Reply Query(const Caller& caller, const Json& body);
   Reply Listen(const Caller& caller, const Json& body);
+  Reply FileInvitation(const Caller& caller, const Json& body);
 
   // In process: `fn` gets the target's first snapshot before Watch returns, then a fresh one after
   // every commit that touches it (on the committing thread). The target is {"doc": path} or
