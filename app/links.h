@@ -1,5 +1,7 @@
 #pragma once
 // Connections between folders that may not include each other, made once at start-up.
+#include <string>
+
 namespace app {
 
 // Loads the game configuration and hands the economy the numbers it takes from it (starting coins,
@@ -15,5 +17,15 @@ void ConnectEconomy();
 
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
+
+}  // namespace app
+
+namespace app {
+
+// The back-end's start-up in the loaded scene: the analytics facade, the start-up routine with the
+// in-app defaults of remote configuration, the document store, the realtime database, the registry
+// and the social facade's alerts. A link the game was opened with (--link) is handed over once
+// start-up has subscribed to links.
+void StartBackend(const std::string& openedWithLink);
 
 }  // namespace app

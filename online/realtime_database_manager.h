@@ -27,6 +27,8 @@ class FirebaseRealTimeDatabaseManager : public Singleton<FirebaseRealTimeDatabas
   void SetCloud(std::shared_ptr<pf::cloud::Cloud> cloud) { cloud_ = std::move(cloud); }
   pf::cloud::RealtimeDb db() const { return pf::cloud::RealtimeDb(cloud_ ? *cloud_ : pf::cloud::Cloud::Default()); }
 
+  // Kept across scene loads; a later duplicate goes.
+  void Awake() override { KeepAcrossLoadsOrDestroy("FirebaseRealTimeDatabaseManager"); }
   void Init() { reference = ""; }
   // The node of a path below the root (or below `root`): its slash path; none (with an error
   // line) before Init or for a segment that cannot name a node.

@@ -68,6 +68,7 @@ bool RemoteConfig::Activate() {
   if (!s.fresh) return false;
   s.active = s.fetched;
   s.fresh = false;
+  pf::Log::Info("remote configuration: " + std::to_string(s.active.size()) + " values in force");
   return true;
 }
 

@@ -169,9 +169,11 @@ class ResourceManager : public Singleton<ResourceManager> {
   void RefreshPassLevelRanking(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived);
   void SavePassLevelRankingData(int levelIdx, const Orvik::PassLevelRanking& passLevelRanking);
 
- private:
+  // The scene's managers, looked up once set or found.
   Orvik::FireStoreManager* Store();
   FirebaseRealTimeDatabaseManager* Realtime();
+
+ private:
   static SocialAlertHost* Alerts() { return alertHost ? alertHost() : nullptr; }
   // Runs fn with the task's result once it succeeded, while this manager lives.
   template <class T>

@@ -799,7 +799,6 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
     if (inviter == me) return refuse("own_id");
     auto text = txn.Get(kDocs, StorageKey(userPath));
     if (!text) return refuse("no_inviter");
-    if (txn.Get("invited", collection + "/" + me)) return refuse("already_invited");
     Json doc = Json::parse(*text);
     Json& fields = doc["f"];
     Json entries = fields.value("InvitationRewards", Json{{"array", Json::array()}});
@@ -807,6 +806,7 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
     for (auto& e : entries["array"])
       if (e.is_object() && TypeOf(e) == "map" && e["map"].value("Uid", Json()) == Json{{"string", me}})
         return refuse("already_rewarded");
+    if (txn.Get("invited", collection + "/" + me)) return refuse("already_invited");
     if (entries["array"].size() >= static_cast<size_t>(std::max(config_.invite_reward_limit, 0)))
       return refuse("limit_reached");
     entries["array"].push_back(Json{{"map", {{"Uid", {{"string", me}}}, {"IsClaimed", {{"boolean", false}}}}}});
