@@ -27,8 +27,8 @@ class FirebaseRealTimeDatabaseManager : public Singleton<FirebaseRealTimeDatabas
   void SetCloud(std::shared_ptr<pf::cloud::Cloud> cloud) { cloud_ = std::move(cloud); }
   pf::cloud::RealtimeDb db() const { return pf::cloud::RealtimeDb(cloud_ ? *cloud_ : pf::cloud::Cloud::Default()); }
 
-  // Kept across scene loads; a later duplicate goes.
-  void Awake() override { KeepAcrossLoadsOrDestroy("FirebaseRealTimeDatabaseManager"); }
+  // Kept across scene loads.
+  void Awake() override { pf::DontDestroyOnLoad(gameObject()); }
   void Init() { reference = ""; }
   // The node of a path below the root (or below `root`): its slash path; none (with an error
   // line) before Init or for a segment that cannot name a node.
@@ -157,7 +157,8 @@ void FirebaseRealTimeDatabaseManager::UpdateData(const Path& path, std::function
   }
   pf::Ref<FirebaseRealTimeDatabaseManager> self(this);
   db().Read(*node, [self, node = *node, apply, done](const pf::Json* value, const std::string& error) {
-    if (!value || !self) {
+    if (!self) return;
+    if (!value) {
       pf::Log::Error("load data failure! " + error);
       if (done) done(false);
       return;
