@@ -27,9 +27,9 @@ std::optional<std::string> PercentDecode(const std::string& text) {
 }
 
 std::optional<std::string> ParseInviter(const std::string& url) {
+  size_t hash = url.find('#');
   size_t question = url.find('?');
-  if (question == std::string::npos) return std::nullopt;
-  size_t hash = url.find('#', question);
+  if (question == std::string::npos || question > hash) return std::nullopt;
   std::string query = url.substr(question + 1, hash == std::string::npos ? std::string::npos : hash - question - 1);
   size_t start = 0;
   while (start <= query.size()) {
