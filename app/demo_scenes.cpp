@@ -1,5 +1,6 @@
 #include "app/demo_scenes.h"
 
+#include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/popup_demo.h"
 #include "app/scenes.h"
@@ -28,6 +29,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
+  engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
 }
 
 }  // namespace app

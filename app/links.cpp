@@ -1,15 +1,24 @@
 #include "app/links.h"
 
+#include "characters/roster/character_art.h"
+#include "characters/roster/character_registry.h"
 #include "economy/balance_config.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
+#include "economy/iap_manager.h"
+#include "economy/shop/product_config.h"
+#include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
+#include "foundation/localization.h"
+#include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/log.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/screen_services.h"
+#include "ui/screens/transition_manager.h"
 
 namespace app {
 
@@ -52,6 +61,64 @@ void ConnectEconomy() {
       if (entry.entryName == key) return config->GetTimeLimitInMinutes(key);
     return std::nullopt;
   };
+}
+
+}  // namespace app
+
+namespace app {
+
+void ConnectCharacters() {
+  SceneTransitionController::ReleasedCharacterPictures = [] {
+    std::vector<pf::SpritePtr> pictures;
+    for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
+      pictures.push_back(CharacterArt::Animal(data->characterSprite));
+    return pictures;
+  };
+}
+
+namespace {
+
+bool storeOverlay = false;
+
+// Initialises the store once the economy can grant what it delivers.
+class StoreStartup : public pf::Component {
+ public:
+  pf::SimulatedStore* store = nullptr;
+  void Update() override {
+    if (!store || store->IsInitialized() || !ItemManager::Instance()) return;
+    store->Initialize(ProductConfig::LoadCatalogue());
+    SetEnabled(false);
+  }
+};
+
+pf::StoreOverlayTexts OverlayTexts() {
+  auto tr = [](const char* token, const std::string& fallback) { return Translations::Translate(token, fallback); };
+  pf::StoreOverlayTexts texts;
+  texts.title = tr("StoreConfirmTitle", texts.title);
+  texts.buy = tr("StoreConfirmBuy", texts.buy);
+  texts.cancel = tr("StoreConfirmCancel", texts.cancel);
+  texts.note = tr("StoreConfirmNote", texts.note);
+  return texts;
+}
+
+}  // namespace
+
+void UseStoreOverlay(bool on) { storeOverlay = on; }
+
+void AddStoreManagers(pf::GameObject* managers) {
+  // Outlives every manager that listens to it.
+  static pf::SimulatedStore store;
+  if (storeOverlay) pf::StoreOverlay::Attach(store, OverlayTexts);
+  auto* iap = managers->AddComponent<IapManager>();
+  iap->GameConfig = ProductConfig::LoadLists();
+  iap->Connect(store);
+  managers->AddComponent<PellmoraKit::PurchaseManager>();
+  managers->AddComponent<StoreStartup>()->store = &store;
+}
+
+void ConnectShop() {
+  ShopUi::RegisterTemplates();
+  ShopUi::Connect();
 }
 
 }  // namespace app

@@ -175,7 +175,9 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   if (o.network) pf::Network::SetForced(*o.network);
   app::ConnectNetworkGate();
   app::ConnectEconomy();
+  app::ConnectShop();
   app::ConnectShopPopups();
+  app::ConnectCharacters();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
@@ -234,6 +236,7 @@ int RunWindow(const Options& o) {
   {
     pf::Engine engine;
     pf::DrawPasses::Attach(engine);
+    app::UseStoreOverlay(true);
     if (!StartScene(engine, o)) return 1;
     pf::WindowLoopOptions loop;
     loop.max_frames = o.frames > 0 ? o.frames : 0;

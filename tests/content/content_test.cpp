@@ -10,6 +10,7 @@
 #include <string>
 
 #include "economy/item_manager.h"
+#include "economy/shop/product_config.h"
 #include "economy/value_system.h"
 #include "foundation/localization.h"
 #include "foundation/remote_asset_system.h"
@@ -270,6 +271,62 @@ TEST_F(ContentTest, EveryItemTheGameGivesIsInTheCatalogueWithIconValueAndTexts) 
       EXPECT_TRUE(Translations::Find(item.title)) << lang;
       EXPECT_TRUE(Translations::Find(item.title + "Description")) << lang;
     }
+  }
+  Translations::SetCurrentLanguage(language);
+}
+
+// Every product of the four lists is in the simulated store's catalogue with its type and price,
+// the item shop sells catalogue items, and the shop's texts exist in every language.
+TEST_F(ContentTest, EveryStoreProductIsInTheCatalogue) {
+  auto json = pf::Resources::LoadJson("Configuration/GameConfiguration");
+  ASSERT_TRUE(json);
+  std::string error;
+  auto lists = ProductConfig::ListsFromJson(*json, error);
+  ASSERT_TRUE(lists) << error;
+  EXPECT_FALSE(lists->IapItems.empty());
+  EXPECT_FALSE(lists->IapPacks.empty());
+  const auto catalogue = ProductConfig::LoadCatalogue();
+  auto find = [&](const std::string& id) -> const pf::StoreProduct* {
+    for (const auto& p : catalogue)
+      if (p.id == id) return &p;
+    return nullptr;
+  };
+  std::set<std::string> ids;
+  for (const auto& id : ProductConfig::StoreIds(*lists)) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(ids.insert(id).second) << "listed twice";
+    const pf::StoreProduct* product = find(id);
+    ASSERT_TRUE(product);
+    bool subscription = false;
+    for (const auto& sub : lists->subscriptionItems) subscription = subscription || sub.StoreId == id;
+    EXPECT_EQ(product->type, subscription ? pf::ProductType::Subscription : pf::ProductType::Consumable);
+  }
+  for (const auto& item : lists->IapItems) {
+    EXPECT_NEAR(find(item.StoreId)->price, item.usdPrice, 0.001) << item.StoreId;
+    EXPECT_GE(item.CoinIcon, 0);
+    EXPECT_LT(item.CoinIcon, 3);
+  }
+  std::set<std::string> entries;
+  for (const auto& sub : lists->subscriptionItems) entries.insert(sub.entryName);
+  EXPECT_EQ(entries, (std::set<std::string>{Values::IS_SMALL_SUBSCRIPTION, Values::IS_MID_SUBSCRIPTION}));
+
+  auto items = pf::Resources::LoadJson("Configuration/ItemSystem");
+  ASSERT_TRUE(items);
+  const ItemSystem itemCatalogue = ItemSystem::FromJson(*items);
+  const ProductSystem shop = ProductSystem::Load();
+  EXPECT_FALSE(shop.products.empty());
+  for (const auto& product : shop.products) EXPECT_TRUE(itemCatalogue.FetchItemById(product.itemId)) << product.itemId;
+
+  std::vector<std::string> tokens = {"PurchaseDiamondAlert", "GainIapRewardDescription", "MostPopular", "BestValue",
+                                     "PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",
+                                     "SignatureInvalid", "PaymentDeclined", "DuplicateTransaction", "Unknown",
+                                     "EarnCoinAlertPrefix", "EarnCoinAlertSuffix", "ItemObtainAlert",
+                                     "StoreConfirmTitle", "StoreConfirmBuy", "StoreConfirmCancel"};
+  for (const auto& pack : lists->IapPacks) tokens.push_back(pack.packageName);
+  const std::string language = Translations::CurrentLanguage();
+  for (const auto& lang : Translations::Languages()) {
+    ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
+    for (const auto& token : tokens) EXPECT_TRUE(Translations::Find(token)) << lang << " " << token;
   }
   Translations::SetCurrentLanguage(language);
 }
