@@ -227,3 +227,52 @@ TEST_F(SocialFacadeTest, RecommendationsPageOnAndANewListingStartsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnlineStatusTest, StartsOnceThePlayerIdExistsAndKeepsADocumentMadeMeanwhile) {
+  pf::Log::SetQuiet(true);
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  OrvikStat::ClearTrimmedUid();
+  pf::HeadlessRunner runner;
+  TempDir dir;
+  std::string id, otherId;
+  auto transport = std::make_shared<RecordingTransport>(pf::cloud::MakeEmbeddedTransport(dir.path.string()));
+  auto* store = pf::GameObject::Create("store")->AddComponent<Orvik::FireStoreManager>();
+  store->SetCloud(SignedInCloud(runner, transport, &id));
+  store->Init("t", true);
+  auto* other = pf::GameObject::Create("store")->AddComponent<Orvik::FireStoreManager>();
+  other->SetCloud(SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &otherId));
+  other->Init("t", true);
+  auto* realtime = pf::GameObject::Create("rtdb")->AddComponent<FirebaseRealTimeDatabaseManager>();
+  auto* resources = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
+  resources->fireStoreManager = pf::Ref<Orvik::FireStoreManager>(store);
+  resources->firebaseRealTimeDatabaseManager = pf::Ref<FirebaseRealTimeDatabaseManager>(realtime);
+  resources->updateOnlineStatusPeriod = 1000;
+  pf::Log::ClearCaptured();
+  runner.Step(60);  // the cloud starts 0.7 s after the first frame
+  EXPECT_TRUE(realtime->reference.has_value());
+  EXPECT_TRUE(pf::Log::Contains("No uid, wait!"));
+
+  // Meanwhile another player's request made the document.
+  auto request = other->SendAddFriendRequestAsync(otherId, id, 50, 50);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return request.IsDone(); }));
+  transport->Clear();
+  OrvikStat::SetTrimmedUid(id);
+  runner.Step(60 * 10);  // the next check, 10 s later
+  auto writesTime = [&] {
+    for (auto& r : transport->To("/store/commit"))
+      if (r.body.find("LastOnlineTime") != std::string::npos && r.body.find("serverTimestamp") != std::string::npos)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(StepUntilReal(runner, writesTime));
+  auto doc = store->GetUserProfileAsync(id);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return doc.IsDone(); }));
+  ASSERT_TRUE(doc.Succeeded() && doc.Result());
+  EXPECT_EQ(doc.Result()->PendingFriendUids, Ids{otherId});
+  ASSERT_TRUE(doc.Result()->LastOnlineTime);
+  OrvikStat::ClearTrimmedUid();
+}
+
+}  // namespace
