@@ -17,18 +17,26 @@
 #include "ui/popups/standard_popups.h"
 
 namespace {
-
 constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
+}  // namespace
 
-std::string DemoFolder() {
-  auto folder = std::filesystem::temp_directory_path() / "pellmora-economy-demo";
+std::string app::FreshDemoFolder(const std::string& name) {
+  auto folder = std::filesystem::temp_directory_path() / name;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   std::filesystem::create_directories(folder, ignored);
   return folder.string();
 }
 
-}  // namespace
+pf::GameObject* app::BuildDemoCanvas() {
+  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
+  canvas->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
+  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
+  sky->GetComponent<pf::RectTransform>()->Stretch();
+  sky->AddComponent<pf::UIImage>()->color = kBackground;
+  BalanceWidgets::BuildTopBar(canvas);
+  return canvas;
+}
 
 void EconomyDemoScreen::Start() {
   BaseScreen::Start();
@@ -59,19 +67,13 @@ void EconomyDemoScreen::Build(bool showInventory) {
   EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  manager->dataFolder = DemoFolder();
+  manager->dataFolder = app::FreshDemoFolder("pellmora-economy-demo");
   manager->DressIcons();
   pf::GameObject::Create("Lives")->AddComponent<CheckForFreeLives>();
 
-  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = kBackground;
-  BalanceWidgets::BuildTopBar(canvas);
+  pf::GameObject* canvas = app::BuildDemoCanvas();
   auto* screen = canvas->AddComponent<EconomyDemoScreen>();
-  screen->Canvas = c;
+  screen->Canvas = canvas->GetComponent<pf::Canvas>();
   screen->inventory = showInventory;
 }
 

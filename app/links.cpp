@@ -3,6 +3,8 @@
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_registry.h"
 #include "economy/balance_config.h"
+#include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/iap_manager.h"
@@ -52,6 +54,11 @@ namespace app {
 
 void ConnectEconomy() {
   EconomyUi::RegisterTemplates();
+  DailyTemplates::RegisterTemplates();
+  // The quest on levelling a character counts as done while nobody can level up.
+  AchievementView::AchievementEntry::HasAllCharactersMaxLevel = [] {
+    return CharacterRegistry::Instance().HasAllCharactersMaxLevel();
+  };
   ObtainMailPopup::RegisterTemplate();
   EconomyUi::Connect();
   TimeLimitButton::timeLimitLookup = [](const std::string& key) -> std::optional<int> {
