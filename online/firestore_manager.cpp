@@ -620,7 +620,15 @@ RemoteTask<> FireStoreManager::RemoveAllGiftsAsync(const std::string& uid, const
 }
 
 RemoteTask<> FireStoreManager::AddInvitationRewardAsync(const std::string& uid, const std::string& invitedUid) {
-  return UpdateTask(UserPath(uid), {{"InvitationRewards", V::ArrayUnion({FirestoreUserData::InvitationReward(invitedUid).ToValue()})}});
+  // The back-end checks the inviter and writes the entry (and the mail) itself, for the signed-in
+  // player, who must be invitedUid.
+  RemoteTask<> task;
+  db().FileInvitation(userCollectionRef, uid, [task, invitedUid](const std::string& result, const std::string& error) {
+    if (!error.empty()) return task.Fail(error);
+    if (result != "filed") return task.Fail("the invitation of " + invitedUid + " was not filed: " + result);
+    task.Complete();
+  });
+  return task;
 }
 
 RemoteTask<> FireStoreManager::GetInvitationRewardAsync(const std::string& uid, const std::string& invitedUid) {

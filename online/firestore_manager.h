@@ -148,6 +148,8 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   RemoteTask<> RemoveGiftAsync(const std::string& uid, const std::string& friendUid);
   // Claims exactly the gifts of userData (a gift that arrived meanwhile stays).
   RemoteTask<> RemoveAllGiftsAsync(const std::string& uid, const FirestoreUserData& userData);
+  // Asks the back-end to file the signed-in player (invitedUid) as invited by uid: it checks the
+  // inviter and writes the entry and the invitation mail; fails with the reason it did not.
   RemoteTask<> AddInvitationRewardAsync(const std::string& uid, const std::string& invitedUid);
   RemoteTask<> GetInvitationRewardAsync(const std::string& uid, const std::string& invitedUid);
   RemoteTask<PlayerDocs> QueryPlayersByUidPrefix(const FirestoreUserData& currentUserData, const std::string& uid,

@@ -271,7 +271,7 @@ bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before
       if (!kUserFields.count(k)) return false;
       if (k == "LastOnlineTime" && TypeOf(v) != "timestamp") return false;
       if (kListFields.count(k) && !Equal(Without(v, me, false), emptyArray)) return false;
-      if (k == "InvitationRewards" && !Equal(Without(v, me, true), emptyArray)) return false;
+      if (k == "InvitationRewards" && !Equal(v, emptyArray)) return false;
       if (k == "SendGiftTimeDict" && !Equal(v, emptyMap)) return false;
     }
     return true;
@@ -281,10 +281,9 @@ bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before
   for (auto& [k, v] : after.items()) names.insert(k);
   for (auto& name : names) {
     if (SameField(*before, after, name)) continue;
-    if (kListFields.count(name) || name == "InvitationRewards") {
-      bool by_uid = name == "InvitationRewards";
-      Json b = Without(fieldOr(*before, name, emptyArray), me, by_uid);
-      Json a = Without(fieldOr(after, name, emptyArray), me, by_uid);
+    if (kListFields.count(name)) {
+      Json b = Without(fieldOr(*before, name, emptyArray), me, false);
+      Json a = Without(fieldOr(after, name, emptyArray), me, false);
       if (!Equal(a, b)) return false;
       continue;
     }
@@ -336,9 +335,8 @@ bool LevelStatsShape(const Json& after) {
   return true;
 }
 
-// A mail as another player may send it: the mail fields only, unread, unclaimed, and at most one
-// reward, which must be one of `allowed` ({"rewardType", "id", "amount"} objects).
-bool MailToOther(const Json& after, const Json& allowed) {
+// A mail as another player may send it: the mail fields only, unread, unclaimed, without rewards.
+bool MailToOther(const Json& after) {
   auto texts = [](const Json& v) {
     if (TypeOf(v) != "map") return false;
     for (auto& [lang, text] : v["map"].items())
@@ -355,17 +353,8 @@ bool MailToOther(const Json& after, const Json& allowed) {
     } else if (k == "IsRead" || k == "IsClaimed") {
       if (!Equal(v, Json{{"boolean", false}})) return false;
     } else if (k == "Rewards") {
-      if (TypeOf(v) != "array" || v["array"].size() > 1) return false;
-      for (auto& r : v["array"]) {
-        if (TypeOf(r) != "map") return false;
-        const Json& m = r["map"];
-        bool listed = std::any_of(allowed.begin(), allowed.end(), [&](const Json& a) {
-          return a.is_object() && m.size() == 3 && m.value("rewardType", Json()) == Json{{"string", a.value("rewardType", "")}} &&
-                 m.value("id", Json()) == Json{{"integer", a.value("id", 0LL)}} &&
-                 m.value("amount", Json()) == Json{{"integer", a.value("amount", 0LL)}};
-        });
-        if (!listed) return false;
-      }
+      // Rewards reach another player only through the back-end's own filing (the invitation).
+      if (TypeOf(v) != "array" || !v["array"].empty()) return false;
     } else {
       return false;
     }
@@ -434,7 +423,7 @@ std::string Refusal(StorageTxn& txn, const Caller& caller, const std::string& pa
     }
     if (segs.size() == 4 && segs[2] == "mails") {
       if (before || !after) return "changing another player's mail";
-      if (!MailToOther(*after, config.mail_rewards_to_others)) return "a mail to another player beyond the mail fields";
+      if (!MailToOther(*after)) return "a mail to another player beyond the mail fields, or with rewards";
       return "";
     }
     return "writing under another player's user document";

@@ -35,10 +35,10 @@
 //
 // Writes are authorised per caller: a player writes its own user document ("<x>users/<own id>")
 // and everything under it. In another player's user document it may only add or remove its own id
-// in FriendUids, PendingFriendUids and GiftSentUids, add or remove InvitationRewards entries whose
-// Uid is its own id, remove SendGiftTimeDict.<own id>, or create the missing document holding no
-// more than that. It may add an unread mail of the mail fields to another player's "mails", with
-// at most one reward from the configured list, and write level top lists ("<x>level_stats/<id>")
+// in FriendUids, PendingFriendUids and GiftSentUids, remove SendGiftTimeDict.<own id>, or create
+// the missing document holding no more than that (invitation entries come only from "invitation").
+// It may add an unread mail of the mail fields without rewards to another player's "mails", and
+// write level top lists ("<x>level_stats/<id>")
 // of the expected shape that add no entry of another player; such a write changes only the
 // writer's entries (the others' stay, best first, three at most). A write may not grow a friend or
 // request list past its limit, and another player's missing user document is made only for a
