@@ -1,4 +1,6 @@
 #include "app/links.h"
+#include "economy/ads/ad_manager.h"
+#include "online/account/version_checker.h"
 #include "online/backend/firebase_backend.h"
 #include "online/backend/social_alerts.h"
 #include "online/firebase_manager.h"
@@ -33,6 +35,12 @@ const std::vector<RemoteConfigData> kRemoteDefaults = {
 
 void StartBackend(const std::string& openedWithLink) {
   SocialAlerts::Connect();
+  FirebaseBackend::compareVersion = [](int newest) {
+    if (VersionChecker* gate = VersionChecker::Instance()) gate->CompareVersion(newest);
+  };
+  FirebaseBackend::setAdCoolDown = [](float seconds) {
+    if (AdManager* ads = AdManager::Instance()) ads->coolDownTime = seconds;
+  };
   Ensure<FirebaseManager>("FirebaseManager");
   Ensure<Orvik::FireStoreManager>("FireStoreManager");
   Ensure<FirebaseRealTimeDatabaseManager>("FirebaseRealTimeDatabaseManager");

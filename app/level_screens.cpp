@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/ads_setup.h"
+#include "app/boot_scenes.h"
 #include "app/daily_demo.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
@@ -34,7 +36,10 @@ class LevelListScreen : public BaseScreen {
  public:
   void Start() override {
     BaseScreen::Start();
-    OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
+    CheckOldToNewCompensation(*this, [self = pf::Ref<LevelListScreen>(this)] {
+      if (LevelListScreen* s = self.Get())
+        s->OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
+    });
   }
   void OpenStartPopup(int level) {
     OpenPopup<PellmoraKit::StartGamePopup>(PellmoraKit::StartGamePopup::kKey,
@@ -56,6 +61,7 @@ void BuildLevelList(pf::Scene&) {
                      pf::TextAnchor::MiddleCenter, true);
   auto* screen = canvasObject->AddComponent<LevelListScreen>();
   screen->Canvas = canvas;
+  AddRewardedAdButton(canvasObject, screen);
   for (int i = 0; i < kListedLevels; ++i) {
     const int level = i + 1;
     const pf::Vec2 at{-300.f + 300.f * static_cast<float>(i % 3), 550.f - 260.f * static_cast<float>(i / 3)};

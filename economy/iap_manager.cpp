@@ -1,6 +1,7 @@
 #include "economy/iap_manager.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "economy/balances.h"
 #include "economy/item_manager.h"
@@ -284,6 +285,14 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
                                                    Values::REGISTRATION_DATE_STR)
                                              : TimeManager::kNotReady;
     if (days >= 0) firebase->LogPurchaseDateEvent(days);
+  }
+  if (const pf::StoreProduct* product = granted && store ? store->GetProduct(tx.productId) : nullptr;
+      product && reportAttribution) {
+    try {
+      reportAttribution(*product, tx);
+    } catch (const std::exception& e) {
+      pf::Log::Error(std::string("attribution report failed: ") + e.what());
+    }
   }
   // Unowned: stays pending in the store and is tried again at the next start.
   if (granted && store) store->ConfirmPendingPurchase(tx.transactionId);

@@ -155,6 +155,8 @@ class OrvikStat : public pf::Component {
   // ---- Reports and queries ----
   // A game record waits for the id of its own game play, so it is never filed under another one.
   void SendGameStart();
+  // Runs first in every SendGameStart (the advertisement rules' interstitial preload); set in app/.
+  static inline std::function<void()> beforeGameStart;
   void SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
                    int special_event_5);
   void GetLeaderboard(LeaderboardType leaderboardType, LeaderboardClass leaderboardClass,
@@ -168,7 +170,9 @@ class OrvikStat : public pf::Component {
   void SendBatchUserGetBasicInformation(const std::vector<std::string>& uids,
                                         std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
                                         std::function<void(const std::string& error)> onRequestFailed);
-  void SendCompleteRewardSessions(int count);
+  // Reports completed hub play-time periods; false when nothing was sent (no hub setting, a closed
+  // gate or a window that does not fit the serial code), so the caller keeps its count.
+  bool SendCompleteRewardSessions(int count);
   void CheckSendCumulativeRevenueLog(float usdRevenue);
 
   // The price text of the purchase log: two decimals, "," between thousands, whatever the locale.

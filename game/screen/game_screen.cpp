@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/ads/ad_manager.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "foundation/canvas_utils.h"
@@ -790,8 +791,13 @@ bool GameScreen::CheckPlayInterstitial(int n) {
 }
 
 void GameScreen::PlayInterstitial(int n, bool applyLevelRule, std::function<void()> next) {
-  if (!applyLevelRule || CheckPlayInterstitial(n))
-    pf::Log::Info("interstitial due after level " + std::to_string(n) + "; no advertisement provider, none shown");
+  if (!applyLevelRule || CheckPlayInterstitial(n)) {
+    if (AdManager* ads = AdManager::Instance()) {
+      ads->PlayInterstitialVideo(std::move(next));
+      return;
+    }
+    pf::Log::Info("interstitial due after level " + std::to_string(n) + "; no advertisement manager, none shown");
+  }
   next();
 }
 

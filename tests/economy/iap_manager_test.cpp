@@ -221,3 +221,25 @@ TEST_F(IapManagerTest, KilledMidPurchaseEachTransactionIsGrantedOnce) {
     EXPECT_EQ(PlayerPrefs::GetInt(DiamondsSystem::KEY), start + 100 * processed);
   }
 }
+
+// A granted purchase goes to install attribution with its product; a failing report is swallowed.
+TEST_F(IapManagerTest, AGrantedPurchaseIsReportedToAttributionAndItsFailureIsSwallowed) {
+  std::vector<std::string> reported;
+  bool fail = false;
+  IapManager::reportAttribution = [&](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
+    reported.push_back(product.id + " " + product.PriceText() + " " + tx.transactionId);
+    if (fail) throw std::runtime_error("attribution down");
+  };
+  store->Initialize(Catalogue());
+  iap->Purchase("gems_100");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].rfind("gems_100 USD 0.99 ", 0), 0u);
+  fail = true;
+  const int gems = items->GetDiamondNum();
+  iap->Purchase("gems_100");
+  EXPECT_EQ(reported.size(), 2u);
+  EXPECT_EQ(items->GetDiamondNum(), gems + 100);
+  EXPECT_TRUE(store->Pending().empty()) << "confirmed all the same";
+  EXPECT_TRUE(pf::Log::Contains("attribution report failed: attribution down"));
+  IapManager::reportAttribution = nullptr;
+}
