@@ -162,7 +162,6 @@ pf::Routine FirebaseBackend::InvitedRewardRoutine(std::string referrerUid) {
     pf::Log::Warning("the referrerUid is invalid or not in the same server");
     co_return;
   }
-  GrantInvitedReward(referrerUid);
   if (!(resources = ResourceManager::Instance())) co_return;
   resources->AddInvitationReward(referrerUid, uid, [](const std::string& result) {
     if (result == "already_rewarded")
@@ -172,6 +171,10 @@ pf::Routine FirebaseBackend::InvitedRewardRoutine(std::string referrerUid) {
     else if (!result.empty())
       pf::Log::Info("invitation reward for the inviter: " + result);
   });
+  // The reward is shown on a screen: a link that came before one (or before the economy) is paid
+  // as soon as both are there.
+  co_await pf::WaitUntil{[] { return Screen() && ItemManager::Instance(); }};
+  GrantInvitedReward(referrerUid);
 }
 
 void FirebaseBackend::GrantInvitedReward(const std::string& referrerUid) {
