@@ -249,6 +249,22 @@ TEST_F(InvitationTest, InvitedPlayerIsPaidOnceAndTheInviterGetsItsEntryAndMail) 
   EXPECT_EQ(Doc(inviterId).InvitationRewards.size(), 1u);
 }
 
+TEST_F(InvitationTest, RewardWaitsForAScreenWhileTheInviterIsFiledAtOnce) {
+  pf::DestroyImmediate(screen->gameObject());
+  const int gems = items->GetDiamondNum();
+  backend->OnDynamicLink(Link(inviterId));
+  SignIn();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return Mails(inviterId) == 1; }));
+  Settle();
+  EXPECT_EQ(items->GetDiamondNum(), gems);
+  EXPECT_FALSE(Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED));
+  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  screen = canvasObject->AddComponent<BaseScreen>();
+  screen->Canvas = canvasObject->AddComponent<pf::Canvas>();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return items->GetDiamondNum() == gems + FirebaseBackend::kInvitedRewardGems; }));
+  EXPECT_TRUE(screen->GetCurrentPopup());
+}
+
 TEST_F(InvitationTest, NoRewardWithoutAValidOtherInviter) {
   struct Case {
     const char* what;
