@@ -3,6 +3,7 @@
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/popup_demo.h"
+#include "app/roster_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
 #include "ui/screens/transition_manager.h"
@@ -29,6 +30,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  RosterDemoScreen::Register(engine);
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
 }

@@ -5,6 +5,7 @@
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/daily_demo.h"
+#include "characters/roster/character_selection.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
 #include "game/board/level_info.h"
@@ -36,6 +37,8 @@ class LevelListScreen : public BaseScreen {
  public:
   void Start() override {
     BaseScreen::Start();
+    // The level map's first start: a new player owns and plays Fox.
+    CharacterSelection::StartGameDefault();
     CheckOldToNewCompensation(*this, [self = pf::Ref<LevelListScreen>(this)] {
       if (LevelListScreen* s = self.Get())
         s->OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));

@@ -2,6 +2,7 @@
 
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_registry.h"
+#include "characters/roster/character_views.h"
 #include "economy/balance_config.h"
 #include "economy/daily/achievement_view.h"
 #include "economy/daily/daily_templates.h"
@@ -75,6 +76,12 @@ void ConnectEconomy() {
 namespace app {
 
 void ConnectCharacters() {
+  RosterUi::RegisterTemplates();
+  const auto economySprite = ItemManager::externalSprite;
+  ItemManager::externalSprite = [economySprite](EntityType type, int id, const std::string& name) -> pf::SpritePtr {
+    if (type == EntityType::Skin) return CharacterArt::Skin(name);
+    return economySprite ? economySprite(type, id, name) : nullptr;
+  };
   SceneTransitionController::ReleasedCharacterPictures = [] {
     std::vector<pf::SpritePtr> pictures;
     for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())

@@ -22,7 +22,8 @@ void ConnectEconomy();
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 
-// The roster's hooks: the loading screen's pictures of the released characters.
+// The roster's popups and hooks: the loading screen's pictures of the released characters and the
+// icons of skins in reward views.
 void ConnectCharacters();
 // The store and its listeners, on the managers' object: the simulated store, IapManager with the
 // product lists of the game configuration, PurchaseManager, and the store's initialisation with

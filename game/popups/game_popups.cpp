@@ -76,6 +76,7 @@ pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {
   Image(root, "BubbleIcon", {-70, 120}, {90, 90}, Art::BubbleSprite(0));
   popup->numBubblesText = PopupLook::AddText(root, "NumBubblesText", "", {85, 120}, {200, 90}, 60, Palette::Title,
                                              pf::TextAnchor::MiddleLeft, true);
+  popup->startGameCharacterCell = StartGameCharacterCell::Build(root, {-320, 120}, 170);
   PopupLook::AddText(root, "GoalsTitle", Tr("Goals"), {0, 10}, {700, 70}, 48, Palette::Body,
                      pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* goalBack = Area(root, "GoalBack", {0, -130}, {760, 210});
@@ -121,12 +122,13 @@ pf::GameObject* BuildGoals(pf::GameObject* parent) {
 }
 
 pf::GameObject* BuildHelp(pf::GameObject* parent) {
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 600});
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 900});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<HelpInfoPopup>();
-  PopupLook::AddText(root, "Title", Tr("Help"), {0, 210}, {700, 100}, 64, Palette::Title,
+  PopupLook::AddText(root, "Title", Tr("Help"), {0, 360}, {700, 100}, 64, Palette::Title,
                      pf::TextAnchor::MiddleCenter, true);
-  popup->statHolder = Area(root, "StatHolder", {0, -20}, {760, 300});
+  popup->statHolder = Area(root, "StatHolder", {0, 130}, {760, 300});
+  popup->skillDescriptionPanel = SkillDescriptionPanel::Build(root, {0, -250}, {780, 280});
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](HelpInfoPopup& p) { p.Close(); });

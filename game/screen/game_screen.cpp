@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/roster/character_views.h"
 #include "economy/ads/ad_manager.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
@@ -284,6 +285,8 @@ void GameScreen::SetupCharacter() {
   body->SetSprite(ScreenArt::Animal(key));
   body->SetSize({1.9f * kTile, 1.9f * kTile});
   body->SetSortingOrder(-5);
+  // The skins the animal wears, around its own drawing order.
+  if (currentCharacter) CharacterRenderer::DressInGame(characterObj.Get(), currentCharacter->characterName, 1.9f * kTile, -5);
   if (pf::SpritePtr arms = ScreenArt::Arms(currentCharacter ? currentCharacter->armsPrefab : "")) {
     armsObj = pf::GameObject::Create("Arms", characterObj.Get());
     armsObj->transform().SetLocalPosition({0, 0, 0});
