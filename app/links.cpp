@@ -8,12 +8,15 @@
 #include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
+#include "economy/ads/ad_manager.h"
 #include "economy/iap_manager.h"
 #include "economy/shop/product_config.h"
 #include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_popups.h"
 #include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/localization.h"
+#include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
@@ -36,6 +39,7 @@ void ConnectGameConfiguration() {
   balances.MaxLives = config->MaxLives;
   balances.TimeToNextLife = config->TimeToNextLife;
   balances.LivesRefillCost = config->LivesRefillCost;
+  PellmoraKit::BuyCoinsPopup::configuredCoins = config->RewardedAdCoins;
 }
 
 void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
@@ -128,11 +132,21 @@ void AddStoreManagers(pf::GameObject* managers) {
   iap->Connect(store);
   managers->AddComponent<PellmoraKit::PurchaseManager>();
   managers->AddComponent<StoreStartup>()->store = &store;
+  // The manager lives across scene loads; as when a scene brings its own, each scene that is
+  // loaded checks the subscriptions again (the first one may have no economy for the store yet).
+  if (pf::Engine* engine = pf::Engine::Current())
+    engine->sceneLoaded().Add([ref = pf::Ref<IapManager>(iap)](const std::string&) {
+      if (IapManager* manager = ref.Get()) manager->CheckSubscriptions();
+    });
 }
 
 void ConnectShop() {
   ShopUi::RegisterTemplates();
   ShopUi::Connect();
+  PellmoraKit::BuyCoinsPopup::playRewardedVideo = [](std::function<void()> onRewarded) {
+    AdManager* ads = AdManager::Instance();
+    if (!ads || !ads->PlayRewardedVideo(std::move(onRewarded))) pf::Log::Warning("no rewarded advertisement is ready");
+  };
 }
 
 }  // namespace app

@@ -138,9 +138,10 @@ void LogCounted(const std::string& name) {
 void IapManager::Start() { CheckSubscriptions(); }
 
 void IapManager::CheckSubscriptions() {
+  if (storeWait && storeWait->IsRunning()) return;
   pf::Log::Warning(std::string("Check subscription! store initialized: ") +
                    (store && store->IsInitialized() ? "yes" : "no"));
-  StartCoroutine(WaitUntilStoreInitialized());
+  storeWait = StartCoroutine(WaitUntilStoreInitialized());
 }
 
 pf::Routine IapManager::WaitUntilStoreInitialized() {

@@ -110,7 +110,8 @@ class IapManager : public Singleton<IapManager> {
 
   static bool IsProcessed(const std::string& transactionId);
 
-  // Waits up to kStoreWaitSeconds for the store, then checks every subscription of the lists.
+  // Waits up to kStoreWaitSeconds for the store, then checks every subscription of the lists
+  // (nothing more while such a wait runs).
   void CheckSubscriptions();
   // Brings one subscription's saved flags up to date with the store: a new billing period makes
   // its period reward claimable again, a lapse clears the flag, a resubscription sets it.
@@ -135,4 +136,5 @@ class IapManager : public Singleton<IapManager> {
 
   pf::SimulatedStore* store = nullptr;
   std::map<std::string, ISpecialItemProcessor*> processors;
+  pf::RoutineHandle storeWait;
 };
