@@ -1,5 +1,7 @@
 #pragma once
 // Connections between folders that may not include each other, made once at start-up.
+#include <string>
+
 namespace pf {
 class GameObject;
 }
@@ -34,5 +36,15 @@ void AddStoreManagers(pf::GameObject* managers);
 void UseStoreOverlay(bool on);
 // The store's purchase alerts and loading popup on the current screen, the shop templates.
 void ConnectShop();
+
+}  // namespace app
+
+namespace app {
+
+// The back-end's start-up in the loaded scene: the analytics facade, the start-up routine with the
+// in-app defaults of remote configuration, the document store, the realtime database, the registry
+// and the social facade's alerts. A link the game was opened with (--link) is handed over once
+// start-up has subscribed to links.
+void StartBackend(const std::string& openedWithLink);
 
 }  // namespace app

@@ -1092,6 +1092,9 @@ void GameScreen::PassEventLevel(int numBubblesLeft) { GameScreenServices::Curren
 int GameScreen::GetRemainedEventLevelBubbleNum(int levelBubbles) const {
   return GameScreenServices::Current().GetRemainedLevelBubbleNum(levelBubbles);
 }
+void GameScreen::AttemptMainLevel(int level, bool passed, int bubbleUsage) {
+  if (ResourceManager* resources = ResourceManager::Instance()) resources->AttemptMainLevel(level, passed, bubbleUsage);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Services

@@ -141,6 +141,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void EndStory() override;
   void PassEventLevel(int numBubblesLeft) override;
   int GetRemainedEventLevelBubbleNum(int levelBubbles) const override;
+  // The shared level statistics (ResourceManager).
+  void AttemptMainLevel(int level, bool passed, int bubbleUsage) override;
 
   // ---- Boosters ----
   bool IsPlayingEndGameSequence() const override;
