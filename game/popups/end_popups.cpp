@@ -13,6 +13,7 @@
 #include "game/skills/character_game_logic.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
+#include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
@@ -299,6 +300,7 @@ void OutOfBubblesPopup::OnBuyButtonPressed() {
         if (OrvikStat* stat = OrvikStat::Instance())
           stat->SendDiamondPurchase(cost.amount, "diamond_buy_extra_bubbles", true);
         if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->Log("diamond_buy_extra_bubbles", true);
+        if (ResourceManager* resources = ResourceManager::Instance()) resources->ContinueMainLevel(CurrentLevel());
         Increase(Values::GetContinueLevelEntryName(CurrentLevel()));
         if (auto* p = self.Get()) p->ContinueGame();
       },

@@ -107,6 +107,8 @@ void PausePopup::RestartAndLoseOneHeart() {
   if (!screen) return;
   Close();
   screen->OnPauseMenuRestart();
+  if (GetGameType() == GameType::Main)
+    screen->AttemptMainLevel(pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0), false, 0);
 }
 
 void PausePopup::LoseAndEndLevel() {
@@ -119,6 +121,7 @@ void PausePopup::LoseAndEndLevel() {
   if (GetGameType() == GameType::Challenge) return screen->OpenEndChallengePopupAsync();
   const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameEnd(0, 0, n, 0, 0);
+  screen->AttemptMainLevel(n, false, 0);
   screen->OnEndGame([screen] { screen->BackToPreviousScene(); });
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/canvas_utils.h"
 #include "foundation/localization.h"
 #include "foundation/object_pool.h"
+#include "foundation/player_id.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 #include "game/board/board_effects.h"
@@ -35,6 +36,7 @@
 #include "game/skills/character_game_logic.h"
 #include "game/skills/skill_launcher.h"
 #include "online/firebase_manager.h"
+#include "online/firestore_manager.h"
 #include "online/orvik_stat.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
@@ -827,8 +829,24 @@ int GameScreen::StoreMainLevelResult() {
 }
 
 void GameScreen::OpenWinPopupAsync() {
+  if (currentGameType == GameType::Main) SubmitPassLevelData();
   if (Character* animal = character.Get()) animal->PlayHappyAnimation();
   StartCoroutine(DelayedWinResult());
+}
+
+void GameScreen::SubmitPassLevelData() {
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  Orvik::PassLevelData data;
+  data.Uid = PlayerId::Get();
+  data.CharacterName = currentCharacter ? currentCharacter->characterName : "";
+  data.CharacterLevel = Values::GetCharacterLevel(data.CharacterName);
+  data.SkillLevel = Values::GetSkillLevelOfCharacter(data.CharacterName, 0);
+  data.Score = GameLogic ? GameLogic->gameState().Score : 0;
+  data.OperationNum = GameLogic ? GameLogic->operationNum : 0;
+  pf::Log::Warning("pass level data : " + data.CharacterName + " lv" + std::to_string(data.CharacterLevel) + " skill " +
+                   std::to_string(data.SkillLevel) + ", score " + std::to_string(data.Score) + ", shots " +
+                   std::to_string(data.OperationNum));
+  if (ResourceManager* resources = ResourceManager::Instance()) resources->SetPassLevelData(n, data);
 }
 
 pf::Routine GameScreen::DelayedWinResult() {
@@ -1012,7 +1030,10 @@ void GameScreen::OpenLosePopup() {
   TakeLife();
   const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
   // A lost attempt of a main level ends its first pass.
-  if (currentGameType == GameType::Main) Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(n));
+  if (currentGameType == GameType::Main) {
+    Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(n));
+    AttemptMainLevel(n, false, 0);
+  }
   const int score = GameLogic ? GameLogic->gameState().Score : 0;
   const std::string title = Translations::Translate("LevelFailed", "Level failed");
   const std::string key = std::string(kPopupPrefix) + "LosePopup";

@@ -194,6 +194,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void ShowResult(const std::string& title, const std::string& detail, bool canRetry);
   void CloseResult();
   int StoreMainLevelResult();
+  // The won main level's score and shots for its top list.
+  void SubmitPassLevelData();
   void OpenWinPopup();
   void OpenLosePopup();
   // Asks the advertisement rules for an interstitial when one is due for level n; next runs after

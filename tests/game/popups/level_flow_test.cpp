@@ -13,7 +13,9 @@
 #include "game/popups/pause_popup.h"
 #include "game/popups/run_end_popups.h"
 #include "game/board/level_info.h"
+#include "foundation/player_id.h"
 #include "foundation/sound.h"
+#include "platform/core/network.h"
 #include "online/resource_manager.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
@@ -106,6 +108,9 @@ TEST_F(LevelFlow, StartPopupGoalsPopupAndAWonLevelEndInTheWinPopupWithItsRewards
   ItemManager* items = ItemManager::Instance();
   ASSERT_NE(items, nullptr);
   const int coins = items->GetCoinNum(), diamonds = items->GetDiamondNum(), lives = items->GetLiveNum();
+  // Signed in and online: the win is offered to the level's top list.
+  PlayerId::Set("4242");
+  pf::Network::SetForced(true);
   start->OnPlayButtonPressed();
   // Through the loading screen.
   ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr; }, 600));
@@ -147,6 +152,9 @@ TEST_F(LevelFlow, StartPopupGoalsPopupAndAWonLevelEndInTheWinPopupWithItsRewards
   EXPECT_EQ(items->GetDiamondNum(), diamonds + 1);
   EXPECT_EQ(items->GetLiveNum(), lives);
   EXPECT_FALSE(Values::IsFirstPass());
+  EXPECT_EQ(ScreenScene::Saved(Values::GetLevelOperationNumEntryName(1)), scene.Logic().operationNum);
+  pf::Network::SetForced(std::nullopt);
+  PlayerId::Clear();
 }
 
 TEST_F(LevelFlow, ALossOffersAContinueOnceThenTheLosePopupTakesALife) {
