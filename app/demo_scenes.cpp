@@ -1,5 +1,8 @@
 #include "app/demo_scenes.h"
 
+#include <filesystem>
+
+#include "app/character_demo.h"
 #include "app/economy_demo.h"
 #include "app/popup_demo.h"
 #include "app/scenes.h"
@@ -19,6 +22,14 @@ class TransitionOnStart : public pf::Component {
 
 }  // namespace
 
+std::string FreshDemoFolder(const std::string& name) {
+  auto folder = std::filesystem::temp_directory_path() / name;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder, ignored);
+  return folder.string();
+}
+
 void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(PopupDemoScreen::kSceneName, PopupDemoScreen::Build);
   engine.RegisterScene("LoadingDemo", [](pf::Scene&) {
@@ -28,6 +39,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  engine.RegisterScene(CharacterDemoScreen::kGachaScene, CharacterDemoScreen::BuildGacha);
 }
 
 }  // namespace app

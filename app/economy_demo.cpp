@@ -1,7 +1,6 @@
 #include "app/economy_demo.h"
 
-#include <filesystem>
-
+#include "app/demo_scenes.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "economy/ui/balance_widgets.h"
@@ -19,14 +18,6 @@
 namespace {
 
 constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
-
-std::string DemoFolder() {
-  auto folder = std::filesystem::temp_directory_path() / "pellmora-economy-demo";
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  std::filesystem::create_directories(folder, ignored);
-  return folder.string();
-}
 
 }  // namespace
 
@@ -59,7 +50,7 @@ void EconomyDemoScreen::Build(bool showInventory) {
   EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  manager->dataFolder = DemoFolder();
+  manager->dataFolder = app::FreshDemoFolder("pellmora-economy-demo");
   manager->DressIcons();
   pf::GameObject::Create("Lives")->AddComponent<CheckForFreeLives>();
 

@@ -1,11 +1,14 @@
 #include "app/links.h"
 
+#include "characters/gacha/gacha_animation_view.h"
+#include "characters/gacha/gacha_view.h"
 #include "economy/balance_config.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/network_manager.h"
 #include "game/board/game_configuration.h"
+#include "game/screen/screen_art.h"
 #include "platform/core/log.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
@@ -51,6 +54,17 @@ void ConnectEconomy() {
     for (const auto& entry : config->timedEntries)
       if (entry.entryName == key) return config->GetTimeLimitInMinutes(key);
     return std::nullopt;
+  };
+}
+
+}  // namespace app
+
+namespace app {
+
+void ConnectCharacters() {
+  GachaLook::RegisterTemplates();
+  GachaAnimationView::characterPicture = [](const PellmoraKit::CharacterData& data) {
+    return ScreenArt::Animal(data.characterPrefab);
   };
 }
 

@@ -16,4 +16,7 @@ void ConnectEconomy();
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 
+// The characters' templates and what they draw with from the game screen's art.
+void ConnectCharacters();
+
 }  // namespace app

@@ -172,6 +172,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectNetworkGate();
   app::ConnectEconomy();
   app::ConnectShopPopups();
+  app::ConnectCharacters();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));

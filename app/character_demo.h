@@ -1,0 +1,17 @@
+#pragma once
+// Screens that show the characters' views on their own, with a throw-away save: "GachaDemo" lists
+// the gacha pools and plays a ten-draw of "NormalCoinGacha" through its reveal.
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+#include "ui/screens/base_screen.h"
+
+class CharacterDemoScreen : public BaseScreen {
+ public:
+  static constexpr const char* kGachaScene = "GachaDemo";
+
+  void Start() override;
+  static void BuildGacha(pf::Scene& scene);
+
+ private:
+  pf::Routine GachaScript();
+};
