@@ -3,6 +3,8 @@
 #include "app/demo_scenes.h"
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_view.h"
+#include "characters/profile/profile_views.h"
+#include "foundation/values.h"
 #include "economy/item_manager.h"
 #include "economy/ui/balance_widgets.h"
 #include "online/firebase_manager.h"
@@ -41,7 +43,27 @@ CharacterDemoScreen* BuildScreen() {
 
 void CharacterDemoScreen::Start() {
   BaseScreen::Start();
-  StartCoroutine(GachaScript());
+  if (profile)
+    ShowProfile();
+  else
+    StartCoroutine(GachaScript());
+}
+
+void CharacterDemoScreen::ShowProfile() {
+  using pf::PlayerPrefs;
+  for (const char* animal : {"Fox", "Lion", "Panda", "Tiger"}) Values::SetHasCharacter(animal);
+  PlayerPrefs::SetString(Values::AVATAR_NAME, "Panda");
+  PlayerPrefs::SetString(Values::NICK_NAME, "Mina");
+  PlayerPrefs::SetInt(Values::PERSONAL_TITLE_NAME, 2);
+  Values::SetTriggered(Values::IS_MID_SUBSCRIPTION);
+  for (const char* title : {"BubblePopper#3", "SkillMaster#1", "FaithfulFriend"}) Values::SetTriggered(title);
+  PlayerPrefs::SetString(Values::GetTitleEntryName(0), "BubblePopper#3");
+  PlayerPrefs::SetString(Values::GetTitleEntryName(2), "FaithfulFriend");
+  int value = 3;
+  for (const auto& key : Values::gameStatisticsKeys) PlayerPrefs::SetInt(key, value = value * 7 % 997);
+  if (auto* card = gameObject()->GetComponentInChildren<AvatarRenderer>()) card->Init();
+  if (auto* titles = gameObject()->GetComponentInChildren<TitlesPanel>()) titles->Init();
+  if (auto* statistics = gameObject()->GetComponentInChildren<StatisticsPanel>()) statistics->Init();
 }
 
 pf::Routine CharacterDemoScreen::GachaScript() {
@@ -53,6 +75,12 @@ pf::Routine CharacterDemoScreen::GachaScript() {
   pf::Random::Seed(5);
   for (auto& panel : view->gachaPanels)
     if (panel && panel->GachaPanelName() == "NormalCoinGacha") panel->PurchaseTenGachaButtonOnClick();
+}
+
+void CharacterDemoScreen::BuildProfile(pf::Scene&) {
+  CharacterDemoScreen* screen = BuildScreen();
+  screen->profile = true;
+  ProfileLook::BuildProfile(screen->gameObject());
 }
 
 void CharacterDemoScreen::BuildGacha(pf::Scene&) {

@@ -2,11 +2,14 @@
 
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_view.h"
+#include "characters/profile/profile_registry.h"
+#include "characters/profile/profile_views.h"
 #include "economy/balance_config.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/network_manager.h"
+#include "foundation/values.h"
 #include "game/board/game_configuration.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/log.h"
@@ -63,8 +66,25 @@ namespace app {
 
 void ConnectCharacters() {
   GachaLook::RegisterTemplates();
+  ProfileLook::RegisterTemplates();
   GachaAnimationView::characterPicture = [](const PellmoraKit::CharacterData& data) {
     return ScreenArt::Animal(data.characterPrefab);
+  };
+  // One avatar picture per character, named after it.
+  ProfileRegistry::avatarPictures = [] {
+    std::vector<pf::SpritePtr> pictures;
+    for (const auto& name : Values::CharacterNames()) {
+      pf::SpritePtr animal = ScreenArt::Animal("Character/" + name);
+      if (animal && animal->image()) pictures.push_back(pf::Sprite::FromImage(*animal->image(), animal->pixelsPerUnit(), name));
+    }
+    return pictures;
+  };
+  ProfileRegistry::Reset();
+  // Title rewards show the avatar frame of their personal title.
+  auto others = ItemManager::externalSprite;
+  ItemManager::externalSprite = [others](EntityType type, int id, const std::string& name) -> pf::SpritePtr {
+    if (type == EntityType::Title) return ProfileLook::PersonalTitleSprite(id);
+    return others ? others(type, id, name) : nullptr;
   };
 }
 

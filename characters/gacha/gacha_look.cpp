@@ -2,6 +2,7 @@
 // popup and the reveal with its foliage, bush, berry and flash painted by code.
 #include <cmath>
 
+#include "characters/character_look.h"
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_view.h"
 #include "foundation/localization.h"
@@ -79,21 +80,8 @@ pf::SpritePtr Paint(Picture picture) {
   return painted[picture] = pf::Sprite::FromImage(c.ToImage());
 }
 
-pf::UIImage* AddImage(pf::GameObject* parent, const std::string& name, pf::SpritePtr sprite, Vec2 center, Vec2 size,
-                      Color tint = Color::White()) {
-  pf::GameObject* o = Place(parent, name, center, size);
-  auto* image = o->AddComponent<pf::UIImage>();
-  image->SetSprite(std::move(sprite));
-  image->color = tint;
-  image->preserveAspect = true;
-  image->raycastTarget = false;
-  return image;
-}
-
-pf::Text* Label(pf::GameObject* parent, const std::string& name, const std::string& text, Vec2 center, Vec2 size,
-                float fontSize, Color color = Palette::Title, bool bold = true) {
-  return PopupLook::AddText(parent, name, text, center, size, fontSize, color, pf::TextAnchor::MiddleCenter, bold);
-}
+using CharacterLook::AddImage;
+using CharacterLook::Label;
 
 // A price button: the currency icon and its amount.
 EntityRenderer* AddPriceButton(pf::GameObject* parent, const std::string& name, const std::string& label, Vec2 center,

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "characters/gacha/gacha_pool_info.h"
+#include "characters/profile/profile_registry.h"
 #include "economy/player_items.h"
 #include "foundation/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "ui/art/art.h"
 
 namespace {
 
@@ -52,6 +54,29 @@ TEST_F(CharactersContentTest, EveryGachaPoolLoadsWithItsRepeatItemsInTheCatalogu
     }
     EXPECT_TRUE(pool.topCharacterData);
     tokens.push_back(pool.gachaPoolName);
+  }
+  ExpectTranslated(tokens);
+}
+
+TEST_F(CharactersContentTest, EveryTitleLoadsWithItsPictureRankAndTexts) {
+  auto json = pf::Resources::LoadJson(TitleSystem::kAsset);
+  ASSERT_TRUE(json);
+  std::string error;
+  auto titles = TitleSystem::FromJson(*json, error);
+  ASSERT_TRUE(titles) << error;
+  ASSERT_FALSE(titles->GetAchievementEntries().empty());
+  ASSERT_EQ(titles->titleRankInfos.size(), 4u);
+  EXPECT_FALSE(titles->personalTitles.empty());
+  std::vector<std::string> tokens = {"Titles", "Statistics", "NickName", "ChooseAvatar", "ChooseTitle"};
+  for (int level = 0; level < 4; ++level) tokens.push_back(TitleSystem::RankName(titles->GetTitleRankInfo(level).rank));
+  for (const auto& title : titles->GetAchievementEntries()) {
+    SCOPED_TRACE(title.achievementName);
+    EXPECT_TRUE(Art::Has(title.achievementSprite)) << title.achievementSprite;
+    EXPECT_GE(title.level, 1);
+    EXPECT_LE(title.level, 4);
+    EXPECT_GT(title.threshold, 0);
+    tokens.push_back(title.achievementName.substr(0, title.achievementName.find('#')));
+    tokens.push_back(title.achievementDescription);
   }
   ExpectTranslated(tokens);
 }
