@@ -56,9 +56,9 @@ void CharacterDemoScreen::ShowProfile() {
   PlayerPrefs::SetString(Values::NICK_NAME, "Mina");
   PlayerPrefs::SetInt(Values::PERSONAL_TITLE_NAME, 2);
   Values::SetTriggered(Values::IS_MID_SUBSCRIPTION);
-  for (const char* title : {"BubblePopper#3", "SkillMaster#1", "FaithfulFriend"}) Values::SetTriggered(title);
+  for (const char* title : {"BubblePopper#3", "SkillMaster#1", "FirstVictory"}) Values::SetTriggered(title);
   PlayerPrefs::SetString(Values::GetTitleEntryName(0), "BubblePopper#3");
-  PlayerPrefs::SetString(Values::GetTitleEntryName(2), "FaithfulFriend");
+  PlayerPrefs::SetString(Values::GetTitleEntryName(2), "FirstVictory");
   int value = 3;
   for (const auto& key : Values::gameStatisticsKeys) PlayerPrefs::SetInt(key, value = value * 7 % 997);
   if (auto* card = gameObject()->GetComponentInChildren<AvatarRenderer>()) card->Init();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/character_demo.h"
+#include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/popup_demo.h"
 #include "app/scenes.h"
@@ -41,6 +42,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
   engine.RegisterScene(CharacterDemoScreen::kGachaScene, CharacterDemoScreen::BuildGacha);
   engine.RegisterScene(CharacterDemoScreen::kProfileScene, CharacterDemoScreen::BuildProfile);
+  engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
+  engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "game/board/level_system.h"
 #include "game/popups/end_popups.h"
 #include "game/popups/level_start_popups.h"
+#include "game/popups/run_end_popups.h"
 #include "game/screen/game_screen.h"
 #include "online/resource_manager.h"
 #include "platform/core/scene.h"
@@ -65,17 +66,33 @@ void BuildLevelList(pf::Scene&) {
   }
 }
 
-// Opens the win or the lose popup over the level once play could start.
+enum class ShownPopup { Win, Lose, EndChallenge, Pause };
+
+// Opens one of the level's popups over the level once play could start (shown only: nothing is
+// granted or saved).
 class EndPopupShow : public pf::Component {
  public:
   pf::Ref<PellmoraKit::GameScreen> screen;
-  bool win = true;
+  ShownPopup shown = ShownPopup::Win;
   void Update() override {
     PellmoraKit::GameScreen* s = screen.Get();
     if (done || !s || !s->CanPlayerShoot() || !s->GetLevelInfo()) return;
     done = true;
     const auto& info = *s->GetLevelInfo();
-    if (!win) {
+    if (shown == ShownPopup::Pause) {
+      s->OpenPausePopup();
+      return;
+    }
+    if (shown == ShownPopup::EndChallenge) {
+      s->OpenPopup<PellmoraKit::EndChallengePopup>(PellmoraKit::EndChallengePopup::kKey, [](PellmoraKit::EndChallengePopup* p) {
+        p->SetScore(5);
+        p->SimpleSetRewards({IapPack::IapReward(EntityType::Coin, -1, 5 * PellmoraKit::EndChallengePopup::kCoinsPerLevel)});
+        if (auto* badge = p->highScoreObj.Get()) badge->SetActive(true);
+        if (auto* shine = p->highScoreShineObj.Get()) shine->SetActive(true);
+      });
+      return;
+    }
+    if (shown == ShownPopup::Lose) {
       s->OpenPopup<PellmoraKit::IEndGamePopup>(PellmoraKit::LosePopup::kKey,
                                                [&info](PellmoraKit::IEndGamePopup* p) { p->SetScore(info.Star1Score); });
       return;
@@ -92,10 +109,10 @@ class EndPopupShow : public pf::Component {
   bool done = false;
 };
 
-void BuildEndPopupShow(pf::Scene& scene, bool win) {
+void BuildEndPopupShow(pf::Scene& scene, ShownPopup shown) {
   PellmoraKit::GameScreen::BuildScene(scene);
   auto* show = pf::GameObject::Create("EndPopupShow")->AddComponent<EndPopupShow>();
-  show->win = win;
+  show->shown = shown;
   for (pf::GameObject* root : scene.GetRootGameObjects())
     if (auto* s = root->GetComponent<PellmoraKit::GameScreen>()) show->screen = s;
 }
@@ -104,8 +121,11 @@ void BuildEndPopupShow(pf::Scene& scene, bool win) {
 
 void RegisterLevelScenes(pf::Engine& engine) {
   engine.RegisterScene(kLevelScene, BuildLevelList);
-  engine.RegisterScene(kWinPopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, true); });
-  engine.RegisterScene(kLosePopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, false); });
+  engine.RegisterScene(kWinPopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::Win); });
+  engine.RegisterScene(kLosePopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::Lose); });
+  engine.RegisterScene(kEndChallengePopupScene,
+                       [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::EndChallenge); });
+  engine.RegisterScene(kPausePopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::Pause); });
 }
 
 }  // namespace app

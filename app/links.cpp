@@ -1,10 +1,12 @@
 #include "app/links.h"
 
-#include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_view.h"
 #include "characters/profile/profile_registry.h"
 #include "characters/profile/profile_views.h"
+#include "characters/roster/character_art.h"
+#include "characters/roster/character_registry.h"
 #include "economy/balance_config.h"
+#include "economy/daily/achievement_panel.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
@@ -13,9 +15,11 @@
 #include "game/board/game_configuration.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/log.h"
+#include "platform/ui/graphic.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/screen_services.h"
+#include "ui/screens/transition_manager.h"
 
 namespace app {
 
@@ -65,21 +69,19 @@ void ConnectEconomy() {
 namespace app {
 
 void ConnectCharacters() {
-  GachaLook::RegisterTemplates();
-  ProfileLook::RegisterTemplates();
-  GachaAnimationView::characterPicture = [](const PellmoraKit::CharacterData& data) {
-    return ScreenArt::Animal(data.characterPrefab);
-  };
-  // One avatar picture per character, named after it.
-  ProfileRegistry::avatarPictures = [] {
+  SceneTransitionController::ReleasedCharacterPictures = [] {
     std::vector<pf::SpritePtr> pictures;
-    for (const auto& name : Values::CharacterNames()) {
-      pf::SpritePtr animal = ScreenArt::Animal("Character/" + name);
-      if (animal && animal->image()) pictures.push_back(pf::Sprite::FromImage(*animal->image(), animal->pixelsPerUnit(), name));
-    }
+    for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
+      pictures.push_back(CharacterArt::Animal(data->characterSprite));
     return pictures;
   };
+  GachaLook::RegisterTemplates();
+  ProfileLook::RegisterTemplates();
   ProfileRegistry::Reset();
+  AchievementPanel::titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
+  PellmoraAchievementRenderer::initFrame = [](pf::UIImage& frame, int frameLevel) {
+    frame.color = ProfileRegistry::GetTitleColor(frameLevel);
+  };
   // Title rewards show the avatar frame of their personal title.
   auto others = ItemManager::externalSprite;
   ItemManager::externalSprite = [others](EntityType type, int id, const std::string& name) -> pf::SpritePtr {

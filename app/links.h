@@ -16,7 +16,8 @@ void ConnectEconomy();
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 
-// The characters' templates and what they draw with from the game screen's art.
+// The characters' hooks and templates: the loading screen's pictures of the released characters,
+// the gacha and profile templates and the pictures they draw with.
 void ConnectCharacters();
 
 }  // namespace app

@@ -44,6 +44,18 @@ void EventDataManager::PassEventLevel(int remainBubbleNum) {
   remainedBubbles = remainBubbleNum;
 }
 
+void EventDataManager::OnLevelChainComplete() {
+  if (!running) return;
+  ++currentLevelChainIdx;
+  currentLevelIdx = 0;
+  remainedBubbles = 0;
+}
+
+void EventDataManager::ResetLevelChainProgress() {
+  currentLevelIdx = 0;
+  remainedBubbles = 0;
+}
+
 bool StoryManager::CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) {
   if (!stories.count(storyName) || Values::IsTriggered("FinishStory" + storyName)) return false;
   Values::SetTriggered("FinishStory" + storyName);

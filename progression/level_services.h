@@ -36,10 +36,17 @@ class EventDataManager {
   int GetRemainedLevelBubbleNum() const { return running ? remainedBubbles : 0; }
   // While an event runs, the chain's level index advances and the bubbles left are kept.
   void PassEventLevel(int remainBubbleNum);
+  // The levels of the current chain (0 without an event).
+  int GetCurrentLevelChainLength() const { return running ? chainLength : 0; }
+  // The chain is done: the next one starts at its first level.
+  void OnLevelChainComplete();
+  // A lost level sends the chain back to its first level with a fresh bubble count.
+  void ResetLevelChainProgress();
 
  private:
   bool running = false;
   int remainedBubbles = 0;
+  int chainLength = 0;
 };
 
 // Stories by name. A story is a list of lines shown one after another; none ships yet.
@@ -73,6 +80,11 @@ class LevelServices : public GameScreenServices {
     return events.IsEventRunning() ? events.GetRemainedLevelBubbleNum() : levelBubbles;
   }
   void PassEventLevel(int remainBubbleNum) override { events.PassEventLevel(remainBubbleNum); }
+  int CurrentLevelChainIdx() const override { return events.currentLevelChainIdx; }
+  int CurrentLevelIdx() const override { return events.currentLevelIdx; }
+  int CurrentLevelChainLength() const override { return events.GetCurrentLevelChainLength(); }
+  void OnLevelChainComplete() override { events.OnLevelChainComplete(); }
+  void ResetLevelChainProgress() override { events.ResetLevelChainProgress(); }
   bool CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) override {
     return stories.CheckStartIntroductionStory(storyName, std::move(onFinished));
   }

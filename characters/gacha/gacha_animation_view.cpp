@@ -6,6 +6,7 @@
 #include "foundation/localization.h"
 #include "foundation/sound.h"
 #include "characters/gacha/gacha_panel.h"
+#include "characters/roster/character_art.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
 #include "platform/core/time.h"
@@ -62,6 +63,10 @@ void GachaAnimationView::ZoomInObject::SetAnchoredPositionDisplacement(float x, 
 }
 
 // ---- View ----
+
+pf::SpritePtr GachaAnimationView::CharacterPicture(const CharacterData& data) {
+  return CharacterArt::Animal(data.characterSprite);
+}
 
 pf::GameObject* GachaAnimationView::EndGachaButtonObj() const {
   pf::GameObject* panel = characterButtonPanelObj.Get();
@@ -311,7 +316,7 @@ void GachaAnimationView::InstantiateCharacter(const CharacterData& data) {
     auto* image = body->AddComponent<pf::UIImage>();
     image->preserveAspect = true;
     image->raycastTarget = false;
-    if (characterPicture) image->SetSprite(characterPicture(data));
+    image->SetSprite(CharacterPicture(data));
     characterObj = body;
   }
   if (pf::GameObject* armHolder = characterArmHolderT.Get()) armHolder->transform().SetAsLastSibling();
@@ -366,7 +371,7 @@ pf::Routine GachaAnimationView::ShowTenGachaResults() {
     if (pf::GameObject* holder = tenGachaCharactersHolderT.Get(); holder && tenGachaCharacterPrefab) {
       pf::GameObject* cell = tenGachaCharacterPrefab(holder);
       if (auto* image = cell ? cell->GetComponentInChildren<pf::UIImage>() : nullptr)
-        if (characterPicture && data) image->SetSprite(characterPicture(*data));
+        if (data) image->SetSprite(CharacterPicture(*data));
     }
     co_await pf::WaitForSeconds{0.2f};
   }

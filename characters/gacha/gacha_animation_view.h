@@ -48,8 +48,8 @@ class GachaAnimationView : public pf::Component {
     float clippedDistance = 0;
   };
 
-  // The picture of a character (the animal art lives above this folder; set in app/).
-  static inline std::function<pf::SpritePtr(const CharacterData&)> characterPicture;
+  // The picture of a character.
+  static pf::SpritePtr CharacterPicture(const CharacterData& data);
 
   std::vector<ZoomInObject> zoomInObjects;
   float cameraZoomInSpeed = 12;

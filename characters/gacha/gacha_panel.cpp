@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "characters/gacha/gacha_animation_view.h"
-#include "characters/gacha/gacha_characters.h"
+#include "characters/roster/character_registry.h"
 #include "characters/gacha/gacha_view.h"
 #include "economy/balances.h"
 #include "economy/item_manager.h"
@@ -68,8 +68,8 @@ void GachaPanel::RenderPanel() {
     if (!pool.backgroundSprite.empty() && ItemManager::spriteResolver)
       image->SetSprite(ItemManager::spriteResolver(pool.backgroundSprite));
   if (pf::Text* title = titleText.Get()) title->text = Translations::Translate(pool.gachaPoolName, pool.gachaPoolName);
-  if (pf::UIImage* top = topCharacterImage.Get(); top && pool.topCharacterData && GachaAnimationView::characterPicture)
-    top->SetSprite(GachaAnimationView::characterPicture(*pool.topCharacterData));
+  if (pf::UIImage* top = topCharacterImage.Get(); top && pool.topCharacterData)
+    top->SetSprite(GachaAnimationView::CharacterPicture(*pool.topCharacterData));
   if (EntityRenderer* one = oneGachaEntityRenderer.Get()) one->Init(pool.entityType, pool.cost);
   if (EntityRenderer* ten = tenGachaEntityRenderer.Get()) ten->Init(pool.entityType, pool.cost * kTenGachaNum);
   if (pf::GameObject* sticker = SRchanceDoubledStickerObj.Get()) sticker->SetActive(pool.hasSRchanceDoubled);
@@ -227,7 +227,7 @@ void GachaPanel::Play(bool isTenGacha, const EconomyChange& price) {
   isPlaying = true;
   std::vector<std::shared_ptr<CharacterData>> results = GetGachaResults(isTenGacha);
   if (GachaLinks::Current().IsInStory()) {
-    auto deer = GachaCharacters::Get(kTutorialCharacter);
+    auto deer = CharacterRegistry::Instance().GetCharacterData(kTutorialCharacter);
     results.clear();
     if (deer) results.push_back(deer);
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "characters/gacha/gacha_characters.h"
+#include "characters/roster/character_registry.h"
 #include "game/board/enums.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -54,7 +54,7 @@ struct Reader {
   }
   bool Character(const pf::Json& name, std::shared_ptr<CharacterData>& out) {
     if (!name.is_string()) return Fail("a character is not named by a text: " + name.dump());
-    out = GachaCharacters::Get(name.get<std::string>());
+    out = CharacterRegistry::Instance().GetCharacterData(name.get<std::string>());
     if (!out) return Fail("no character '" + name.get<std::string>() + "'");
     return true;
   }
@@ -69,7 +69,7 @@ std::string RarityName(Rarity rarity) { return std::string(EnumName(rarity)); }
 }  // namespace
 
 std::vector<std::shared_ptr<CharacterData>> GachaPoolInfo::GetReleasedCharacterPool() const {
-  return GachaCharacters::FilterReleased(characterPool);
+  return CharacterRegistry::Instance().FilterUnreleasedCharacterData(characterPool);
 }
 
 const GachaPoolInfo::RarityWeight* GachaPoolInfo::FindRarityWeight(Rarity rarity) const {

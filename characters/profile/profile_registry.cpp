@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "characters/roster/character_art.h"
+#include "characters/roster/character_registry.h"
 #include "foundation/localization.h"
-#include "platform/core/log.h"
-#include "platform/core/resources.h"
 
 namespace {
 
@@ -22,15 +22,7 @@ SpriteSet& Avatars() {
 
 TitleSystem& ProfileRegistry::titleSystem() {
   auto& titles = Titles();
-  if (!titles) {
-    std::string error = "not readable JSON";
-    auto json = pf::Resources::LoadJson(TitleSystem::kAsset);
-    if (json) titles = TitleSystem::FromJson(*json, error);
-    if (!titles) {
-      pf::Log::Error(std::string(TitleSystem::kAsset) + " refused: " + error);
-      titles = TitleSystem{};
-    }
-  }
+  if (!titles) titles = TitleSystem::Shipped();
   return *titles;
 }
 
@@ -38,7 +30,17 @@ void ProfileRegistry::SetTitleSystem(TitleSystem system) { Titles() = std::move(
 
 SpriteSet& ProfileRegistry::avatarSpriteSet() {
   SpriteSet& set = Avatars();
-  if (!set.sprites && avatarPictures) set.sprites = avatarPictures();
+  if (set.sprites) return set;
+  if (avatarPictures) {
+    set.sprites = avatarPictures();
+    return set;
+  }
+  set.sprites.emplace();
+  for (const auto& data : CharacterRegistry::LoadAllCharacterDatas()) {
+    pf::SpritePtr animal = CharacterArt::Animal(data->characterSprite);
+    if (animal && animal->image())
+      set.sprites->push_back(pf::Sprite::FromImage(*animal->image(), animal->pixelsPerUnit(), data->characterName));
+  }
   return set;
 }
 
@@ -49,9 +51,9 @@ void ProfileRegistry::Reset() {
 
 pf::Color ProfileRegistry::GetTitleColor(int level) { return titleSystem().GetTitleColor(level); }
 
-const std::vector<TitleEntry>& ProfileRegistry::GetAchievementEntries() { return titleSystem().GetAchievementEntries(); }
+const std::vector<TitleSystem::Entry>& ProfileRegistry::GetAchievementEntries() { return titleSystem().GetAchievementEntries(); }
 
-const TitleEntry* ProfileRegistry::GetTitleByTokenName(const std::string& titleName) {
+const TitleSystem::Entry* ProfileRegistry::GetTitleByTokenName(const std::string& titleName) {
   return titleSystem().GetTitle(titleName, 0);
 }
 
@@ -60,7 +62,7 @@ std::string ProfileRegistry::GetTitleRankStr(int level) {
   return Translations::Translate(token, token);
 }
 
-std::vector<const TitleEntry*> ProfileRegistry::GetOwnedTitles() { return titleSystem().GetOwnedAchievementEntries(); }
+std::vector<const TitleSystem::Entry*> ProfileRegistry::GetOwnedTitles() { return titleSystem().GetOwnedAchievementEntries(); }
 
 int ProfileRegistry::GetOwnedTitleNum() { return titleSystem().GetOwnedAchievementNum(); }
 

@@ -168,7 +168,7 @@ void SelectableAvatarIcon::AddSelectedListener(std::function<void()> action) {
   if (pf::Button* button = selectionButton.Get(); button && action) button->onClick.Add(std::move(action));
 }
 
-void SelectableTitleIcon::Init(const TitleEntry& entry, bool selectable, bool owned) {
+void SelectableTitleIcon::Init(const TitleSystem::Entry& entry, bool selectable, bool owned) {
   isSelectable = selectable;
   isOwned = owned;
   Show(selectionIndicatorObj.Get(), !isSelectable);
@@ -213,7 +213,7 @@ void TitleRenderer::Init(int slot, const std::string& token, pf::TemplateBuilder
   titleIconPrefab = std::move(iconPrefab);
   displayOnly = onlyDisplay;
   pf::GameObject* frame = frameRenderer ? frameRenderer->gameObject() : nullptr;
-  const TitleEntry* title = token.empty() ? nullptr : ProfileRegistry::GetTitleByTokenName(token);
+  const TitleSystem::Entry* title = token.empty() ? nullptr : ProfileRegistry::GetTitleByTokenName(token);
   if (!title) {
     Show(frame, false);
     return;
@@ -228,7 +228,7 @@ void TitleRenderer::Init(int slot, const std::string& token, pf::TemplateBuilder
 void TitleRenderer::SetTitleButtonOnClick() {
   BaseScreen* screen = SceneScreen();
   if (displayOnly || !screen) return;
-  const std::vector<const TitleEntry*> owned = ProfileRegistry::GetOwnedTitles();
+  const std::vector<const TitleSystem::Entry*> owned = ProfileRegistry::GetOwnedTitles();
   const std::string key = Values::GetTitleEntryName(slotIdx);
   int initial = -1;
   for (size_t i = 0; i < owned.size(); ++i)
@@ -248,7 +248,7 @@ void TitleRenderer::SetTitleButtonOnClick() {
         popup->Init(
             prefab, static_cast<int>(names.size()), initial,
             [names, chosen](int i, pf::GameObject* cell) {
-              const TitleEntry* title = ProfileRegistry::GetTitleByTokenName(names[static_cast<size_t>(i)]);
+              const TitleSystem::Entry* title = ProfileRegistry::GetTitleByTokenName(names[static_cast<size_t>(i)]);
               auto* icon = cell->GetComponent<SelectableTitleIcon>();
               if (!title || !icon) return;
               const bool held = std::find(chosen.begin(), chosen.end(), title->achievementName) != chosen.end();

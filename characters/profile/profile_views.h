@@ -86,7 +86,7 @@ class SelectableTitleIcon : public pf::Component, public ISelectable {
   bool isSelectable = true;
   bool isOwned = false;
 
-  void Init(const TitleEntry& achievementEntry, bool isSelectable, bool isOwned);
+  void Init(const TitleSystem::Entry& achievementEntry, bool isSelectable, bool isOwned);
   bool IsSelectable() override { return isSelectable; }
   void OnSelected() override;
   void OnDeselected() override;

@@ -1,11 +1,12 @@
 #include "characters/profile/title_system.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
-#include "foundation/localization.h"
+#include "economy/daily/daily_content.h"
 #include "foundation/values.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
 
 namespace {
 
@@ -29,58 +30,19 @@ std::optional<pf::Color> ColorFromHex(const std::string& text) {
 }
 
 std::string Text(const pf::Json& json, const char* key) {
+  if (!json.is_object()) return "";
   auto it = json.find(key);
   return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 int Int(const pf::Json& json, const char* key) {
+  if (!json.is_object()) return 0;
   auto it = json.find(key);
   auto n = it != json.end() ? pf::JsonToInt<int>(*it) : std::nullopt;
   return n ? *n : 0;
 }
 
 }  // namespace
-
-// ---- Records ----
-
-std::string TitleEntry::ToRoman(int number) {
-  static const std::pair<int, const char*> numerals[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
-                                                         {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
-                                                         {5, "V"},    {4, "IV"},   {1, "I"}};
-  std::string text;
-  for (const auto& [value, letters] : numerals)
-    while (number >= value) {
-      text += letters;
-      number -= value;
-    }
-  return text;
-}
-
-std::string TitleEntry::GetLocalizedName() const {
-  const auto hash = achievementName.find('#');
-  if (hash == std::string::npos) return Translations::Translate(achievementName, achievementName);
-  const std::string base = achievementName.substr(0, hash);
-  return Translations::Translate(base, base) + " " + ToRoman(level);
-}
-
-TitleEntry TitleCategory::ProduceAchievementEntry(int level) const {
-  TitleEntry entry;
-  entry.achievementName = categoryName + "#" + std::to_string(level);
-  entry.achievementDescription = categoryDescriptionTemplate;
-  entry.achievementSprite = categorySprite;
-  entry.packageName = categoryPackageName;
-  entry.threshold = GetThresholdNum(level);
-  entry.level = level;
-  return entry;
-}
-
-int TitleCategory::GetThresholdNum(int level) const {
-  if (IsEqualSpacingThreshold) return level * equalSpacingBase;
-  const int b = basePowerForThreshold;
-  const int e = b / 2 + (level + b % 2 - 1) / 2;
-  const int m = (b % 2 + level % 2 == 1) ? 1 : 5;
-  return static_cast<int>(std::lround(m * std::pow(10.0, e)));
-}
 
 // ---- Catalogue ----
 
@@ -92,7 +54,7 @@ void TitleSystem::Init() {
   allAchievementEntries.insert(allAchievementEntries.end(), achievementEntries.begin(), achievementEntries.end());
 }
 
-const std::vector<TitleEntry>& TitleSystem::GetAchievementEntries() {
+const std::vector<TitleSystem::Entry>& TitleSystem::GetAchievementEntries() {
   if (!isInitialized) {
     Init();
     isInitialized = true;
@@ -100,7 +62,7 @@ const std::vector<TitleEntry>& TitleSystem::GetAchievementEntries() {
   return allAchievementEntries;
 }
 
-const TitleEntry* TitleSystem::GetTitle(const std::string& titleName, int level) {
+const TitleSystem::Entry* TitleSystem::GetTitle(const std::string& titleName, int level) {
   for (const auto& entry : GetAchievementEntries())
     if (entry.achievementName == titleName && (level == 0 || entry.level == level)) return &entry;
   return nullptr;
@@ -111,8 +73,8 @@ TitleSystem::TitleRankInfo TitleSystem::GetTitleRankInfo(int level) const {
   return titleRankInfos[static_cast<size_t>(std::clamp(level, 0, static_cast<int>(titleRankInfos.size()) - 1))];
 }
 
-std::vector<const TitleEntry*> TitleSystem::GetOwnedAchievementEntries() {
-  std::vector<const TitleEntry*> owned;
+std::vector<const TitleSystem::Entry*> TitleSystem::GetOwnedAchievementEntries() {
+  std::vector<const Entry*> owned;
   for (const auto& entry : GetAchievementEntries())
     if (Values::IsTriggered(entry.achievementName)) owned.push_back(&entry);
   return owned;
@@ -136,33 +98,20 @@ std::optional<TitleSystem> TitleSystem::FromJson(const pf::Json& json, std::stri
   };
   TitleSystem system;
   for (const auto& c : list("achievementCategories")) {
-    TitleCategory category;
-    category.categoryName = Text(c, "categoryName");
-    category.categorySprite = Text(c, "categorySprite");
-    category.categoryDescriptionTemplate = Text(c, "categoryDescriptionTemplate");
-    category.categoryPackageName = Text(c, "categoryPackageName");
-    category.basePowerForThreshold = Int(c, "basePowerForThreshold");
-    category.IsEqualSpacingThreshold = c.value("IsEqualSpacingThreshold", false);
-    category.equalSpacingBase = Int(c, "equalSpacingBase");
-    if (category.categoryName.empty() || category.categoryName.find('#') != std::string::npos) {
-      error = "a title category needs a name without '#': " + c.dump();
+    auto category = AchievementView::AchievementCategory::FromJson(c);
+    if (!category || category->categoryName.find('#') != std::string::npos) {
+      error = "a title category that cannot be read: " + c.dump();
       return std::nullopt;
     }
-    system.achievementCategories.push_back(category);
+    system.achievementCategories.push_back({*category});
   }
   for (const auto& e : list("achievementEntries")) {
-    TitleEntry entry;
-    entry.achievementName = Text(e, "achievementName");
-    entry.achievementDescription = Text(e, "achievementDescription");
-    entry.achievementSprite = Text(e, "achievementSprite");
-    entry.packageName = Text(e, "packageName");
-    entry.threshold = Int(e, "threshold");
-    entry.level = Int(e, "level");
-    if (entry.achievementName.empty()) {
-      error = "a title without a name: " + e.dump();
+    auto entry = AchievementView::AchievementEntry::FromJson(e);
+    if (!entry || entry->achievementName.empty()) {
+      error = "a title that cannot be read: " + e.dump();
       return std::nullopt;
     }
-    system.achievementEntries.push_back(entry);
+    system.achievementEntries.push_back({*entry});
   }
   for (const auto& p : list("personalTitles")) {
     PersonalTitle personal;
@@ -188,4 +137,21 @@ std::optional<TitleSystem> TitleSystem::FromJson(const pf::Json& json, std::stri
     }
   system.Reset();
   return system;
+}
+
+TitleSystem TitleSystem::Shipped() {
+  std::string error = "not readable JSON";
+  auto json = pf::Resources::LoadJson(kAsset);
+  std::optional<TitleSystem> system = json ? FromJson(*json, error) : std::nullopt;
+  if (!system) {
+    pf::Log::Error(std::string(kAsset) + " refused: " + error);
+    system = TitleSystem{};
+  }
+  if (system->achievementCategories.empty() && system->achievementEntries.empty()) {
+    const AchievementContent& achievements = AchievementContent::Shipped();
+    for (const auto& category : achievements.categories) system->achievementCategories.push_back({category});
+    for (const auto& entry : achievements.achievements) system->achievementEntries.push_back({entry});
+  }
+  system->Reset();
+  return *system;
 }

@@ -1,40 +1,14 @@
 #pragma once
 // The title catalogue: categories that each yield titles of levels 1 to 4, single titles, the
-// personal titles that frame the avatar, and the colour of each title level. A title is owned when
-// its claim flag (named by the title) is set. Read from "Configuration/TitleSystem".
+// personal titles that frame the avatar, and the colour of each title level. A title is an
+// achievement (the same list is the achievement tab's) and is owned once its claim flag is set.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "economy/daily/achievement_view.h"
 #include "platform/core/json.h"
 #include "platform/core/math.h"
-
-// One title: the record of the achievement it is earned by.
-struct TitleEntry {
-  std::string achievementName;  // unique key, stored in the slots; levelled ones are category + "#" + level
-  std::string achievementDescription;
-  std::string achievementSprite;  // art key of its picture
-  std::string packageName;        // the counter the achievement measures
-  int threshold = 0;
-  int level = 0;
-  // The translated name; a levelled title adds its level in Roman numerals ("Bubble Popper III").
-  std::string GetLocalizedName() const;
-  static std::string ToRoman(int number);
-};
-
-// A category of levelled titles.
-struct TitleCategory {
-  std::string categoryName;
-  std::string categorySprite;
-  std::string categoryDescriptionTemplate;
-  std::string categoryPackageName;
-  int basePowerForThreshold = 0;
-  bool IsEqualSpacingThreshold = false;
-  int equalSpacingBase = 0;
-  TitleEntry ProduceAchievementEntry(int level) const;
-  // Equal spacing: level x base; otherwise the term b + level of 1, 5, 10, 50, 100, ...
-  int GetThresholdNum(int level) const;
-};
 
 class TitleSystem {
  public:
@@ -52,9 +26,11 @@ class TitleSystem {
     pf::Color color;
   };
 
-  std::vector<TitleCategory> achievementCategories;
-  std::vector<TitleEntry> achievementEntries;
-  std::vector<TitleEntry> allAchievementEntries;
+  using Entry = AchievementView::AchievementEntry;
+
+  std::vector<AchievementView::TitleCategory> achievementCategories;
+  std::vector<AchievementView::TitleEntry> achievementEntries;
+  std::vector<Entry> allAchievementEntries;
   std::vector<PersonalTitle> personalTitles;
   std::vector<TitleRankInfo> titleRankInfos;  // entry n styles titles of level n + 1
   bool isInitialized = false;
@@ -63,17 +39,22 @@ class TitleSystem {
   void Reset() { isInitialized = false; }
   // Each category's titles of levels 1 to 4 in order, then the single titles.
   void Init();
-  const std::vector<TitleEntry>& GetAchievementEntries();
+  const std::vector<Entry>& GetAchievementEntries();
   // The first title of that name and, unless level is 0, of that level; null when none.
-  const TitleEntry* GetTitle(const std::string& titleName, int level);
+  const Entry* GetTitle(const std::string& titleName, int level);
   // The rank entry at level clamped to the table (white, Beginner when the table is empty).
   pf::Color GetTitleColor(int level) const { return GetTitleRankInfo(level).color; }
   TitleRankInfo GetTitleRankInfo(int level) const;
   // The owned titles in list order.
-  std::vector<const TitleEntry*> GetOwnedAchievementEntries();
+  std::vector<const Entry*> GetOwnedAchievementEntries();
   int GetOwnedAchievementNum();
 
   static std::string RankName(TitleRank rank);
-  // Nothing (the reason in error) when malformed: a title named twice, a rank colour missing.
+  // "personalTitles" and "titleRankInfos", and the titles: "achievementCategories" and
+  // "achievementEntries" in the achievements' record form. Nothing (the reason in error) when
+  // malformed: a title named twice, a rank without a colour "#RRGGBB".
   static std::optional<TitleSystem> FromJson(const pf::Json& json, std::string& error);
+  // The asset's frames and ranks with the shipped achievements as the titles; without a usable
+  // asset (one error line) no frames and a plain white rank.
+  static TitleSystem Shipped();
 };

@@ -405,6 +405,7 @@ void ConsumableItemController::EndPress() {
 
 void ConsumableItemController::UseItem() {
   if (amount <= 0) return;
+  if (canUseItem && !canUseItem(item.id)) return;
   ItemManager* manager = Manager();
   if (!manager) {
     pf::Log::Error("item " + std::to_string(item.id) + " not used: no item manager");

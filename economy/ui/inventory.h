@@ -160,6 +160,8 @@ class ConsumableItemController : public pf::Component, public pf::IPointerDownHa
   std::function<void(int)> useItemAction;
   // What one use of the item gives, saved together with the item taken (e.g. experience).
   std::function<EconomyChange(int)> useEffect;
+  // Whether the item may be used now; a refused use takes nothing (e.g. a character at its maximum).
+  std::function<bool(int)> canUseItem;
 
   void Init(const Item& shown, int owned, std::function<void(int)> action = {});
   void OnPointerDown(pf::PointerEventData& e) override;

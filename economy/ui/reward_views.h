@@ -12,6 +12,7 @@
 #include "platform/core/resources.h"
 #include "platform/render/sprite.h"
 #include "ui/screens/popup.h"
+#include "ui/screens/tabs.h"
 
 namespace pf {
 class Text;
@@ -61,15 +62,15 @@ class RewardsRenderer : public pf::Component {
   RewardPanelRenderer* MakeCell();
 };
 
-class RewardIndicator : public pf::Component {
+class RewardIndicator : public IRewardIndicator {
  public:
   pf::Ref<pf::GameObject> rewardIndicatorObj;
   pf::Ref<pf::Text> rewardCountText;
   int limit = 9;
   int rewardCount = 0;
 
-  void Init(int count);
-  void DecreaseCount() { Init(rewardCount - 1); }
+  void Init(int count) override;
+  void DecreaseCount() override { Init(rewardCount - 1); }
 };
 
 class ItemDisplayRenderer : public pf::Component {

@@ -19,7 +19,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
-#include "ui/popups/confirmation_popup.h"
+#include "game/board/level_system.h"
 #include "ui/popups/popup_look.h"
 
 namespace PellmoraKit {
@@ -61,10 +61,13 @@ void EndGamePopup::SetScore(int score) {
   if (scoreText) scoreText->text = Translations::Translate("Score", "Score") + " " + std::to_string(score);
 }
 
-void EndGamePopup::AddRewardPanel(pf::SpritePtr sprite, int amount, const std::string& badge) {
+namespace {
+// One reward panel in holder ("x" + amount, an optional badge); the panels sit side by side,
+// centred. The label is added to labels.
+void AddPanelTo(pf::GameObject* holder, pf::SpritePtr sprite, int amount, const std::string& badge,
+                std::vector<std::string>& labels) {
   const std::string label = "x" + std::to_string(amount);
-  rewardLabels.push_back(label);
-  pf::GameObject* holder = rewardItemsHolder.Get();
+  labels.push_back(label);
   if (!holder) return;
   pf::GameObject* panel = pf::CreateUIObject("RewardPanel", holder);
   auto* rt = panel->GetComponent<pf::RectTransform>();
@@ -84,11 +87,31 @@ void EndGamePopup::AddRewardPanel(pf::SpritePtr sprite, int amount, const std::s
   if (!badge.empty())
     PopupLook::AddText(panel, "Bonus", badge, {55, 80}, {90, 44}, 32, {0.85f, 0.2f, 0.15f, 1},
                        pf::TextAnchor::MiddleCenter, true);
-  // The panels sit side by side, centred in the holder.
   const int count = holder->ChildCount();
   for (int i = 0; i < count; ++i)
     if (auto* child = holder->GetChild(i)->GetComponent<pf::RectTransform>())
       child->SetAnchoredPosition({kRewardPanelWidth * (static_cast<float>(i) - static_cast<float>(count - 1) / 2), 0});
+}
+}  // namespace
+
+void EndGamePopup::AddRewardPanel(pf::SpritePtr sprite, int amount, const std::string& badge) {
+  AddPanelTo(rewardItemsHolder.Get(), std::move(sprite), amount, badge, rewardLabels);
+}
+
+void EndGamePopup::SimpleSetRewards(const std::vector<IapPack::IapReward>& rewards) {
+  ItemManager* items = ItemManager::Instance();
+  for (const IapPack::IapReward& reward : rewards) AddRewardPanel(items ? items->GetEntitySprite(reward) : nullptr, reward.amount, "");
+}
+
+void EndGamePopup::SimpleGainRewards(const std::vector<IapPack::IapReward>& rewards) {
+  ItemManager* items = ItemManager::Instance();
+  if (!items) {
+    pf::Log::Error("no item manager: the rewards cannot be granted");
+    return;
+  }
+  for (const IapPack::IapReward& reward : rewards)
+    if (!items->GetEntityReward(reward.entityType, reward.amount, reward.id, reward.entityName))
+      pf::Log::Error("a reward of kind " + std::to_string(static_cast<int>(reward.entityType)) + " could not be granted");
 }
 
 void EndGamePopup::SetRewards(const std::vector<RewardPtr>& rewards) {
@@ -191,6 +214,47 @@ void LosePopup::OnReplayButtonPressed() {
 
 // ---------------------------------------------------------------------------------------------
 
+void LoseRewardPopup::Init(const std::string& descriptionStr, std::function<void()> onAccept,
+                           std::function<void()> onCancel) {
+  if (descriptionText) descriptionText->text = descriptionStr;
+  onAcceptAction = std::move(onAccept);
+  onCancelAction = std::move(onCancel);
+  rewardLabels.clear();
+  const int n = CurrentLevel();
+  std::vector<RewardPtr> rewards;
+  if (levelSystem) rewards = levelSystem->GetLevelRewards(n - 1);
+  for (const RewardPtr& reward : rewards)
+    if (reward) AddPanelTo(rewardsHolder.Get(), RewardSprite(*reward), reward->amount, "", rewardLabels);
+  AddPanelTo(rewardsHolder.Get(), DiamondSprite(), 1, "", rewardLabels);
+}
+
+void LoseRewardPopup::OnAcceptButtonPressed() {
+  if (onAcceptAction) onAcceptAction();
+}
+
+void LoseRewardPopup::OnCancelButtonPressed() {
+  if (onCancelAction) onCancelAction();
+}
+
+void LoseRewardPopup::Open(BaseScreen* screen, std::function<void()> onAccept, std::function<void()> onCancel) {
+  if (!screen) return;
+  screen->OpenPopup<LoseRewardPopup>(kKey, [onAccept, onCancel](LoseRewardPopup* popup) {
+    pf::Ref<LoseRewardPopup> self(popup);
+    popup->Init(
+        Translations::Translate("LoseRewardAlert", "LoseRewardAlert"),
+        [self, onAccept] {
+          if (auto* p = self.Get()) p->Close();
+          if (onAccept) onAccept();
+        },
+        [self, onCancel] {
+          if (auto* p = self.Get()) p->Close();
+          if (onCancel) onCancel();
+        });
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+
 void OutOfBubblesPopup::SetInfo(GameScreen* screen) {
   gameScreen = pf::Ref<GameScreen>(screen);
   const GameConfiguration* config = screen && screen->GameConfig ? screen->GameConfig.get() : nullptr;
@@ -262,20 +326,12 @@ void OutOfBubblesPopup::OnQuitButtonPressed() {
   }
   // Giving up the first pass loses its bonus: the player confirms, or goes back to the offer.
   pf::Ref<GameScreen> ref(screen);
-  auto accepted = std::make_shared<bool>(false);
-  screen->OpenPopup<ConfirmationPopup>(
-      std::string(BaseScreen::kPopupPrefix) + "ConfirmationPopup",
-      [ref, accepted](ConfirmationPopup* confirmation) {
-        pf::Ref<ConfirmationPopup> self(confirmation);
-        confirmation->SetInfo(Translations::Translate("LoseRewardAlert", "LoseRewardAlert"),
-                              Translations::Translate("FirstPassReward", "FirstPassReward"), [ref, accepted, self] {
-                                *accepted = true;
-                                if (auto* c = self.Get()) c->Close();
-                                if (auto* s = ref.Get()) s->OpenLosePopupAsync();
-                              });
+  LoseRewardPopup::Open(
+      screen,
+      [ref] {
+        if (auto* s = ref.Get()) s->OpenLosePopupAsync();
       },
-      [ref, accepted] {
-        if (*accepted) return;
+      [ref] {
         if (auto* s = ref.Get())
           s->OpenPopup<IContinueOfferPopup>(kKey, [ref](IContinueOfferPopup* offer) { offer->SetInfo(ref.Get()); });
       });

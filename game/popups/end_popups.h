@@ -3,9 +3,12 @@
 // rewards, doubled on the first pass with one more diamond, coins x 1.5 in difficult mode), the
 // continue offer when the bubbles run out, and the lose popup.
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "economy/iap_reward.h"
 #include "game/screen/screen_popups.h"
 #include "platform/core/object.h"
 #include "platform/render/sprite.h"
@@ -16,6 +19,8 @@ class UIImage;
 }  // namespace pf
 
 namespace PellmoraKit {
+
+class LevelSystem;
 
 class EndGamePopup : public IEndGamePopup {
  public:
@@ -30,6 +35,9 @@ class EndGamePopup : public IEndGamePopup {
   void SetRewards(const std::vector<RewardPtr>& rewards) override;
   // Grants the rewards (and the first pass's diamond), then marks the first pass as claimed.
   void GainRewards(const std::vector<RewardPtr>& rewards) override;
+  // Reward records shown and granted as they are: no multiplier, no first-pass bonus.
+  void SimpleSetRewards(const std::vector<IapPack::IapReward>& rewards);
+  void SimpleGainRewards(const std::vector<IapPack::IapReward>& rewards);
   // The panel texts, in order ("x30", ...).
   const std::vector<std::string>& RewardLabels() const { return rewardLabels; }
 
@@ -70,6 +78,28 @@ class LosePopup : public EndGamePopup {
   // Both leave through the game screen's end-of-level offers.
   void OnCloseButtonPressed() override;
   void OnReplayButtonPressed() override;
+};
+
+// "Popups/LoseRewardPopup": giving up a first pass loses its bonus; shows the level's rewards
+// and the first pass's diamond. The buttons run the callbacks; the popup does not close itself.
+class LoseRewardPopup : public Popup {
+ public:
+  static constexpr const char* kKey = "Popups/LoseRewardPopup";
+  pf::Ref<pf::Text> descriptionText;
+  pf::Ref<pf::GameObject> rewardsHolder;
+  std::shared_ptr<LevelSystem> levelSystem;
+
+  void Init(const std::string& descriptionStr, std::function<void()> onAccept, std::function<void()> onCancel);
+  void OnAcceptButtonPressed();
+  void OnCancelButtonPressed();
+  const std::vector<std::string>& RewardLabels() const { return rewardLabels; }
+
+  // Opens it on screen for the first pass of the current level.
+  static void Open(BaseScreen* screen, std::function<void()> onAccept, std::function<void()> onCancel);
+
+ private:
+  std::function<void()> onAcceptAction, onCancelAction;
+  std::vector<std::string> rewardLabels;
 };
 
 class OutOfBubblesPopup : public IContinueOfferPopup {

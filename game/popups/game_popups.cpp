@@ -1,9 +1,12 @@
 #include "game/popups/game_popups.h"
 
+#include <type_traits>
+
 #include "foundation/localization.h"
 #include "game/board/level_system.h"
 #include "game/popups/end_popups.h"
 #include "game/popups/pause_popup.h"
+#include "game/popups/run_end_popups.h"
 #include "game/popups/level_start_popups.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/resources.h"
@@ -14,6 +17,8 @@
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
+#include "ui/screens/transition_manager.h"
+#include "game/screen/game_screen.h"
 
 namespace PellmoraKit::GamePopups {
 
@@ -55,10 +60,12 @@ std::shared_ptr<LevelSystem>& Levels() {
   return levels;
 }
 
-pf::GameObject* BuildStart(pf::GameObject* parent) {
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "StartGamePopup", {900, 1200});
+template <class P>
+pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, name, {900, 1200});
   PopupLook::AddPanel(root);
-  auto* popup = root->AddComponent<StartGamePopup>();
+  auto* popup = root->AddComponent<P>();
+  root->AddComponent<ScreenTransition>(GameScreen::kSceneName);
   popup->levelSystem = Levels() ? Levels() : LevelSystem::Load();
   popup->enabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
   popup->difficultModeStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
@@ -80,7 +87,7 @@ pf::GameObject* BuildStart(pf::GameObject* parent) {
   popup->gameOptionText = PopupLook::AddText(option, "GameOptionText", "", {0, 0}, {520, 80}, 44, Palette::Label,
                                              pf::TextAnchor::MiddleCenter, true);
   auto* optionButton = option->AddComponent<pf::Button>();
-  OnClick(optionButton, popup, [](StartGamePopup& p) { p.GameOptionButtonOnClicked(); });
+  OnClick(optionButton, popup, [](P& p) { p.GameOptionButtonOnClicked(); });
   pf::GameObject* mask = Area(option, "Mask", {0, 0}, {560, 100});
   auto* maskImage = mask->AddComponent<pf::UIImage>();
   maskImage->SetSprite(Art::Sprite("UI/White"));
@@ -91,11 +98,16 @@ pf::GameObject* BuildStart(pf::GameObject* parent) {
 
   pf::Button* play = PopupLook::AddButton(root, "PlayButton", Tr("Play"), {0, -465}, {420, 140}, PopupLook::kAcceptArt);
   popup->playButton = play;
-  OnClick(play, popup, [](StartGamePopup& p) { p.OnPlayButtonPressed(); });
+  OnClick(play, popup, [](P& p) { p.OnPlayButtonPressed(); });
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
-  OnClick(close, popup, [](StartGamePopup& p) { p.Close(); });
+  OnClick(close, popup, [](P& p) { p.Close(); });
   return root;
+}
+
+pf::GameObject* BuildStart(pf::GameObject* parent) { return BuildStartAs<StartGamePopup>(parent, "StartGamePopup"); }
+pf::GameObject* BuildStartEvent(pf::GameObject* parent) {
+  return BuildStartAs<StartEventGamePopup>(parent, "StartEventGamePopup");
 }
 
 pf::GameObject* BuildGoals(pf::GameObject* parent) {
@@ -192,6 +204,111 @@ pf::GameObject* BuildOutOfBubbles(pf::GameObject* parent) {
   return root;
 }
 
+pf::GameObject* BuildLoseReward(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "LoseRewardPopup", {860, 820});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<LoseRewardPopup>();
+  popup->levelSystem = Levels() ? Levels() : LevelSystem::Load();
+  popup->descriptionText = PopupLook::AddText(root, "DescriptionText", "", {0, 260}, {760, 170}, 46, Palette::Body,
+                                              pf::TextAnchor::MiddleCenter);
+  popup->rewardsHolder = Area(root, "RewardsHolder", {0, 30}, {760, 220});
+  pf::Button* accept = PopupLook::AddButton(root, "AcceptButton", Tr("GiveUp"), {-190, -280}, {330, 130},
+                                            PopupLook::kDeclineArt, Palette::Decline);
+  OnClick(accept, popup, [](LoseRewardPopup& p) { p.OnAcceptButtonPressed(); });
+  pf::Button* cancel = PopupLook::AddButton(root, "CancelButton", Tr("Continue"), {190, -280}, {330, 130},
+                                            PopupLook::kAcceptArt);
+  OnClick(cancel, popup, [](LoseRewardPopup& p) { p.OnCancelButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](LoseRewardPopup& p) { p.OnCancelButtonPressed(); });
+  return root;
+}
+
+pf::GameObject* BuildEndChallenge(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "EndChallengePopup", {900, 1200});
+  auto* popup = EndRoot<EndChallengePopup>(root, Tr("ChallengeOver"), {0.85f, 0.45f, 0.08f, 1}, 190);
+  PopupLook::AddText(root, "LevelsLabel", Tr("ChallengeLevelsWon"), {0, 320}, {760, 80}, 46, Palette::Body,
+                     pf::TextAnchor::MiddleCenter);
+  if (pf::Text* number = popup->scoreText.Get()) number->fontSize = 72;
+  pf::GameObject* shine = Area(root, "HighScoreShine", {0, -5}, {420, 130});
+  auto* glow = shine->AddComponent<pf::UIImage>();
+  glow->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Glow));
+  glow->raycastTarget = false;
+  pf::GameObject* badge = Area(root, "HighScore", {0, -5}, {380, 100});
+  PopupLook::AddSlicedArt(badge, PopupLook::kPanelArt, {1, 0.8f, 0.3f, 1});
+  PopupLook::AddText(badge, "Text", Tr("NewHighScore"), {0, 0}, {360, 90}, 48, {0.8f, 0.25f, 0.1f, 1},
+                     pf::TextAnchor::MiddleCenter, true);
+  popup->highScoreObj = badge;
+  popup->highScoreShineObj = shine;
+  badge->SetActive(false);
+  shine->SetActive(false);
+  // A run ends here: no replay.
+  if (auto* replay = root->transform().Find("ReplayButton")) replay->gameObject()->SetActive(false);
+  if (auto* home = root->transform().Find("HomeButton"))
+    home->gameObject()->GetComponent<pf::RectTransform>()->SetAnchoredPosition({0, -455});
+  return root;
+}
+
+pf::GameObject* BuildWinEvent(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "WinEventPopup", {900, 1200});
+  auto* popup = EndRoot<WinEventPopup>(root, Tr("LevelComplete"), {0.85f, 0.45f, 0.08f, 1}, 110);
+  popup->levelChainText = PopupLook::AddText(root, "LevelChain", "", {0, 300}, {760, 100}, 64, Palette::Title,
+                                             pf::TextAnchor::MiddleCenter);
+  pf::Button* next = PopupLook::AddButton(root, "ContinueEventLevelButton", Tr("Next"), {0, -310}, {440, 130},
+                                          PopupLook::kAcceptArt);
+  popup->continueEventLevelButtonObj = next->gameObject();
+  OnClick(next, popup, [](WinEventPopup& p) { p.ContinueEventLevelButtonOnClick(); });
+  if (auto* replay = root->transform().Find("ReplayButton")) replay->gameObject()->SetActive(false);
+  if (auto* home = root->transform().Find("HomeButton"))
+    home->gameObject()->GetComponent<pf::RectTransform>()->SetAnchoredPosition({0, -455});
+  return root;
+}
+
+pf::GameObject* BuildLoseEvent(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "LoseEventPopup", {900, 1200});
+  auto* popup = EndRoot<LoseEventPopup>(root, Tr("LevelFailed"), {0.75f, 0.25f, 0.2f, 1}, 120);
+  Image(root, "Cross", {0, 380}, {150, 150}, ScreenArt::Sprite(ScreenArt::Picture::Cross));
+  popup->levelChainText = PopupLook::AddText(root, "LevelChain", "", {0, 240}, {760, 100}, 64, Palette::Title,
+                                             pf::TextAnchor::MiddleCenter);
+  PopupLook::AddText(root, "ResetText", Tr("EventLevelChainResetShortAlert"), {0, 10}, {760, 110}, 42, Palette::Body,
+                     pf::TextAnchor::MiddleCenter);
+  return root;
+}
+
+// The two continue offers of a run: the status line, the price button, give up.
+template <class P>
+pf::GameObject* BuildRunContinue(pf::GameObject* parent, const std::string& name, bool chain) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, name, {880, 900});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<P>();
+  PopupLook::AddText(root, "Title", Tr("OutOfBubbles"), {0, 350}, {760, 110}, 72, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  if constexpr (std::is_same_v<P, EventLevelContinuePopup>)
+    popup->levelChainText = PopupLook::AddText(root, "LevelChain", "", {0, 230}, {760, 90}, 60, Palette::Title,
+                                               pf::TextAnchor::MiddleCenter);
+  popup->passLevelText = PopupLook::AddText(root, "PassLevelText", "", {0, chain ? 60.f : 120.f}, {760, 190}, 46,
+                                            Palette::Body, pf::TextAnchor::MiddleCenter);
+  pf::Button* buy = PopupLook::AddButton(root, "BuyButton", "", {0, -170}, {440, 140}, PopupLook::kAcceptArt);
+  popup->priceIconImage = Image(buy->gameObject(), "PriceIcon", {-90, 0}, {80, 80}, nullptr);
+  popup->priceText = PopupLook::AddText(buy->gameObject(), "PriceText", "", {40, 0}, {200, 100}, 60, Palette::Label,
+                                        pf::TextAnchor::MiddleCenter, true);
+  OnClick(buy, popup, [](P& p) { p.OnBuyButtonPressed(); });
+  pf::Button* quit = PopupLook::AddButton(root, "QuitButton", Tr("GiveUp"), {0, -340}, {360, 110},
+                                          PopupLook::kDeclineArt, Palette::Decline);
+  OnClick(quit, popup, [](P& p) { p.OnQuitButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](P& p) { p.OnQuitButtonPressed(); });
+  return root;
+}
+
+pf::GameObject* BuildChallengeContinue(pf::GameObject* parent) {
+  return BuildRunContinue<ChallengeContinuePopup>(parent, "ChallengeContinuePopup", false);
+}
+pf::GameObject* BuildEventContinue(pf::GameObject* parent) {
+  return BuildRunContinue<EventLevelContinuePopup>(parent, "EventLevelContinuePopup", true);
+}
+
 pf::GameObject* BuildPause(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "PausePopup", {820, 900});
   PopupLook::AddPanel(root);
@@ -220,9 +337,12 @@ pf::GameObject* BuildPause(pf::GameObject* parent) {
 }  // namespace
 
 const std::vector<std::string>& TemplateKeys() {
-  static const std::vector<std::string> keys = {StartGamePopup::kKey, LevelGoalsPopup::kKey, HelpInfoPopup::kKey,
-                                                WinPopup::kKey,       LosePopup::kKey,       OutOfBubblesPopup::kKey,
-                                                PausePopup::kKey};
+  static const std::vector<std::string> keys = {
+      StartGamePopup::kKey,         LevelGoalsPopup::kKey,         HelpInfoPopup::kKey,
+      WinPopup::kKey,               LosePopup::kKey,               OutOfBubblesPopup::kKey,
+      PausePopup::kKey,             LoseRewardPopup::kKey,         EndChallengePopup::kKey,
+      WinEventPopup::kKey,          LoseEventPopup::kKey,          ChallengeContinuePopup::kKey,
+      EventLevelContinuePopup::kKey, StartEventGamePopup::kKey};
   return keys;
 }
 
@@ -235,6 +355,13 @@ void RegisterTemplates(std::shared_ptr<LevelSystem> levelSystem) {
   pf::Resources::RegisterTemplate(LosePopup::kKey, BuildLose);
   pf::Resources::RegisterTemplate(OutOfBubblesPopup::kKey, BuildOutOfBubbles);
   pf::Resources::RegisterTemplate(PausePopup::kKey, BuildPause);
+  pf::Resources::RegisterTemplate(LoseRewardPopup::kKey, BuildLoseReward);
+  pf::Resources::RegisterTemplate(EndChallengePopup::kKey, BuildEndChallenge);
+  pf::Resources::RegisterTemplate(WinEventPopup::kKey, BuildWinEvent);
+  pf::Resources::RegisterTemplate(LoseEventPopup::kKey, BuildLoseEvent);
+  pf::Resources::RegisterTemplate(ChallengeContinuePopup::kKey, BuildChallengeContinue);
+  pf::Resources::RegisterTemplate(EventLevelContinuePopup::kKey, BuildEventContinue);
+  pf::Resources::RegisterTemplate(StartEventGamePopup::kKey, BuildStartEvent);
 }
 
 }  // namespace PellmoraKit::GamePopups

@@ -1,6 +1,6 @@
 #pragma once
-// The templates of the level popups, under "Popups/": StartGamePopup, LevelGoalsPopup,
-// HelpInfoPopup, WinPopup, LosePopup and OutOfBubblesPopup.
+// The templates of the level popups, under "Popups/": the start, goals and help popups, the win,
+// lose and continue popups of every game type, the lose-reward warning and the pause popup.
 #include <memory>
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "game/board/level_system.h"
 #include "game/screen/game_screen.h"
 #include "game/screen/screen_art.h"
+#include "game/screen/screen_services.h"
 #include "game/skills/character_game_logic.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
+#include "ui/screens/transition_manager.h"
 
 namespace PellmoraKit {
 
@@ -117,6 +119,38 @@ bool StartGamePopup::LoadAsset(const std::string& assetName) {
   return true;
 }
 
+bool StartEventGamePopup::LoadEventLevel(bool openInGameScreen) {
+  isOpenInGameScreen = openInGameScreen;
+  GameScreenServices& services = GameScreenServices::Current();
+  pf::PlayerPrefs::SetString(Values::LAST_SELECTED_PACKAGE, "Event");
+  levelInfo = services.GetCurrentEventLevelInfo();
+  if (!levelInfo) {
+    pf::Log::Error("the event start popup has no current event level");
+    if (auto* play = playButton.Get()) play->gameObject()->SetActive(false);
+    pf::Ref<StartEventGamePopup> self(this);
+    if (BaseScreen* screen = ParentScreen.Get())
+      screen->ShowAlertWithToken("LevelMissingAlert", [self] {
+        if (auto* p = self.Get()) p->Close();
+      });
+    return false;
+  }
+  currentLevelName =
+      std::to_string(services.CurrentLevelChainIdx() + 1) + "-" + std::to_string(services.CurrentLevelIdx() + 1);
+  RenderLevelInfo(*levelInfo, currentLevelName, services.GetRemainedLevelBubbleNum(levelInfo->NumBubbles));
+  return true;
+}
+
+void StartEventGamePopup::Close() {
+  const bool back = isOpenInGameScreen && !IsClosing();
+  StartGamePopup::Close();
+  if (!back) return;
+  pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, pf::SceneManager::GetActiveScene().name());
+  if (TransitionManager* transitions = TransitionManager::Instance())
+    transitions->LoadLevel("LevelScreen", 1, pf::Color::Black());
+  else
+    pf::SceneManager::LoadScene("LevelScreen");
+}
+
 int StartGamePopup::StoredStars() const {
   return pf::PlayerPrefs::GetInt(Values::GetLevelStarEntryName(numLevel), 0);
 }
@@ -171,6 +205,11 @@ void StartGamePopup::OnPlayButtonPressed() {
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameStart();
   if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->LogGamePlay();
   pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, numLevel);
+  // Through the loading screen, remembering the scene left.
+  if (auto* transition = GetComponent<ScreenTransition>()) {
+    transition->PerformTransition();
+    return;
+  }
   pf::SceneManager::LoadScene(GameScreen::kSceneName);
 }
 

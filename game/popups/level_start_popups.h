@@ -59,12 +59,28 @@ class StartGamePopup : public Popup {
   const std::shared_ptr<LevelInfo>& CurrentLevel() const { return levelInfo; }
   int StoredStars() const;
 
+ protected:
+  void RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles);
+  std::shared_ptr<LevelInfo> levelInfo;
+
  private:
   bool LoadAsset(const std::string& assetName);
-  void RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles);
   void RenderEliteMode(bool isEliteMode);
   void InitGameOption();
-  std::shared_ptr<LevelInfo> levelInfo;
+};
+
+// The start popup of an event level: the running event's current level, named
+// (chain + 1) + "-" + (level + 1), with the bubbles its chain has left. Opened from the game
+// screen, closing it goes back to the level map.
+class StartEventGamePopup : public StartGamePopup {
+ public:
+  static constexpr const char* kKey = "Popups/StartEventGamePopup";
+  bool isOpenInGameScreen = false;
+  std::string currentLevelName;
+
+  // False (the popup offers no Play and closes) when no event level is current.
+  bool LoadEventLevel(bool openInGameScreen);
+  void Close() override;
 };
 
 class LevelGoalsPopup : public ILevelGoalsPopup {

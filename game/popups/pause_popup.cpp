@@ -6,6 +6,9 @@
 #include "game/screen/game_screen.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
+#include "foundation/values.h"
+#include "game/popups/end_popups.h"
+#include "online/orvik_stat.h"
 #include "ui/popups/confirmation_popup.h"
 
 namespace PellmoraKit {
@@ -56,7 +59,7 @@ void PausePopup::OnContinueButtonPressed() {
   Close();
 }
 
-void PausePopup::Confirm(const std::string& descriptionKey, std::function<void()> onAccept) {
+void PausePopup::Confirm(const std::string& descriptionKey, std::function<void(pf::Ref<ConfirmationPopup>)> onAccept) {
   GameScreen* screen = Screen();
   if (!screen) return;
   const char* warning = GetGameType() == GameType::Event ? "EventLevelChainResetShortAlert" : "LoseHeartWarning";
@@ -64,24 +67,38 @@ void PausePopup::Confirm(const std::string& descriptionKey, std::function<void()
   const std::string below = Translations::Translate(warning, warning);
   screen->OpenPopup<ConfirmationPopup>(kConfirmationKey, [text, below, onAccept](ConfirmationPopup* c) {
     pf::Ref<ConfirmationPopup> self(c);
-    c->SetInfo(text, below, [self, onAccept] {
-      if (auto* p = self.Get()) p->Close();
-      onAccept();
-    });
+    c->SetInfo(text, below, [self, onAccept] { onAccept(self); });
   });
+}
+
+void PausePopup::AskFirstPass(std::function<void()> next) {
+  GameScreen* screen = Screen();
+  if (!screen) return;
+  // Leaving a main level on its first pass loses the bonus: the player is warned first.
+  if (GetGameType() == GameType::Main && Values::IsFirstPass()) {
+    LoseRewardPopup::Open(screen, std::move(next), {});
+    return;
+  }
+  next();
 }
 
 void PausePopup::OnRestartButtonPressed() {
   pf::Ref<PausePopup> self(this);
-  Confirm("RestartGameDescription", [self] {
-    if (auto* p = self.Get()) p->RestartAndLoseOneHeart();
+  Confirm("RestartGameDescription", [self](pf::Ref<ConfirmationPopup> c) {
+    if (auto* p = self.Get()) p->AskFirstPass([self, c] {
+        if (auto* confirmation = c.Get()) confirmation->Close();
+        if (auto* pause = self.Get()) pause->RestartAndLoseOneHeart();
+      });
   });
 }
 
 void PausePopup::OnQuitButtonPressed() {
   pf::Ref<PausePopup> self(this);
-  Confirm("QuitGameDescription", [self] {
-    if (auto* p = self.Get()) p->LoseAndEndLevel();
+  Confirm("QuitGameDescription", [self](pf::Ref<ConfirmationPopup> c) {
+    if (auto* confirmation = c.Get()) confirmation->Close();
+    if (auto* p = self.Get()) p->AskFirstPass([self] {
+        if (auto* pause = self.Get()) pause->LoseAndEndLevel();
+      });
   });
 }
 
@@ -97,6 +114,11 @@ void PausePopup::LoseAndEndLevel() {
   if (!screen) return;
   screen->PenalizePlayer();
   Close();
+  // A challenge run ends, an event chain starts over: their own end popups take it from here.
+  if (GetGameType() == GameType::Event) return screen->OpenLoseEventLevelPopupAsync();
+  if (GetGameType() == GameType::Challenge) return screen->OpenEndChallengePopupAsync();
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameEnd(0, 0, n, 0, 0);
   screen->OnEndGame([screen] { screen->BackToPreviousScene(); });
 }
 

@@ -11,6 +11,8 @@ namespace pf {
 class UIImage;
 }
 
+class ConfirmationPopup;
+
 namespace PellmoraKit {
 
 class GameScreen;
@@ -33,7 +35,10 @@ class PausePopup : public Popup {
  private:
   GameScreen* Screen() const;
   void RefreshSwitches();
-  void Confirm(const std::string& descriptionKey, std::function<void()> onAccept);
+  // The confirmation popup; onAccept gets it (still open).
+  void Confirm(const std::string& descriptionKey, std::function<void(pf::Ref<ConfirmationPopup>)> onAccept);
+  // The first-pass warning of a main level, then next; next at once otherwise.
+  void AskFirstPass(std::function<void()> next);
   void RestartAndLoseOneHeart();
   void LoseAndEndLevel();
 };

@@ -33,6 +33,7 @@
 #include "game/skills/character_game_logic.h"
 #include "game/skills/skill_launcher.h"
 #include "online/firebase_manager.h"
+#include "online/orvik_stat.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -51,6 +52,7 @@
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
 #include "ui/popups/popup_look.h"
+#include "ui/popups/flash_alert_popup.h"
 #include "ui/popups/standard_popups.h"
 
 namespace PellmoraKit {
@@ -343,9 +345,19 @@ void GameScreen::OpenPausePopup() {
 }
 
 void GameScreen::OnPauseMenuRestart() {
-  TakeLife();
-  UnlockInput(InputLockReason::Popup);
-  if (GameLogic) GameLogic->RestartGame();
+  if (currentGameType == GameType::Event) return OpenLoseEventLevelPopupAsync();
+  if (currentGameType == GameType::Challenge) return OpenEndChallengePopupAsync();
+  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameEnd(0, 0, n, 0, 0);
+  pf::Ref<GameScreen> self(this);
+  OnEndGame([self] {
+    GameScreen* s = self.Get();
+    if (!s) return;
+    pf::Log::Error("Normal mode restart!!!");
+    s->UnlockInput(InputLockReason::Popup);
+    s->TakeLife();
+    if (s->GameLogic) s->GameLogic->RestartGame();
+  });
 }
 
 void GameScreen::ShowIntroductions() {
@@ -449,7 +461,7 @@ void GameScreen::InitChallengeLevel() {
   pf::Log::Info("every challenge level of the run is won");
   ShowAlertString(Translations::Translate("FinishAllChallengeDescription", "FinishAllChallengeDescription"),
                   [self = pf::Ref<GameScreen>(this)] {
-                    if (auto* s = self.Get()) s->BackToPreviousScene();
+                    if (auto* s = self.Get()) s->OpenEndChallengePopupAsync();
                   });
 }
 
@@ -869,9 +881,47 @@ void GameScreen::CloseLevelCompletedAnimation() {
 }
 
 void GameScreen::OpenWinEventPopupAsync() {
-  pf::Log::Info("event level won with " + std::to_string(PlayerBubbles ? PlayerBubbles->NumBubblesLeft() : 0) +
-                " bubbles left");
-  ShowResult(Translations::Translate("LevelComplete", "Level complete!"), "", false);
+  if (Character* animal = character.Get()) animal->PlayHappyAnimation();
+  StartCoroutine(DelayedWinEventPopup());
+}
+
+pf::Routine GameScreen::DelayedWinEventPopup() {
+  co_await pf::WaitForSeconds{0.5f};
+  const int left = PlayerBubbles ? PlayerBubbles->NumBubblesLeft() : 0;
+  pf::Log::Info("event level won with " + std::to_string(left) + " bubbles left");
+  const std::string key = std::string(kPopupPrefix) + "WinEventPopup";
+  if (!pf::Resources::HasTemplate(key)) {
+    ShowResult(Translations::Translate("LevelComplete", "Level complete!"), "", false);
+    co_return;
+  }
+  resultText = Translations::Translate("LevelComplete", "Level complete!");
+  OpenPopup<IWinEventPopup>(key, [left](IWinEventPopup* popup) { popup->Init(left); });
+}
+
+void GameScreen::WinChallengeAsync(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) {
+  pf::PlayerPrefs::SetInt("prev_level_failed_count", 0);
+  if (Character* animal = character.Get()) animal->PlayHappyAnimation();
+  OpenLevelCompletedAnimation();
+  StartCoroutine(DelayedWinChallenge(std::move(afterWinAnimation), std::move(afterAlert)));
+}
+
+pf::Routine GameScreen::DelayedWinChallenge(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) {
+  co_await pf::WaitForSeconds{1.5f};
+  CloseLevelCompletedAnimation();
+  if (afterWinAnimation) afterWinAnimation();
+  // The next level of the run is built: its number flashes, then play goes on.
+  const int next = CompleteChallengeNum();
+  if (next >= GameScreenServices::Current().ChallengeLevelCount()) co_return;
+  const std::string key = std::string(kPopupPrefix) + "FlashAlertPopup";
+  if (!pf::Resources::HasTemplate(key)) {
+    if (afterAlert) afterAlert();
+    co_return;
+  }
+  const std::string text = Translations::Translate("Level", "Level") + " " + std::to_string(next + 1);
+  OpenPopup<FlashAlertPopup>(key, [text, afterAlert](FlashAlertPopup* popup) {
+    popup->SetText(text);
+    popup->Init(afterAlert, 1.5f);
+  });
 }
 
 void GameScreen::OnLevelLose() {
@@ -882,10 +932,16 @@ void GameScreen::OnLevelLose() {
 pf::Routine GameScreen::DelayedLoseResult() {
   const int score = GameLogic ? GameLogic->gameState().Score : 0;
   pf::Log::Info("level lost with score " + std::to_string(score));
+  if (currentGameType == GameType::Challenge && pf::PlayerPrefs::GetInt(kChallengeContinueChance, 0) <= 0) {
+    OpenEndChallengePopupAsync();
+    co_return;
+  }
   co_await pf::WaitForSeconds{0.5f};
-  const std::string key = std::string(kPopupPrefix) + "OutOfBubblesPopup";
-  const bool offer = currentGameType == GameType::Main || currentGameType == GameType::TimeChallenge;
-  if (!offer || !pf::Resources::HasTemplate(key)) {
+  const char* offer = currentGameType == GameType::Event       ? "EventLevelContinuePopup"
+                      : currentGameType == GameType::Challenge ? "ChallengeContinuePopup"
+                                                               : "OutOfBubblesPopup";
+  const std::string key = std::string(kPopupPrefix) + offer;
+  if (!pf::Resources::HasTemplate(key)) {
     ShowResult(Translations::Translate("OutOfBubbles", "Out of bubbles"),
                Translations::Translate("Score", "Score") + " " + std::to_string(score), true);
     co_return;
@@ -895,6 +951,39 @@ pf::Routine GameScreen::DelayedLoseResult() {
   OpenPopup<IContinueOfferPopup>(key, [self](IContinueOfferPopup* popup) {
     popup->SetInfo(self.Get());
     if (auto* s = self.Get()) s->ShowTopCanvas(true);
+  });
+}
+
+void GameScreen::OpenEndChallengePopupAsync() {
+  if (Character* animal = character.Get()) animal->PlaySadAnimation();
+  StartCoroutine(DelayedRunEndPopup(true));
+}
+
+void GameScreen::OpenLoseEventLevelPopupAsync() {
+  if (Character* animal = character.Get()) animal->PlaySadAnimation();
+  StartCoroutine(DelayedRunEndPopup(false));
+}
+
+pf::Routine GameScreen::DelayedRunEndPopup(bool challenge) {
+  co_await pf::WaitForSeconds{0.5f};
+  pf::Ref<GameScreen> self(this);
+  // An interstitial is always asked for here: the level rule does not apply.
+  PlayInterstitial(0, false, [self, challenge] {
+    GameScreen* s = self.Get();
+    if (!s) return;
+    s->TakeLife();
+    const int won = s->CompleteChallengeNum();
+    const std::string key = std::string(kPopupPrefix) + (challenge ? "EndChallengePopup" : "LoseEventPopup");
+    if (!pf::Resources::HasTemplate(key)) {
+      s->ShowResult(Translations::Translate(challenge ? "ChallengeOver" : "LevelFailed", challenge ? "Challenge over" : "Level failed"),
+                    challenge ? std::to_string(won) : "", false);
+      return;
+    }
+    s->resultText = challenge ? "challenge over" : "event level lost";
+    if (challenge)
+      s->OpenPopup<IEndChallengePopup>(key, [won](IEndChallengePopup* popup) { popup->Init(won); });
+    else
+      s->OpenPopup<ILoseEventPopup>(key, [](ILoseEventPopup* popup) { popup->Init(); });
   });
 }
 

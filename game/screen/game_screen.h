@@ -134,6 +134,7 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void OpenLevelCompletedAnimation() override;
   void CloseLevelCompletedAnimation() override;
   void OpenWinEventPopupAsync() override;
+  void WinChallengeAsync(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) override;
   void OnLevelLose() override;
   void CloseTopCanvas() override { ShowTopCanvas(false); }
   void OnGameContinued() override;
@@ -158,6 +159,10 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void StartPlay();
   // The lose popup of a main or package level, after the continue offer was declined.
   void OpenLosePopupAsync();
+  // The end of a challenge run ("Popups/EndChallengePopup") and the loss of an event level
+  // ("Popups/LoseEventPopup"): an interstitial is asked for, a life is taken, the popup opens.
+  void OpenEndChallengePopupAsync();
+  void OpenLoseEventLevelPopupAsync();
   // Leaving the level: the failure count, then nextAction.
   void OnEndGame(std::function<void()> nextAction);
   void BackToPreviousScene();
@@ -195,6 +200,11 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   pf::Routine DelayedWinResult();
   pf::Routine DelayedLoseResult();
   pf::Routine DelayedLosePopup();
+  pf::Routine DelayedWinChallenge(std::function<void()> afterWinAnimation, std::function<void()> afterAlert);
+  pf::Routine DelayedWinEventPopup();
+  pf::Routine DelayedContinueOffer(std::string key);
+  // The end of a challenge run (challenge) or the loss of an event level.
+  pf::Routine DelayedRunEndPopup(bool challenge);
 
   GameType currentGameType = GameType::Main;
   std::shared_ptr<CharacterData> currentCharacter;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "characters/roster/character_art.h"
 #include "game/board/bubble_pools.h"
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
@@ -18,14 +19,7 @@ namespace sdf = art::sdf;
 
 constexpr int kSize = 128;
 
-// Shade from a light top-left to a darker bottom-right, as the bubbles are lit.
-art::Shader Lit(Color base, float amount = 0.35f) {
-  return [base, amount](Vec2 p) {
-    const float t = std::clamp(0.5f + 0.5f * (p.x * -0.5f + p.y * 0.8f), 0.f, 1.f);
-    const float k = 1 - amount + 2 * amount * t;
-    return Color{std::min(1.f, base.r * k), std::min(1.f, base.g * k), std::min(1.f, base.b * k), base.a};
-  };
-}
+using art::Lit;
 
 pf::Image Paint(Picture picture) {
   Canvas c(kSize, kSize, kSize / 2.f);
@@ -79,119 +73,6 @@ pf::Image Paint(Picture picture) {
     case Picture::Ring:
       c.Fill(sdf::Outline(sdf::Circle({0, 0}, 0.8f), 0.1f), Color{1, 1, 1, 0.9f});
       break;
-  }
-  return c.ToImage();
-}
-
-pf::Image PaintAnimal(const std::string& key) {
-  Canvas c(kSize, kSize, kSize / 2.f);
-  const Color eye{0.1f, 0.08f, 0.08f, 1};
-  if (key == "Character/Elephant") {
-    const Color skin{0.62f, 0.66f, 0.76f, 1};
-    c.Fill(sdf::Ellipse({-0.62f, 0.1f}, {0.38f, 0.5f}), Lit({0.55f, 0.58f, 0.7f, 1}));
-    c.Fill(sdf::Ellipse({0.62f, 0.1f}, {0.38f, 0.5f}), Lit({0.55f, 0.58f, 0.7f, 1}));
-    c.Fill(sdf::Ellipse({-0.62f, 0.1f}, {0.22f, 0.32f}), Color{0.85f, 0.65f, 0.7f, 1});
-    c.Fill(sdf::Ellipse({0.62f, 0.1f}, {0.22f, 0.32f}), Color{0.85f, 0.65f, 0.7f, 1});
-    c.Fill(sdf::Circle({0, 0.12f}, 0.55f), Lit(skin));
-    c.Fill(sdf::Polyline({{0, 0.0f}, {0.02f, -0.4f}, {0.15f, -0.72f}, {0.32f, -0.75f}}, 0.12f), Lit(skin));
-    c.Fill(sdf::Circle({-0.2f, 0.25f}, 0.07f), eye);
-    c.Fill(sdf::Circle({0.2f, 0.25f}, 0.07f), eye);
-  } else if (key == "Character/Giraffe") {
-    const Color skin{0.98f, 0.8f, 0.35f, 1}, spot{0.72f, 0.45f, 0.2f, 1};
-    c.Fill(sdf::Segment({-0.22f, 0.55f}, {-0.3f, 0.9f}, 0.05f), spot);
-    c.Fill(sdf::Segment({0.22f, 0.55f}, {0.3f, 0.9f}, 0.05f), spot);
-    c.Fill(sdf::Circle({-0.3f, 0.9f}, 0.09f), spot);
-    c.Fill(sdf::Circle({0.3f, 0.9f}, 0.09f), spot);
-    c.Fill(sdf::Ellipse({-0.55f, 0.45f}, {0.22f, 0.1f}, 25), Lit(skin));
-    c.Fill(sdf::Ellipse({0.55f, 0.45f}, {0.22f, 0.1f}, -25), Lit(skin));
-    c.Fill(sdf::Ellipse({0, 0.15f}, {0.48f, 0.6f}), Lit(skin));
-    c.Fill(sdf::Circle({-0.25f, 0.45f}, 0.1f), spot);
-    c.Fill(sdf::Circle({0.3f, -0.05f}, 0.09f), spot);
-    c.Fill(sdf::Circle({-0.32f, -0.05f}, 0.07f), spot);
-    c.Fill(sdf::Ellipse({0, -0.3f}, {0.32f, 0.22f}), Color{0.95f, 0.72f, 0.5f, 1});
-    c.Fill(sdf::Circle({-0.1f, -0.3f}, 0.04f), eye);
-    c.Fill(sdf::Circle({0.1f, -0.3f}, 0.04f), eye);
-    c.Fill(sdf::Circle({-0.18f, 0.22f}, 0.07f), eye);
-    c.Fill(sdf::Circle({0.18f, 0.22f}, 0.07f), eye);
-  } else if (key == "Character/Lion") {
-    const Color mane{0.75f, 0.38f, 0.12f, 1}, fur{0.98f, 0.75f, 0.3f, 1};
-    c.Fill(sdf::RegularPolygon({0, 0.05f}, 0.92f, 12, 0), Lit(mane));
-    c.Fill(sdf::Circle({-0.42f, 0.45f}, 0.15f), Lit(fur));
-    c.Fill(sdf::Circle({0.42f, 0.45f}, 0.15f), Lit(fur));
-    c.Fill(sdf::Circle({0, 0.02f}, 0.58f), Lit(fur));
-    c.Fill(sdf::Ellipse({0, -0.25f}, {0.28f, 0.2f}), Color{1, 0.92f, 0.75f, 1});
-    c.Fill(sdf::Polygon({{-0.1f, -0.1f}, {0.1f, -0.1f}, {0, -0.2f}}), Color{0.55f, 0.25f, 0.2f, 1});
-    c.Fill(sdf::Circle({-0.22f, 0.15f}, 0.07f), eye);
-    c.Fill(sdf::Circle({0.22f, 0.15f}, 0.07f), eye);
-  } else if (key == "Character/Shiba") {
-    const Color fur{0.9f, 0.6f, 0.3f, 1}, cream{1, 0.95f, 0.85f, 1};
-    c.Fill(sdf::Polygon({{-0.68f, 0.2f}, {-0.5f, 0.9f}, {-0.15f, 0.5f}}), Lit(fur));
-    c.Fill(sdf::Polygon({{0.68f, 0.2f}, {0.5f, 0.9f}, {0.15f, 0.5f}}), Lit(fur));
-    c.Fill(sdf::Circle({0, 0.05f}, 0.64f), Lit(fur));
-    c.Fill(sdf::Ellipse({0, -0.25f}, {0.45f, 0.32f}), cream);
-    c.Fill(sdf::Ellipse({-0.25f, 0.35f}, {0.1f, 0.05f}), cream);
-    c.Fill(sdf::Ellipse({0.25f, 0.35f}, {0.1f, 0.05f}), cream);
-    c.Fill(sdf::Ellipse({0, -0.12f}, {0.1f, 0.07f}), eye);
-    c.Fill(sdf::Circle({-0.24f, 0.18f}, 0.07f), eye);
-    c.Fill(sdf::Circle({0.24f, 0.18f}, 0.07f), eye);
-  } else if (key == "Character/Tiger") {
-    const Color fur{0.98f, 0.55f, 0.12f, 1}, stripe{0.2f, 0.12f, 0.08f, 1};
-    c.Fill(sdf::Circle({-0.48f, 0.5f}, 0.2f), Lit(fur));
-    c.Fill(sdf::Circle({0.48f, 0.5f}, 0.2f), Lit(fur));
-    c.Fill(sdf::Circle({0, 0.02f}, 0.68f), Lit(fur));
-    c.Fill(sdf::Segment({0, 0.65f}, {0, 0.4f}, 0.05f), stripe);
-    c.Fill(sdf::Segment({-0.2f, 0.6f}, {-0.12f, 0.42f}, 0.04f), stripe);
-    c.Fill(sdf::Segment({0.2f, 0.6f}, {0.12f, 0.42f}, 0.04f), stripe);
-    c.Fill(sdf::Segment({-0.68f, 0.05f}, {-0.42f, 0.0f}, 0.04f), stripe);
-    c.Fill(sdf::Segment({0.68f, 0.05f}, {0.42f, 0.0f}, 0.04f), stripe);
-    c.Fill(sdf::Ellipse({0, -0.28f}, {0.36f, 0.24f}), Color{1, 0.96f, 0.9f, 1});
-    c.Fill(sdf::Ellipse({0, -0.14f}, {0.1f, 0.07f}), Color{0.85f, 0.4f, 0.45f, 1});
-    c.Fill(sdf::Circle({-0.25f, 0.15f}, 0.07f), eye);
-    c.Fill(sdf::Circle({0.25f, 0.15f}, 0.07f), eye);
-  } else if (key == "Character/Wolf") {
-    const Color fur{0.55f, 0.58f, 0.66f, 1}, light{0.88f, 0.9f, 0.94f, 1};
-    c.Fill(sdf::Polygon({{-0.65f, 0.25f}, {-0.5f, 0.95f}, {-0.1f, 0.45f}}), Lit(fur));
-    c.Fill(sdf::Polygon({{0.65f, 0.25f}, {0.5f, 0.95f}, {0.1f, 0.45f}}), Lit(fur));
-    c.Fill(sdf::Ellipse({0, 0.1f}, {0.62f, 0.55f}), Lit(fur));
-    c.Fill(sdf::Polygon({{-0.42f, 0.0f}, {0.42f, 0.0f}, {0, -0.7f}}), light);
-    c.Fill(sdf::Circle({0, -0.58f}, 0.09f), eye);
-    c.Fill(sdf::Circle({-0.24f, 0.22f}, 0.07f), Color{0.95f, 0.8f, 0.2f, 1});
-    c.Fill(sdf::Circle({0.24f, 0.22f}, 0.07f), Color{0.95f, 0.8f, 0.2f, 1});
-    c.Fill(sdf::Circle({-0.24f, 0.22f}, 0.035f), eye);
-    c.Fill(sdf::Circle({0.24f, 0.22f}, 0.035f), eye);
-  } else if (key == "Character/Panda") {
-    const Color white{0.97f, 0.97f, 0.97f, 1}, black{0.12f, 0.12f, 0.14f, 1};
-    c.Fill(sdf::Circle({-0.5f, 0.52f}, 0.22f), black);
-    c.Fill(sdf::Circle({0.5f, 0.52f}, 0.22f), black);
-    c.Fill(sdf::Circle({0, 0.02f}, 0.7f), Lit(white));
-    c.Fill(sdf::Ellipse({-0.26f, 0.12f}, {0.16f, 0.2f}, -30), black);
-    c.Fill(sdf::Ellipse({0.26f, 0.12f}, {0.16f, 0.2f}, 30), black);
-    c.Fill(sdf::Circle({-0.24f, 0.14f}, 0.05f), Color::White());
-    c.Fill(sdf::Circle({0.24f, 0.14f}, 0.05f), Color::White());
-    c.Fill(sdf::Ellipse({0, -0.2f}, {0.1f, 0.07f}), black);
-    c.Fill(sdf::Segment({-0.08f, -0.36f}, {0.08f, -0.36f}, 0.025f), black);
-  } else if (key == "Character/Brown") {
-    const Color fur{0.55f, 0.36f, 0.2f, 1};
-    c.Fill(sdf::Circle({-0.5f, 0.55f}, 0.25f), Lit(fur));
-    c.Fill(sdf::Circle({0.5f, 0.55f}, 0.25f), Lit(fur));
-    c.Fill(sdf::Circle({0, 0.02f}, 0.7f), Lit(fur));
-    c.Fill(sdf::Ellipse({0, -0.22f}, {0.32f, 0.24f}), Color{0.85f, 0.7f, 0.52f, 1});
-    c.Fill(sdf::Ellipse({0, -0.12f}, {0.1f, 0.07f}), eye);
-    c.Fill(sdf::Circle({-0.25f, 0.18f}, 0.07f), eye);
-    c.Fill(sdf::Circle({0.25f, 0.18f}, 0.07f), eye);
-  } else {
-    const Color fur{0.95f, 0.52f, 0.16f, 1};
-    c.Fill(sdf::Polygon({{-0.7f, 0.25f}, {-0.55f, 0.95f}, {-0.12f, 0.5f}}), Lit(fur));
-    c.Fill(sdf::Polygon({{0.7f, 0.25f}, {0.55f, 0.95f}, {0.12f, 0.5f}}), Lit(fur));
-    c.Fill(sdf::Polygon({{-0.58f, 0.38f}, {-0.52f, 0.75f}, {-0.28f, 0.5f}}), Color{0.35f, 0.2f, 0.15f, 1});
-    c.Fill(sdf::Polygon({{0.58f, 0.38f}, {0.52f, 0.75f}, {0.28f, 0.5f}}), Color{0.35f, 0.2f, 0.15f, 1});
-    c.Fill(sdf::Ellipse({0, 0.1f}, {0.68f, 0.55f}), Lit(fur));
-    c.Fill(sdf::Polygon({{-0.6f, 0.05f}, {0.6f, 0.05f}, {0, -0.62f}}), Color{1, 0.96f, 0.9f, 1});
-    c.Fill(sdf::Circle({0, -0.5f}, 0.09f), eye);
-    c.Fill(sdf::Circle({-0.26f, 0.2f}, 0.08f), eye);
-    c.Fill(sdf::Circle({0.26f, 0.2f}, 0.08f), eye);
-    c.Fill(sdf::Circle({-0.23f, 0.24f}, 0.025f), Color::White());
-    c.Fill(sdf::Circle({0.29f, 0.24f}, 0.025f), Color::White());
   }
   return c.ToImage();
 }
@@ -253,12 +134,7 @@ pf::SpritePtr Sprite(Picture picture) {
   return sprite;
 }
 
-pf::SpritePtr Animal(const std::string& key) {
-  static std::map<std::string, pf::SpritePtr> cache;
-  auto& sprite = cache[key];
-  if (!sprite) sprite = pf::Sprite::FromImage(PaintAnimal(key), kSize, key);
-  return sprite;
-}
+pf::SpritePtr Animal(const std::string& key) { return CharacterArt::Animal(key); }
 
 pf::SpritePtr Arms(const std::string& key) {
   if (key.empty()) return nullptr;

@@ -28,10 +28,31 @@ class IEndGamePopup : public Popup {
   virtual void SetStars(int /*stars*/) {}
 };
 
-// "Popups/OutOfBubblesPopup": extra bubbles for a price, or the lose popup.
+// "Popups/OutOfBubblesPopup", "Popups/ChallengeContinuePopup", "Popups/EventLevelContinuePopup":
+// a continue for a price, or the end of the level.
 class IContinueOfferPopup : public Popup {
  public:
   virtual void SetInfo(GameScreen* screen) = 0;
+};
+
+// The end popups of challenge runs and event levels are end popups (above) that also take one of
+// these (the popup component is found by either type).
+// "Popups/EndChallengePopup": the end of a challenge run of n levels won.
+class IEndChallengePopup {
+ public:
+  virtual ~IEndChallengePopup() = default;
+  virtual void Init(int completeChallengeLevelNum) = 0;
+};
+// "Popups/WinEventPopup" (the bubbles left) and "Popups/LoseEventPopup" (the chain starts over).
+class IWinEventPopup {
+ public:
+  virtual ~IWinEventPopup() = default;
+  virtual void Init(int remainBubbleNum) = 0;
+};
+class ILoseEventPopup {
+ public:
+  virtual ~ILoseEventPopup() = default;
+  virtual void Init() = 0;
 };
 
 }  // namespace PellmoraKit

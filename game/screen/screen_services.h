@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "economy/iap_reward.h"
 
 namespace PellmoraKit {
 
@@ -21,6 +24,17 @@ class GameScreenServices {
   // The bubbles left for the running event's chain (the level's own count without an event).
   virtual int GetRemainedLevelBubbleNum(int levelBubbles) const { return levelBubbles; }
   virtual void PassEventLevel(int /*remainBubbleNum*/) {}
+  // The running event's level chains: the chain and the level within it the player is at (from
+  // 0), and how many levels the current chain has (0 without an event).
+  virtual int CurrentLevelChainIdx() const { return 0; }
+  virtual int CurrentLevelIdx() const { return 0; }
+  virtual int CurrentLevelChainLength() const { return 0; }
+  // What completing the current chain pays.
+  virtual std::vector<IapPack::IapReward> GetCurrentEventLevelChainRewards() const { return {}; }
+  // The last level of the chain is won: the next chain begins.
+  virtual void OnLevelChainComplete() {}
+  // A lost event level: the chain starts over from its first level.
+  virtual void ResetLevelChainProgress() {}
   // Plays a story once per install; false when there is none of that name or it has played.
   virtual bool CheckStartIntroductionStory(const std::string& /*storyName*/, std::function<void()> /*onFinished*/) {
     return false;

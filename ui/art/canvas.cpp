@@ -246,6 +246,14 @@ Color Shade(Color c, float f) {
   return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
 }
 
+Shader Lit(Color base, float amount) {
+  return [base, amount](pf::Vec2 p) {
+    const float t = std::clamp(0.5f + 0.5f * (p.x * -0.5f + p.y * 0.8f), 0.f, 1.f);
+    const float k = 1 - amount + 2 * amount * t;
+    return Color{std::min(1.f, base.r * k), std::min(1.f, base.g * k), std::min(1.f, base.b * k), base.a};
+  };
+}
+
 Color Hue(float h, float s, float v) {
   h = h - std::floor(h);
   float i = std::floor(h * 6), f = h * 6 - i;

@@ -66,5 +66,7 @@ pf::Color Mix(pf::Color a, pf::Color b, float t);
 pf::Color Shade(pf::Color c, float factor);  // < 1 darker, > 1 lighter (towards white)
 pf::Color Hue(float hue01, float saturation = 1, float value = 1);
 float SmoothStep(float edge0, float edge1, float x);
+// Shades a colour from a light top-left to a darker bottom-right, as the bubbles are lit.
+Shader Lit(pf::Color base, float amount = 0.35f);
 
 }  // namespace art

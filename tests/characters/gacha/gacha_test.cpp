@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "characters/gacha/gacha_animation_view.h"
@@ -71,7 +69,6 @@ class GachaTest : public ::testing::Test {
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     Translations::SetCurrentLanguage("English");
-    UseAssetsWithDeer();
     StandardPopups::RegisterTemplates();
     GachaLook::RegisterTemplates();
     manager = MakeManager();
@@ -90,28 +87,6 @@ class GachaTest : public ::testing::Test {
   }
   void TearDown() override {
     GachaLinks::Current() = {};
-    pf::Resources::SetAssetRoot(savedRoot);
-    CharacterData::ClearLoaded();
-  }
-
-  // The shipped assets with a "Deer" of its own beside the shipped animals.
-  void UseAssetsWithDeer() {
-    namespace fs = std::filesystem;
-    savedRoot = pf::Resources::AssetRoot();
-    const fs::path root = temp.path / "assets";
-    fs::create_directories(root / "Characters");
-    for (const auto& entry : fs::directory_iterator(savedRoot))
-      if (entry.path().filename() != "Characters") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(fs::path(savedRoot) / "Characters"))
-      fs::create_symlink(entry.path(), root / "Characters" / entry.path().filename());
-    if (!fs::exists(root / "Characters" / "Deer.json")) {
-      std::ifstream fox(fs::path(savedRoot) / "Characters" / "Fox.json");
-      std::string text((std::istreambuf_iterator<char>(fox)), {});
-      for (size_t at; (at = text.find("\"Fox\"")) != std::string::npos;) text.replace(at, 5, "\"Deer\"");
-      std::ofstream(root / "Characters" / "Deer.json") << text;
-    }
-    pf::Resources::SetAssetRoot(root.string());
-    CharacterData::ClearLoaded();
   }
 
   ItemManager* MakeManager() {
@@ -143,7 +118,6 @@ class GachaTest : public ::testing::Test {
 
   pf::HeadlessRunner runner;
   TempDir temp;
-  std::string savedRoot;
   ItemManager* manager = nullptr;
   BaseScreen* screen = nullptr;
   GachaView* host = nullptr;
@@ -453,6 +427,11 @@ TEST_F(GachaTest, APoolThatBreaksTheDrawsRulesIsRefusedNamingIt) {
   EXPECT_NE(error.find("occurs twice"), std::string::npos) << error;
   json["rarityWeights"] = {{{"rarity", "Normal"}, {"weight", 1}}};
   EXPECT_TRUE(GachaPoolInfo::FromJson(json, error)) << error;
+  // A super-rare released only later does not count.
+  json["rarityWeights"] = {{{"rarity", "Normal"}, {"weight", 1}}, {{"rarity", "SuperRare"}, {"weight", 1}}};
+  json["characterPool"] = pf::Json::array({"Fox", "Owl"});
+  EXPECT_FALSE(GachaPoolInfo::FromJson(json, error));
+  EXPECT_NE(error.find("SuperRare can come out"), std::string::npos) << error;
   json["characterPool"] = {"NoSuchAnimal"};
   EXPECT_FALSE(GachaPoolInfo::FromJson(json, error));
   EXPECT_NE(error.find("NoSuchAnimal"), std::string::npos) << error;

@@ -96,7 +96,7 @@ TEST(TitleSystemTest, CategoriesYieldFourLevelsEachThenTheSingleTitles) {
   EXPECT_EQ(names, (std::vector<std::string>{"Popper#1", "Popper#2", "Popper#3", "Popper#4", "Walker#1", "Walker#2",
                                              "Walker#3", "Walker#4", "IceBreaker", "Friend"}));
   EXPECT_EQ(std::vector<int>(thresholds.begin(), thresholds.begin() + 8), (std::vector<int>{1, 5, 10, 50, 25, 50, 75, 100}));
-  TitleCategory b3;
+  AchievementView::AchievementCategory b3;
   b3.basePowerForThreshold = 3;
   EXPECT_EQ((std::vector<int>{b3.GetThresholdNum(1), b3.GetThresholdNum(2), b3.GetThresholdNum(3), b3.GetThresholdNum(4)}),
             (std::vector<int>{50, 100, 500, 1000}));
@@ -115,7 +115,7 @@ TEST(TitleSystemTest, CategoriesYieldFourLevelsEachThenTheSingleTitles) {
     const char* text;
   };
   for (auto [n, text] : {Roman{0, ""}, Roman{4, "IV"}, Roman{14, "XIV"}, Roman{1994, "MCMXCIV"}})
-    EXPECT_EQ(TitleEntry::ToRoman(n), text);
+    EXPECT_EQ(AchievementView::AchievementEntry::ToRoman(n), text);
 
   std::string error;
   EXPECT_FALSE(TitleSystem::FromJson(

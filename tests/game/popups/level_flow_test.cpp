@@ -11,6 +11,8 @@
 #include "game/popups/game_popups.h"
 #include "game/popups/level_start_popups.h"
 #include "game/popups/pause_popup.h"
+#include "game/popups/run_end_popups.h"
+#include "game/board/level_info.h"
 #include "foundation/sound.h"
 #include "online/resource_manager.h"
 #include "platform/storage/prefs.h"
@@ -22,12 +24,20 @@
 #include "ui/popups/confirmation_popup.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/transition_manager.h"
 
 namespace {
 
 using namespace screen_test;
 using PellmoraKit::AutoPlayer;
+using PellmoraKit::ChallengeContinuePopup;
+using PellmoraKit::EndChallengePopup;
+using PellmoraKit::EventLevelContinuePopup;
 using PellmoraKit::LevelGoalsPopup;
+using PellmoraKit::LoseEventPopup;
+using PellmoraKit::LoseRewardPopup;
+using PellmoraKit::StartEventGamePopup;
+using PellmoraKit::WinEventPopup;
 using PellmoraKit::LosePopup;
 using PellmoraKit::OutOfBubblesPopup;
 using PellmoraKit::PausePopup;
@@ -45,6 +55,7 @@ class LevelFlow : public ::testing::Test {
       StandardPopups::RegisterTemplates();
       if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
       if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+      if (!TransitionManager::Instance()) pf::GameObject::Create("Transitions")->AddComponent<TransitionManager>();
       pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
       canvasObject->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
       auto* screen = pf::GameObject::Create(kLevelScreen)->AddComponent<BaseScreen>();
@@ -96,9 +107,11 @@ TEST_F(LevelFlow, StartPopupGoalsPopupAndAWonLevelEndInTheWinPopupWithItsRewards
   ASSERT_NE(items, nullptr);
   const int coins = items->GetCoinNum(), diamonds = items->GetDiamondNum(), lives = items->GetLiveNum();
   start->OnPlayButtonPressed();
-  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr; }, 10));
+  // Through the loading screen.
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr; }, 600));
   scene.screen = FindScreen();
   EXPECT_EQ(ScreenScene::Saved(Values::LAST_SELECTED_LEVEL), 1);
+  EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), kLevelScreen);
 
   // The goals popup shows the goals and holds play for 1.5 s, then starts it.
   scene.runner.Step();
@@ -160,15 +173,16 @@ TEST_F(LevelFlow, ALossOffersAContinueOnceThenTheLosePopupTakesALife) {
   scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
   ASSERT_TRUE(scene.Logic().GameLost());
   ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<OutOfBubblesPopup>() != nullptr; }, 600));
-  // Giving up the first pass asks first; declining brings the offer back.
+  // Giving up the first pass warns first with the bonus at stake; declining brings the offer back.
   Front<OutOfBubblesPopup>()->OnQuitButtonPressed();
-  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 60));
-  Front<ConfirmationPopup>()->Close();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<LoseRewardPopup>() != nullptr; }, 60));
+  EXPECT_EQ(Front<LoseRewardPopup>()->RewardLabels(), (std::vector<std::string>{"x10", "x1"}));
+  Front<LoseRewardPopup>()->OnCancelButtonPressed();
   ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<OutOfBubblesPopup>() != nullptr; }, 60));
   EXPECT_TRUE(Values::IsFirstPass());
   Front<OutOfBubblesPopup>()->OnQuitButtonPressed();
-  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 60));
-  Front<ConfirmationPopup>()->OnAcceptButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<LoseRewardPopup>() != nullptr; }, 60));
+  Front<LoseRewardPopup>()->OnAcceptButtonPressed();
   ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<LosePopup>() != nullptr; }, 600));
   EXPECT_NE(Front<LosePopup>()->scoreText->text.find(std::to_string(scene.Logic().gameState().Score)),
             std::string::npos);
@@ -258,7 +272,8 @@ TEST_F(LevelFlow, PauseAndResumeKeepAShotsLockAndTheSwitchesRoundTrip) {
   EXPECT_TRUE(screen->CanPlayerShoot());
 }
 
-// Restart and quit are confirmed first; each costs one life.
+// Restart and quit are confirmed first; each costs one life. On a first pass the bonus warning
+// comes after the confirmation; cancelling it leaves the confirmation and the pause popup open.
 TEST_F(LevelFlow, PauseRestartAndQuitTakeALifeAfterTheConfirmation) {
   scene.Open(1);
   GameScreen* screen = scene.screen;
@@ -275,20 +290,214 @@ TEST_F(LevelFlow, PauseRestartAndQuitTakeALifeAfterTheConfirmation) {
     EXPECT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 120));
     if (auto* c = Front<ConfirmationPopup>()) c->OnAcceptButtonPressed();
   };
+  auto warning = [&] {
+    EXPECT_TRUE(scene.runner.StepUntil([&] { return Front<LoseRewardPopup>() != nullptr; }, 120));
+    return Front<LoseRewardPopup>();
+  };
 
   PausePopup* pause = openPause();
   ASSERT_NE(pause, nullptr);
   pause->OnRestartButtonPressed();
   EXPECT_EQ(items->GetLiveNum(), lives);  // nothing happens before the confirmation
   confirm();
+  ASSERT_NE(warning(), nullptr);
+  Front<LoseRewardPopup>()->OnCancelButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 120));
+  EXPECT_NE(Find<PausePopup>(), nullptr);
+  EXPECT_EQ(items->GetLiveNum(), lives);
+  confirm();
+  ASSERT_NE(warning(), nullptr);
+  Front<LoseRewardPopup>()->OnAcceptButtonPressed();
   ASSERT_TRUE(scene.runner.StepUntil([&] { return !screen->HasOpenPopup(); }, 240));
   EXPECT_EQ(items->GetLiveNum(), lives - 1);
   EXPECT_FALSE(screen->Lock().IsLockedBy(InputLockReason::Popup));
 
+  // A level passed before: no warning.
+  Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(1));
   pause = openPause();
   ASSERT_NE(pause, nullptr);
   pause->OnQuitButtonPressed();
   confirm();
   scene.runner.StepUntil([&] { return FindScreen() == nullptr; }, 600);
+  EXPECT_EQ(Find<LoseRewardPopup>(), nullptr);
   EXPECT_EQ(items->GetLiveNum(), lives - 2);
+}
+
+namespace {
+
+// A challenge catalogue of two levels.
+struct TwoChallenges : PellmoraKit::GameScreenServices {
+  std::string GetChallengeLevelName(int index) const override {
+    return index >= 1 && index <= 2 ? "Challenge" + std::to_string(index) : "";
+  }
+  int ChallengeLevelCount() const override { return 2; }
+};
+
+// A running event whose chain has two levels, both level 1 of the catalogue.
+struct TwoLevelEvent : PellmoraKit::GameScreenServices {
+  int levelIdx = 0, chainIdx = 0, bubblesLeft = 0, completed = 0, resets = 0;
+  std::shared_ptr<PellmoraKit::LevelInfo> GetCurrentEventLevelInfo() const override {
+    return PellmoraKit::FileUtils::LoadLevel("Level1");
+  }
+  int GetRemainedLevelBubbleNum(int levelBubbles) const override { return levelIdx > 0 ? bubblesLeft : levelBubbles; }
+  void PassEventLevel(int remain) override {
+    ++levelIdx;
+    bubblesLeft = remain;
+  }
+  int CurrentLevelChainIdx() const override { return chainIdx; }
+  int CurrentLevelIdx() const override { return levelIdx; }
+  int CurrentLevelChainLength() const override { return 2; }
+  std::vector<IapPack::IapReward> GetCurrentEventLevelChainRewards() const override {
+    return {IapPack::IapReward(EntityType::Coin, -1, 50)};
+  }
+  void OnLevelChainComplete() override {
+    ++completed;
+    ++chainIdx;
+    levelIdx = 0;
+  }
+  void ResetLevelChainProgress() override {
+    ++resets;
+    levelIdx = 0;
+  }
+};
+
+}  // namespace
+
+// A challenge loss offers a paid continue while chances last; giving up, or a loss with no chance
+// left, ends the run: 20 coins per level won, a life taken.
+TEST_F(LevelFlow, AChallengeLossOffersAContinueThenTheRunEnds) {
+  TwoChallenges challenges;
+  ServicesGuard guard(&challenges);
+  scene.Open(1, "Challenge");
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  items->AddDiamonds(20);
+  const auto& config = *scene.screen->GameConfig;
+  const int diamonds = items->GetDiamondNum(), coins = items->GetCoinNum(), lives = items->GetLiveNum();
+  EXPECT_EQ(ScreenScene::Saved(Values::CHALLENGE_CONTINUE_CHANCE), config.ChallengeLevelContinueChance);
+
+  scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<ChallengeContinuePopup>() != nullptr; }, 600));
+  EXPECT_NE(Front<ChallengeContinuePopup>()->passLevelText->text.find(" 0 "), std::string::npos);
+  EXPECT_EQ(Front<ChallengeContinuePopup>()->priceText->text, std::to_string(config.ContinueChallengeCost.amount));
+  Front<ChallengeContinuePopup>()->OnBuyButtonPressed();
+  EXPECT_EQ(items->GetDiamondNum(), diamonds - config.ContinueChallengeCost.amount);
+  EXPECT_EQ(ScreenScene::Saved(Values::CHALLENGE_CONTINUE_CHANCE), config.ChallengeLevelContinueChance - 1);
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->CanPlayerShoot(); }, 300));
+  EXPECT_FALSE(scene.Logic().GameLost());
+
+  // No chance left: the next loss goes straight to the end of the run.
+  pf::PlayerPrefs::SetInt(Values::CHALLENGE_CONTINUE_CHANCE, 0);
+  scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<EndChallengePopup>() != nullptr; }, 600));
+  EXPECT_EQ(Find<ChallengeContinuePopup>(), nullptr);
+  EXPECT_NE(Front<EndChallengePopup>()->scoreText->text.find("0"), std::string::npos);
+  EXPECT_EQ(Front<EndChallengePopup>()->RewardLabels(), (std::vector<std::string>{"x0"}));
+  EXPECT_FALSE(Front<EndChallengePopup>()->IsNewHighScore());
+  EXPECT_EQ(items->GetLiveNum(), lives - 1);
+  EXPECT_EQ(items->GetCoinNum(), coins);
+  EXPECT_EQ(Values::GetWinInPackage("FinishChallengeDaily"), 1);
+}
+
+// The end of a run pays 20 coins a level; only a run beyond the saved best shows the badge,
+// which grows into place, and is saved.
+TEST_F(LevelFlow, TheEndOfAChallengeRunPaysPerLevelAndCelebratesANewBest) {
+  struct Case {
+    int best, won;
+    bool badge;
+    int savedBest;
+  } cases[] = {{0, 0, false, 0}, {3, 3, false, 3}, {3, 4, true, 4}, {5, 2, false, 5}};
+  ASSERT_TRUE(scene.runner.engine().LoadSceneNow(kLevelScreen));
+  scene.runner.Step();
+  auto* levels = Find<BaseScreen>();
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.best) + " " + std::to_string(c.won));
+    pf::PlayerPrefs::SetInt(Values::CHALLENGE_LEVEL_HIGH_SCORE, c.best);
+    const int coins = items->GetCoinNum();
+    levels->OpenPopup<EndChallengePopup>(EndChallengePopup::kKey, [&](EndChallengePopup* p) { p->Init(c.won); });
+    ASSERT_TRUE(scene.runner.StepUntil(
+        [&] { return dynamic_cast<EndChallengePopup*>(levels->GetCurrentPopup()) != nullptr; }, 120));
+    auto* end = dynamic_cast<EndChallengePopup*>(levels->GetCurrentPopup());
+    EXPECT_EQ(items->GetCoinNum(), coins + 20 * c.won);
+    EXPECT_EQ(ScreenScene::Saved(Values::CHALLENGE_LEVEL_HIGH_SCORE), c.savedBest);
+    EXPECT_EQ(end->IsNewHighScore(), c.badge);
+    scene.runner.StepSeconds(1.0f);
+    EXPECT_EQ(end->highScoreObj->activeSelf(), c.badge);
+    EXPECT_EQ(end->highScoreShineObj->activeSelf(), c.badge);
+    if (c.badge) {
+      EXPECT_FLOAT_EQ(end->highScoreObj->transform().localScale().x, 1.f);
+    }
+    end->Close();
+    ASSERT_TRUE(scene.runner.StepUntil([&] { return levels->GetCurrentPopup() == nullptr; }, 120));
+  }
+}
+
+// An event chain of two levels: the first win offers the next level, the last pays the chain's
+// rewards once; a loss offers a continue, then the chain starts over and a life is taken.
+TEST_F(LevelFlow, AnEventChainGoesOnPaysAtItsEndAndStartsOverAfterALoss) {
+  TwoLevelEvent event;
+  ServicesGuard guard(&event);
+  scene.Open(1, "Event");
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  const int coins = items->GetCoinNum(), lives = items->GetLiveNum();
+
+  scene.PlayToTheEnd(AutoPlayer::Aim::Match);
+  ASSERT_TRUE(scene.Logic().GameWon());
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<WinEventPopup>() != nullptr; }, 3000));
+  EXPECT_TRUE(Front<WinEventPopup>()->continueEventLevelButtonObj->activeSelf());
+  EXPECT_EQ(items->GetCoinNum(), coins);
+  EXPECT_EQ(event.completed, 0);
+  Front<WinEventPopup>()->ContinueEventLevelButtonOnClick();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<StartEventGamePopup>() != nullptr; }, 120));
+  EXPECT_EQ(Front<StartEventGamePopup>()->currentLevelName, "1-2");
+  EXPECT_EQ(Front<StartEventGamePopup>()->numBubblesText->text, std::to_string(event.bubblesLeft));
+
+  // The last level of the chain, won from its popup's Play.
+  Front<StartEventGamePopup>()->OnPlayButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() != nullptr && FindScreen() != scene.screen; }, 600));
+  scene.screen = FindScreen();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->CanPlayerShoot(); }, 300));
+  EXPECT_EQ(scene.screen->gameType(), GameType::Event);
+  scene.PlayToTheEnd(AutoPlayer::Aim::Match);
+  ASSERT_TRUE(scene.Logic().GameWon());
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<WinEventPopup>() != nullptr; }, 3000));
+  EXPECT_FALSE(Front<WinEventPopup>()->continueEventLevelButtonObj->activeSelf());
+  EXPECT_EQ(Front<WinEventPopup>()->RewardLabels(), (std::vector<std::string>{"x50"}));
+  EXPECT_EQ(items->GetCoinNum(), coins + 50);
+  EXPECT_EQ(event.completed, 1);
+  Front<WinEventPopup>()->Close();
+
+  // A loss of the next chain's first level.
+  scene.Open(1, "Event");
+  scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<EventLevelContinuePopup>() != nullptr; }, 600));
+  Front<EventLevelContinuePopup>()->OnQuitButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<LoseEventPopup>() != nullptr; }, 600));
+  EXPECT_EQ(event.resets, 1);
+  EXPECT_EQ(items->GetLiveNum(), lives - 1);
+}
+
+// Quitting a challenge run from the pause popup takes a life there and ends the run, which takes
+// another; no first-pass warning outside main levels.
+TEST_F(LevelFlow, QuittingAChallengeFromThePauseEndsTheRun) {
+  TwoChallenges challenges;
+  ServicesGuard guard(&challenges);
+  scene.Open(1, "Challenge");
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  const int lives = items->GetLiveNum();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->CanPlayerShoot(); }, 300));
+  scene.screen->OpenPausePopup();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<PausePopup>() != nullptr; }, 120));
+  EXPECT_EQ(Front<PausePopup>()->GetGameType(), GameType::Challenge);
+  Front<PausePopup>()->OnQuitButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<ConfirmationPopup>() != nullptr; }, 120));
+  Front<ConfirmationPopup>()->OnAcceptButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<EndChallengePopup>() != nullptr; }, 600));
+  EXPECT_EQ(Find<LoseRewardPopup>(), nullptr);
+  EXPECT_EQ(items->GetLiveNum(), lives - 2);
+  EXPECT_EQ(scene.runner.engine().activeScene().name(), GameScreen::kSceneName);
 }

@@ -121,12 +121,12 @@ TEST(GameScreenSetupTest, ChallengeRunLoadsOneLevelPerStepAndEndsAfterTheLast) {
   EXPECT_EQ(ScreenScene::Saved(Values::COMPLETED_CHALLENGE_LEVEL_NUM), 1);
   EXPECT_TRUE(scene.screen->IsLevelReady());
   scene.screen->OnGameRestarted();
-  scene.screen->NextChallengeLevel();  // both won: the run ends with an alert
+  scene.screen->NextChallengeLevel();  // both won: the run ends with an alert, then its result
   EXPECT_EQ(scene.screen->CompleteChallengeNum(), 2);
   ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->GetCurrentPopup() != nullptr; }, 60));
   scene.screen->GetCurrentPopup()->Close();
-  EXPECT_TRUE(scene.runner.StepUntil(
-      [&] { return scene.runner.engine().activeScene().name() == ScreenScene::kBack; }, 120));
+  EXPECT_TRUE(scene.runner.StepUntil([&] { return !scene.screen->ResultText().empty(); }, 120));
+  EXPECT_EQ(scene.runner.engine().activeScene().name(), PellmoraKit::GameScreen::kSceneName);
 }
 
 TEST(GameScreenSetupTest, InputLockHoldsWhileAnyReasonOrPopupHoldsIt) {

@@ -1,0 +1,143 @@
+#include "app/daily_demo.h"
+
+#include <filesystem>
+
+#include "app/scenes.h"
+#include "economy/daily/achievement_panel.h"
+#include "economy/daily/daily_templates.h"
+#include "economy/daily/daily_view.h"
+#include "economy/item_manager.h"
+#include "economy/ui/balance_widgets.h"
+#include "economy/ui/economy_ui.h"
+#include "economy/ui/reward_views.h"
+#include "foundation/time_manager.h"
+#include "foundation/values.h"
+#include "online/resource_manager.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui.h"
+#include "ui/art/art.h"
+#include "ui/popups/popup_look.h"
+#include "ui/popups/standard_popups.h"
+#include "ui/screens/tabs.h"
+
+using pf::PlayerPrefs;
+
+namespace {
+
+constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
+
+std::string DemoFolder() {
+  auto folder = std::filesystem::temp_directory_path() / "pellmora-daily-demo";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder, ignored);
+  return folder.string();
+}
+
+// A save of a few days' play: today's login open, earlier days claimed, quests under way.
+void SeedDailySave() {
+  TimeManager* clock = TimeManager::Instance();
+  const pf::DateTime now = clock ? clock->GetCurrentTimeInstant() : pf::DateTime{};
+  const int today = WeekdayIndex(now);
+  for (int day = 0; day < today; ++day) Values::SetTriggered(Values::DAILY_LOGIN_REWARD + std::to_string(day));
+  PlayerPrefs::SetInt(Values::WEEKLY_CUMULATIVE_LOGIN_NUM, today);
+  Values::SetPrevDateTimeString(Values::LAST_LOGIN_DATE_STR, TimeManager::FormatDate(now));
+  const pf::DateTime registered = TimeManager::FromWallMillis(TimeManager::WallMillis(now) - 2LL * 24 * 3600 * 1000);
+  Values::SetPrevDateTimeString(Values::REGISTRATION_DATE_STR, TimeManager::FormatDate(registered));
+  PlayerPrefs::SetInt(Values::NEXT_LEVEL, 6);
+  Values::IncreaseWinInPackage("GamePlayDaily", 3);
+  Values::IncreaseWinInPackage("PassLevelDaily", 1);
+  PlayerPrefs::SetInt(Values::COMPLETED_LEVEL_NUM, 5);
+  PlayerPrefs::SetInt(Values::DESTROYED_BUBBLE_NUM, 240);
+}
+
+// Titles of a player some way in: a few owned, a few ready.
+void SeedAchievementSave() {
+  PlayerPrefs::SetInt(Values::DESTROYED_BUBBLE_NUM, 640);
+  PlayerPrefs::SetInt(Values::FALL_BUBBLE_NUM, 120);
+  PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, 8);
+  PlayerPrefs::SetInt(Values::COMPLETED_LEVEL_NUM, 9);
+  Values::SetTriggered("BubblePopper#1");
+  Values::SetTriggered("BubblePopper#2");
+  Values::SetTriggered("AvalancheMaker#1");
+  Values::SetTriggered("FirstVictory");
+}
+
+void BuildCommon() {
+  PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  app::AddManagers();
+  StandardPopups::RegisterTemplates();
+  EconomyUi::RegisterTemplates();
+  DailyTemplates::RegisterTemplates();
+  EconomyUi::Connect();
+  pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+  auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+  manager->dataFolder = DemoFolder();
+  manager->DressIcons();
+}
+
+pf::GameObject* MakeCanvas() {
+  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
+  auto* c = canvas->AddComponent<pf::Canvas>();
+  c->referenceResolution = {1080, 1920};
+  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
+  sky->GetComponent<pf::RectTransform>()->Stretch();
+  sky->AddComponent<pf::UIImage>()->color = kBackground;
+  BalanceWidgets::BuildTopBar(canvas);
+  auto* screen = canvas->AddComponent<DailyDemoScreen>();
+  screen->Canvas = c;
+  return canvas;
+}
+
+}  // namespace
+
+void DailyDemoScreen::Start() {
+  BaseScreen::Start();
+  StartCoroutine(Script());
+}
+
+pf::Routine DailyDemoScreen::Script() {
+  co_await pf::WaitUntil{[] { return ResourceManager::IsPopupRegistryReady(); }};
+  if (!GetComponentInChildren<AchievementPanel>()) {
+    SeedDailySave();
+    OpenPopup(DailyView::kTemplateKey);
+  }
+}
+
+void DailyDemoScreen::BuildDaily(pf::Scene&) {
+  BuildCommon();
+  MakeCanvas();
+}
+
+void DailyDemoScreen::BuildAchievements(pf::Scene&) {
+  BuildCommon();
+  SeedAchievementSave();
+  pf::GameObject* canvas = MakeCanvas();
+  pf::GameObject* sheet = PopupLook::Place(canvas, "Sheet", {0, -90}, {1020, 1620});
+  PopupLook::AddPanel(sheet);
+  // The tab's button with its badge, as the player-information view shows it.
+  pf::GameObject* tab = PopupLook::Place(sheet, "AchievementTabButton", {0, 740}, {420, 110});
+  PopupLook::AddSlicedArt(tab, PopupLook::kAcceptArt);
+  PopupLook::AddText(tab, "Label", PopupLook::Tr("AchievementTab"), {0, 6}, {400, 100}, 44, pf::Color::White(),
+                     pf::TextAnchor::MiddleCenter, true);
+  auto* badge = tab->AddComponent<InfoSwitchTabButtonController>();
+  pf::GameObject* holder = PopupLook::Place(tab, "Badge", {190, 40}, {64, 64});
+  auto* indicator = holder->AddComponent<RewardIndicator>();
+  pf::GameObject* dot = PopupLook::Place(holder, "Dot", {0, 0}, {64, 64});
+  auto* disc = dot->AddComponent<pf::UIImage>();
+  disc->SetSprite(Art::Sprite(PopupLook::kCircleArt));
+  disc->color = {0.92f, 0.22f, 0.2f, 1};
+  indicator->rewardCountText = PopupLook::AddText(dot, "Count", "0", {0, 2}, {64, 60}, 38, pf::Color::White(),
+                                                  pf::TextAnchor::MiddleCenter, true);
+  indicator->rewardIndicatorObj = dot;
+  badge->rewardIndicator = indicator;
+  pf::GameObject* body = PopupLook::Place(sheet, "Body", {0, -60}, {1000, 1480});
+  AchievementPanel* panel = DailyTemplates::BuildAchievementPanel(body, {1000, 1480});
+  pf::Ref<InfoSwitchTabButtonController> badgeRef(badge);
+  badge->Init(panel->Init([badgeRef] {
+    if (badgeRef) badgeRef->DecreaseCount();
+  }, true));
+}

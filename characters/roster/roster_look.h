@@ -1,0 +1,19 @@
+#pragma once
+// Small helpers shared by the roster's screens.
+#include <string>
+
+#include "online/firebase_manager.h"
+#include "platform/core/object.h"
+#include "platform/ui/text.h"
+
+namespace RosterLook {
+
+inline void SetText(const pf::Ref<pf::Text>& ref, const std::string& text) {
+  if (pf::Text* t = ref.Get()) t->text = text;
+}
+// The analytics event with its saved counter increased.
+inline void LogCounted(const std::string& event) {
+  if (auto* analytics = FirebaseManager::Instance()) analytics->Log(event, true);
+}
+
+}  // namespace RosterLook
