@@ -1,8 +1,9 @@
 #include "app/character_demo.h"
 
-#include "app/demo_scenes.h"
+#include "app/economy_demo.h"
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_view.h"
+#include "characters/profile/profile_registry.h"
 #include "characters/profile/profile_views.h"
 #include "foundation/values.h"
 #include "economy/item_manager.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-// An in-memory save, the managers the views read and a canvas with the top bar; the screen on it.
+// An in-memory save, the managers the views read and the demo canvas; the screen on it.
 CharacterDemoScreen* BuildScreen() {
   pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   StandardPopups::RegisterTemplates();
@@ -28,14 +29,9 @@ CharacterDemoScreen* BuildScreen() {
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
   manager->dataFolder = app::FreshDemoFolder("pellmora-character-demo");
   manager->DressIcons();
-  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = pf::Color{0.36f, 0.62f, 0.42f, 1};
+  pf::GameObject* canvas = app::BuildDemoCanvas();
   auto* screen = canvas->AddComponent<CharacterDemoScreen>();
-  screen->Canvas = c;
+  screen->Canvas = canvas->GetComponent<pf::Canvas>();
   return screen;
 }
 
@@ -56,9 +52,16 @@ void CharacterDemoScreen::ShowProfile() {
   PlayerPrefs::SetString(Values::NICK_NAME, "Mina");
   PlayerPrefs::SetInt(Values::PERSONAL_TITLE_NAME, 2);
   Values::SetTriggered(Values::IS_MID_SUBSCRIPTION);
-  for (const char* title : {"BubblePopper#3", "SkillMaster#1", "FirstVictory"}) Values::SetTriggered(title);
-  PlayerPrefs::SetString(Values::GetTitleEntryName(0), "BubblePopper#3");
-  PlayerPrefs::SetString(Values::GetTitleEntryName(2), "FirstVictory");
+  // Three titles of the catalogue owned, two of them placed: the first slot and the last.
+  const auto& titles = ProfileRegistry::GetAchievementEntries();
+  std::vector<std::string> owned;
+  for (size_t i : {size_t{2}, size_t{5}, titles.size() - 1})
+    if (i < titles.size()) owned.push_back(titles[i].achievementName);
+  for (const auto& title : owned) Values::SetTriggered(title);
+  if (owned.size() == 3) {
+    PlayerPrefs::SetString(Values::GetTitleEntryName(0), owned[0]);
+    PlayerPrefs::SetString(Values::GetTitleEntryName(2), owned[2]);
+  }
   int value = 3;
   for (const auto& key : Values::gameStatisticsKeys) PlayerPrefs::SetInt(key, value = value * 7 % 997);
   if (auto* card = gameObject()->GetComponentInChildren<AvatarRenderer>()) card->Init();
@@ -86,5 +89,4 @@ void CharacterDemoScreen::BuildProfile(pf::Scene&) {
 void CharacterDemoScreen::BuildGacha(pf::Scene&) {
   CharacterDemoScreen* screen = BuildScreen();
   GachaLook::BuildGachaView(screen->gameObject());
-  BalanceWidgets::BuildTopBar(screen->gameObject());
 }

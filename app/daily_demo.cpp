@@ -1,9 +1,9 @@
 #include "app/daily_demo.h"
 
-#include <filesystem>
-
+#include "app/economy_demo.h"
 #include "app/scenes.h"
 #include "economy/daily/achievement_panel.h"
+#include "economy/daily/daily_content.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/item_manager.h"
@@ -26,16 +26,6 @@
 using pf::PlayerPrefs;
 
 namespace {
-
-constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
-
-std::string DemoFolder() {
-  auto folder = std::filesystem::temp_directory_path() / "pellmora-daily-demo";
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  std::filesystem::create_directories(folder, ignored);
-  return folder.string();
-}
 
 // A save of a few days' play: today's login open, earlier days claimed, quests under way.
 void SeedDailySave() {
@@ -60,10 +50,12 @@ void SeedAchievementSave() {
   PlayerPrefs::SetInt(Values::FALL_BUBBLE_NUM, 120);
   PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, 8);
   PlayerPrefs::SetInt(Values::COMPLETED_LEVEL_NUM, 9);
-  Values::SetTriggered("BubblePopper#1");
-  Values::SetTriggered("BubblePopper#2");
-  Values::SetTriggered("AvalancheMaker#1");
-  Values::SetTriggered("FirstVictory");
+  // The first two levels of the first category, the first of the second, the first plain title.
+  const AchievementContent& titles = AchievementContent::Shipped();
+  const auto entries = titles.Entries();
+  for (size_t i : {size_t{0}, size_t{1}, size_t{AchievementView::kLevelsPerCategory}})
+    if (i < entries.size()) Values::SetTriggered(entries[i].achievementName);
+  if (!titles.achievements.empty()) Values::SetTriggered(titles.achievements[0].achievementName);
 }
 
 void BuildCommon() {
@@ -75,24 +67,48 @@ void BuildCommon() {
   EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  manager->dataFolder = DemoFolder();
+  manager->dataFolder = app::FreshDemoFolder("pellmora-daily-demo");
   manager->DressIcons();
 }
 
 pf::GameObject* MakeCanvas() {
-  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = kBackground;
-  BalanceWidgets::BuildTopBar(canvas);
+  pf::GameObject* canvas = app::BuildDemoCanvas();
   auto* screen = canvas->AddComponent<DailyDemoScreen>();
-  screen->Canvas = c;
+  screen->Canvas = canvas->GetComponent<pf::Canvas>();
   return canvas;
 }
 
 }  // namespace
+
+namespace {
+
+// Counts once the scene runs (the game clock is read by then), then shows the badge.
+class DailyButtonCounter : public pf::Component {
+ public:
+  pf::Ref<DailyViewButtonRenderer> button;
+  void Start() override {
+    DailyView::CountRewards();
+    if (button) button->Init();
+  }
+};
+
+}  // namespace
+
+void app::AddDailyViewButton(pf::GameObject* canvas, BaseScreen* screen, pf::Vec2 at) {
+  pf::Button* button =
+      PopupLook::AddButton(canvas, "DailyViewButton", PopupLook::Tr("DailyViewTitle"), at, {460, 140}, PopupLook::kAcceptArt);
+  auto* renderer = button->gameObject()->AddComponent<DailyViewButtonRenderer>();
+  RewardIndicator* indicator = DailyTemplates::AddBadge(button->gameObject(), {210, 50});
+  renderer->rewardIndicator = indicator;
+  button->gameObject()->AddComponent<DailyButtonCounter>()->button = renderer;
+  pf::Ref<DailyViewButtonRenderer> rendererRef(renderer);
+  DailyView::renderDailyViewButton = [rendererRef] {
+    if (rendererRef) rendererRef->Init();
+  };
+  button->onClick.Add([ref = pf::Ref<BaseScreen>(screen)] {
+    if (BaseScreen* s = ref.Get()) s->OpenPopup(DailyView::kTemplateKey);
+  });
+}
 
 void DailyDemoScreen::Start() {
   BaseScreen::Start();
@@ -124,15 +140,7 @@ void DailyDemoScreen::BuildAchievements(pf::Scene&) {
   PopupLook::AddText(tab, "Label", PopupLook::Tr("AchievementTab"), {0, 6}, {400, 100}, 44, pf::Color::White(),
                      pf::TextAnchor::MiddleCenter, true);
   auto* badge = tab->AddComponent<InfoSwitchTabButtonController>();
-  pf::GameObject* holder = PopupLook::Place(tab, "Badge", {190, 40}, {64, 64});
-  auto* indicator = holder->AddComponent<RewardIndicator>();
-  pf::GameObject* dot = PopupLook::Place(holder, "Dot", {0, 0}, {64, 64});
-  auto* disc = dot->AddComponent<pf::UIImage>();
-  disc->SetSprite(Art::Sprite(PopupLook::kCircleArt));
-  disc->color = {0.92f, 0.22f, 0.2f, 1};
-  indicator->rewardCountText = PopupLook::AddText(dot, "Count", "0", {0, 2}, {64, 60}, 38, pf::Color::White(),
-                                                  pf::TextAnchor::MiddleCenter, true);
-  indicator->rewardIndicatorObj = dot;
+  RewardIndicator* indicator = DailyTemplates::AddBadge(tab, {190, 40});
   badge->rewardIndicator = indicator;
   pf::GameObject* body = PopupLook::Place(sheet, "Body", {0, -60}, {1000, 1480});
   AchievementPanel* panel = DailyTemplates::BuildAchievementPanel(body, {1000, 1480});

@@ -6,6 +6,12 @@
 #include "platform/core/scene.h"
 #include "ui/screens/base_screen.h"
 
+namespace app {
+// The daily view's button with its badge on a screen: counts the rewards (running the new-day
+// check) when it starts and after the view closes; a tap opens the view.
+void AddDailyViewButton(pf::GameObject* canvas, BaseScreen* screen, pf::Vec2 at);
+}  // namespace app
+
 class DailyDemoScreen : public BaseScreen {
  public:
   static constexpr const char* kDailyScene = "DailyView";

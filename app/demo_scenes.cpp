@@ -1,7 +1,5 @@
 #include "app/demo_scenes.h"
 
-#include <filesystem>
-
 #include "app/character_demo.h"
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
@@ -22,14 +20,6 @@ class TransitionOnStart : public pf::Component {
 };
 
 }  // namespace
-
-std::string FreshDemoFolder(const std::string& name) {
-  auto folder = std::filesystem::temp_directory_path() / name;
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  std::filesystem::create_directories(folder, ignored);
-  return folder.string();
-}
 
 void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(PopupDemoScreen::kSceneName, PopupDemoScreen::Build);

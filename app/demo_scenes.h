@@ -1,7 +1,5 @@
 #pragma once
 // Scenes that show one part of the game on its own, for looking at and for screenshots.
-#include <string>
-
 #include "platform/core/engine.h"
 
 namespace app {
@@ -10,7 +8,5 @@ namespace app {
 // "InventoryDemo": the reward popup and the inventory under the top bar. "LoadingDemo": goes to
 // the game screen through the loading screen at once.
 void RegisterDemoScenes(pf::Engine& engine);
-// An empty folder of that name under the system's temporary folder (a demo's throw-away files).
-std::string FreshDemoFolder(const std::string& name);
 
 }  // namespace app

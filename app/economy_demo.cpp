@@ -1,6 +1,7 @@
 #include "app/economy_demo.h"
 
-#include "app/demo_scenes.h"
+#include <filesystem>
+
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "economy/ui/balance_widgets.h"
@@ -16,10 +17,26 @@
 #include "ui/popups/standard_popups.h"
 
 namespace {
-
 constexpr pf::Color kBackground{0.49f, 0.78f, 0.94f, 1};
-
 }  // namespace
+
+std::string app::FreshDemoFolder(const std::string& name) {
+  auto folder = std::filesystem::temp_directory_path() / name;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder, ignored);
+  return folder.string();
+}
+
+pf::GameObject* app::BuildDemoCanvas() {
+  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
+  canvas->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
+  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
+  sky->GetComponent<pf::RectTransform>()->Stretch();
+  sky->AddComponent<pf::UIImage>()->color = kBackground;
+  BalanceWidgets::BuildTopBar(canvas);
+  return canvas;
+}
 
 void EconomyDemoScreen::Start() {
   BaseScreen::Start();
@@ -54,15 +71,9 @@ void EconomyDemoScreen::Build(bool showInventory) {
   manager->DressIcons();
   pf::GameObject::Create("Lives")->AddComponent<CheckForFreeLives>();
 
-  pf::GameObject* canvas = pf::CreateUIObject("Canvas");
-  auto* c = canvas->AddComponent<pf::Canvas>();
-  c->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvas);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = kBackground;
-  BalanceWidgets::BuildTopBar(canvas);
+  pf::GameObject* canvas = app::BuildDemoCanvas();
   auto* screen = canvas->AddComponent<EconomyDemoScreen>();
-  screen->Canvas = c;
+  screen->Canvas = canvas->GetComponent<pf::Canvas>();
   screen->inventory = showInventory;
 }
 

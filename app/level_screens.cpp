@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/daily_demo.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
 #include "game/board/level_info.h"
@@ -64,6 +65,7 @@ void BuildLevelList(pf::Scene&) {
       if (auto* s = ref.Get()) s->OpenStartPopup(level);
     });
   }
+  AddDailyViewButton(canvasObject, screen, {0, -740});
 }
 
 enum class ShownPopup { Win, Lose, EndChallenge, Pause };

@@ -7,9 +7,17 @@
 #include "characters/roster/character_registry.h"
 #include "economy/balance_config.h"
 #include "economy/daily/achievement_panel.h"
+#include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
+#include "economy/iap_manager.h"
+#include "economy/shop/product_config.h"
+#include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
+#include "foundation/localization.h"
+#include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
@@ -53,6 +61,11 @@ namespace app {
 
 void ConnectEconomy() {
   EconomyUi::RegisterTemplates();
+  DailyTemplates::RegisterTemplates();
+  // The quest on levelling a character counts as done while nobody can level up.
+  AchievementView::AchievementEntry::HasAllCharactersMaxLevel = [] {
+    return CharacterRegistry::Instance().HasAllCharactersMaxLevel();
+  };
   ObtainMailPopup::RegisterTemplate();
   EconomyUi::Connect();
   TimeLimitButton::timeLimitLookup = [](const std::string& key) -> std::optional<int> {
@@ -88,6 +101,51 @@ void ConnectCharacters() {
     if (type == EntityType::Title) return ProfileLook::PersonalTitleSprite(id);
     return others ? others(type, id, name) : nullptr;
   };
+}
+
+namespace {
+
+bool storeOverlay = false;
+
+// Initialises the store once the economy can grant what it delivers.
+class StoreStartup : public pf::Component {
+ public:
+  pf::SimulatedStore* store = nullptr;
+  void Update() override {
+    if (!store || store->IsInitialized() || !ItemManager::Instance()) return;
+    store->Initialize(ProductConfig::LoadCatalogue());
+    SetEnabled(false);
+  }
+};
+
+pf::StoreOverlayTexts OverlayTexts() {
+  auto tr = [](const char* token, const std::string& fallback) { return Translations::Translate(token, fallback); };
+  pf::StoreOverlayTexts texts;
+  texts.title = tr("StoreConfirmTitle", texts.title);
+  texts.buy = tr("StoreConfirmBuy", texts.buy);
+  texts.cancel = tr("StoreConfirmCancel", texts.cancel);
+  texts.note = tr("StoreConfirmNote", texts.note);
+  return texts;
+}
+
+}  // namespace
+
+void UseStoreOverlay(bool on) { storeOverlay = on; }
+
+void AddStoreManagers(pf::GameObject* managers) {
+  // Outlives every manager that listens to it.
+  static pf::SimulatedStore store;
+  if (storeOverlay) pf::StoreOverlay::Attach(store, OverlayTexts);
+  auto* iap = managers->AddComponent<IapManager>();
+  iap->GameConfig = ProductConfig::LoadLists();
+  iap->Connect(store);
+  managers->AddComponent<PellmoraKit::PurchaseManager>();
+  managers->AddComponent<StoreStartup>()->store = &store;
+}
+
+void ConnectShop() {
+  ShopUi::RegisterTemplates();
+  ShopUi::Connect();
 }
 
 }  // namespace app

@@ -171,6 +171,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   if (o.network) pf::Network::SetForced(*o.network);
   app::ConnectNetworkGate();
   app::ConnectEconomy();
+  app::ConnectShop();
   app::ConnectShopPopups();
   app::ConnectCharacters();
   app::RegisterScenes(engine);
@@ -228,6 +229,7 @@ int RunWindow(const Options& o) {
   {
     pf::Engine engine;
     pf::DrawPasses::Attach(engine);
+    app::UseStoreOverlay(true);
     if (!StartScene(engine, o)) return 1;
     pf::WindowLoopOptions loop;
     loop.max_frames = o.frames > 0 ? o.frames : 0;

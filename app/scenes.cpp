@@ -7,6 +7,8 @@
 
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
+#include "app/links.h"
+#include "app/shop_scenes.h"
 #include "foundation/time_manager.h"
 #include "game/popups/game_popups.h"
 #include "foundation/values.h"
@@ -225,6 +227,7 @@ void AddManagers() {
   auto* clock = managers->AddComponent<TimeManager>();
   if (auto config = PellmoraKit::GameConfiguration::Load()) clock->piggyBankRemainHourNum = config->piggyBankRemainHourNum;
   managers->AddComponent<TransitionManager>();
+  AddStoreManagers(managers);
 }
 
 void RegisterScenes(pf::Engine& engine) {
@@ -243,6 +246,7 @@ void RegisterScenes(pf::Engine& engine) {
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
   RegisterLevelScenes(engine);
+  RegisterShopScenes(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 

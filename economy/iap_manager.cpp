@@ -5,10 +5,13 @@
 #include "economy/balances.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
+#include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/storage/prefs.h"
 
 using pf::PlayerPrefs;
@@ -106,25 +109,146 @@ bool IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
 }
 
 void IapManager::AfterSubscriptionPurchase(const SubscriptionItem& item) {
-  std::optional<pf::SubscriptionInfo> info = store ? store->GetSubscriptionInfo(item.StoreId) : std::nullopt;
-  // The purchase is not confirmed yet, so the store still reports it pending: the period starts now.
-  const time_t expiration =
-      info ? info->expirationDate : time(nullptr) + pf::SimulatedStore::kSubscriptionPeriod;
-  char text[32];
-  std::tm local{};
-  localtime_r(&expiration, &local);
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  PlayerPrefs::SetString(item.entryName + "_expiration_date", text);
-  Values::SetTriggered(item.entryName + "_reward_claimed", 1);
-  Values::SetTriggered(item.entryName, 1);
-  if (auto* firebase = FirebaseManager::Instance()) firebase->Log("purchase_subscription", true);
+  CheckSubscription(item.entryName, store ? store->GetProduct(item.StoreId) : nullptr, true);
+}
+
+namespace {
+
+// The game clock's now, local time.
+pf::DateTime GameNow() {
+  if (auto* clock = TimeManager::Instance()) return clock->GetCurrentTimeInstant();
+  if (auto* engine = pf::Engine::Current()) return engine->clock().NowLocal();
+  return pf::DateTime{};
+}
+
+// Seconds since the epoch as a local date text "yyyy-MM-dd HH:mm:ss".
+std::string LocalDateText(int64_t unixSeconds) {
+  const int64_t ms = unixSeconds * 1000;
+  const int offset = pf::Engine::Current() ? pf::Engine::Current()->clock().LocalOffsetSeconds(ms) : 0;
+  return TimeManager::FormatDate(pf::DateTime::FromUnixMillis(ms, offset));
+}
+
+void LogCounted(const std::string& name) {
+  if (auto* firebase = FirebaseManager::Instance()) firebase->Log(name, true);
+}
+
+}  // namespace
+
+void IapManager::Start() { CheckSubscriptions(); }
+
+void IapManager::CheckSubscriptions() {
+  pf::Log::Warning(std::string("Check subscription! store initialized: ") +
+                   (store && store->IsInitialized() ? "yes" : "no"));
+  StartCoroutine(WaitUntilStoreInitialized());
+}
+
+pf::Routine IapManager::WaitUntilStoreInitialized() {
+  float waited = 0;
+  for (;;) {
+    if (store && store->IsInitialized()) {
+      CheckAllSubscriptions();
+      co_return;
+    }
+    waited += pf::Time::unscaledDeltaTime();
+    if (waited >= kStoreWaitSeconds) {
+      pf::Log::Warning("Wait for store initialization time out!!!");
+      co_return;
+    }
+    co_await pf::NextFrame{};
+  }
+}
+
+void IapManager::CheckAllSubscriptions() {
+  for (const auto& item : GameConfig.subscriptionItems)
+    if (const pf::StoreProduct* product = store->GetProduct(item.StoreId))
+      CheckSubscription(item.entryName, product, false);
+}
+
+void IapManager::CheckSubscription(const std::string& entryName, const pf::StoreProduct* product, bool afterPurchase) {
+  using pf::StoreAnswer;
+  bool active = false;
+  std::optional<pf::SubscriptionInfo> info;
+  if (store && product && product->type == pf::ProductType::Subscription && store->HasReceipt(product->id))
+    info = store->GetSubscriptionInfo(product->id);
+  const std::string expirationKey = entryName + "_expiration_date";
+  const std::string claimedKey = entryName + "_reward_claimed";
+  std::string expiration;
+  if (info) {
+    active = info->subscribed == StoreAnswer::True && info->expired != StoreAnswer::True &&
+             info->cancelled != StoreAnswer::True;
+    expiration = LocalDateText(info->expirationDate);
+    pf::Log::Info("subscription " + product->id + " (" + entryName + "): purchased " + LocalDateText(info->purchaseDate) +
+                  ", expires " + expiration + ", now " + TimeManager::FormatDate(GameNow()) +
+                  (active ? ", active" : ", not active"));
+  }
+  int flag = 0;
+  if (afterPurchase) {
+    if (!expiration.empty()) PlayerPrefs::SetString(expirationKey, expiration);
+    Values::SetTriggered(claimedKey, 1);
+    LogCounted("purchase_subscription");
+    flag = active ? 1 : 0;
+  } else if (active && Values::IsTriggered(entryName)) {
+    const auto previous = TimeManager::ParseDate(PlayerPrefs::GetString(expirationKey));
+    if (!previous) {
+      pf::Log::Error("Error when converting previous expiration date time from string: '" +
+                     PlayerPrefs::GetString(expirationKey) + "' is not a date");
+    } else if (*previous < GameNow()) {
+      // A new billing period: its reward can be claimed again.
+      PlayerPrefs::SetString(expirationKey, expiration);
+      Values::SetTriggered(claimedKey, 0);
+      LogCounted("continue_subscription");
+    }
+    flag = 1;
+  } else if (active) {
+    PlayerPrefs::SetString(expirationKey, expiration);
+    LogCounted("resubscription");
+    flag = 1;
+  } else if (info) {
+    if (info->cancelled == StoreAnswer::True) LogCounted("cancel_subscription");
+    else if (info->expired == StoreAnswer::True) LogCounted("expire_subscription");
+  }
+  Values::SetTriggered(entryName, flag);
+}
+
+bool IapManager::ClaimSubscriptionReward(const std::string& claimedFlag, const IapPack::IapReward& reward) {
+  if (Values::IsTriggered(claimedFlag)) return false;
+  ItemManager* items = ItemManager::Instance();
+  if (!items) {
+    pf::Log::Error("no ItemManager to grant the reward of " + claimedFlag);
+    return false;
+  }
+  EconomyChange claimed;
+  claimed.prefAdds = {{claimedFlag, 1}};
+  if (items->GetIapRewards({reward}, claimed)) return true;
+  return Values::IsTriggered(claimedFlag);
+}
+
+void IapManager::LogAllReceipts() const {
+  if (!store) {
+    pf::Log::Info("no store: no receipts");
+    return;
+  }
+  for (const auto& product : store->Products())
+    pf::Log::Info(product.id + (store->HasReceipt(product.id) ? ": has a receipt" : ": no receipt"));
+}
+
+void IapManager::OpenLoadingPopup() const {
+  if (openLoadingPopup) openLoadingPopup();
+}
+
+void IapManager::CloseLoadingPopup() const {
+  if (closeLoadingPopup) closeLoadingPopup();
 }
 
 void IapManager::LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix) {
   if (auto* firebase = FirebaseManager::Instance()) {
     if (firstPurchase) firebase->Log("first_purchase");
     firebase->Log(IN_APP_PURCHASE);  // its counter went up with the reward
-    if (!prefix.empty()) firebase->Log(prefix + IN_APP_PURCHASE, true);
+    firebase->LogIapProductByPrice(IN_APP_PURCHASE, usdPrice);
+    if (!prefix.empty()) {
+      firebase->LogIapProductByPrice(prefix + IN_APP_PURCHASE, usdPrice);
+      firebase->Log(prefix + IN_APP_PURCHASE, true);
+    }
   }
   if (auto* stat = OrvikStat::Instance()) {
     const OrvikStat::Product product{tx.productId, tx.transactionId, tx.receipt};
@@ -136,6 +260,7 @@ void IapManager::LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice
 }
 
 void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
+  CloseLoadingPopup();
   // A grant that a crash interrupted is finished first, with its marker.
   if (ItemManager* items = ItemManager::Instance()) items->RecoverJournal();
   if (IsProcessed(tx.transactionId)) {
@@ -151,28 +276,35 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
   const std::string prefix = items ? items->GetOpenTypePrefix() : "";
   const bool first = PlayerPrefs::GetInt(IN_APP_PURCHASE, 0) == 0;
   float usdPrice = 0;
-  if (!Grant(tx, usdPrice)) {
-    pf::Log::Error("No corresponding product is found under storeId : " + tx.productId + "#");
-    return;  // stays pending in the store
+  const bool granted = Grant(tx, usdPrice);
+  if (granted) LogPurchaseEvent(tx, usdPrice, first, prefix);
+  else pf::Log::Error("No corresponding product is found under storeId : " + tx.productId + "#");
+  if (auto* firebase = FirebaseManager::Instance()) {
+    const int days = TimeManager::Instance() ? TimeManager::Instance()->GetDateDifferenceWithPreviousEntry(
+                                                   Values::REGISTRATION_DATE_STR)
+                                             : TimeManager::kNotReady;
+    if (days >= 0) firebase->LogPurchaseDateEvent(days);
   }
-  LogPurchaseEvent(tx, usdPrice, first, prefix);
-  if (store) store->ConfirmPendingPurchase(tx.transactionId);
+  // Unowned: stays pending in the store and is tried again at the next start.
+  if (granted && store) store->ConfirmPendingPurchase(tx.transactionId);
 }
 
 void IapManager::OnPurchaseFailed(const std::string& productId, PurchaseFailureReason reason) {
+  CloseLoadingPopup();
   pf::Log::Info(std::string("purchase failed: ") + productId + " " + pf::ReasonName(reason));
-  auto report = [&](float price) {
-    if (auto* stat = OrvikStat::Instance()) stat->SendIapPurchase({productId, "", ""}, price, false, std::nullopt);
-  };
+  std::optional<float> price;
   for (const auto& item : GameConfig.IapItems)
-    if (item.StoreId == productId) return report(item.usdPrice);
+    if (!price && item.StoreId == productId) price = item.usdPrice;
   for (const auto& pack : GameConfig.IapPacks)
-    if (pack.StoreId == productId) return report(pack.usdPrice);
+    if (!price && pack.StoreId == productId) price = pack.usdPrice;
   for (const auto& item : GameConfig.SpecialIapItems)
-    if (item.StoreId == productId) return report(item.usdPrice);
+    if (!price && item.StoreId == productId) price = item.usdPrice;
+  if (price)
+    if (auto* stat = OrvikStat::Instance()) stat->SendIapPurchase({productId, "", ""}, *price, false, std::nullopt);
+  if (purchaseFailedListener) purchaseFailedListener(productId, reason);
 }
 
 std::string IapManager::FailureText(PurchaseFailureReason reason) {
   if (reason == PurchaseFailureReason::UserCancelled) return "User cancelled.";
-  return Translations::Translate(pf::ReasonName(reason));
+  return Translations::Translate(pf::ReasonName(reason), pf::ReasonName(reason));
 }

@@ -14,6 +14,7 @@
 
 #include "economy/iap_reward.h"
 #include "foundation/singleton.h"
+#include "platform/core/routine.h"
 #include "platform/store/store.h"
 
 struct IapItem {
@@ -75,6 +76,13 @@ class IapManager : public Singleton<IapManager> {
   static inline std::function<void(const std::string& token, const std::string& prop)> showAlert;
   // Shows what a pack gave; set where screens are known.
   static inline std::function<void(const std::vector<IapPack::IapReward>&)> showRewards;
+  // Open "Popups/LoadingPopup" on the current screen, and close the top popup when it is one; set
+  // where screens are known.
+  static inline std::function<void()> openLoadingPopup, closeLoadingPopup;
+  // Told of every failed purchase after this manager reported it (the purchase buttons' alerts).
+  std::function<void(const std::string& productId, pf::PurchaseFailureReason)> purchaseFailedListener;
+  // Seconds the start-up subscription check waits for the store.
+  static constexpr float kStoreWaitSeconds = 10;
 
   // Binds the store's events to this manager (before the store is initialised, so pending
   // purchases reach it). The store outlives the manager.
@@ -87,6 +95,9 @@ class IapManager : public Singleton<IapManager> {
   void RegisterSpecialItemProcessor(const std::string& storeId, ISpecialItemProcessor* processor);
   void UnregisterSpecialItemProcessor(ISpecialItemProcessor* processor);
 
+  void OpenLoadingPopup() const;
+  void CloseLoadingPopup() const;
+
   // The purchase-completed event.
   void AfterPurchase(const pf::StoreTransaction& tx);
   // The purchase-failed event: the statistics report for a configured product; shows nothing.
@@ -95,6 +106,19 @@ class IapManager : public Singleton<IapManager> {
   static std::string FailureText(pf::PurchaseFailureReason reason);
 
   static bool IsProcessed(const std::string& transactionId);
+
+  // Waits up to kStoreWaitSeconds for the store, then checks every subscription of the lists.
+  void CheckSubscriptions();
+  // Brings one subscription's saved flags up to date with the store: a new billing period makes
+  // its period reward claimable again, a lapse clears the flag, a resubscription sets it.
+  void CheckSubscription(const std::string& entryName, const pf::StoreProduct* product, bool afterPurchase);
+  // The period reward of a subscription: granted through the reward's own kind, id and name with
+  // the claimed flag set in the same change; false (nothing given) when already claimed or refused.
+  static bool ClaimSubscriptionReward(const std::string& claimedFlag, const IapPack::IapReward& reward);
+  // For each catalogue product, its id and whether the store holds a receipt for it.
+  void LogAllReceipts() const;
+
+  void Start() override;
   void OnDestroy() override;
 
  private:
@@ -103,6 +127,8 @@ class IapManager : public Singleton<IapManager> {
   bool Grant(const pf::StoreTransaction& tx, float& usdPrice);
   void LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix);
   void AfterSubscriptionPurchase(const SubscriptionItem& item);
+  pf::Routine WaitUntilStoreInitialized();
+  void CheckAllSubscriptions();
 
   pf::SimulatedStore* store = nullptr;
   std::map<std::string, ISpecialItemProcessor*> processors;

@@ -95,6 +95,29 @@ void FirebaseManager::LogPassedLevelThresholdEvent(int entryNumAfterIncreased, c
   LogFirstDayPassLevelEvent(entryNumAfterIncreased);
 }
 
+void FirebaseManager::LogIapProductByPrice(const std::string& logPrefix, float usdPrice) {
+  const char* band = usdPrice <= 2 ? "_low" : usdPrice <= 10 ? "_mid" : usdPrice <= 20 ? "_high" : "_super";
+  Log(logPrefix + band, true);
+}
+
+void FirebaseManager::LogIapButtonOnClicked(float usdPrice, const std::string& productTypeName, bool considerPrefix) {
+  static const std::string kClicked = "iap_product_onclicked";
+  LogIapProductByPrice(kClicked, usdPrice);
+  Log(kClicked, true);
+  if (productTypeName.empty()) return;
+  Log(productTypeName, true);
+  const std::string prefix = considerPrefix && openTypePrefix ? openTypePrefix() : "";
+  if (prefix.empty()) return;
+  LogIapProductByPrice(prefix + kClicked, usdPrice);
+  Log(prefix + kClicked, true);
+}
+
+void FirebaseManager::LogPurchaseDateEvent(int purchaseDateDiff) {
+  if (purchaseDateList.empty() || purchaseDateDiff > purchaseDateList.back()) return;
+  for (int day : purchaseDateList)
+    if (day >= purchaseDateDiff) Log("d" + std::to_string(day) + "_purhcase");
+}
+
 namespace {
 // Local midnights between a stored "yyyy-MM-dd HH:mm:ss" date and now; nothing when unreadable.
 std::optional<long long> DaysSince(const std::string& text) {

@@ -4,6 +4,7 @@
 // ready. Destinations are sinks; until the network back-end is plugged in, the default sink keeps
 // the sent events in memory.
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,19 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   void LogPassedLevelThresholdEvent(int entryNumAfterIncreased, const std::string& entryName, bool logToPlayerPrefs);
   // "d1_passed_level_num_" + n for 5, 8 and 10 passed levels on the day of registration.
   void LogFirstDayPassLevelEvent(int passedLevelNum);
+
+  // Day marks of the purchase-day events; the last is the latest day reported.
+  std::vector<int> purchaseDateList = {0, 1, 2, 3, 4, 5, 6, 7, 14, 30};
+  // The open-type prefix of purchases ("out_of_bubbles_" while such a popup is open); set by the
+  // economy, empty when unset.
+  static inline std::function<std::string()> openTypePrefix;
+  // logPrefix + "_low" (up to 2 dollars), "_mid" (up to 10), "_high" (up to 20) or "_super", counted.
+  void LogIapProductByPrice(const std::string& logPrefix, float usdPrice);
+  // The price band and the count of "iap_product_onclicked", then productTypeName (when not empty),
+  // then with considerPrefix the prefixed band and event while the prefix is not empty.
+  void LogIapButtonOnClicked(float usdPrice, const std::string& productTypeName, bool considerPrefix);
+  // "d" + d + "_purhcase" for every day mark d from purchaseDateDiff on; nothing past the last mark.
+  void LogPurchaseDateEvent(int purchaseDateDiff);
 
   long GetRemoteConfigLong(const std::string& remoteConfigKey, long defaultValue) const;
   bool GetRemoteConfigBool(const std::string& remoteConfigKey, bool defaultValue) const;

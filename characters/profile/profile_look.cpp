@@ -97,8 +97,8 @@ pf::GameObject* BuildTitleSlot(pf::GameObject* parent) {
 
 pf::GameObject* BuildStatRow(pf::GameObject* parent) {
   pf::GameObject* row = pf::CreateUIObject("StatRow", parent);
-  row->GetComponent<pf::RectTransform>()->SetSizeDelta({920, 52});
-  row->AddComponent<pf::LayoutElement>()->preferredHeight = 52;
+  row->GetComponent<pf::RectTransform>()->SetSizeDelta({920, 49});
+  row->AddComponent<pf::LayoutElement>()->preferredHeight = 49;
   auto* renderer = row->AddComponent<StatInfoRenderer>();
   renderer->entryTitleText = PopupLook::AddText(row, "Title", "", {-130, 0}, {640, 52}, 32, Palette::Body,
                                                 pf::TextAnchor::MiddleLeft);
@@ -134,7 +134,7 @@ pf::GameObject* BuildTitlePicker(pf::GameObject* parent) {
 }
 
 void BuildCard(pf::GameObject* parent) {
-  pf::GameObject* card = Place(parent, "AvatarCard", {0, 700}, {980, 400});
+  pf::GameObject* card = Place(parent, "AvatarCard", {0, 610}, {980, 380});
   PopupLook::AddSlicedArt(card, PopupLook::kPanelArt);
   auto* renderer = card->AddComponent<AvatarRenderer>();
   pf::GameObject* avatar = Place(card, "Avatar", {-290, 0}, {300, 300});
@@ -204,8 +204,8 @@ void BuildProfile(pf::GameObject* parent) {
   pf::GameObject* root = pf::CreateUIObject("Profile", parent);
   root->GetComponent<pf::RectTransform>()->Stretch();
   BuildCard(root);
-  Label(root, "TitlesCaption", Tr("Titles"), {0, 440}, {900, 80}, 50, Color::White());
-  pf::GameObject* slots = Place(root, "Titles", {0, 200}, {980, 380});
+  Label(root, "TitlesCaption", Tr("Titles"), {0, 370}, {900, 80}, 50, Color::White());
+  pf::GameObject* slots = Place(root, "Titles", {0, 140}, {980, 380});
   auto* row = slots->AddComponent<pf::HorizontalLayoutGroup>();
   row->spacing = 40;
   row->childAlignment = pf::TextAnchor::MiddleCenter;
@@ -213,10 +213,10 @@ void BuildProfile(pf::GameObject* parent) {
   titles->titlesHolderT = slots;
   titles->titleRendererPrefab = BuildTitleSlot;
   titles->titleIconPrefab = BuildTitleIcon;
-  Label(root, "StatisticsCaption", Tr("Statistics"), {0, -50}, {900, 80}, 50, Color::White());
-  pf::GameObject* page = Place(root, "Statistics", {0, -520}, {980, 840});
+  Label(root, "StatisticsCaption", Tr("Statistics"), {0, -100}, {900, 80}, 50, Color::White());
+  pf::GameObject* page = Place(root, "Statistics", {0, -545}, {980, 780});
   PopupLook::AddSlicedArt(page, PopupLook::kPanelArt);
-  pf::GameObject* list = Place(page, "Rows", {0, 0}, {920, 790});
+  pf::GameObject* list = Place(page, "Rows", {0, 0}, {920, 750});
   auto* column = list->AddComponent<pf::VerticalLayoutGroup>();
   column->childAlignment = pf::TextAnchor::UpperCenter;
   auto* statistics = page->AddComponent<StatisticsPanel>();

@@ -1,6 +1,7 @@
 #include "economy/daily/achievement_panel.h"
 
 #include "economy/daily/daily_content.h"
+#include "economy/daily/flag_reward_bar.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
 #include "economy/ui/rewarded_progress_bar.h"
@@ -92,21 +93,10 @@ void AchievementPanel::InitTitleProgressBar(bool increaseFromPrev) {
   } else {
     bar->InitWithFillFromZero(static_cast<float>(owned), static_cast<float>(total), 0);
   }
-  auto key = [](int i) { return std::string(kTitleRewardKey) + std::to_string(i); };
-  pf::Ref<Orvik::UI::RewardedProgressBar> barRef(bar);
   pf::Ref<AchievementPanel> self(this);
-  bar->InitSegmentRewards(
-      true, static_cast<float>(owned),
-      // A claimed reward is not offered again.
-      [barRef, owned, key](int i) {
-        return barRef && i < static_cast<int>(barRef->segments.size()) &&
-               barRef->segments[static_cast<size_t>(i)] <= static_cast<float>(owned) && !Values::IsTriggered(key(i));
-      },
-      [key](int i) { return Values::IsTriggered(key(i)); },
-      [key](int i, bool value) { Values::SetTriggered(key(i), value ? 1 : 0); },
-      [self](const IapPack::IapReward& reward) {
-        if (AchievementPanel* panel = self.Get()) panel->GetTitleReward(reward);
-      });
+  InitFlagRewardBar(*bar, owned, kTitleRewardKey, [self](const IapPack::IapReward& reward) {
+    if (AchievementPanel* panel = self.Get()) panel->GetTitleReward(reward);
+  });
 }
 
 void AchievementPanel::GetTitleReward(const IapPack::IapReward& reward) {

@@ -75,19 +75,6 @@ Bar* AddBar(pf::GameObject* parent, const std::string& name, pf::Vec2 at, pf::Ve
   return bar;
 }
 
-// The count badge of a tab or button, at the parent's upper right.
-RewardIndicator* AddBadge(pf::GameObject* parent, pf::Vec2 at) {
-  pf::GameObject* holder = Place(parent, "Badge", at, {64, 64});
-  auto* indicator = holder->AddComponent<RewardIndicator>();
-  pf::GameObject* badge = Place(holder, "Dot", {0, 0}, {64, 64});
-  Disc(badge, "Red", {0, 0}, 64, {0.92f, 0.22f, 0.2f, 1});
-  indicator->rewardCountText =
-      AddText(badge, "Count", "0", {0, 2}, {64, 60}, 38, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
-  indicator->rewardIndicatorObj = badge;
-  badge->SetActive(false);
-  return indicator;
-}
-
 // A segment reward cell of a bar: icon, amount, threshold, glow, claimed mark.
 pf::GameObject* BuildSegmentCell(pf::GameObject* parent) {
   pf::GameObject* cell = Place(parent, "SegmentCell", {0, 0}, {120, 120});
@@ -131,21 +118,21 @@ Row* DressGoalRow(pf::GameObject* row, float width) {
   const float left = -width / 2;
   Disc(row, "IconBack", {left + 90, 0}, 120, {0.85f, 0.93f, 1, 1});
   r->achievementImage = EconomyLook::AddIcon(row, "Icon", nullptr, {left + 90, 0}, {90, 90});
-  r->titleText = AddText(row, "Title", "", {left + 330, 45}, {320, 56}, 38, Palette::Title, pf::TextAnchor::MiddleLeft, true);
+  r->titleText = AddText(row, "Title", "", {left + 350, 45}, {360, 56}, 34, Palette::Title, pf::TextAnchor::MiddleLeft, true);
   r->descriptionText =
-      AddText(row, "Description", "", {left + 330, 0}, {320, 44}, 28, Palette::Body, pf::TextAnchor::MiddleLeft);
-  pf::GameObject* track = Place(row, "Progress", {left + 330, -46}, {320, 30});
+      AddText(row, "Description", "", {left + 350, 0}, {360, 44}, 26, Palette::Body, pf::TextAnchor::MiddleLeft);
+  pf::GameObject* track = Place(row, "Progress", {left + 330, -46}, {320, 30});  // under the texts
   Solid(track, kTrack);
   auto* fill = Solid(Place(track, "Fill", {0, 0}, {320, 30}), kFill);
   fill->type = pf::ImageType::Filled;
   fill->fillMethod = pf::FillMethod::Horizontal;
   r->progressContentImg = fill;
   r->progressText = AddText(track, "Text", "", {0, 0}, {320, 30}, 24, Palette::Title, pf::TextAnchor::MiddleCenter, true);
-  auto* rewardIcon = EconomyLook::AddIcon(row, "RewardIcon", nullptr, {left + 560, 10}, {70, 70});
+  auto* rewardIcon = EconomyLook::AddIcon(row, "RewardIcon", nullptr, {left + 590, 10}, {70, 70});
   r->rewardIconImages.emplace_back(rewardIcon);
   r->rewardText =
-      AddText(row, "RewardAmount", "", {left + 560, -48}, {120, 40}, 30, Palette::Title, pf::TextAnchor::MiddleCenter, true);
-  pf::GameObject* proficiency = Place(row, "Proficiency", {left + 650, 50}, {60, 60});
+      AddText(row, "RewardAmount", "", {left + 590, -48}, {120, 40}, 30, Palette::Title, pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* proficiency = Place(row, "Proficiency", {left + 670, 50}, {60, 60});
   Disc(proficiency, "Back", {0, 0}, 56, {0.55f, 0.4f, 0.9f, 1});
   r->proficiencyText =
       AddText(proficiency, "Num", "", {0, 2}, {56, 50}, 28, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
@@ -167,6 +154,7 @@ Row* DressGoalRow(pf::GameObject* row, float width) {
   r->rewardIndicatorObj = Disc(claim->gameObject(), "Ready", {90, 40}, 30, {0.92f, 0.22f, 0.2f, 1})->gameObject();
   mask->SetActive(false);
   r->completeSignObj->SetActive(false);
+  r->rewardIndicatorObj->SetActive(false);
   return r;
 }
 
@@ -292,9 +280,10 @@ pf::GameObject* BuildMissionTab(pf::GameObject* parent) {
     AddText(button, "Label", std::to_string(i + 1), {0, 4}, {110, 90}, 44, pf::Color::White(), pf::TextAnchor::MiddleCenter,
             true);
     auto* tabButton = button->AddComponent<LockTabButtonController>();
-    pf::GameObject* unselected = Place(button, "Unselected", {0, 0}, {116, 96});
-    PopupLook::AddSlicedArt(unselected, PopupLook::kPanelArt, pf::Color{1, 1, 1, 0.45f})->raycastTarget = false;
-    tabButton->maskObj = unselected;
+    // The plain tab's mask marks the selected day.
+    pf::GameObject* selected = Place(button, "Selected", {0, -58}, {96, 12});
+    Solid(selected, kFill);
+    tabButton->maskObj = selected;
     pf::GameObject* lock = Place(button, "Lock", {0, 0}, {116, 96});
     PopupLook::AddSlicedArt(lock, PopupLook::kDeclineArt)->raycastTarget = false;
     Disc(lock, "Shackle", {0, 8}, 44, {0.45f, 0.45f, 0.48f, 1});
@@ -349,6 +338,18 @@ pf::GameObject* BuildDailyView(pf::GameObject* parent) {
 }
 
 }  // namespace
+
+RewardIndicator* AddBadge(pf::GameObject* parent, pf::Vec2 at) {
+  pf::GameObject* holder = Place(parent, "Badge", at, {64, 64});
+  auto* indicator = holder->AddComponent<RewardIndicator>();
+  pf::GameObject* badge = Place(holder, "Dot", {0, 0}, {64, 64});
+  Disc(badge, "Red", {0, 0}, 64, {0.92f, 0.22f, 0.2f, 1});
+  indicator->rewardCountText =
+      AddText(badge, "Count", "0", {0, 2}, {64, 60}, 38, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+  indicator->rewardIndicatorObj = badge;
+  badge->SetActive(false);
+  return indicator;
+}
 
 AchievementPanel* BuildAchievementPanel(pf::GameObject* parent, pf::Vec2 size) {
   pf::GameObject* root = Place(parent, "AchievementPanel", {0, 0}, size);

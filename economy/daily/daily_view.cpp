@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "economy/daily/achievement_view.h"
+#include "economy/daily/flag_reward_bar.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/rewarded_progress_bar.h"
@@ -192,21 +193,10 @@ void DailyLoginPanel::InitProgressBar() {
   pf::Log::Info("Init progress bar with cum login num : " + std::to_string(n));
   Orvik::UI::RewardedProgressBar* bar = rewardedProgressBar.Get();
   if (!bar) return;
-  auto claimed = [](int i) { return Values::IsTriggered(DayFlag(Values::DAILY_LOGIN_PROGRESS_REWARD, i)); };
-  pf::Ref<Orvik::UI::RewardedProgressBar> barRef(bar);
   pf::Ref<DailyLoginPanel> self(this);
-  bar->InitSegmentRewards(
-      true, static_cast<float>(n),
-      // A claimed reward is not available again: a second tap would grant it twice.
-      [barRef, n, claimed](int i) {
-        return barRef && i < static_cast<int>(barRef->segments.size()) &&
-               barRef->segments[static_cast<size_t>(i)] <= static_cast<float>(n) && !claimed(i);
-      },
-      claimed,
-      [](int i, bool value) { Values::SetTriggered(DayFlag(Values::DAILY_LOGIN_PROGRESS_REWARD, i), value ? 1 : 0); },
-      [self](const IapPack::IapReward& reward) {
-        if (DailyLoginPanel* panel = self.Get()) panel->GetCumulativeDailyLoginReward(reward);
-      });
+  InitFlagRewardBar(*bar, n, Values::DAILY_LOGIN_PROGRESS_REWARD, [self](const IapPack::IapReward& reward) {
+    if (DailyLoginPanel* panel = self.Get()) panel->GetCumulativeDailyLoginReward(reward);
+  });
   bar->InitWithFillFromZero(static_cast<float>(n), kDaysInWeek, 0);
 }
 
@@ -313,7 +303,11 @@ void DailyView::CheckNewDate() {
   if (auto last = TimeManager::ParseDate(text)) {
     w = WeekdayIndex(*last);
   } else {
-    pf::Log::Error("When parsing date time " + text + " : not a date \"" + TimeManager::kDateFormat + "\"");
+    // The first run has nothing stored; anything else stored here is damaged.
+    if (text.empty())
+      pf::Log::Info("first daily check: the last-login date starts now");
+    else
+      pf::Log::Error("When parsing date time " + text + " : not a date \"" + TimeManager::kDateFormat + "\"");
     StoreNow(entry);
   }
   const int d = DaysSince(entry);

@@ -36,9 +36,10 @@ bool GoalRow<Base>::Init(const Entry& entry, bool useWin, bool useTranslation,
   getWinCount = std::move(winCount);
   useWinEntry = useWin;
   if (callback) getRewardCallback = std::move(callback);
+  // The reward's own picture (an item goal shows its item, not the first of the catalogue).
   ItemManager* items = ItemManager::Instance();
   for (auto& icon : rewardIconImages)
-    if (pf::UIImage* image = icon.Get()) image->SetSprite(items ? items->GetEntitySprite(entry.entityType, 0, 0, "") : nullptr);
+    if (pf::UIImage* image = icon.Get()) image->SetSprite(items ? items->GetEntitySprite(entry.entityType, entry.itemId, entry.rewardAmount, "") : nullptr);
   achievementEntry = entry;
   if (pf::UIImage* image = achievementImage.Get())
     if (ItemManager::spriteResolver && !entry.achievementSprite.empty())
@@ -79,6 +80,9 @@ bool GoalRow<Base>::UpateProgress() {
     }
     progress = threshold;
   } else {
+    // A recycled row may still show the look of the goal it showed before.
+    RenderRewardAvailable(true);
+    if (pf::GameObject* indicator = rewardIndicatorObj.Get()) indicator->SetActive(false);
     SetButtonAction(&GoalRow::ContinuePlay);
     if (pf::UIImage* image = claimButtonImage.Get()) image->SetSprite(unfinishedButtonSprite);
     SetText(claimText, Translations::Translate("ContinuePlay", "ContinuePlay"));

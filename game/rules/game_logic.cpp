@@ -846,6 +846,7 @@ void GameLogic::ChallengeWinGame() {
   // The run goes on from level to level: the game is not won, but this win is decided once.
   challengeWinPending = true;
   Values::IncreaseEntry(Values::COMPLETED_CHALLENGE_LEVEL_NUM);
+  Values::IncreaseWinInPackage("FinishChallengeDaily");
   gameStarted = false;
   if (!gameScreen) return;
   pf::Ref<GameLogic> self(this);
@@ -870,6 +871,7 @@ void GameLogic::ChallengeWinGame() {
 void GameLogic::EventWinGame() {
   gameWon = true;
   EndGame();
+  Values::IncreaseWinInPackage("FinishChallengeDaily");
   if (!gameScreen) return;
   gameScreen->PassEventLevel(playerBubbles ? playerBubbles->NumBubblesLeft() : 0);
   gameScreen->OpenWinEventPopupAsync();
@@ -910,6 +912,7 @@ void GameLogic::RestartGame() {
     else
       analytics->LogGamePlay();
   }
+  Values::IncreaseWinInPackage("GamePlayDaily");
   if (gameScreen) {
     gameScreen->OnGameRestarted();
     gameScreen->InitializeLevel();

@@ -392,6 +392,7 @@ void GameScreen::OfferStories(int n) {
 
 void GameScreen::StartPlay() {
   if (CharacterGameLogic* logic = GameLogic.Get()) logic->StartGame();
+  Values::IncreaseWinInPackage("GamePlayDaily");
   GameScreenLink::UnlockInput(InputLockReason::Setup);
   pf::Log::Info("play starts on " + (levelInfo ? "level " + std::to_string(levelInfo->Number) : std::string("?")));
 }

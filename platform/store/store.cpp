@@ -88,6 +88,7 @@ void SimulatedStore::Load() {
       entry.purchased = e.value("purchased", int64_t{0});
       entry.deferred = e.value("deferred", false);
       entry.cancelled = e.value("cancelled", false);
+      entry.cancelledAt = e.value("cancelledAt", entry.purchased);
       if (entry.tx.transactionId.empty() || entry.tx.productId.empty()) throw std::runtime_error("entry without ids");
       into.push_back(std::move(entry));
     }
@@ -109,7 +110,8 @@ void SimulatedStore::Save() const {
     Json out = Json::array();
     for (const auto& e : list)
       out.push_back({{"transaction", e.tx.transactionId}, {"product", e.tx.productId}, {"receipt", e.tx.receipt},
-                     {"purchased", e.purchased}, {"deferred", e.deferred}, {"cancelled", e.cancelled}});
+                     {"purchased", e.purchased}, {"deferred", e.deferred}, {"cancelled", e.cancelled},
+                     {"cancelledAt", e.cancelledAt}});
     return out;
   };
   if (!files.Write(FILE_NAME, Json{{"pending", write(pending)}, {"owned", write(owned)}}.dump()))
@@ -129,28 +131,40 @@ void SimulatedStore::Initialize(std::vector<StoreProduct> products) {
     if (!e.deferred) Deliver(e);
 }
 
+void SimulatedStore::Fail(const std::string& productId, PurchaseFailureReason why) {
+  Log::Info(std::string("purchase of ") + productId + " failed: " + ReasonName(why));
+  if (onPurchaseFailed) onPurchaseFailed(productId, why);
+}
+
 void SimulatedStore::Purchase(const std::string& productId) {
-  auto fail = [&](PurchaseFailureReason why) {
-    Log::Info(std::string("purchase of ") + productId + " failed: " + ReasonName(why));
-    if (onPurchaseFailed) onPurchaseFailed(productId, why);
-  };
-  ScriptedAnswer answer;
+  std::optional<ScriptedAnswer> scripted;
   if (!script.empty()) {
-    answer = script.front();
+    scripted = script.front();
     script.pop_front();
   }
-  if (!initialized) return fail(PurchaseFailureReason::PurchasingUnavailable);
+  if (!initialized) return Fail(productId, PurchaseFailureReason::PurchasingUnavailable);
   const StoreProduct* product = GetProduct(productId);
-  if (!product) return fail(PurchaseFailureReason::ProductUnavailable);
+  if (!product) return Fail(productId, PurchaseFailureReason::ProductUnavailable);
+  if (!confirming.empty()) return Fail(productId, PurchaseFailureReason::ExistingPurchasePending);
   for (const auto& e : pending)
-    if (e.tx.productId == productId) return fail(PurchaseFailureReason::ExistingPurchasePending);
+    if (e.tx.productId == productId) return Fail(productId, PurchaseFailureReason::ExistingPurchasePending);
   if (product->type != ProductType::Consumable) {
     auto info = GetSubscriptionInfo(productId);
     bool owns = product->type == ProductType::NonConsumable ? HasReceipt(productId)
                                                              : info && info->expired == StoreAnswer::False;
-    if (owns) return fail(PurchaseFailureReason::DuplicateTransaction);
+    if (owns) return Fail(productId, PurchaseFailureReason::DuplicateTransaction);
   }
-  if (answer.kind == ScriptedAnswer::Kind::Failure) return fail(answer.reason);
+  if (scripted || !confirm) return Complete(productId, scripted.value_or(ScriptedAnswer::Success()));
+  confirming = productId;
+  confirm(*product, [this, productId, alive = std::weak_ptr<int>(alive)](bool buy) {
+    if (alive.expired() || confirming != productId) return;
+    confirming.clear();
+    Complete(productId, buy ? ScriptedAnswer::Success() : ScriptedAnswer::Fail(PurchaseFailureReason::UserCancelled));
+  });
+}
+
+void SimulatedStore::Complete(const std::string& productId, const ScriptedAnswer& answer) {
+  if (answer.kind == ScriptedAnswer::Kind::Failure) return Fail(productId, answer.reason);
   Entry entry;
   entry.purchased = Now();
   entry.tx = NewTransaction(productId, entry.purchased);
@@ -206,23 +220,43 @@ bool SimulatedStore::HasReceipt(const std::string& productId) const {
 std::optional<SubscriptionInfo> SimulatedStore::GetSubscriptionInfo(const std::string& productId) const {
   const StoreProduct* product = GetProduct(productId);
   if (!product || product->type != ProductType::Subscription) return std::nullopt;
-  for (const auto& e : owned) {
-    if (e.tx.productId != productId) continue;
-    SubscriptionInfo info;
-    info.purchaseDate = e.purchased;
-    info.expirationDate = e.purchased + kSubscriptionPeriod;
-    const bool expired = Now() >= info.expirationDate;
-    info.expired = expired ? StoreAnswer::True : StoreAnswer::False;
-    info.cancelled = e.cancelled ? StoreAnswer::True : StoreAnswer::False;
-    info.subscribed = expired ? StoreAnswer::False : StoreAnswer::True;
-    return info;
-  }
-  return std::nullopt;
+  // The newest: one bought and not yet confirmed, else the owned one.
+  const Entry* found = nullptr;
+  for (const auto* list : {&pending, &owned})
+    for (const auto& e : *list)
+      if (!found && e.tx.productId == productId && !e.deferred) found = &e;
+  if (!found) return std::nullopt;
+  // It renews at the end of each period until cancelled; a cancelled one runs to the end of the
+  // period it was cancelled in.
+  const int64_t now = Now();
+  const int64_t until = found->cancelled ? found->cancelledAt : now;
+  const int64_t periods = until > found->purchased ? (until - found->purchased) / kSubscriptionPeriod : 0;
+  SubscriptionInfo info;
+  info.purchaseDate = found->purchased;
+  info.expirationDate = found->purchased + (periods + 1) * kSubscriptionPeriod;
+  const bool expired = now >= info.expirationDate;
+  info.expired = expired ? StoreAnswer::True : StoreAnswer::False;
+  info.cancelled = found->cancelled ? StoreAnswer::True : StoreAnswer::False;
+  info.subscribed = expired ? StoreAnswer::False : StoreAnswer::True;
+  return info;
 }
 
 void SimulatedStore::CancelSubscription(const std::string& productId) {
   for (auto& e : owned)
-    if (e.tx.productId == productId) e.cancelled = true;
+    if (e.tx.productId == productId && !e.cancelled) {
+      e.cancelled = true;
+      e.cancelledAt = Now();
+    }
+  Save();
+}
+
+void SimulatedStore::ResumeSubscription(const std::string& productId) {
+  for (auto& e : owned)
+    if (e.tx.productId == productId && e.cancelled) {
+      auto info = GetSubscriptionInfo(productId);
+      if (info && info->expired == StoreAnswer::True) continue;  // lapsed: buy it again
+      e.cancelled = false;
+    }
   Save();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,11 @@ class SimulatedStore {
   std::function<void(const std::string& productId, PurchaseFailureReason)> onPurchaseFailed;
   // The clock of purchase and subscription dates (tests set it); default: the system clock.
   std::function<int64_t()> now;
+  // Asks the player to confirm a purchase that has no scripted answer (the overlay in a window);
+  // answer(true) buys, answer(false) fails it as UserCancelled. Unset: such a purchase succeeds.
+  std::function<void(const StoreProduct&, std::function<void(bool buy)> answer)> confirm;
+  // A purchase waits for the player's answer.
+  bool IsConfirming() const { return !confirming.empty(); }
 
   // Takes the catalogue, reads the store's file and delivers every pending transaction that is
   // not deferred, oldest first. Set the events before.
@@ -96,8 +102,9 @@ class SimulatedStore {
   // Answers of the next purchases, in order.
   void Script(ScriptedAnswer answer) { script.push_back(answer); }
   // Starts a purchase. Before initialisation: PurchasingUnavailable; an id not in the catalogue:
-  // ProductUnavailable; a product with an unconfirmed transaction: ExistingPurchasePending; an
-  // owned non-consumable or running subscription: DuplicateTransaction.
+  // ProductUnavailable; a product with an unconfirmed transaction, or while another purchase waits
+  // for the player: ExistingPurchasePending; an owned non-consumable or running subscription:
+  // DuplicateTransaction.
   void Purchase(const std::string& productId);
   // The deferred purchases are approved and delivered.
   void CompleteDeferred();
@@ -111,8 +118,11 @@ class SimulatedStore {
   bool HasReceipt(const std::string& productId) const;
   // Information of an owned subscription; nothing without one.
   std::optional<SubscriptionInfo> GetSubscriptionInfo(const std::string& productId) const;
-  // The player cancelled the subscription (it still runs to the end of its period).
+  // A subscription renews at the end of each period until the player cancels it; then it runs to
+  // the end of that period.
   void CancelSubscription(const std::string& productId);
+  // The player turned renewal back on before the period ran out.
+  void ResumeSubscription(const std::string& productId);
   // Whether the receipt's signature matches its purchase data under this store's key.
   bool VerifyReceipt(const std::string& receipt) const;
 
@@ -122,11 +132,14 @@ class SimulatedStore {
     int64_t purchased = 0;
     bool deferred = false;
     bool cancelled = false;
+    int64_t cancelledAt = 0;
   };
   StoreTransaction NewTransaction(const std::string& productId, int64_t at) const;
   void Load();
   void Save() const;
   void Deliver(const Entry& entry);
+  void Complete(const std::string& productId, const ScriptedAnswer& answer);
+  void Fail(const std::string& productId, PurchaseFailureReason why);
   int64_t Now() const;
 
   DataFiles files;
@@ -136,6 +149,8 @@ class SimulatedStore {
   std::deque<ScriptedAnswer> script;
   std::vector<Entry> pending;
   std::vector<Entry> owned;
+  std::string confirming;  // the product waiting for the player's answer
+  std::shared_ptr<int> alive = std::make_shared<int>(0);  // answers after destruction are dropped
 };
 
 }  // namespace pf

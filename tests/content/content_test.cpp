@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "economy/daily/daily_content.h"
 #include "economy/item_manager.h"
+#include "economy/shop/product_config.h"
 #include "economy/value_system.h"
 #include "foundation/localization.h"
 #include "foundation/remote_asset_system.h"
@@ -162,13 +164,11 @@ TEST_F(ContentTest, EveryCharacterCarriesWhatPlayReads) {
 
 namespace {
 
-// The sound names named in the game's play and stop calls, read from its sources.
-std::set<std::string> SoundNamesInSources() {
+// The text of every source file of the game (tests, build and benchmarks left out).
+std::vector<std::string> GameSources() {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(PELLMORA_ASSET_DIR).parent_path();
-  const char* const calls[] = {"BoardSound::Play(", "PlaySoundFx(", "PlayMusicFx(", "StopSoundFx(", "StopAllSoundFx(",
-                                "HasSound("};
-  std::set<std::string> names;
+  std::vector<std::string> sources;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string top = fs::relative(it->path(), root).begin()->string();
     if (it->is_directory() && (top == "build" || top == "tests" || top == "bench" || top[0] == '.')) {
@@ -180,7 +180,17 @@ std::set<std::string> SoundNamesInSources() {
     std::ifstream in(it->path());
     std::stringstream text;
     text << in.rdbuf();
-    const std::string source = text.str();
+    sources.push_back(text.str());
+  }
+  return sources;
+}
+
+// The sound names named in the game's play and stop calls, read from its sources.
+std::set<std::string> SoundNamesInSources() {
+  const char* const calls[] = {"BoardSound::Play(", "PlaySoundFx(", "PlayMusicFx(", "StopSoundFx(", "StopAllSoundFx(",
+                                "HasSound("};
+  std::set<std::string> names;
+  for (const std::string& source : GameSources()) {
     for (const char* call : calls) {
       for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
         // The quoted words up to the end of the statement: the names it may play.
@@ -270,6 +280,155 @@ TEST_F(ContentTest, EveryItemTheGameGivesIsInTheCatalogueWithIconValueAndTexts) 
       EXPECT_TRUE(Translations::Find(item.title)) << lang;
       EXPECT_TRUE(Translations::Find(item.title + "Description")) << lang;
     }
+  }
+  Translations::SetCurrentLanguage(language);
+}
+
+namespace {
+
+// Every quoted text of the game's own sources: the names the code stores and reads, and whatever
+// else it quotes.
+std::set<std::string> QuotedTextsInSources() {
+  std::set<std::string> texts;
+  for (const std::string& source : GameSources()) {
+    for (size_t open = source.find('"'); open != std::string::npos;) {
+      size_t close = open + 1;
+      while (close < source.size() && source[close] != '"' && source[close] != '\n')
+        close += source[close] == '\\' ? 2 : 1;
+      if (close >= source.size()) break;
+      if (source[close] == '"') texts.insert(source.substr(open + 1, close - open - 1));
+      open = source.find('"', close + 1);
+    }
+  }
+  return texts;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+// Each goal's claim flag is the saved flag named by the goal: a name shared with another goal or
+// with any key the game stores would claim one by the other, or read a counter as a claim.
+TEST_F(ContentTest, EveryGoalNameIsASavedKeyOfItsOwnAndEveryGoalCountsWhatTheGameCounts) {
+  std::vector<AchievementView::AchievementEntry> goals = AchievementContent::Shipped().Entries();
+  const auto& quests = ShippedDailyQuests().requirements;
+  goals.insert(goals.end(), quests.begin(), quests.end());
+  for (const auto& day : DailyContent::Shipped().beginnerMissions) goals.insert(goals.end(), day.begin(), day.end());
+  ASSERT_GE(quests.size(), 5u);
+  ASSERT_EQ(DailyContent::Shipped().beginnerMissions.size(), 7u);
+  ASSERT_GE(AchievementContent::Shipped().categories.size(), 5u);
+
+  const std::set<std::string> quoted = QuotedTextsInSources();
+  ASSERT_TRUE(quoted.count("daily_login_reward") && quoted.count("PassLevelDaily") && quoted.count("title_name_"))
+      << "the source scan found " << quoted.size() << " texts";
+  std::set<std::string> counters(quoted.begin(), quoted.end());
+  for (const auto& names : {Values::DailyEntryNames, Values::DailyTriggerNames, Values::gameStatisticsKeys})
+    counters.insert(names.begin(), names.end());
+  std::set<std::string> characters;
+  for (const auto& name : Values::CharacterNames()) characters.insert(name);
+
+  std::set<std::string> seen;
+  const std::string language = Translations::CurrentLanguage();
+  for (const auto& goal : goals) {
+    const std::string& name = goal.achievementName;
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(seen.insert(name).second) << "two goals share the name";
+    EXPECT_FALSE(quoted.count(name)) << "the code names this key itself";
+    // Built keys: a quoted prefix and an index ("level_stars_" + n), a daily counter ("...Win"),
+    // a date entry, or a character's own keys.
+    for (const auto& text : quoted) {
+      if (text.empty() || name.size() <= text.size() || name.compare(0, text.size(), text) != 0) continue;
+      const std::string rest = name.substr(text.size());
+      EXPECT_FALSE(AllDigits(rest) || rest == "Win" || rest == "_prev_date_time") << "built from \"" << text << "\"";
+    }
+    for (const auto& character : characters) {
+      EXPECT_NE(name, "Has" + character);
+      EXPECT_NE(name.rfind(character, 0), 0u) << "starts like the keys of " << character;
+    }
+    // The counter it measures is one the game writes.
+    EXPECT_TRUE(counters.count(goal.packageName)) << "nothing counts " << goal.packageName;
+    EXPECT_GT(goal.threshold, 0);
+    EXPECT_GT(goal.rewardAmount, 0);
+    EXPECT_TRUE(IapPack::IapReward(goal.entityType, goal.itemId, goal.rewardAmount).IsGrantable());
+    EXPECT_TRUE(Art::Has(goal.achievementSprite)) << goal.achievementSprite;
+    const std::string token = name.substr(0, name.find('#'));
+    for (const auto& lang : Translations::Languages()) {
+      ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
+      EXPECT_TRUE(Translations::Find(token)) << lang;
+      auto description = Translations::Find(goal.achievementDescription);
+      EXPECT_TRUE(description && description->find("$prop") != std::string::npos) << lang;
+    }
+  }
+  // Names of one kind never collide with the counters the goals read either.
+  for (const auto& goal : goals) EXPECT_FALSE(seen.count(goal.packageName)) << goal.packageName;
+  Translations::SetCurrentLanguage(language);
+
+  // The seven login rewards and the bars can all be granted.
+  const DailyContent& daily = DailyContent::Shipped();
+  ASSERT_EQ(daily.dailyRewards.size(), 7u);
+  for (const auto& bar : {daily.weeklyBar, AchievementContent::Shipped().titleBar}) {
+    ASSERT_FALSE(bar.thresholds.empty());
+    EXPECT_TRUE(std::is_sorted(bar.thresholds.begin(), bar.thresholds.end()));
+  }
+  EXPECT_LE(daily.weeklyBar.thresholds.back(), 7);
+  EXPECT_LE(AchievementContent::Shipped().titleBar.thresholds.back(),
+            static_cast<float>(AchievementContent::Shipped().Entries().size()));
+}
+
+// Every product of the four lists is in the simulated store's catalogue with its type and price,
+// the item shop sells catalogue items, and the shop's texts exist in every language.
+TEST_F(ContentTest, EveryStoreProductIsInTheCatalogue) {
+  auto json = pf::Resources::LoadJson("Configuration/GameConfiguration");
+  ASSERT_TRUE(json);
+  std::string error;
+  auto lists = ProductConfig::ListsFromJson(*json, error);
+  ASSERT_TRUE(lists) << error;
+  EXPECT_FALSE(lists->IapItems.empty());
+  EXPECT_FALSE(lists->IapPacks.empty());
+  const auto catalogue = ProductConfig::LoadCatalogue();
+  auto find = [&](const std::string& id) -> const pf::StoreProduct* {
+    for (const auto& p : catalogue)
+      if (p.id == id) return &p;
+    return nullptr;
+  };
+  std::set<std::string> ids;
+  for (const auto& id : ProductConfig::StoreIds(*lists)) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(ids.insert(id).second) << "listed twice";
+    const pf::StoreProduct* product = find(id);
+    ASSERT_TRUE(product);
+    bool subscription = false;
+    for (const auto& sub : lists->subscriptionItems) subscription = subscription || sub.StoreId == id;
+    EXPECT_EQ(product->type, subscription ? pf::ProductType::Subscription : pf::ProductType::Consumable);
+  }
+  for (const auto& item : lists->IapItems) {
+    EXPECT_NEAR(find(item.StoreId)->price, item.usdPrice, 0.001) << item.StoreId;
+    EXPECT_GE(item.CoinIcon, 0);
+    EXPECT_LT(item.CoinIcon, 3);
+  }
+  std::set<std::string> entries;
+  for (const auto& sub : lists->subscriptionItems) entries.insert(sub.entryName);
+  EXPECT_EQ(entries, (std::set<std::string>{Values::IS_SMALL_SUBSCRIPTION, Values::IS_MID_SUBSCRIPTION}));
+
+  auto items = pf::Resources::LoadJson("Configuration/ItemSystem");
+  ASSERT_TRUE(items);
+  const ItemSystem itemCatalogue = ItemSystem::FromJson(*items);
+  const ProductSystem shop = ProductSystem::Load();
+  EXPECT_FALSE(shop.products.empty());
+  for (const auto& product : shop.products) EXPECT_TRUE(itemCatalogue.FetchItemById(product.itemId)) << product.itemId;
+
+  std::vector<std::string> tokens = {"PurchaseDiamondAlert", "GainIapRewardDescription", "MostPopular", "BestValue",
+                                     "PurchasingUnavailable", "ExistingPurchasePending", "ProductUnavailable",
+                                     "SignatureInvalid", "PaymentDeclined", "DuplicateTransaction", "Unknown",
+                                     "EarnCoinAlertPrefix", "EarnCoinAlertSuffix", "ItemObtainAlert",
+                                     "StoreConfirmTitle", "StoreConfirmBuy", "StoreConfirmCancel"};
+  for (const auto& pack : lists->IapPacks) tokens.push_back(pack.packageName);
+  const std::string language = Translations::CurrentLanguage();
+  for (const auto& lang : Translations::Languages()) {
+    ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
+    for (const auto& token : tokens) EXPECT_TRUE(Translations::Find(token)) << lang << " " << token;
   }
   Translations::SetCurrentLanguage(language);
 }

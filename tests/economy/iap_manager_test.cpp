@@ -13,6 +13,7 @@
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "support/kill_child.h"
+#include "support/store_products.h"
 #include "support/temp_dir.h"
 
 using pf::PlayerPrefs;
@@ -32,22 +33,8 @@ struct Panel : ISpecialItemProcessor {
   }
 };
 
-std::vector<pf::StoreProduct> Catalogue() {
-  using T = pf::ProductType;
-  return {{"gems_100", T::Consumable, 0.99}, {"starter_pack", T::Consumable, 4.99},
-          {"piggy_bank", T::Consumable, 2.99}, {"golden_week", T::Consumable, 9.99},
-          {"sub_small", T::Subscription, 5}};
-}
-
-IapProductLists Lists() {
-  IapProductLists lists;
-  lists.IapItems = {{"gems_100", 0.99f, 100}};
-  lists.IapPacks = {{4.99f, "StarterPack", "starter_pack",
-                     {{EntityType::Coin, -1, 500}, {EntityType::Booster, 1, 3}}}};
-  lists.SpecialIapItems = {{"PiggyBank", "piggy_bank", 2.99f}, {"GoldenWeek", "golden_week", 9.99f}};
-  lists.subscriptionItems = {{"sub_small", 5, "", "is_small_subscription"}};
-  return lists;
-}
+using StoreProducts::Catalogue;
+using StoreProducts::Lists;
 
 class IapManagerTest : public ::testing::Test {
  protected:

@@ -137,3 +137,42 @@ TEST_F(FirebaseManagerTest, OffTheMainThreadTheEventGoesOnWithoutItsCounter) {
 }
 
 }  // namespace
+
+TEST_F(FirebaseManagerTest, PurchaseEventsTakeTheirBandsDaysAndPrefix) {
+  manager->OnBackendReady();
+  auto sentAfter = [&](size_t before) {
+    std::vector<std::string> names = SentNames();
+    return std::vector<std::string>(names.begin() + static_cast<long>(before), names.end());
+  };
+  const std::vector<std::pair<float, std::string>> bands = {
+      {2.0f, "p_low"}, {2.01f, "p_mid"}, {10.0f, "p_mid"}, {20.0f, "p_high"}, {20.01f, "p_super"}};
+  for (const auto& [price, name] : bands) {
+    size_t before = recorder->Events().size();
+    manager->LogIapProductByPrice("p", price);
+    EXPECT_EQ(sentAfter(before), std::vector<std::string>{name}) << price;
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt("p_mid"), 2);
+
+  const std::vector<std::pair<int, std::vector<std::string>>> days = {
+      {0, {"d0_purhcase", "d1_purhcase", "d2_purhcase", "d3_purhcase", "d4_purhcase", "d5_purhcase", "d6_purhcase",
+           "d7_purhcase", "d14_purhcase", "d30_purhcase"}},
+      {8, {"d14_purhcase", "d30_purhcase"}},
+      {31, {}}};
+  for (const auto& [day, names] : days) {
+    size_t before = recorder->Events().size();
+    manager->LogPurchaseDateEvent(day);
+    EXPECT_EQ(sentAfter(before), names) << day;
+  }
+  EXPECT_FALSE(PlayerPrefs::HasKey("d0_purhcase"));
+
+  FirebaseManager::openTypePrefix = [] { return std::string("out_of_bubbles_"); };
+  size_t before = recorder->Events().size();
+  manager->LogIapButtonOnClicked(4.99f, "iap_product_onclicked", true);
+  EXPECT_EQ(sentAfter(before), (std::vector<std::string>{"iap_product_onclicked_mid", "iap_product_onclicked",
+                                                         "iap_product_onclicked", "out_of_bubbles_iap_product_onclicked_mid",
+                                                         "out_of_bubbles_iap_product_onclicked"}));
+  before = recorder->Events().size();
+  manager->LogIapButtonOnClicked(0.99f, "", true);
+  EXPECT_EQ(sentAfter(before), (std::vector<std::string>{"iap_product_onclicked_low", "iap_product_onclicked"}));
+  FirebaseManager::openTypePrefix = nullptr;
+}

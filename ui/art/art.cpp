@@ -628,6 +628,38 @@ pf::Image GemPile() {
   return c.ToImage();
 }
 
+// An open wooden chest full of gems.
+pf::Image GemChest() {
+  Canvas c = Tile();
+  Color wood{0.62f, 0.36f, 0.16f};
+  Sdf body = sdf::Box({0, -0.35f}, {0.82f, 0.45f}, 0.08f);
+  c.Fill(sdf::Move(body, {0.04f, -0.06f}), Color{0, 0, 0, 0.28f});
+  c.Fill(sdf::Box({0, 0.38f}, {0.78f, 0.22f}, 0.1f), Shade(wood, 0.7f));  // the lid, open behind
+  PaintGem(c, {-0.38f, 0.12f}, 0.5f);
+  PaintGem(c, {0.38f, 0.12f}, 0.5f);
+  PaintGem(c, {0, 0.26f}, 0.58f);
+  c.Fill(body, [=](Vec2 p) { return Mix(Shade(wood, 0.75f), Shade(wood, 1.2f), SmoothStep(-0.8f, 0.1f, p.y)); });
+  c.Fill(sdf::Box({0, -0.12f}, {0.82f, 0.06f}), Color{0.95f, 0.75f, 0.2f, 1});
+  c.Fill(sdf::Box({0, -0.3f}, {0.12f, 0.14f}, 0.03f), Color{0.95f, 0.75f, 0.2f, 1});
+  c.Fill(sdf::Outline(body, 0.025f), Color{0.3f, 0.15f, 0.05f, 1});
+  return c.ToImage();
+}
+
+// Three coins stacked, one leaning.
+pf::Image CoinPile() {
+  Canvas c = Tile();
+  Color gold{1, 0.78f, 0.16f};
+  for (float y : {-0.55f, -0.38f, -0.21f}) {
+    Sdf coin = sdf::Ellipse({-0.2f, y}, {0.55f, 0.18f});
+    c.Fill(coin, Shade(gold, 0.85f));
+    c.Fill(sdf::Outline(coin, 0.025f), Color{0.55f, 0.35f, 0.05f, 1});
+  }
+  c.Fill(sdf::Circle({0.4f, 0.15f}, 0.5f), Sphere(gold, {0.4f, 0.15f}, 0.5f));
+  c.Fill(sdf::Star({0.4f, 0.15f}, 0.26f, 0.11f, 5), Color{1, 0.93f, 0.55f, 1});
+  c.Fill(sdf::Outline(sdf::Circle({0.4f, 0.15f}, 0.5f), 0.025f), Color{0.55f, 0.35f, 0.05f, 1});
+  return c.ToImage();
+}
+
 pf::Image HeartIcon() {
   Canvas c = Tile();
   Color red{0.95f, 0.2f, 0.3f};
@@ -753,6 +785,8 @@ std::map<std::string, Entry>& Catalogue() {
     add("Economy/Coin", Coin);
     add("Economy/Gem", Gem);
     add("Economy/GemPile", GemPile);
+    add("Economy/GemChest", GemChest);
+    add("Economy/CoinPile", CoinPile);
     add("Economy/Heart", HeartIcon);
     add("Item/Cookie", [] { return Good({1, 0.86f, 0.6f}, Cookie(), Color{0.78f, 0.5f, 0.22f, 1}); });
     add("Item/Fruit", [] { return Good({0.78f, 0.95f, 0.6f}, Fruit(), Color{0.95f, 0.3f, 0.25f, 1}); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -50,6 +51,22 @@ void PopoutView::ConfirmButtonOnclick() {
 void PopoutView::CancelButtonOnclick() {
   if (cancelAction) cancelAction();
   Back();
+}
+
+void PurchasePopoutView::ShowItem(pf::SpritePtr productSprite, int price) {
+  if (auto* image = itemImg.Get()) image->SetSprite(std::move(productSprite));
+  if (auto* label = priceText.Get()) label->text = "X" + std::to_string(price);
+}
+void PurchasePopoutView::Init(pf::SpritePtr productSprite, int price, const std::string& titleStr,
+                              std::function<void()> confirm, std::function<void()> cancel) {
+  ShowItem(std::move(productSprite), price);
+  PopoutView::Init(titleStr, std::move(confirm), std::move(cancel));
+}
+void PurchasePopoutView::Init(pf::SpritePtr productSprite, int price, const std::string& titleStr,
+                              const std::string& confirmStr, std::function<void()> confirm,
+                              std::function<void()> cancel) {
+  ShowItem(std::move(productSprite), price);
+  PopoutView::Init(titleStr, confirmStr, std::move(confirm), std::move(cancel));
 }
 
 void OptionsPopoutView::Init(std::function<void()> cancel) {

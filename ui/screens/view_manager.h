@@ -14,6 +14,7 @@
 namespace pf {
 class RectTransform;
 class Text;
+class UIImage;
 }  // namespace pf
 
 namespace Orvik::View {
@@ -67,7 +68,22 @@ class PopoutView : public SelfDestroyView {
   void CancelButtonOnclick();
 };
 
-class PurchasePopoutView : public PopoutView {};
+// A confirmation of a purchase: the item's picture and "X" + price above the popout's title and
+// buttons.
+class PurchasePopoutView : public PopoutView {
+ public:
+  pf::Ref<pf::UIImage> itemImg;
+  pf::Ref<pf::Text> priceText;
+
+  void Init(pf::SpritePtr productSprite, int price, const std::string& titleStr, std::function<void()> confirm,
+            std::function<void()> cancel);
+  void Init(pf::SpritePtr productSprite, int price, const std::string& titleStr, const std::string& confirmStr,
+            std::function<void()> confirm, std::function<void()> cancel);
+  using PopoutView::Init;
+
+ private:
+  void ShowItem(pf::SpritePtr productSprite, int price);
+};
 
 class OptionsPopoutView : public SelfDestroyView {
  public:

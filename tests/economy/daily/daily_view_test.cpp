@@ -8,6 +8,7 @@
 #include "economy/daily/daily_view.h"
 #include "economy/daily/goal_rows.h"
 #include "economy/item_manager.h"
+#include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/rewarded_progress_bar.h"
 #include "foundation/time_manager.h"
@@ -364,6 +365,29 @@ TEST_F(DailyViewTest, TheAutoClaimHoldsTheViewOpenUntilItHasClaimed) {
   runner.StepSeconds(0.5);
   EXPECT_FALSE(view->IsAutoClaimingLoginReward);
   EXPECT_TRUE(Values::IsTriggered(Values::DAILY_LOGIN_REWARD + "2"));
+}
+
+TEST_F(DailyViewTest, AnExpiredTabIsHiddenAndCountsNothing) {
+  ClockAt({2026, 3, 4, 10, 0, 0});
+  Values::SetPrevDateTimeString(Values::REGISTRATION_DATE_STR, "2026-03-04 08:00:00");
+  PlayerPrefs::SetInt(Values::COMPLETED_LEVEL_NUM, 1);
+  Values::SetPrevDateTimeString("beginner_missions", "2026-03-04 09:00:00");
+  DailyView* view = Open();
+  EXPECT_EQ(BadgeCount(view, 2), 1);
+  const int withMissions = Saved(Values::DAILY_REWARD_COUNT);
+  EXPECT_NE(view->GetTabButton(2), nullptr);
+  // The missions' tab lasts 30 minutes from 09:00: it is over at 10:00.
+  auto* limit = Badge(view, 2)->gameObject()->AddComponent<TimeLimitedComponent>();
+  limit->timeEntryName = "beginner_missions";
+  limit->expirationMinutes = 30;
+  EXPECT_EQ(view->Init(true, false), withMissions - 1);
+  EXPECT_EQ(Saved(Values::DAILY_REWARD_COUNT), withMissions - 1);
+  EXPECT_FALSE(Badge(view, 2)->gameObject()->activeSelf());
+  EXPECT_FALSE(view->tabSystemController->tabs[2].tabViewObj->activeSelf());
+  EXPECT_EQ(view->GetTabButton(2), nullptr);
+  EXPECT_EQ(view->GetTabButton(3), nullptr);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "panel is expired!!!"));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "tabIdx 3 out of range"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "support/kill_child.h"
+#include "support/reward_list_popup.h"
 #include "support/temp_dir.h"
 #include "ui/popups/alert_popup.h"
 #include "ui/popups/standard_popups.h"
@@ -30,19 +31,6 @@ using pf::PlayerPrefs;
 using Reward_ = IapPack::IapReward;
 
 namespace {
-
-// Stands in for the reward list popup: keeps what it was asked to show.
-class ListPopup : public IRewardListPopup {
- public:
-  static inline std::vector<Reward_> shown;
-  void Init(const std::string&, const std::vector<Reward_>& rewards) override { shown = rewards; }
-};
-
-pf::GameObject* BuildList(pf::GameObject* parent) {
-  pf::GameObject* o = pf::CreateUIObject("ObtainMailPopup", parent);
-  o->AddComponent<ListPopup>();
-  return o;
-}
 
 class EconomyUiTest : public ::testing::Test {
  protected:
@@ -101,7 +89,7 @@ TEST_F(EconomyUiTest, RewardsAreGrantedFirstWithOrWithoutAScreen) {
     SCOPED_TRACE(c.label);
     ++round;
     if (c.popupRegistered) {
-      pf::Resources::RegisterTemplate("Popups/ObtainMailPopup", BuildList);
+      pf::Resources::RegisterTemplate("Popups/ObtainMailPopup", ListPopup::Build);
       ResourceManager::Instance()->InitPopupPrefabDict();
     }
     int called = 0;

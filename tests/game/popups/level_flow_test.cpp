@@ -124,6 +124,7 @@ TEST_F(LevelFlow, StartPopupGoalsPopupAndAWonLevelEndInTheWinPopupWithItsRewards
   EXPECT_FALSE(scene.screen->CanPlayerShoot());
   ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->CanPlayerShoot(); }, 120));
   EXPECT_EQ(Front<LevelGoalsPopup>(), nullptr);
+  EXPECT_EQ(Values::GetWinInPackage("GamePlayDaily"), 1);  // the day's games, for the daily quests
 
   scene.PlayToTheEnd(AutoPlayer::Aim::Match);
   ASSERT_TRUE(scene.Logic().GameWon());
@@ -138,6 +139,8 @@ TEST_F(LevelFlow, StartPopupGoalsPopupAndAWonLevelEndInTheWinPopupWithItsRewards
   EXPECT_EQ(ScreenScene::Saved(Values::GetLevelHighScoreEntryName(1)), score);
   EXPECT_EQ(ScreenScene::Saved(Values::NEXT_LEVEL), 2);
   EXPECT_EQ(ScreenScene::Saved(Values::PASSED_LEVEL_NUM), 1);
+  EXPECT_EQ(Values::GetWinInPackage("PassLevelDaily"), 1);
+  EXPECT_EQ(Values::GetWinInPackage("FinishChallengeDaily"), 0);
   // First pass: level 1's 10 coins doubled, and one diamond; no life taken by a win.
   EXPECT_EQ(win->RewardLabels(), (std::vector<std::string>{"x20", "x1"}));
   EXPECT_EQ(items->GetCoinNum(), coins + 20);
@@ -450,6 +453,7 @@ TEST_F(LevelFlow, AnEventChainGoesOnPaysAtItsEndAndStartsOverAfterALoss) {
   EXPECT_TRUE(Front<WinEventPopup>()->continueEventLevelButtonObj->activeSelf());
   EXPECT_EQ(items->GetCoinNum(), coins);
   EXPECT_EQ(event.completed, 0);
+  EXPECT_EQ(Values::GetWinInPackage("FinishChallengeDaily"), 1);
   Front<WinEventPopup>()->ContinueEventLevelButtonOnClick();
   ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<StartEventGamePopup>() != nullptr; }, 120));
   EXPECT_EQ(Front<StartEventGamePopup>()->currentLevelName, "1-2");

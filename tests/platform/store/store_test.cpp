@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/json.h"
+#include "platform/core/runner.h"
+#include "platform/store/store_overlay.h"
+#include "platform/ui/selectable.h"
 #include "support/temp_dir.h"
 
 using namespace pf;
@@ -132,6 +135,17 @@ TEST_F(StoreTest, SubscriptionInformationFollowsTheClock) {
   EXPECT_EQ(info->subscribed, StoreAnswer::True);
   EXPECT_EQ(info->expired, StoreAnswer::False);
   EXPECT_EQ(info->expirationDate, t + SimulatedStore::kSubscriptionPeriod);
+  // Renewed at the end of the period while not cancelled.
+  const int64_t bought = t;
+  t += SimulatedStore::kSubscriptionPeriod * 3 / 2;
+  info = store.GetSubscriptionInfo("sub_small");
+  EXPECT_EQ(info->subscribed, StoreAnswer::True);
+  EXPECT_EQ(info->expirationDate, bought + 2 * SimulatedStore::kSubscriptionPeriod);
+  // Cancelled and resumed within the period: renews again.
+  store.CancelSubscription("sub_small");
+  EXPECT_EQ(store.GetSubscriptionInfo("sub_small")->cancelled, StoreAnswer::True);
+  store.ResumeSubscription("sub_small");
+  EXPECT_EQ(store.GetSubscriptionInfo("sub_small")->cancelled, StoreAnswer::False);
   store.CancelSubscription("sub_small");
   t += SimulatedStore::kSubscriptionPeriod;
   info = store.GetSubscriptionInfo("sub_small");
@@ -151,4 +165,50 @@ TEST_F(StoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
   EXPECT_TRUE(std::filesystem::exists(dir / "store/transactions.json.corrupt-1"));
   store.Purchase("gems_small");
   EXPECT_EQ(rec.completed.size(), 1u);
+}
+
+// A purchase without a scripted answer asks the player: the overlay's buy completes it, its cancel
+// (or the overlay going away unanswered) fails it as UserCancelled, and nothing else can be bought
+// while it waits.
+TEST_F(StoreTest, TheOverlayAsksThePlayer) {
+  HeadlessRunner runner;
+  auto store = Make();
+  Recorder rec;
+  rec.Attach(store);
+  StoreOverlay::Attach(store);
+  store.Initialize(Catalogue());
+  auto press = [](const std::string& name) {
+    StoreOverlay* overlay = GameObject::FindObjectOfType<StoreOverlay>();
+    ASSERT_TRUE(overlay);
+    for (Button* button : overlay->gameObject()->GetComponentsInChildren<Button>())
+      if (button->gameObject()->Name() == name) return button->Press();
+    FAIL() << "no " << name;
+  };
+  store.Purchase("gems_small");
+  EXPECT_TRUE(store.IsConfirming());
+  EXPECT_TRUE(rec.completed.empty());
+  store.Purchase("remove_ads");
+  ASSERT_EQ(rec.failed.size(), 1u);
+  EXPECT_EQ(rec.failed[0].second, PurchaseFailureReason::ExistingPurchasePending);
+  press("BuyButton");
+  runner.Step();
+  ASSERT_EQ(rec.completed.size(), 1u);
+  EXPECT_EQ(rec.completed[0].productId, "gems_small");
+  EXPECT_FALSE(GameObject::FindObjectOfType<StoreOverlay>());
+
+  store.Purchase("remove_ads");
+  press("CancelButton");
+  runner.Step();
+  store.Purchase("sub_small");
+  Destroy(GameObject::FindObjectOfType<StoreOverlay>()->gameObject());
+  runner.Step();
+  ASSERT_EQ(rec.failed.size(), 3u);
+  EXPECT_EQ(rec.failed[1], std::make_pair(std::string("remove_ads"), PurchaseFailureReason::UserCancelled));
+  EXPECT_EQ(rec.failed[2], std::make_pair(std::string("sub_small"), PurchaseFailureReason::UserCancelled));
+  EXPECT_EQ(rec.completed.size(), 1u);
+  EXPECT_FALSE(store.IsConfirming());
+  // A scripted answer needs no player.
+  store.Script(ScriptedAnswer::Success());
+  store.Purchase("remove_ads");
+  EXPECT_EQ(rec.completed.size(), 2u);
 }

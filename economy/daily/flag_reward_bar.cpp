@@ -1,0 +1,18 @@
+#include "economy/daily/flag_reward_bar.h"
+
+#include "economy/ui/rewarded_progress_bar.h"
+#include "foundation/values.h"
+
+void InitFlagRewardBar(Orvik::UI::RewardedProgressBar& bar, int progress, const std::string& flagPrefix,
+                       std::function<void(const IapPack::IapReward&)> grant) {
+  auto key = [flagPrefix](int i) { return flagPrefix + std::to_string(i); };
+  pf::Ref<Orvik::UI::RewardedProgressBar> barRef(&bar);
+  bar.InitSegmentRewards(
+      true, static_cast<float>(progress),
+      [barRef, progress, key](int i) {
+        return barRef && i >= 0 && i < static_cast<int>(barRef->segments.size()) &&
+               barRef->segments[static_cast<size_t>(i)] <= static_cast<float>(progress) && !Values::IsTriggered(key(i));
+      },
+      [key](int i) { return Values::IsTriggered(key(i)); },
+      [key](int i, bool value) { Values::SetTriggered(key(i), value ? 1 : 0); }, std::move(grant));
+}
