@@ -19,6 +19,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "support/kill_child.h"
 #include "support/temp_dir.h"
@@ -462,6 +463,28 @@ TEST_F(GachaTest, EventPoolsAreListedOnlyDuringAnEventOrInATestBuildHighestPrior
   Values::SetTriggered(Values::IS_DURING_EVENT);
   EXPECT_EQ(names(ListedGachaPools(pools)), (std::vector<std::string>{"Event", "High", "Low"}));
   EXPECT_EQ(PlayerPrefs::GetInt("open_gacha_view"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GachaTest, TheRatesPopupListsTheReleasedCharactersHighestRarityFirst) {
+  GachaPanel* panel = MakePanel();
+  panel->InfoButtonOnClick();
+  auto* popup = dynamic_cast<GachaInfoPopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(popup, nullptr);
+  pf::Transform& rows = popup->entryInfoHolderT->transform();
+  ASSERT_EQ(rows.childCount(), 4);
+  std::vector<std::string> names, chances;
+  for (int i = 0; i < rows.childCount(); ++i) {
+    auto* row = rows.GetChild(i)->gameObject()->GetComponent<EntryInfoRenderer>();
+    names.push_back(row->characterData->characterName);
+    chances.push_back(row->entryContentText->text);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Panda", "Lion", "Fox", "Shiba"}));
+  EXPECT_EQ(chances, (std::vector<std::string>{"5.00%", "25.00%", "35.00%", "35.00%"}));
+  EXPECT_EQ(popup->gachaPoolTitleText->text, "TestPool");
 }
 
 }  // namespace
