@@ -39,10 +39,17 @@ CharacterDemoScreen* BuildScreen() {
 
 void CharacterDemoScreen::Start() {
   BaseScreen::Start();
-  if (profile)
+  if (shows == Shows::Profile)
     ShowProfile();
   else
-    StartCoroutine(GachaScript());
+    StartCoroutine(shows == Shows::Rates ? RatesScript() : GachaScript());
+}
+
+pf::Routine CharacterDemoScreen::RatesScript() {
+  co_await pf::WaitUntil{[] { return ResourceManager::IsPopupRegistryReady(); }};
+  GachaPopup* popup = OpenPopup<GachaPopup>("Popups/GachaPopup", [](GachaPopup* p) { p->Init(""); });
+  co_await pf::WaitForSeconds{0.6f};
+  if (popup && !popup->gachaPanels.empty() && popup->gachaPanels[0]) popup->gachaPanels[0]->InfoButtonOnClick();
 }
 
 void CharacterDemoScreen::ShowProfile() {
@@ -82,9 +89,11 @@ pf::Routine CharacterDemoScreen::GachaScript() {
 
 void CharacterDemoScreen::BuildProfile(pf::Scene&) {
   CharacterDemoScreen* screen = BuildScreen();
-  screen->profile = true;
+  screen->shows = Shows::Profile;
   ProfileLook::BuildProfile(screen->gameObject());
 }
+
+void CharacterDemoScreen::BuildRates(pf::Scene&) { BuildScreen()->shows = Shows::Rates; }
 
 void CharacterDemoScreen::BuildGacha(pf::Scene&) {
   CharacterDemoScreen* screen = BuildScreen();

@@ -19,6 +19,7 @@
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
 #include "ui/popups/popup_look.h"
+#include "ui/screens/page_widgets.h"
 
 namespace GachaLook {
 namespace {
@@ -294,7 +295,18 @@ pf::GameObject* BuildPopup(pf::GameObject* parent) {
   auto* popup = root->AddComponent<GachaPopup>();
   popup->gachaPanelPrefab = BuildPanel;
   popup->gachaAnimationViewPrefab = BuildAnimationView;
-  popup->gachaPanelHolderT = Place(root, "Panels", {0, 0}, {980, 700});
+  pf::GameObject* holder = Place(root, "Panels", {0, 0}, {980, 700});
+  popup->gachaPanelHolderT = holder;
+  auto* slide = root->AddComponent<Orvik::UI::SlideWindowPanel>();
+  slide->panelWidth = 1080;
+  slide->panelsHolderT = &holder->transform();
+  popup->slideWindowPanel = slide;
+  pf::Button* prev = PopupLook::AddButton(root, "PrevButton", "<", {-420, -420}, {110, 110}, PopupLook::kNeutralArt);
+  pf::Button* next = PopupLook::AddButton(root, "NextButton", ">", {420, -420}, {110, 110}, PopupLook::kNeutralArt);
+  OnClick(prev, slide, [](Orvik::UI::SlideWindowPanel& s) { s.MovePrev(); });
+  OnClick(next, slide, [](Orvik::UI::SlideWindowPanel& s) { s.MoveNext(); });
+  slide->prevButtonObj = prev->gameObject();
+  slide->nextButtonObj = next->gameObject();
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](GachaPopup& p) { p.CloseButtonOnClick(); });

@@ -9,6 +9,7 @@
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
 #include "platform/core/log.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "ui/screens/base_screen.h"
@@ -110,19 +111,28 @@ void GachaPopup::Init(const std::string& gachaPanelName) {
     index = std::max(0, IndexIn(gachaPanels, gachaPanelName));
     pf::Log::Info("gacha panel idx : " + std::to_string(index));
   }
-  ShowPanel(index);
-}
-
-void GachaPopup::ShowPanel(int index) {
-  if (gachaPanels.empty()) return;
-  currentIdx = std::clamp(index, 0, static_cast<int>(gachaPanels.size()) - 1);
+  Orvik::UI::SlideWindowPanel* slide = slideWindowPanel.Get();
+  if (!slide) return;
+  // Page i sits where the holder's move to page i brings it to the middle.
+  std::vector<pf::GameObject*> pages;
   for (size_t i = 0; i < gachaPanels.size(); ++i)
-    if (gachaPanels[i]) gachaPanels[i]->gameObject()->SetActive(static_cast<int>(i) == currentIdx);
+    if (GachaPanel* panel = gachaPanels[i].Get()) {
+      panel->transform().SetLocalPosition({(static_cast<float>(i) + 0.5f) * slide->panelWidth, 0, 0});
+      pages.push_back(panel->gameObject());
+    }
+  float pageSize = 1000;
+  if (pf::GameObject* first = pages.empty() ? nullptr : pages.front())
+    if (auto* rt = first->GetComponent<pf::RectTransform>()) pageSize = rt->size().y;
+  // Opened at its page at once; later moves slide.
+  if (slide->panelsHolderT) slide->panelsHolderT->SetLocalPosition(slide->GetPanelPosition(index));
+  slide->Init(pages, pageSize, index);
 }
 
 void GachaPopup::MoveToTargetGachaPool(const std::string& name, const std::function<void()>& callback) {
-  ShowPanel(IndexIn(gachaPanels, name));
-  if (callback) callback();
+  if (Orvik::UI::SlideWindowPanel* slide = slideWindowPanel.Get())
+    slide->MoveToPanel(std::max(0, IndexIn(gachaPanels, name)), callback);
+  else if (callback)
+    callback();
 }
 
 pf::GameObject* GachaPopup::GetGachaStartButton(const std::string& name) const { return StartButtonIn(gachaPanels, name); }

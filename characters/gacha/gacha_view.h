@@ -17,6 +17,9 @@ namespace pf {
 class ScrollRect;
 class Text;
 }  // namespace pf
+namespace Orvik::UI {
+class SlideWindowPanel;
+}
 
 // The pools listed now: event-only pools only during an event (or in a test build), highest
 // priority first.
@@ -48,16 +51,15 @@ class GachaPopup : public Popup, public GachaHost {
   pf::TemplateBuilder gachaPanelPrefab;
   pf::Ref<pf::GameObject> gachaPanelHolderT;
   std::vector<pf::Ref<GachaPanel>> gachaPanels;
-  int currentIdx = 0;
+  pf::Ref<Orvik::UI::SlideWindowPanel> slideWindowPanel;  // one pool per page; its holder is the panels'
 
+  // The pools as pages, opened at the named one (the first when none is named or none matches).
   void Init(const std::string& gachaPanelName);
   void MoveToTargetGachaPool(const std::string& gachaPoolName, const std::function<void()>& callback);
   pf::GameObject* GetGachaStartButton(const std::string& gachaPoolName) const;
   pf::GameObject* GetEndGachaButton() const;
+  // Closes unless a draw is playing.
   void CloseButtonOnClick();
-
- private:
-  void ShowPanel(int index);
 };
 
 // One row of the rates popup.

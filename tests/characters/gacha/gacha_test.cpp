@@ -25,6 +25,7 @@
 #include "support/temp_dir.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/page_widgets.h"
 
 using pf::PlayerPrefs;
 using PellmoraKit::CharacterData;
@@ -485,6 +486,35 @@ TEST_F(GachaTest, TheRatesPopupListsTheReleasedCharactersHighestRarityFirst) {
   EXPECT_EQ(names, (std::vector<std::string>{"Panda", "Lion", "Fox", "Shiba"}));
   EXPECT_EQ(chances, (std::vector<std::string>{"5.00%", "25.00%", "35.00%", "35.00%"}));
   EXPECT_EQ(popup->gachaPoolTitleText->text, "TestPool");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GachaTest, ThePopupOpensAtTheNamedPoolAndStaysWhileADrawPlays) {
+  GachaPopup* popup = nullptr;
+  screen->OpenPopup<GachaPopup>("Popups/GachaPopup", [&](GachaPopup* p) {
+    popup = p;
+    p->Init("NormalCoinGacha");
+  });
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->gachaPanels.size(), 2u);  // the event pool waits for its event
+  EXPECT_EQ(popup->gachaPanels[0]->GachaPanelName(), "DiamondGacha");
+  EXPECT_EQ(popup->slideWindowPanel->currentPanelIndex, 1);
+  GachaPanel* normal = popup->gachaPanels[1].Get();
+  EXPECT_EQ(popup->GetGachaStartButton("NormalCoinGacha"), normal->startButtonObj.Get());
+  EXPECT_EQ(popup->GetGachaStartButton("NoSuchPool"), nullptr);
+
+  manager->AddCoins(normal->gachaPoolInfo->cost - manager->GetCoinNum());
+  normal->PurchaseButtonOnClick();
+  ASSERT_TRUE(normal->IsPlaying());
+  ASSERT_NE(popup->GetEndGachaButton(), nullptr);
+  popup->CloseButtonOnClick();
+  EXPECT_FALSE(popup->IsClosing());
+  Reveal(normal)->CloseViewButtonOnClick();
+  popup->CloseButtonOnClick();
+  EXPECT_TRUE(popup->IsClosing());
 }
 
 }  // namespace
