@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/boot_scenes.h"
 #include "app/daily_demo.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
@@ -34,7 +35,10 @@ class LevelListScreen : public BaseScreen {
  public:
   void Start() override {
     BaseScreen::Start();
-    OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
+    CheckOldToNewCompensation(*this, [self = pf::Ref<LevelListScreen>(this)] {
+      if (LevelListScreen* s = self.Get())
+        s->OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
+    });
   }
   void OpenStartPopup(int level) {
     OpenPopup<PellmoraKit::StartGamePopup>(PellmoraKit::StartGamePopup::kKey,

@@ -2,6 +2,7 @@
 //
 //   pellmora [--headless] [--frames N] [--screenshot PATH] [--scene NAME] [--size WxH]
 //            [--level N] [--autoplay N] [--network on|off] [--server URL]
+//            [--intent key=value]... [--caller NAME] [--hub-reply PATH]
 //
 // The same settings come from the environment: PELLMORA_HEADLESS=1, PELLMORA_FRAMES,
 // PELLMORA_SCREENSHOT, PELLMORA_SCENE, PELLMORA_SIZE, PELLMORA_LEVEL, PELLMORA_AUTOPLAY, PELLMORA_NETWORK,
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/boot_scenes.h"
 #include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
@@ -57,7 +59,10 @@ const char* kUsage =
     "  --server URL       the back-end: http://127.0.0.1:PORT or https://HOST (PELLMORA_SERVER;\n"
     "                     default: embedded in the game, stored in the data folder)\n"
     "  --character NAME   the animal the game screen plays with, saved as the player's choice\n"
-    "  --skill-charged    the game screen's skill orb starts full\n";
+    "  --skill-charged    the game screen's skill orb starts full\n"
+    "  --intent KEY=VALUE an extra of the launch intent (repeatable)\n"
+    "  --caller NAME      the package name of the app that launched the game\n"
+    "  --hub-reply PATH   where the reply to the hub app is written\n";
 
 std::optional<long long> ParseCount(const std::string& s) {
   try {
@@ -146,6 +151,14 @@ int ReadOptions(int argc, char** argv, Options& o) {
       pf::cloud::Cloud::SetServerOption(argv[++i]);
       continue;
     }
+    if (arg == "--intent" || arg == "--caller" || arg == "--hub-reply") {
+      if (i + 1 >= argc) {
+        std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
+        return 2;
+      }
+      if (!app::ApplyLaunchOption(arg.substr(2), argv[++i])) return 2;
+      continue;
+    }
     if (arg == "--skill-charged") {
       o.skillCharged = true;
       continue;
@@ -173,6 +186,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectEconomy();
   app::ConnectShop();
   app::ConnectShopPopups();
+  app::ConnectStartGate();
   app::ConnectCharacters();
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
@@ -244,5 +258,8 @@ int RunWindow(const Options& o) {
 int main(int argc, char** argv) {
   Options options;
   if (int rc = ReadOptions(argc, argv, options); rc != 0) return rc == 1 ? 0 : rc;
-  return options.headless ? RunHeadless(options) : RunWindow(options);
+  int rc = options.headless ? RunHeadless(options) : RunWindow(options);
+  // The back-end client's workers end before the libraries' own clean-up at exit.
+  pf::cloud::Cloud::UseDefault(nullptr);
+  return rc;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/boot_scenes.h"
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
 #include "characters/gacha/gacha_panel.h"
@@ -108,7 +109,8 @@ pf::GameObject* Piece(const std::string& key, pf::Vec2 at, float size, int order
   return go;
 }
 
-void BuildBoot(pf::Scene&) {
+// The title; its start button is shown by the start gate.
+void BuildTitle(pf::Scene&) {
   MakeCamera(9.4f);
   auto* backdrop = pf::GameObject::Create("Backdrop");
   backdrop->AddComponent<pf::DrawPassComponent>(pf::DrawPasses::kBackground, "Backdrop", Backdrop);
@@ -163,7 +165,6 @@ void BuildBoot(pf::Scene&) {
     static const std::string kName = "Pellmora";
     static const std::string kSubtitle = "Bubble Shooter · バブルシューター · 泡泡射手";
     static const std::string kHint = "Match three bubbles of one colour to pop them. Every colour has its own mark.";
-    static const std::string kPlay = "Play";
     ShadowText(r, kName, {0, h * 0.86f, w, h * 0.12f}, title);
     pf::TextStyle sub;
     sub.size = w * 0.045f;
@@ -178,32 +179,14 @@ void BuildBoot(pf::Scene&) {
     info.valign = pf::TextVAlign::Middle;
     info.color = {0.35f, 0.22f, 0.12f, 1};
     r.DrawText(kHint, {card.x + w * 0.05f, card.y, card.width - w * 0.1f, card.height}, info);
-
-    pf::Rect button{w * 0.3f, h * 0.155f, w * 0.4f, h * 0.07f};
-    Art::DrawNineSlice(r, "UI/Button", button);
-    pf::TextStyle play;
-    play.size = w * 0.06f;
-    play.bold = true;
-    play.align = pf::TextAlign::Center;
-    play.valign = pf::TextVAlign::Middle;
-    ShadowText(r, kPlay, {button.x, button.y + 3, button.width, button.height}, play);
   });
 
-  // The Play button's touch area, over the drawn button: it opens the game screen.
-  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
-  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
-  canvas->referenceResolution = {1080, 1920};
-  pf::GameObject* area = pf::CreateUIObject("PlayButton", canvasObject);
-  auto* rt = area->GetComponent<pf::RectTransform>();
-  rt->SetAnchors({0.3f, 0.155f}, {0.7f, 0.225f});
-  rt->SetSizeDelta({0, 0});
-  area->AddComponent<pf::UIImage>()->color = {1, 1, 1, 0};
-  auto* toGame = area->AddComponent<ScreenTransition>(kGameScene);
-  area->AddComponent<pf::Button>()->onClick.Add([toGame] { toGame->PerformTransition(); });
+  AddStartGate();
 }
 
 void BuildGameScreen(pf::Scene& scene) {
   PellmoraKit::GameScreen::BuildScene(scene);
+  AddHubPlayTime(scene);
   if (autoPlayShots < 0) return;
   auto* player = pf::GameObject::Create("AutoPlayer")->AddComponent<PellmoraKit::AutoPlayer>();
   for (pf::GameObject* root : scene.GetRootGameObjects())
@@ -245,7 +228,8 @@ void RegisterScenes(pf::Engine& engine) {
     current = name;
     AddManagers();
   });
-  engine.RegisterScene(kBootScene, BuildBoot);
+  RegisterBootScenes(engine);
+  engine.RegisterScene(kHomeScene, BuildTitle);
   engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);

@@ -14,6 +14,15 @@ void LocalAnalyticsRecorder::LogEvent(const std::string& eventName, const std::s
   if (events.size() > FirebaseManager::QUEUE_LIMIT) events.pop_front();
 }
 
+void BackendAnalyticsSink::LogEvent(const std::string& eventName, const std::string& paramName,
+                                    const std::string& value) {
+  if (paramName.empty()) {
+    analytics.LogEvent(eventName);
+  } else {
+    analytics.LogEvent(eventName, {{paramName, value}});
+  }
+}
+
 void FirebaseManager::Awake() {
   mainThread = std::this_thread::get_id();
   levelThresholdArr.clear();
@@ -43,8 +52,8 @@ pf::Routine FirebaseManager::LogEventNamesQueue() {
   while (!eventNamesQueue.empty()) {
     std::string name = std::move(eventNamesQueue.front());
     eventNamesQueue.pop_front();
-    // Counted when it was logged; sent now without a parameter.
-    Log(name, false);
+    // Counted (or not) when it was logged; sent now without a parameter, never queued again.
+    Send(name, "", "");
     co_await pf::NextFrame{};
   }
   flushing = false;
@@ -161,4 +170,13 @@ bool FirebaseManager::GetRemoteConfigBool(const std::string& remoteConfigKey, bo
   }
   pf::Log::Warning("[FirebaseManager][GetRemoteConfigBool] catch error: " + remoteConfigKey);
   return defaultValue;
+}
+
+void FirebaseManager::LogRetentionEvent(int dateDiff) {
+  if (retentionDateSet.count(dateDiff)) Log("d" + std::to_string(dateDiff) + "_retention", false);
+}
+
+void FirebaseManager::LogContinuousLoginEvent(int continuousLoginDayNum) {
+  if (continuousLoginDayNum >= 1 && continuousLoginDayNum <= 7)
+    Log("continuous_login_day_num_" + std::to_string(continuousLoginDayNum), true);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The analytics facade: every event of the game goes through Log, which can count it in a saved
 // counter, sends it only in release builds, and holds it in a bounded queue until the back-end is
-// ready. Destinations are sinks; until the network back-end is plugged in, the default sink keeps
-// the sent events in memory.
+// ready. Destinations are sinks: the back-end's analytics (BackendAnalyticsSink, connected at
+// start-up) and the other analytics SDKs as they are connected; without any, the default sink
+// keeps the sent events in memory.
 #include <deque>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "foundation/singleton.h"
+#include "platform/cloud/analytics.h"
 #include "platform/core/routine.h"
 
 class IAnalyticsSink {
@@ -37,6 +39,16 @@ class LocalAnalyticsRecorder : public IAnalyticsSink {
   std::deque<Entry> events;
 };
 
+// Sends each event to the back-end's analytics intake.
+class BackendAnalyticsSink : public IAnalyticsSink {
+ public:
+  // Through the process-wide client.
+  BackendAnalyticsSink() = default;
+  explicit BackendAnalyticsSink(pf::cloud::Cloud& cloud) : analytics(cloud) {}
+  void LogEvent(const std::string& eventName, const std::string& paramName, const std::string& value) override;
+  pf::cloud::Analytics analytics;
+};
+
 class FirebaseManager : public Singleton<FirebaseManager> {
  public:
   static constexpr size_t QUEUE_LIMIT = 1000;
@@ -44,6 +56,7 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   // 1..9, 10..90, 100..900.
   std::vector<int> levelThresholdArr;
   std::set<int> firstDayPassLevelNumSet = {5, 8, 10};
+  std::set<int> retentionDateSet = {1, 2, 3, 4, 5, 6, 7, 14, 30};
   // Names logged before the back-end was ready (names only; parameters are not kept).
   std::deque<std::string> eventNamesQueue;
   // Remote configuration values by key, filled by the back-end start-up.
@@ -70,6 +83,12 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   void LogPassedLevelThresholdEvent(int entryNumAfterIncreased, const std::string& entryName, bool logToPlayerPrefs);
   // "d1_passed_level_num_" + n for 5, 8 and 10 passed levels on the day of registration.
   void LogFirstDayPassLevelEvent(int passedLevelNum);
+  // "d<n>_retention" for the listed days.
+  void LogRetentionEvent(int dateDiff);
+  // "continuous_login_day_num_<n>" for 1..7.
+  void LogContinuousLoginEvent(int continuousLoginDayNum);
+  void LogIapStoreOnClickedDailyEvent() {}
+  void LogIapButtonOnClickedDailyEvent() {}
 
   // Day marks of the purchase-day events; the last is the latest day reported.
   std::vector<int> purchaseDateList = {0, 1, 2, 3, 4, 5, 6, 7, 14, 30};

@@ -614,18 +614,22 @@ void OrvikStat::SendBatchUserGetBasicInformation(
       onRequestFailed);
 }
 
-void OrvikStat::SendCompleteRewardSessions(int count) {
+bool OrvikStat::SendCompleteRewardSessions(int count) {
   if (!NexarbSetting || NexarbSetting->serial_code.empty()) {
     pf::Log::Error("Try to send complete reward sessions when nexarb setting is absent, abort");
-    return;
+    return false;
   }
-  if (!GateOpen(true)) return;
+  if (!GateOpen(true)) return false;
   const NexarbHubSetting& held = *NexarbSetting;
   pf::CrashKeys::SetCustomKey("NexarbSetting", "enable " + Bool(held.enable) + ", period " +
                                                    std::to_string(held.period) + ", gems " + std::to_string(held.gems) +
                                                    ", start " + std::to_string(held.start) + ", end " +
                                                    std::to_string(held.end));
   std::string proof = EncryptionUtils::GetSerialCode(held.serial_code, held.start, held.end);
+  if (proof.empty()) {
+    pf::Log::Error("play-time report skipped: the held window does not fit the serial code");
+    return false;
+  }
   Post("/casual_games/add_time_played", {{"serial_code", proof}, {"second", std::to_string(count * 10)}}, true, 0,
        [this](const Reply& reply) {
          auto next = reply.Ok() ? Read<AddPlayTimeReturnSetting>(reply.body) : std::nullopt;
@@ -642,6 +646,7 @@ void OrvikStat::SendCompleteRewardSessions(int count) {
          NexarbSetting->start = next->start;
          NexarbSetting->end = next->end;
        });
+  return true;
 }
 
 void OrvikStat::CheckSendCumulativeRevenueLog(float usdRevenue) {

@@ -168,7 +168,9 @@ class OrvikStat : public pf::Component {
   void SendBatchUserGetBasicInformation(const std::vector<std::string>& uids,
                                         std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
                                         std::function<void(const std::string& error)> onRequestFailed);
-  void SendCompleteRewardSessions(int count);
+  // Reports completed hub play-time periods; false when nothing was sent (no hub setting, a closed
+  // gate or a window that does not fit the serial code), so the caller keeps its count.
+  bool SendCompleteRewardSessions(int count);
   void CheckSendCumulativeRevenueLog(float usdRevenue);
 
   // The price text of the purchase log: two decimals, "," between thousands, whatever the locale.

@@ -230,6 +230,7 @@ void PlayerBubbles::ShootBubble(pf::Vec2 shootDir, pf::Vec2 hitPoint) {
     return;
   }
   BoardSound::Play("Shoot");
+  Shot.Invoke();
   if (logic) {
     logic->operationNum += 1;
     logic->OnNewRound();

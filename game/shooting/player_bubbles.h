@@ -14,6 +14,7 @@
 #include "game/board/enums.h"
 #include "game/rules/rules_links.h"
 #include "platform/core/math.h"
+#include "platform/core/event.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
 #include "platform/core/routine.h"
@@ -72,6 +73,8 @@ class PlayerBubbles : public pf::Component, public LauncherLink {
   void Initialize(std::shared_ptr<const LevelInfo> levelInfo);
   // Fires the bubble in front (Shooter): shootDir, and the y the bubble leaves from.
   void ShootBubble(pf::Vec2 shootDir, pf::Vec2 hitPoint);
+  // Raised for each shot that leaves the launcher (the hub play-time widget counts activity by it).
+  pf::Event<> Shot;
   // A press on the secondary bubble or the swap icon swaps; true when it was one of them.
   bool ProcessInput(pf::GameObject* go);
   void SwapBubbles();

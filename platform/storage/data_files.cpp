@@ -116,7 +116,7 @@ std::optional<std::string> DataFiles::Read(std::string_view name) const {
   return content;
 }
 
-bool DataFiles::Write(std::string_view name, std::string_view content) const {
+bool DataFiles::Write(std::string_view name, std::string_view content, unsigned mode) const {
   std::string path = PathOf(name);
   if (path.empty()) {
     Log::Error("data file name refused: " + std::string(name));
@@ -134,7 +134,7 @@ bool DataFiles::Write(std::string_view name, std::string_view content) const {
   const std::string base = target.filename().string();
   const fs::path temp = dir / ("." + base + std::string(kTempMark) + std::to_string(::getpid()) + "-" +
                                std::to_string(counter.fetch_add(1)));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     Log::Error("data file " + path + " could not be written: " + ErrorText());
     return false;

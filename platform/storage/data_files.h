@@ -30,8 +30,8 @@ class DataFiles {
   // last two with a log line).
   std::optional<std::string> Read(std::string_view name) const;
   // Replaces the file's content crash-safely; false (and a log line) on failure, leaving the old
-  // content in place.
-  bool Write(std::string_view name, std::string_view content) const;
+  // content in place. mode 0600 keeps a file for its owner alone.
+  bool Write(std::string_view name, std::string_view content, unsigned mode = 0644) const;
   bool Exists(std::string_view name) const;
   // Gives a file another name in the folder, replacing a file of that name; false (and a log line)
   // when it cannot.

@@ -1,29 +1,83 @@
-// The title's Play button opens the game screen on the saved level, and the game screen knows
-// the way back.
+// The chain of the start: the boot scene loads the title, whose start gate shows the start button
+// once the version step is over and the player id is known; the button opens the level list, and
+// the game screen opens on the saved level and knows the way back.
 #include <gtest/gtest.h>
 
+#include "app/boot_scenes.h"
+#include "app/level_screens.h"
+#include "app/links.h"
 #include "app/scenes.h"
+#include "economy/item_manager.h"
+#include "economy/ui/reward_views.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
+#include "online/account/version_checker.h"
+#include "online/orvik_stat.h"
 #include "platform/core/log.h"
+#include "platform/core/network.h"
 #include "platform/core/runner.h"
 #include "platform/render/camera.h"
 #include "platform/storage/prefs.h"
+#include "ui/screens/base_screen.h"
+#include "support/cloud_test.h"
 
 namespace {
 
-TEST(ScenesTest, PlayOnTheTitleOpensTheGameScreenOnTheSavedLevel) {
-  pf::Log::SetQuiet(true);
-  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-  pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);
+class ScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    pf::Network::SetForced(true);
+    // The account service answers nothing usable; the player id is set by the test.
+    pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
+    auto& downloads = VersionChecker::DownloadService();
+    saved = downloads;
+    downloads.getDownloadSize = [](const std::string&) {
+      Orvik::RemoteTask<float> task;
+      task.Complete(0);
+      return task;
+    };
+  }
+  void TearDown() override {
+    VersionChecker::DownloadService() = saved;
+    OrvikStat::ClearTrimmedUid();
+    pf::Network::SetForced(std::nullopt);
+    pf::cloud::Cloud::UseDefault(nullptr);
+  }
+  VersionChecker::Downloads saved;
+};
+
+TEST_F(ScenesTest, BootLoadsTheTitleWhoseStartButtonOpensTheLevelList) {
   pf::HeadlessRunner runner;
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
+  ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kHomeScene; }, 5));
   runner.Step(2);
-  // The Play button's middle: half across, 19 % up the screen.
+  ASSERT_EQ(pf::PlayerPrefs::GetInt("__Country__", -1) > 0, true);
+  VersionChecker* gate = VersionChecker::Instance();
+  ASSERT_NE(gate, nullptr);
+  gate->CompareVersion(app::kBundleVersion);
+  runner.Step(10);
+  EXPECT_EQ(gate->stage(), VersionChecker::Stage::WaitingForPlayerId);
+  OrvikStat::SetTrimmedUid("42");
+  ASSERT_TRUE(runner.StepUntil([&] { return gate->stage() == VersionChecker::Stage::Open; }, 5));
+  runner.Step(40);
   pf::Camera* camera = pf::Camera::main();
   ASSERT_NE(camera, nullptr);
+  // The start button: half across, 19 % up the screen.
   runner.Tap({camera->pixelWidth() * 0.5f, camera->pixelHeight() * 0.19f});
+  ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kLevelScene; }, 90));
+  EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), app::kHomeScene);
+}
+
+TEST_F(ScenesTest, TheGameScreenOpensOnTheSavedLevel) {
+  pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);
+  pf::HeadlessRunner runner;
+  app::RegisterScenes(runner.engine());
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  runner.Step(2);
+  runner.engine().LoadScene(app::kGameScene);
   ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kGameScene; }, 30));
   runner.Step(3);
   PellmoraKit::GameScreen* screen = nullptr;
@@ -32,7 +86,32 @@ TEST(ScenesTest, PlayOnTheTitleOpensTheGameScreenOnTheSavedLevel) {
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(screen->IsLevelReady());
   EXPECT_EQ(screen->GetLevelInfo()->Number, 2);
-  EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), app::kBootScene);
+  EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), app::kLevelScene);
+}
+
+TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarkedDone) {
+  pf::PlayerPrefs::SetInt(Values::PREVIOUS_BUNDLE_VERSION, 1001005);
+  pf::HeadlessRunner runner;
+  app::ConnectEconomy();
+  app::RegisterScenes(runner.engine());
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  auto* gate = pf::GameObject::Create("VersionChecker")->AddComponent<VersionChecker>();
+  gate->newestVersion = app::kBundleVersion;
+  gate->SetCheckUpdateFromOldVersion(true);
+  const int coins = ItemManager::Instance()->GetCoinNum();
+  runner.engine().LoadScene(app::kLevelScene);
+  runner.Step(2);
+  EXPECT_EQ(ItemManager::Instance()->GetCoinNum(), coins + 100);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::PREVIOUS_BUNDLE_VERSION, 0), app::kBundleVersion);
+  BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(runner.StepUntil([&] { return screen->GetCurrentPopup() != nullptr; }, 300));
+  EXPECT_NE(screen->GetCurrentPopup()->gameObject()->GetComponent<IRewardListPopup>(), nullptr);
+  // Closing it goes on with the level's start popup.
+  screen->GetCurrentPopup()->Close();
+  runner.Step(40);
+  ASSERT_NE(screen->GetCurrentPopup(), nullptr);
+  EXPECT_EQ(screen->GetCurrentPopup()->gameObject()->GetComponent<IRewardListPopup>(), nullptr);
 }
 
 }  // namespace

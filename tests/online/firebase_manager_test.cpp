@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
+#include "support/cloud_test.h"
 
 using pf::PlayerPrefs;
 using Entry = LocalAnalyticsRecorder::Entry;
@@ -134,6 +135,73 @@ TEST_F(FirebaseManagerTest, OffTheMainThreadTheEventGoesOnWithoutItsCounter) {
   runner.Step();
   EXPECT_EQ(SentNames(), std::vector<std::string>{"chat_sent"});
   EXPECT_FALSE(PlayerPrefs::HasKey("chat_sent"));
+}
+
+TEST_F(FirebaseManagerTest, TheFlushCountsNothingAgain) {
+  manager->Log("open_inventory_view", true);
+  manager->Log("first_purchase", false);
+  manager->OnBackendReady();
+  runner.Step(3);
+  EXPECT_EQ(SentNames(), (std::vector<std::string>{"open_inventory_view", "first_purchase"}));
+  EXPECT_EQ(PlayerPrefs::GetInt("open_inventory_view"), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey("first_purchase"));
+  EXPECT_TRUE(manager->eventNamesQueue.empty());
+}
+
+TEST_F(FirebaseManagerTest, NamedHelpersComposeTheirEvents) {
+  manager->OnBackendReady();
+  std::string prefix;
+  FirebaseManager::openTypePrefix = [&prefix] { return prefix; };
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::vector<std::string> sent;
+    bool counted;  // the first event's counter
+  };
+  using V = std::vector<std::string>;
+  const Case cases[] = {
+      {"retention 14", [&] { manager->LogRetentionEvent(14); }, V{"d14_retention"}, false},
+      {"retention 8", [&] { manager->LogRetentionEvent(8); }, V{}, false},
+      {"login 7", [&] { manager->LogContinuousLoginEvent(7); }, V{"continuous_login_day_num_7"}, true},
+      {"login 0 and 8", [&] { manager->LogContinuousLoginEvent(0), manager->LogContinuousLoginEvent(8); }, V{}, false},
+      {"button with the prefix off",
+       [&] {
+         prefix = "out_of_bubbles_";
+         manager->LogIapButtonOnClicked(1.f, "iap_beginner_pack_onclicked", false);
+         prefix.clear();
+       },
+       V{"iap_product_onclicked_low", "iap_product_onclicked", "iap_beginner_pack_onclicked"}, true},
+      {"daily clicks send nothing",
+       [&] { manager->LogIapStoreOnClickedDailyEvent(), manager->LogIapButtonOnClickedDailyEvent(); }, V{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::DeleteAll();
+    size_t before = recorder->Events().size();
+    c.call();
+    std::vector<std::string> names = SentNames();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<long>(before), names.end()), c.sent);
+    if (!c.sent.empty()) {
+      EXPECT_EQ(PlayerPrefs::HasKey(c.sent.front()), c.counted);
+    }
+  }
+  FirebaseManager::openTypePrefix = nullptr;
+}
+
+TEST_F(FirebaseManagerTest, TheBackEndDestinationPostsEachEvent) {
+  auto transport = std::make_shared<RecordingTransport>();
+  pf::cloud::Cloud cloud(transport);
+  auto* m = pf::GameObject::Create("fm")->AddComponent<FirebaseManager>();
+  m->AddSink(std::make_shared<BackendAnalyticsSink>(cloud));
+  m->OnBackendReady();
+  m->Log("AddFriendByViewingProfile", true, "source", "chat");
+  m->LogGamePlay();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return transport->To("/analytics/log").size() == 2; }, 5));
+  auto posts = transport->To("/analytics/log");
+  EXPECT_EQ(pf::Json::parse(posts[0].body)["events"],
+            pf::Json::parse(R"([{"name":"AddFriendByViewingProfile","params":{"source":"chat"}}])"));
+  EXPECT_EQ(pf::Json::parse(posts[1].body)["events"], pf::Json::parse(R"([{"name":"gameplay"}])"));
+  pf::DestroyImmediate(m->gameObject());
 }
 
 }  // namespace

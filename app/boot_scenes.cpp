@@ -1,0 +1,189 @@
+#include "app/boot_scenes.h"
+
+#include <iostream>
+
+#include "app/level_screens.h"
+#include "app/scenes.h"
+#include "economy/item_manager.h"
+#include "economy/ui/reward_views.h"
+#include "foundation/time_manager.h"
+#include "foundation/values.h"
+#include "game/board/level_system.h"
+#include "game/screen/game_screen.h"
+#include "game/shooting/player_bubbles.h"
+#include "online/account/nexarb_reward_renderer.h"
+#include "online/account/orvik_stat_initializer.h"
+#include "online/account/version_checker.h"
+#include "online/firebase_manager.h"
+#include "online/resource_manager.h"
+#include "platform/core/scene.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui/popups/popup_look.h"
+#include "ui/popups/standard_popups.h"
+#include "ui/screens/base_screen.h"
+#include "ui/screens/transition_manager.h"
+#include "ui/widgets/progress_bar.h"
+
+namespace app {
+namespace {
+
+// The title screen: the start button (shown by the gate) goes to the level list.
+class HomeScreen : public BaseScreen {
+ public:
+  void Start() override {
+    BaseScreen::Start();
+    // The first day the clock is ready is the registration day.
+    if (!pf::PlayerPrefs::HasKey(Values::REGISTRATION_DATE_STR))
+      if (TimeManager* clock = TimeManager::Instance()) clock->SetCurrentDateOnEntry(Values::REGISTRATION_DATE_STR);
+  }
+};
+
+void MakeFirebaseManager() {
+  if (FirebaseManager::Instance()) return;
+  auto* manager = pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
+  manager->AddSink(std::make_shared<BackendAnalyticsSink>());
+}
+
+// The first scene: the boot component starts the account and loads the title.
+void BuildBoot(pf::Scene&) {
+  MakeFirebaseManager();
+  auto* boot = pf::GameObject::Create("OrvikStatInitializer")->AddComponent<OrvikStatInitializer>();
+  boot->bundleVersion = kBundleVersion;
+  boot->autoLoadScene = true;
+  boot->loadSceneName = kHomeScene;
+}
+
+bool BootRan() { return pf::GameObject::FindObjectOfType<OrvikStatInitializer>(true) != nullptr; }
+
+}  // namespace
+
+void AddStartGate() {
+  StandardPopups::RegisterTemplates();
+  if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+  // Started on the title itself (--scene HomeScreen): the account is started here.
+  if (!BootRan()) {
+    MakeFirebaseManager();
+    auto* boot = pf::GameObject::Create("OrvikStatInitializer")->AddComponent<OrvikStatInitializer>();
+    boot->bundleVersion = kBundleVersion;
+  }
+
+  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
+  canvas->referenceResolution = {1080, 1920};
+  auto* screen = canvasObject->AddComponent<HomeScreen>();
+  screen->Canvas = canvas;
+
+  const pf::Vec2 buttonAt{0, -595};
+  pf::Button* start = PopupLook::AddButton(canvasObject, "StartButton", PopupLook::Tr("Play"), buttonAt, {432, 134},
+                                           PopupLook::kAcceptArt);
+  auto* toLevels = start->gameObject()->AddComponent<ScreenTransition>(kLevelScene);
+  start->onClick.Add([toLevels] { toLevels->PerformTransition(); });
+  start->gameObject()->SetActive(false);
+
+  pf::Text* preparing = PopupLook::AddText(canvasObject, "PreparingText", "", buttonAt, {900, 110}, 54,
+                                           pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* bar = PopupLook::Place(canvasObject, "DownloadBar", {0, -655}, {560, 22});
+  PopupLook::AddSlicedArt(bar, PopupLook::kPanelArt, {0.2f, 0.2f, 0.3f, 0.8f});
+  pf::GameObject* filler = PopupLook::Place(bar, "Filler", {0, 0}, {560, 22});
+  filler->AddComponent<pf::UIImage>()->color = {0.45f, 0.85f, 0.4f, 1};
+  bar->SetActive(false);
+
+  auto* gate = pf::GameObject::Create("VersionChecker")->AddComponent<VersionChecker>();
+  gate->startButtonObj = pf::Ref<pf::GameObject>(start->gameObject());
+  gate->preparingText = pf::Ref<pf::Text>(preparing);
+  gate->progressBarObj = pf::Ref<pf::GameObject>(bar);
+  gate->fillerT = pf::Ref<pf::GameObject>(filler);
+}
+
+void AddHubPlayTime(pf::Scene& scene) {
+  PellmoraKit::GameScreen* screen = nullptr;
+  for (pf::GameObject* root : scene.GetRootGameObjects())
+    if (auto* s = root->GetComponent<PellmoraKit::GameScreen>()) screen = s;
+  auto* launcher = pf::GameObject::FindObjectOfType<PellmoraKit::PlayerBubbles>();
+  if (!screen || !launcher) return;
+  pf::GameObject* parent = screen->Canvas ? screen->Canvas->gameObject() : screen->gameObject();
+
+  pf::GameObject* back = PopupLook::Place(parent, "HubPlayTime", {0, 760}, {520, 30});
+  back->AddComponent<pf::UIImage>()->color = {0, 0, 0, 0.35f};
+  pf::GameObject* fillObject = PopupLook::Place(back, "Fill", {0, 0}, {520, 30});
+  auto* fill = fillObject->AddComponent<pf::UIImage>();
+  fill->type = pf::ImageType::Filled;
+  fill->fillMethod = pf::FillMethod::Horizontal;
+  fill->fillAmount = 0;
+  auto* bar = back->AddComponent<Orvik::UI::ProgressBar>();
+  bar->mask = fill;
+  bar->fill = fill;
+  pf::Text* gems = PopupLook::AddText(back, "GemAmount", "", {300, 0}, {120, 40}, 34, pf::Color::White(),
+                                      pf::TextAnchor::MiddleLeft, true);
+
+  // Inactive while it is set up, so it reads the hub setting once its references are in place.
+  back->SetActive(false);
+  auto* widget = back->AddComponent<NexarbRewardRenderer>();
+  widget->rewardProgressBar = pf::Ref<Orvik::UI::ProgressBar>(bar);
+  widget->gemAmountText = pf::Ref<pf::Text>(gems);
+  widget->onRewardSessionCompletedEvent.Add([](int amount) {
+    if (ItemManager* items = ItemManager::Instance()) items->AddDiamonds(amount);
+  });
+  launcher->Shot.Add([ref = pf::Ref<NexarbRewardRenderer>(widget)] {
+    if (NexarbRewardRenderer* w = ref.Get()) w->OnActiveActionTriggered();
+  });
+  back->SetActive(true);
+}
+
+void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then) {
+  VersionChecker* gate = VersionChecker::Instance();
+  auto rewards = gate ? gate->BalanceOldToNewVersion() : std::nullopt;
+  if (!rewards || rewards->empty()) return then();
+  std::vector<IapPack::IapReward> shown;
+  for (const RewardPtr& reward : *rewards) {
+    if (auto* item = dynamic_cast<const ItemReward*>(reward.get())) {
+      shown.emplace_back(EntityType::Item, item->itemId, item->amount);
+    } else if (dynamic_cast<const HeartReward*>(reward.get())) {
+      shown.emplace_back(EntityType::Heart, -1, reward->amount);
+    } else {
+      shown.emplace_back(EntityType::Coin, -1, reward->amount);
+    }
+    reward->GainReward(1);
+  }
+  // Granted (and saved) first; only then is this version's compensation marked as done.
+  gate->CompensationGranted();
+  screen.OpenPopup<IRewardListPopup>(
+      "Popups/ObtainMailPopup",
+      [shown](IRewardListPopup* popup) { popup->Init(PopupLook::Tr("OldToNewCompensationDescription"), shown); },
+      then);
+}
+
+void ConnectStartGate() {
+  VersionChecker::LevelRewards = [](int levelIdx) {
+    static const auto levels = PellmoraKit::LevelSystem::Load();
+    return levels ? levels->GetLevelRewards(levelIdx) : std::vector<RewardPtr>{};
+  };
+}
+
+bool ApplyLaunchOption(const std::string& name, const std::string& value) {
+  LaunchIntent& intent = LaunchIntent::Current();
+  if (name == "intent") {
+    if (!intent.AddExtra(value)) {
+      std::cerr << "pellmora: --intent needs key=value, not '" << value << "'\n";
+      return false;
+    }
+  } else if (name == "caller") {
+    intent.caller = value;
+  } else if (name == "hub-reply") {
+    intent.replyPath = value;
+  }
+  return true;
+}
+
+void RegisterBootScenes(pf::Engine& engine) {
+  engine.RegisterScene(kBootScene, BuildBoot);
+  OrvikHolder::BuildScenes = {kBootScene, kHomeScene, kLevelScene, kGameScene};
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+// The desktop's own handlers: opening a web address in the user's browser. The address is handed
+// to xdg-open as one argument (no shell), and only http:// and https:// addresses are opened.
+#include <functional>
+#include <string>
+
+namespace pf {
+
+class Desktop {
+ public:
+  // Opens the address with the desktop's handler; false (with a log line) when the address is
+  // refused or the handler cannot be started.
+  static bool OpenUrl(const std::string& url);
+  // Replaces the handler (tests); an empty function restores xdg-open.
+  static void SetUrlOpener(std::function<bool(const std::string&)> opener);
+  // An http:// or https:// address with a host and no spaces or control characters.
+  static bool IsWebAddress(const std::string& url);
+};
+
+}  // namespace pf
