@@ -83,8 +83,23 @@ pf::Routine CharacterDemoScreen::GachaScript() {
   view->Init();
   co_await pf::WaitForSeconds{1.0f};
   pf::Random::Seed(5);
+  GachaPanel* drawn = nullptr;
   for (auto& panel : view->gachaPanels)
-    if (panel && panel->GachaPanelName() == "NormalCoinGacha") panel->PurchaseTenGachaButtonOnClick();
+    if (panel && panel->GachaPanelName() == "NormalCoinGacha") drawn = panel.Get();
+  if (!drawn) co_return;
+  drawn->PurchaseTenGachaButtonOnClick();
+  // Each result for 1.5 s, then the grid of all of them.
+  pf::Ref<GachaPanel> panel(drawn);
+  auto reveal = [panel]() -> GachaAnimationView* {
+    pf::GameObject* object = panel ? panel->gachaAnimationViewObj.Get() : nullptr;
+    return object ? object->GetComponent<GachaAnimationView>() : nullptr;
+  };
+  while (reveal() && !reveal()->IsShowingResults()) co_await pf::NextFrame{};
+  while (GachaAnimationView* shown = reveal()) {
+    if (shown->isTenGachaResultRendered) co_return;
+    co_await pf::WaitForSeconds{1.5f};
+    if (GachaAnimationView* next = reveal()) next->NextResultButtonOnClick();
+  }
 }
 
 void CharacterDemoScreen::BuildProfile(pf::Scene&) {

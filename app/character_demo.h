@@ -1,6 +1,6 @@
 #pragma once
 // Screens that show the characters' views on their own, with a throw-away save: "GachaDemo" lists
-// the gacha pools and plays a ten-draw of "NormalCoinGacha" through its reveal; "ProfileDemo" shows
+// the gacha pools and plays a ten-draw of "NormalCoinGacha" through its reveal (a result every 1.5 s, then the grid); "ProfileDemo" shows
 // the own profile of a player with a few animals, titles, a frame and statistics; "GachaRatesDemo"
 // opens the gacha popup and the rates of its first pool over it.
 #include "platform/core/routine.h"

@@ -370,7 +370,8 @@ pf::Routine GachaAnimationView::ShowTenGachaResults() {
     playSound->Play("ReachedGoal");
     if (pf::GameObject* holder = tenGachaCharactersHolderT.Get(); holder && tenGachaCharacterPrefab) {
       pf::GameObject* cell = tenGachaCharacterPrefab(holder);
-      if (auto* image = cell ? cell->GetComponentInChildren<pf::UIImage>() : nullptr)
+      pf::Transform* picture = cell ? cell->transform().Find("Character") : nullptr;
+      if (auto* image = picture ? picture->gameObject()->GetComponent<pf::UIImage>() : nullptr)
         if (data) image->SetSprite(CharacterPicture(*data));
     }
     co_await pf::WaitForSeconds{0.2f};

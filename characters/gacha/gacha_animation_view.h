@@ -76,7 +76,7 @@ class GachaAnimationView : public pf::Component {
   pf::Ref<pf::Text> descriptionText, amountText;
   pf::Ref<pf::UIImage> itemImage;
   pf::Ref<pf::GameObject> socialSharePanel;
-  pf::TemplateBuilder tenGachaCharacterPrefab;
+  pf::TemplateBuilder tenGachaCharacterPrefab;  // its picture is the child "Character"
   pf::Ref<pf::GameObject> tenGachaCharactersHolderT;
 
   pf::Ref<pf::GameObject> refCanvasT;  // the screen's canvas

@@ -236,6 +236,7 @@ pf::GameObject* BuildAnimationView(pf::GameObject* parent) {
   auto* gridLayout = grid->AddComponent<pf::GridLayoutGroup>();
   gridLayout->cellSize = {190, 190};
   gridLayout->spacing = {14, 14};
+  gridLayout->childAlignment = pf::TextAnchor::UpperCenter;
   view->tenGachaCharactersHolderT = grid;
   view->tenGachaCharacterPrefab = BuildResultCell;
 

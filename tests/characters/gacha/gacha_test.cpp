@@ -228,6 +228,11 @@ TEST_F(GachaTest, APaidDrawIsSavedBeforeTheRevealThenShownAndClosed) {
   view->NextResultButtonOnClick();  // the grid of all eleven
   runner.StepSeconds(3.0);
   EXPECT_EQ(view->tenGachaCharactersHolderT->transform().childCount(), 11);
+  for (int i = 0; i < 11; ++i) {
+    pf::Transform* picture = view->tenGachaCharactersHolderT->transform().GetChild(i)->Find("Character");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->gameObject()->GetComponent<pf::UIImage>()->sprite, nullptr) << "cell " << i;
+  }
   EXPECT_TRUE(panel->IsPlaying());
   view->NextResultButtonOnClick();
   runner.Step(2);
