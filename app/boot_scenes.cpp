@@ -4,6 +4,7 @@
 
 #include "app/level_screens.h"
 #include "app/scenes.h"
+#include "economy/ads/ad_manager.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/time_manager.h"
@@ -41,6 +42,7 @@ class HomeScreen : public BaseScreen {
     // The first day the clock is ready is the registration day.
     if (!pf::PlayerPrefs::HasKey(Values::REGISTRATION_DATE_STR))
       if (TimeManager* clock = TimeManager::Instance()) clock->SetCurrentDateOnEntry(Values::REGISTRATION_DATE_STR);
+    if (AdManager* ads = AdManager::Instance()) ads->CheckRewardedAdRetry();
   }
 };
 

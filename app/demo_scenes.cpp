@@ -3,7 +3,9 @@
 #include "app/character_demo.h"
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
+#include "app/offer_demo.h"
 #include "app/popup_demo.h"
+#include "app/roster_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
 #include "ui/screens/transition_manager.h"
@@ -33,6 +35,9 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(CharacterDemoScreen::kGachaScene, CharacterDemoScreen::BuildGacha);
   engine.RegisterScene(CharacterDemoScreen::kProfileScene, CharacterDemoScreen::BuildProfile);
   engine.RegisterScene(CharacterDemoScreen::kRatesScene, CharacterDemoScreen::BuildRates);
+  engine.RegisterScene(OfferDemoScreen::kPiggyBankScene, OfferDemoScreen::BuildPiggyBank);
+  engine.RegisterScene(OfferDemoScreen::kPackScene, OfferDemoScreen::BuildPack);
+  RosterDemoScreen::Register(engine);
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/daily_demo.h"
+#include "characters/roster/character_selection.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
 #include "game/board/level_info.h"
@@ -35,6 +37,8 @@ class LevelListScreen : public BaseScreen {
  public:
   void Start() override {
     BaseScreen::Start();
+    // The level map's first start: a new player owns and plays Fox.
+    CharacterSelection::StartGameDefault();
     CheckOldToNewCompensation(*this, [self = pf::Ref<LevelListScreen>(this)] {
       if (LevelListScreen* s = self.Get())
         s->OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
@@ -60,6 +64,7 @@ void BuildLevelList(pf::Scene&) {
                      pf::TextAnchor::MiddleCenter, true);
   auto* screen = canvasObject->AddComponent<LevelListScreen>();
   screen->Canvas = canvas;
+  AddRewardedAdButton(canvasObject, screen);
   for (int i = 0; i < kListedLevels; ++i) {
     const int level = i + 1;
     const pf::Vec2 at{-300.f + 300.f * static_cast<float>(i % 3), 550.f - 260.f * static_cast<float>(i / 3)};

@@ -5,18 +5,24 @@
 #include "characters/profile/profile_views.h"
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_registry.h"
+#include "characters/roster/character_views.h"
 #include "economy/balance_config.h"
 #include "economy/daily/achievement_panel.h"
 #include "economy/daily/achievement_view.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
+#include "economy/shop/offer_popups.h"
+#include "economy/shop/offers.h"
 #include "economy/time_limited.h"
+#include "economy/ads/ad_manager.h"
 #include "economy/iap_manager.h"
 #include "economy/shop/product_config.h"
 #include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_popups.h"
 #include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/localization.h"
+#include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
 #include "foundation/values.h"
@@ -42,6 +48,7 @@ void ConnectGameConfiguration() {
   balances.MaxLives = config->MaxLives;
   balances.TimeToNextLife = config->TimeToNextLife;
   balances.LivesRefillCost = config->LivesRefillCost;
+  PellmoraKit::BuyCoinsPopup::configuredCoins = config->RewardedAdCoins;
 }
 
 void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
@@ -81,7 +88,24 @@ void ConnectEconomy() {
 
 namespace app {
 
+void ConnectOffers() {
+  OfferPopups::RegisterTemplates();
+  OfferSettings& settings = Offers::Instance().settings;
+  if (auto config = PellmoraKit::GameConfiguration::Load()) {
+    settings.piggyBankLevelNum = config->piggyBankLevelNum;
+    settings.piggyBankRemainHourNum = config->piggyBankRemainHourNum;
+    settings.areaPackMinutes = config->GetTimeLimitInMinutes(Offers::kAreaPack);
+  }
+  Offers::Instance().LoadSettings();
+}
+
 void ConnectCharacters() {
+  RosterUi::RegisterTemplates();
+  const auto economySprite = ItemManager::externalSprite;
+  ItemManager::externalSprite = [economySprite](EntityType type, int id, const std::string& name) -> pf::SpritePtr {
+    if (type == EntityType::Skin) return CharacterArt::Skin(name);
+    return economySprite ? economySprite(type, id, name) : nullptr;
+  };
   SceneTransitionController::ReleasedCharacterPictures = [] {
     std::vector<pf::SpritePtr> pictures;
     for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
@@ -138,14 +162,25 @@ void AddStoreManagers(pf::GameObject* managers) {
   if (storeOverlay) pf::StoreOverlay::Attach(store, OverlayTexts);
   auto* iap = managers->AddComponent<IapManager>();
   iap->GameConfig = ProductConfig::LoadLists();
+  Offers::Instance().Connect(*iap);
   iap->Connect(store);
   managers->AddComponent<PellmoraKit::PurchaseManager>();
   managers->AddComponent<StoreStartup>()->store = &store;
+  // The manager lives across scene loads; as when a scene brings its own, each scene that is
+  // loaded checks the subscriptions again (the first one may have no economy for the store yet).
+  if (pf::Engine* engine = pf::Engine::Current())
+    engine->sceneLoaded().Add([ref = pf::Ref<IapManager>(iap)](const std::string&) {
+      if (IapManager* manager = ref.Get()) manager->CheckSubscriptions();
+    });
 }
 
 void ConnectShop() {
   ShopUi::RegisterTemplates();
   ShopUi::Connect();
+  PellmoraKit::BuyCoinsPopup::playRewardedVideo = [](std::function<void()> onRewarded) {
+    AdManager* ads = AdManager::Instance();
+    if (!ads || !ads->PlayRewardedVideo(std::move(onRewarded))) pf::Log::Warning("no rewarded advertisement is ready");
+  };
 }
 
 }  // namespace app

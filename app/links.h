@@ -1,5 +1,7 @@
 #pragma once
 // Connections between folders that may not include each other, made once at start-up.
+#include <string>
+
 namespace pf {
 class GameObject;
 }
@@ -20,8 +22,11 @@ void ConnectEconomy();
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
 void ConnectShopPopups();
 
-// The characters' hooks and templates: the loading screen's pictures of the released characters,
-// the gacha and profile templates and the pictures they draw with.
+// The offers' popups and settings: their templates, "Configuration/Offers" and the game
+// configuration's wins, window and time limit of the piggy bank and the area pack.
+void ConnectOffers();
+// The roster's popups and hooks: the loading screen's pictures of the released characters and the
+// icons of skins in reward views; the gacha and profile templates and the hooks of the titles.
 void ConnectCharacters();
 // The store and its listeners, on the managers' object: the simulated store, IapManager with the
 // product lists of the game configuration, PurchaseManager, and the store's initialisation with
@@ -31,5 +36,15 @@ void AddStoreManagers(pf::GameObject* managers);
 void UseStoreOverlay(bool on);
 // The store's purchase alerts and loading popup on the current screen, the shop templates.
 void ConnectShop();
+
+}  // namespace app
+
+namespace app {
+
+// The back-end's start-up in the loaded scene: the analytics facade, the start-up routine with the
+// in-app defaults of remote configuration, the document store, the realtime database, the registry
+// and the social facade's alerts. A link the game was opened with (--link) is handed over once
+// start-up has subscribed to links.
+void StartBackend(const std::string& openedWithLink);
 
 }  // namespace app

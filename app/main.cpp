@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/links.h"
 #include "app/scenes.h"
@@ -42,6 +43,7 @@ struct Options {
   std::optional<bool> network;  // unset: PELLMORA_NETWORK, else the network interfaces
   std::string character;        // empty: the saved choice
   bool skillCharged = false;
+  std::string link;  // an invitation link the game was opened with
 };
 
 const char* kUsage =
@@ -60,6 +62,7 @@ const char* kUsage =
     "                     default: embedded in the game, stored in the data folder)\n"
     "  --character NAME   the animal the game screen plays with, saved as the player's choice\n"
     "  --skill-charged    the game screen's skill orb starts full\n"
+    "  --link URL         open the game with an invitation link (a short link or its deep link)\n"
     "  --intent KEY=VALUE an extra of the launch intent (repeatable)\n"
     "  --caller NAME      the package name of the app that launched the game\n"
     "  --hub-reply PATH   where the reply to the hub app is written\n";
@@ -104,6 +107,8 @@ bool Apply(Options& o, const std::string& name, const std::string& value) {
     (name == "level" ? o.level : o.autoplay) = *n;
   } else if (name == "character") {
     o.character = value;
+  } else if (name == "link") {
+    o.link = value;
   } else if (name == "network") {
     o.network = pf::Network::ParseSetting(value);
     if (!o.network) {
@@ -164,7 +169,7 @@ int ReadOptions(int argc, char** argv, Options& o) {
       continue;
     }
     if (arg == "--frames" || arg == "--screenshot" || arg == "--scene" || arg == "--size" || arg == "--level" ||
-        arg == "--autoplay" || arg == "--network" || arg == "--character") {
+        arg == "--autoplay" || arg == "--network" || arg == "--character" || arg == "--link") {
       if (i + 1 >= argc) {
         std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
         return 2;
@@ -186,13 +191,18 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectEconomy();
   app::ConnectShop();
   app::ConnectShopPopups();
+  app::ConnectOffers();
   app::ConnectStartGate();
   app::ConnectCharacters();
+  app::ConnectAds(o.headless);
   app::RegisterScenes(engine);
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
   if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);
-  if (engine.LoadSceneNow(scene)) return true;
+  if (engine.LoadSceneNow(scene)) {
+    app::StartBackend(o.link);
+    return true;
+  }
   std::cerr << "pellmora: no scene '" << scene << "'; the scenes are:";
   for (auto& name : engine.SceneNames()) std::cerr << ' ' << name;
   std::cerr << '\n';

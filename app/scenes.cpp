@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
@@ -212,6 +213,7 @@ void AddManagers() {
   if (auto config = PellmoraKit::GameConfiguration::Load()) clock->piggyBankRemainHourNum = config->piggyBankRemainHourNum;
   managers->AddComponent<TransitionManager>();
   AddStoreManagers(managers);
+  AddAdManagers();
 }
 
 void RegisterScenes(pf::Engine& engine) {
@@ -233,6 +235,7 @@ void RegisterScenes(pf::Engine& engine) {
   engine.RegisterScene(kGameScene, BuildGameScreen);
   engine.RegisterScene("ArtGallery", BuildArtGallery);
   RegisterDemoScenes(engine);
+  RegisterAdScenes(engine);
   RegisterLevelScenes(engine);
   RegisterShopScenes(engine);
   PellmoraKit::GamePopups::RegisterTemplates();

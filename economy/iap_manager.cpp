@@ -1,6 +1,7 @@
 #include "economy/iap_manager.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "economy/balances.h"
 #include "economy/item_manager.h"
@@ -60,13 +61,7 @@ bool IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
   // The purchase's own bookkeeping, committed with its reward.
   EconomyChange bookkeeping;
   bookkeeping.prefAdds = {{IN_APP_PURCHASE, 1}, {PROCESSED_PREFIX + tx.transactionId, 1}};
-  auto commitWith = [&](const std::vector<IapPack::IapReward>& rewards) {
-    PlayerPrefs::SetInt(NO_AD, 1);
-    if (items->GetIapRewards(rewards, bookkeeping)) return true;
-    // Refused or partly given: whatever was committed carries the marker; otherwise the
-    // purchase stays pending.
-    return IsProcessed(tx.transactionId);
-  };
+  auto commitWith = [&](const std::vector<IapPack::IapReward>& rewards) { return CommitPurchase(tx, rewards, bookkeeping); };
   for (const auto& item : GameConfig.IapItems) {
     if (item.StoreId != id) continue;
     usdPrice = item.usdPrice;
@@ -74,19 +69,11 @@ bool IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
     if (showAlert) showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
     return true;
   }
-  // The panel registered for the product, never whichever is on top.
-  auto processorOf = [&](const std::string& storeId) -> ISpecialItemProcessor* {
-    auto it = processors.find(storeId);
-    if (it != processors.end() && it->second) return it->second;
-    pf::Log::Error("No special item processor!!!");
-    return nullptr;
-  };
   for (const auto& item : GameConfig.SpecialIapItems) {
     if (item.StoreId != id) continue;
-    ISpecialItemProcessor* processor = processorOf(id);
-    if (!processor || !processor->AfterPurchaseCompleted()) break;
+    if (!GrantSpecial(tx, nullptr, bookkeeping)) break;
     usdPrice = item.usdPrice;
-    return commitWith({});
+    return true;
   }
   for (const auto& pack : GameConfig.IapPacks) {
     if (pack.StoreId != id) continue;
@@ -97,12 +84,8 @@ bool IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
   }
   for (const auto& sub : GameConfig.subscriptionItems) {
     if (sub.StoreId != id) continue;
-    ISpecialItemProcessor* processor = processorOf(id);
-    if (!processor) break;
-    processor->AfterPurchaseCompleted();  // its answer does not decide
+    if (!GrantSpecial(tx, &sub, bookkeeping)) break;
     usdPrice = static_cast<float>(sub.usdPrice);
-    if (!commitWith({})) return false;
-    AfterSubscriptionPurchase(sub);
     return true;
   }
   return false;
@@ -137,9 +120,10 @@ void LogCounted(const std::string& name) {
 void IapManager::Start() { CheckSubscriptions(); }
 
 void IapManager::CheckSubscriptions() {
+  if (storeWait && storeWait->IsRunning()) return;
   pf::Log::Warning(std::string("Check subscription! store initialized: ") +
                    (store && store->IsInitialized() ? "yes" : "no"));
-  StartCoroutine(WaitUntilStoreInitialized());
+  storeWait = StartCoroutine(WaitUntilStoreInitialized());
 }
 
 pf::Routine IapManager::WaitUntilStoreInitialized() {
@@ -240,6 +224,45 @@ void IapManager::CloseLoadingPopup() const {
   if (closeLoadingPopup) closeLoadingPopup();
 }
 
+bool IapManager::CommitPurchase(const pf::StoreTransaction& tx, const std::vector<IapPack::IapReward>& rewards,
+                                const EconomyChange& bookkeeping) {
+  PlayerPrefs::SetInt(NO_AD, 1);
+  if (ItemManager::Instance()->GetIapRewards(rewards, bookkeeping)) return true;
+  // Refused or partly given: whatever was committed carries the marker; otherwise the purchase
+  // stays pending.
+  return IsProcessed(tx.transactionId);
+}
+
+bool IapManager::GrantSpecial(const pf::StoreTransaction& tx, const SubscriptionItem* subscription,
+                              EconomyChange bookkeeping) {
+  const std::string& id = tx.productId;
+  std::optional<SpecialPurchase> purchase = productOwner ? productOwner->PurchaseGrant(id) : std::nullopt;
+  if (!purchase) {
+    pf::Log::Error("No special item processor!!!");
+    return false;
+  }
+  bookkeeping.Append(purchase->alongside);
+  if (subscription) SubscriptionBookkeeping(*subscription, bookkeeping);
+  if (!CommitPurchase(tx, purchase->rewards, bookkeeping)) return false;
+  // The flag as the store answers, and the subscription's report.
+  if (subscription) AfterSubscriptionPurchase(*subscription);
+  // The panel of this product shows it, never whichever popup is on top.
+  ISpecialItemProcessor* panel = nullptr;
+  if (auto it = processors.find(id); it != processors.end()) panel = it->second;
+  const bool shown = panel && panel->AfterPurchaseCompleted();
+  productOwner->AfterGrant(id, *purchase, shown);
+  return true;
+}
+
+void IapManager::SubscriptionBookkeeping(const SubscriptionItem& item, EconomyChange& change) const {
+  // The card's rewards stand for the first period; the store's check after the commit confirms
+  // the flag.
+  if (std::optional<pf::SubscriptionInfo> info = store ? store->GetSubscriptionInfo(item.StoreId) : std::nullopt)
+    change.textSets.emplace_back(item.entryName + "_expiration_date", LocalDateText(info->expirationDate));
+  change.prefSets.emplace_back(item.entryName + "_reward_claimed", 1);
+  change.prefSets.emplace_back(item.entryName, 1);
+}
+
 void IapManager::LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix) {
   if (auto* firebase = FirebaseManager::Instance()) {
     if (firstPurchase) firebase->Log("first_purchase");
@@ -284,6 +307,14 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
                                                    Values::REGISTRATION_DATE_STR)
                                              : TimeManager::kNotReady;
     if (days >= 0) firebase->LogPurchaseDateEvent(days);
+  }
+  if (const pf::StoreProduct* product = granted && store ? store->GetProduct(tx.productId) : nullptr;
+      product && reportAttribution) {
+    try {
+      reportAttribution(*product, tx);
+    } catch (const std::exception& e) {
+      pf::Log::Error(std::string("attribution report failed: ") + e.what());
+    }
   }
   // Unowned: stays pending in the store and is tried again at the next start.
   if (granted && store) store->ConfirmPendingPurchase(tx.transactionId);

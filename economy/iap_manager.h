@@ -2,9 +2,10 @@
 // Turns completed store purchases into rewards and bookkeeping.
 //
 // One pipeline: a completed transaction is routed by its product id to the list entry that owns
-// it (diamonds, packs, or the offer panel registered for a special or subscription product). The
-// reward, the "in_app_purchase" counter and the processed transaction id are committed as one
-// change; then the reports go out; only then is the purchase confirmed to the store. A product no
+// it (diamonds, packs, or the owner of the special and subscription products). The reward, the
+// offer's own saved state, the "in_app_purchase" counter and the processed transaction id are
+// committed as one change; then the reports go out; only then is the purchase confirmed to the
+// store. An offer panel registered for the product only shows what was bought. A product no
 // handler owns stays pending in the store and is tried again at the next start. A transaction id
 // already processed is confirmed again and grants nothing.
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "economy/iap_reward.h"
+#include "economy/item_manager.h"
 #include "foundation/singleton.h"
 #include "platform/core/routine.h"
 #include "platform/store/store.h"
@@ -56,12 +58,29 @@ struct IapProductLists {
   std::vector<SubscriptionItem> subscriptionItems;
 };
 
-// An offer panel that receives the purchase of its own product.
+// An offer panel that shows the purchase of its own product (already granted when it is called).
 class ISpecialItemProcessor {
  public:
   virtual ~ISpecialItemProcessor() = default;
-  // Grants what the panel sells; true when handled.
+  // Shows what the purchase gave; true when shown.
   virtual bool AfterPurchaseCompleted() = 0;
+};
+
+// What a special or subscription product gives, decided by the product alone.
+struct SpecialPurchase {
+  std::vector<IapPack::IapReward> rewards;
+  EconomyChange alongside;  // the offer's own saved state (bought flags, counters, a new window)
+};
+
+// The seller of the special and subscription products: what each gives, whether or not one of its
+// popups is open.
+class ISpecialProductOwner {
+ public:
+  virtual ~ISpecialProductOwner() = default;
+  // What buying the product gives now; nothing for a product this owner does not sell.
+  virtual std::optional<SpecialPurchase> PurchaseGrant(const std::string& storeId) = 0;
+  // After the grant was committed: the offer's reports, and its display when no panel showed it.
+  virtual void AfterGrant(const std::string& storeId, const SpecialPurchase& purchase, bool shownByPanel) = 0;
 };
 
 class IapManager : public Singleton<IapManager> {
@@ -74,6 +93,9 @@ class IapManager : public Singleton<IapManager> {
   IapProductLists GameConfig;
   // Shows a message to the player (the diamond alert); set where screens are known.
   static inline std::function<void(const std::string& token, const std::string& prop)> showAlert;
+  // Reports a granted purchase to install attribution; set where the SDK managers are known. A
+  // failure in it is logged and swallowed.
+  static inline std::function<void(const pf::StoreProduct&, const pf::StoreTransaction&)> reportAttribution;
   // Shows what a pack gave; set where screens are known.
   static inline std::function<void(const std::vector<IapPack::IapReward>&)> showRewards;
   // Open "Popups/LoadingPopup" on the current screen, and close the top popup when it is one; set
@@ -91,7 +113,10 @@ class IapManager : public Singleton<IapManager> {
   // Starts a purchase through the connected store; logged and ignored without one.
   void Purchase(const std::string& storeId);
 
-  // The panel receives the purchases of this product until it unregisters.
+  // The owner of the special and subscription products (null: none; such purchases stay pending).
+  void SetSpecialProductOwner(ISpecialProductOwner* owner) { productOwner = owner; }
+  ISpecialProductOwner* SpecialProductOwner() const { return productOwner; }
+  // The panel shows the purchases of this product until it unregisters.
   void RegisterSpecialItemProcessor(const std::string& storeId, ISpecialItemProcessor* processor);
   void UnregisterSpecialItemProcessor(ISpecialItemProcessor* processor);
 
@@ -107,7 +132,8 @@ class IapManager : public Singleton<IapManager> {
 
   static bool IsProcessed(const std::string& transactionId);
 
-  // Waits up to kStoreWaitSeconds for the store, then checks every subscription of the lists.
+  // Waits up to kStoreWaitSeconds for the store, then checks every subscription of the lists
+  // (nothing more while such a wait runs).
   void CheckSubscriptions();
   // Brings one subscription's saved flags up to date with the store: a new billing period makes
   // its period reward claimable again, a lapse clears the flag, a resubscription sets it.
@@ -126,10 +152,19 @@ class IapManager : public Singleton<IapManager> {
   // took it.
   bool Grant(const pf::StoreTransaction& tx, float& usdPrice);
   void LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix);
+  // The rewards with the bookkeeping as one change; false when nothing of it was committed.
+  bool CommitPurchase(const pf::StoreTransaction& tx, const std::vector<IapPack::IapReward>& rewards,
+                      const EconomyChange& bookkeeping);
+  // A special or subscription product through its owner; the subscription's flags ride along.
+  bool GrantSpecial(const pf::StoreTransaction& tx, const SubscriptionItem* subscription, EconomyChange bookkeeping);
+  // The subscription's flags and expiration, saved with its purchase.
+  void SubscriptionBookkeeping(const SubscriptionItem& item, EconomyChange& change) const;
   void AfterSubscriptionPurchase(const SubscriptionItem& item);
   pf::Routine WaitUntilStoreInitialized();
   void CheckAllSubscriptions();
 
   pf::SimulatedStore* store = nullptr;
+  ISpecialProductOwner* productOwner = nullptr;
   std::map<std::string, ISpecialItemProcessor*> processors;
+  pf::RoutineHandle storeWait;
 };

@@ -79,10 +79,23 @@ void Announce(const std::string& key, int value) {
 
 }  // namespace
 
+EconomyChange& EconomyChange::Append(const EconomyChange& other) {
+  prefAdds.insert(prefAdds.end(), other.prefAdds.begin(), other.prefAdds.end());
+  itemAdds.insert(itemAdds.end(), other.itemAdds.begin(), other.itemAdds.end());
+  prefSets.insert(prefSets.end(), other.prefSets.begin(), other.prefSets.end());
+  textSets.insert(textSets.end(), other.textSets.begin(), other.textSets.end());
+  return *this;
+}
+
 bool ItemManager::Commit(const EconomyChange& change) {
   if (change.empty()) return true;
   std::map<std::string, int64_t> prefs;
   std::vector<std::string> prefOrder;
+  for (const auto& [key, value] : change.prefSets) {
+    auto [it, fresh] = prefs.try_emplace(key, value);
+    if (fresh) prefOrder.push_back(key);
+    it->second = value;
+  }
   for (const auto& [key, add] : change.prefAdds) {
     auto [it, fresh] = prefs.try_emplace(key, CurrentValue(key));
     if (fresh) prefOrder.push_back(key);
@@ -105,8 +118,9 @@ bool ItemManager::Commit(const EconomyChange& change) {
       pf::Log::Error("change refused: item " + std::to_string(id) + " would become " + std::to_string(value));
       return false;
     }
-  pf::Json journal = {{"prefs", pf::Json::array()}, {"items", pf::Json::array()}};
+  pf::Json journal = {{"prefs", pf::Json::array()}, {"items", pf::Json::array()}, {"texts", pf::Json::array()}};
   for (const auto& key : prefOrder) journal["prefs"].push_back({{"key", key}, {"value", prefs[key]}});
+  for (const auto& [key, text] : change.textSets) journal["texts"].push_back({{"key", key}, {"value", text}});
   for (int id : itemOrder) journal["items"].push_back({{"id", id}, {"amount", items[id]}});
   PlayerPrefs::SetString(JOURNAL_KEY, journal.dump());
   ApplyJournal(journal);
@@ -122,6 +136,9 @@ void ItemManager::ApplyJournal(const pf::Json& journal) {
   };
   for (const auto& entry : journal.at("prefs"))
     PlayerPrefs::SetInt(entry.at("key").get<std::string>(), number(entry.at("value")));
+  if (auto texts = journal.find("texts"); texts != journal.end())
+    for (const auto& entry : *texts)
+      PlayerPrefs::SetString(entry.at("key").get<std::string>(), entry.at("value").get<std::string>());
   for (const auto& entry : journal.at("items")) {
     int id = number(entry.at("id")), amount = number(entry.at("amount"));
     if (auto* owned = GetPlayerItems().GetItemStatus(id))

@@ -20,7 +20,11 @@ class BaseScreen;
 struct EconomyChange {
   std::vector<std::pair<std::string, int>> prefAdds;  // preference key, amount added
   std::vector<std::pair<int, int>> itemAdds;          // item id, amount added (negative: used)
-  bool empty() const { return prefAdds.empty() && itemAdds.empty(); }
+  std::vector<std::pair<std::string, int>> prefSets;  // preference key, value set (before the adds)
+  std::vector<std::pair<std::string, std::string>> textSets;  // preference key, text set
+  bool empty() const { return prefAdds.empty() && itemAdds.empty() && prefSets.empty() && textSets.empty(); }
+  // This change with the other's entries after its own.
+  EconomyChange& Append(const EconomyChange& other);
 };
 
 class ItemManager : public Singleton<ItemManager> {

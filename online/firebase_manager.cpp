@@ -1,10 +1,9 @@
 #include "online/firebase_manager.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 
 #include "foundation/values.h"
+#include "online/remote_config.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -148,27 +147,36 @@ void FirebaseManager::LogFirstDayPassLevelEvent(int passedLevelNum) {
   if (days && *days == 0) Log("d1_passed_level_num_" + std::to_string(passedLevelNum), true);
 }
 
+std::optional<std::string> FirebaseManager::RemoteValue(const std::string& remoteConfigKey) const {
+  if (auto it = remoteConfig.find(remoteConfigKey); it != remoteConfig.end()) return it->second;
+  return RemoteConfig::Value(remoteConfigKey);
+}
+
 long FirebaseManager::GetRemoteConfigLong(const std::string& remoteConfigKey, long defaultValue) const {
-  auto it = remoteConfig.find(remoteConfigKey);
-  long value = 0;
-  if (it != remoteConfig.end()) {
-    const std::string& text = it->second;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc() && end == text.data() + text.size()) return value;
-  }
+  if (auto text = RemoteValue(remoteConfigKey))
+    if (auto value = RemoteConfig::ParseLong(*text)) return static_cast<long>(*value);
   pf::Log::Warning("[FirebaseManager][GetRemoteConfigLong] catch error: " + remoteConfigKey);
   return defaultValue;
 }
 
 bool FirebaseManager::GetRemoteConfigBool(const std::string& remoteConfigKey, bool defaultValue) const {
-  auto it = remoteConfig.find(remoteConfigKey);
-  if (it != remoteConfig.end()) {
-    std::string text;
-    for (char c : it->second) text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (text == "true" || text == "1") return true;
-    if (text == "false" || text == "0") return false;
-  }
+  if (auto text = RemoteValue(remoteConfigKey))
+    if (auto value = RemoteConfig::ParseBool(*text)) return *value;
   pf::Log::Warning("[FirebaseManager][GetRemoteConfigBool] catch error: " + remoteConfigKey);
+  return defaultValue;
+}
+
+double FirebaseManager::GetRemoteConfigDouble(const std::string& remoteConfigKey, double defaultValue) const {
+  if (auto text = RemoteValue(remoteConfigKey))
+    if (auto value = RemoteConfig::ParseDouble(*text)) return *value;
+  pf::Log::Warning("[FirebaseManager][GetRemoteConfigDouble] catch error: " + remoteConfigKey);
+  return defaultValue;
+}
+
+std::string FirebaseManager::GetRemoteConfigString(const std::string& remoteConfigKey,
+                                                   const std::string& defaultValue) const {
+  if (auto text = RemoteValue(remoteConfigKey)) return *text;
+  pf::Log::Warning("[FirebaseManager][GetRemoteConfigString] catch error: " + remoteConfigKey);
   return defaultValue;
 }
 

@@ -59,7 +59,7 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   std::set<int> retentionDateSet = {1, 2, 3, 4, 5, 6, 7, 14, 30};
   // Names logged before the back-end was ready (names only; parameters are not kept).
   std::deque<std::string> eventNamesQueue;
-  // Remote configuration values by key, filled by the back-end start-up.
+  // Remote configuration values set on this manager; they win over RemoteConfig's.
   std::map<std::string, std::string> remoteConfig;
 
   void Awake() override;
@@ -105,8 +105,11 @@ class FirebaseManager : public Singleton<FirebaseManager> {
 
   long GetRemoteConfigLong(const std::string& remoteConfigKey, long defaultValue) const;
   bool GetRemoteConfigBool(const std::string& remoteConfigKey, bool defaultValue) const;
+  double GetRemoteConfigDouble(const std::string& remoteConfigKey, double defaultValue) const;
+  std::string GetRemoteConfigString(const std::string& remoteConfigKey, const std::string& defaultValue) const;
 
  private:
+  std::optional<std::string> RemoteValue(const std::string& remoteConfigKey) const;
   void Send(const std::string& eventName, const std::string& paramName, const std::string& value);
   pf::Routine LogEventNamesQueue();
   bool isInit = false;

@@ -176,6 +176,31 @@ std::vector<PassLevelData> ReadEntries(const Json* value) {
 Json PassLevelRanking::ToFields() const {
   return Json{{"ScoreDatas", EntriesValue(ScoreDatas)}, {"OperationDatas", EntriesValue(OperationDatas)}};
 }
+int PassLevelRanking::CheckUpdateData(const PassLevelData& candidate, RankingType type) {
+  std::vector<PassLevelData>& list = type == RankingType::Score ? ScoreDatas : OperationDatas;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const PassLevelData& d) { return d.Uid == candidate.Uid; }),
+             list.end());
+  auto better = [type](const PassLevelData& a, const PassLevelData& b) {
+    return type == RankingType::Score ? a.Score > b.Score : a.OperationNum < b.OperationNum;
+  };
+  int rank = 0;
+  while (rank < static_cast<int>(list.size()) && !better(candidate, list[rank])) ++rank;
+  if (rank >= RANK_LIMIT) return -1;
+  list.insert(list.begin() + rank, candidate);
+  if (static_cast<int>(list.size()) > RANK_LIMIT) list.resize(RANK_LIMIT);
+  return rank;
+}
+
+std::string PassLevelRanking::ToString() const {
+  auto text = [](const std::vector<PassLevelData>& list) {
+    std::string out;
+    for (auto& d : list)
+      out += "[" + d.Uid + "," + d.CharacterName + "," + std::to_string(d.Score) + "," + std::to_string(d.OperationNum) + "]";
+    return out;
+  };
+  return "ScoreDatas: " + text(ScoreDatas) + " OperationDatas: " + text(OperationDatas);
+}
+
 PassLevelRanking PassLevelRanking::FromFields(const Json& fields) {
   PassLevelRanking r;
   if (!fields.is_object()) return r;
@@ -323,7 +348,7 @@ RemoteTask<> FireStoreManager::CreateUserProfileAsync(const std::string& userId,
   FirestoreUserData doc = data.value_or(FirestoreUserData());
   // A merge: unions and map entries never drop what another client wrote meanwhile.
   Json fields = Json::object();
-  fields["LastOnlineTime"] = TimeValue(doc.LastOnlineTime.value_or(Timestamp::Now()));
+  fields["LastOnlineTime"] = V::ServerTimestamp();  // the store's time, not the device's
   fields["FriendUids"] = V::ArrayUnion(IdValues(doc.FriendUids));
   fields["PendingFriendUids"] = V::ArrayUnion(IdValues(doc.PendingFriendUids));
   fields["GiftSentUids"] = V::ArrayUnion(IdValues(doc.GiftSentUids));
@@ -348,7 +373,7 @@ pf::cloud::ListenerRegistration FireStoreManager::AddUserDataListener(const std:
 }
 
 RemoteTask<> FireStoreManager::UpdateUserOnlineStatusAsync(const std::string& uid) {
-  return UpdateTask(UserPath(uid), {{"LastOnlineTime", TimeValue(Timestamp::Now())}});
+  return UpdateTask(UserPath(uid), {{"LastOnlineTime", V::ServerTimestamp()}});
 }
 
 pf::Routine FireStoreManager::UpdateUserOnlineStatusCoroutine(std::string uid, float period) {
@@ -357,7 +382,7 @@ pf::Routine FireStoreManager::UpdateUserOnlineStatusCoroutine(std::string uid, f
   for (;;) {
     elapsed += pf::Time::unscaledDeltaTime();
     if (elapsed >= period) {
-      db().Update(path, {{"LastOnlineTime", TimeValue(Timestamp::Now())}}, [](const std::string&) {});
+      db().Update(path, {{"LastOnlineTime", V::ServerTimestamp()}}, [](const std::string&) {});
       elapsed = 0;
     }
     co_await pf::NextFrame{};
@@ -595,7 +620,15 @@ RemoteTask<> FireStoreManager::RemoveAllGiftsAsync(const std::string& uid, const
 }
 
 RemoteTask<> FireStoreManager::AddInvitationRewardAsync(const std::string& uid, const std::string& invitedUid) {
-  return UpdateTask(UserPath(uid), {{"InvitationRewards", V::ArrayUnion({FirestoreUserData::InvitationReward(invitedUid).ToValue()})}});
+  // The back-end checks the inviter and writes the entry (and the mail) itself, for the signed-in
+  // player, who must be invitedUid.
+  RemoteTask<> task;
+  db().FileInvitation(userCollectionRef, uid, [task, invitedUid](const std::string& result, const std::string& error) {
+    if (!error.empty()) return task.Fail(error);
+    if (result != "filed") return task.Fail("the invitation of " + invitedUid + " was not filed: " + result);
+    task.Complete();
+  });
+  return task;
 }
 
 RemoteTask<> FireStoreManager::GetInvitationRewardAsync(const std::string& uid, const std::string& invitedUid) {

@@ -78,7 +78,13 @@ struct PassLevelData {
 
 struct PassLevelRanking {
   static constexpr int RANK_LIMIT = 3;
+  enum class RankingType { Score = 0, Operation = 1 };
   std::vector<PassLevelData> ScoreDatas, OperationDatas;
+  // Offers the candidate to one list (higher score, or fewer shots, first): its earlier entry of
+  // the same Uid goes, and it takes its rank when it beats one of three held entries or fewer are
+  // held. The rank it took, or -1 (the list then stays without its earlier entry).
+  int CheckUpdateData(const PassLevelData& candidate, RankingType type);
+  std::string ToString() const;
   pf::Json ToFields() const;
   static PassLevelRanking FromFields(const pf::Json& fields);
 };
@@ -142,6 +148,8 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   RemoteTask<> RemoveGiftAsync(const std::string& uid, const std::string& friendUid);
   // Claims exactly the gifts of userData (a gift that arrived meanwhile stays).
   RemoteTask<> RemoveAllGiftsAsync(const std::string& uid, const FirestoreUserData& userData);
+  // Asks the back-end to file the signed-in player (invitedUid) as invited by uid: it checks the
+  // inviter and writes the entry and the invitation mail; fails with the reason it did not.
   RemoteTask<> AddInvitationRewardAsync(const std::string& uid, const std::string& invitedUid);
   RemoteTask<> GetInvitationRewardAsync(const std::string& uid, const std::string& invitedUid);
   RemoteTask<PlayerDocs> QueryPlayersByUidPrefix(const FirestoreUserData& currentUserData, const std::string& uid,

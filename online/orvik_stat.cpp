@@ -466,7 +466,7 @@ void OrvikStat::SendNexarbConnect(const std::string& token, const std::string& p
 // ---- Reports and queries ----
 
 void OrvikStat::SendGameStart() {
-  // AdManager::CheckLoadInterstitial belongs here once the advertisement rules exist.
+  if (beforeGameStart) beforeGameStart();  // the interstitial preload, even with the gate closed
   if (!GateOpen(true)) return;
   auto play = std::make_shared<GamePlay>();
   lastGamePlay = play;

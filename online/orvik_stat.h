@@ -155,6 +155,8 @@ class OrvikStat : public pf::Component {
   // ---- Reports and queries ----
   // A game record waits for the id of its own game play, so it is never filed under another one.
   void SendGameStart();
+  // Runs first in every SendGameStart (the advertisement rules' interstitial preload); set in app/.
+  static inline std::function<void()> beforeGameStart;
   void SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
                    int special_event_5);
   void GetLeaderboard(LeaderboardType leaderboardType, LeaderboardClass leaderboardClass,

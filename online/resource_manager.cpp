@@ -3,7 +3,12 @@
 #include <memory>
 
 #include "foundation/addressable_utils.h"
+#include "foundation/localization.h"
+#include "foundation/network_manager.h"
+#include "foundation/values.h"
+#include "online/orvik_stat.h"
 #include "platform/core/log.h"
+#include "platform/storage/prefs.h"
 
 pf::GameObject* PopupPrefab::Instantiate(pf::GameObject* parent) const {
   return builder ? builder(parent) : nullptr;
@@ -28,6 +33,7 @@ void ResourceManager::Awake() {
 
 void ResourceManager::Start() {
   Invoke([this] { InitPopupPrefabDict(); }, kPopupPrefabDictDelay);
+  Invoke([this] { InitFirebaseResources(); }, kFirebaseResourcesDelay);
 }
 
 void ResourceManager::InitPopupPrefabDict() {
@@ -106,4 +112,417 @@ Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>> ResourceManager::LoadRem
             });
       });
   return task;
+}
+
+// ---- MainLevelStatInfo ----
+
+void MainLevelStatInfo::UpdateFirstPassBubbleNum(int bubbles) {
+  double k = first_pass_level_num + 1;
+  avg_first_pass_bubble_num = bubbles * (1 / k) + avg_first_pass_bubble_num * (1 - 1 / k);
+  first_pass_level_num = static_cast<int>(k);
+}
+
+void to_json(pf::Json& json, const MainLevelStatInfo& i) {
+  json = {{"user_attempt_num", i.user_attempt_num},
+          {"user_pass_num", i.user_pass_num},
+          {"total_attempt_num", i.total_attempt_num},
+          {"total_pass_num", i.total_pass_num},
+          {"continue_level_user_num", i.continue_level_user_num},
+          {"total_continue_level_num", i.total_continue_level_num},
+          {"first_pass_level_num", i.first_pass_level_num},
+          {"avg_first_pass_bubble_num", i.avg_first_pass_bubble_num},
+          {"one_shot_trial_user_num", i.one_shot_trial_user_num},
+          {"one_shot_pass_user_num", i.one_shot_pass_user_num}};
+}
+
+void from_json(const pf::Json& json, MainLevelStatInfo& i) {
+  if (!json.is_object()) throw pf::Json::type_error::create(302, "the level statistics are not an object", &json);
+  auto read = [&json](const char* name, auto& field) {
+    if (auto it = json.find(name); it != json.end()) it->get_to(field);
+  };
+  i = MainLevelStatInfo{};
+  read("user_attempt_num", i.user_attempt_num);
+  read("user_pass_num", i.user_pass_num);
+  read("total_attempt_num", i.total_attempt_num);
+  read("total_pass_num", i.total_pass_num);
+  read("continue_level_user_num", i.continue_level_user_num);
+  read("total_continue_level_num", i.total_continue_level_num);
+  read("first_pass_level_num", i.first_pass_level_num);
+  read("avg_first_pass_bubble_num", i.avg_first_pass_bubble_num);
+  read("one_shot_trial_user_num", i.one_shot_trial_user_num);
+  read("one_shot_pass_user_num", i.one_shot_pass_user_num);
+}
+
+// ---- Cloud services ----
+
+std::string ResourceManager::Uid() { return OrvikStat::TrimmedUid(); }
+
+Orvik::FireStoreManager* ResourceManager::Store() {
+  if (!fireStoreManager) fireStoreManager = pf::Ref<Orvik::FireStoreManager>(Orvik::FireStoreManager::Instance());
+  return fireStoreManager.Get();
+}
+
+FirebaseRealTimeDatabaseManager* ResourceManager::Realtime() {
+  if (!firebaseRealTimeDatabaseManager)
+    firebaseRealTimeDatabaseManager = pf::Ref<FirebaseRealTimeDatabaseManager>(FirebaseRealTimeDatabaseManager::Instance());
+  return firebaseRealTimeDatabaseManager.Get();
+}
+
+void ResourceManager::InitFirebaseResources() {
+  if (auto* realtime = Realtime()) realtime->Init();
+  if (auto* store = Store()) store->Init();
+  if (startSocialServices) startSocialServices();
+  StartCoroutine(OnlineStatusRoutine());
+}
+
+pf::Routine ResourceManager::OnlineStatusRoutine() {
+  while (Uid().empty()) {
+    pf::Log::Info("No uid, wait!");
+    co_await pf::WaitForSeconds{kNoUidRetrySeconds};
+  }
+  Orvik::FireStoreManager* store = Store();
+  if (!store) {
+    pf::Log::Warning("no document store manager: the online status is not kept");
+    co_return;
+  }
+  std::string uid = Uid();
+  auto created = store->CreateUserProfileAsync(uid, std::nullopt);
+  co_await created.Wait();
+  if (created.Failed()) pf::Log::Warning("the own user document could not be made: " + created.Error());
+  if ((store = Store())) store->StartCoroutine(store->UpdateUserOnlineStatusCoroutine(uid, updateOnlineStatusPeriod));
+}
+
+void ResourceManager::UpdateOnlineStatus() {
+  if (auto* store = Store(); store && !Uid().empty()) store->UpdateUserOnlineStatusAsync(Uid());
+}
+
+// ---- Social facade ----
+
+bool ResourceManager::HasWifiConnection() {
+  if (NetworkManager::IsInternetReachable()) {
+    if (!Uid().empty()) return true;
+    if (SocialAlertHost* alerts = Alerts()) alerts->ShowAlertWithToken("NoUidError");
+    return false;
+  }
+  if (SocialAlertHost* alerts = Alerts()) alerts->OpenNetworkErrorAlert();
+  return false;
+}
+
+std::optional<pf::cloud::ListenerRegistration> ResourceManager::AddUserDataListener(
+    std::function<void(const Orvik::FirestoreUserData&)> onUserDataReceived) {
+  if (!HasWifiConnection() || !Store()) return std::nullopt;
+  return Store()->AddUserDataListener(Uid(), std::move(onUserDataReceived));
+}
+
+void ResourceManager::GetCurrentUserInfo(std::function<void(const Orvik::FirestoreUserData&)> getUserDataCallback,
+                                         std::function<void()> failedCallback) {
+  const std::string uid = Uid();
+  if (uid.empty() || !Store()) {
+    pf::Log::Error("Please check your wifi connection");
+    if (failedCallback) failedCallback();
+    return;
+  }
+  OnSuccess<std::optional<Orvik::FirestoreUserData>>(
+      Store()->GetUserProfileAsync(uid), [uid, getUserDataCallback](ResourceManager& self, const auto& found) {
+        if (found) {
+          pf::Log::Warning("Has user profile");
+          self.currentUserData = *found;
+        } else {
+          pf::Log::Warning("Create user profile");
+          self.currentUserData = Orvik::FirestoreUserData(Orvik::FirestoreUserData::Ids{});
+          // Made only if still absent: a document another client wrote meanwhile keeps its lists.
+          if (Orvik::FireStoreManager* store = self.Store()) store->CreateUserProfileAsync(uid, self.currentUserData);
+        }
+        if (getUserDataCallback) getUserDataCallback(*self.currentUserData);
+      });
+}
+
+void ResourceManager::GetUserProfile(const std::string& uid,
+                                     std::function<void(const Orvik::FirestoreUserData&)> onUserProfileReceived,
+                                     std::function<void()> failedCallback) {
+  if (Orvik::FireStoreManager* store = Store())
+    store->GetUserProfile(uid, std::move(onUserProfileReceived), std::move(failedCallback));
+}
+
+void ResourceManager::SetUserProfile(const std::string& uid, const Orvik::FirestoreUserData& userData,
+                                     std::function<void()> callback) {
+  if (!Store()) return;
+  OnSuccess<Orvik::Done>(Store()->SetUserProfileAsync(uid, userData), [callback](ResourceManager&, const Orvik::Done&) {
+    if (callback) callback();
+  });
+}
+
+void ResourceManager::GetFriendsUserData(const Orvik::FirestoreUserData& userData,
+                                         std::function<void(const Orvik::PlayerDocs&)> onFriendsDataReceived) {
+  if (!Store()) return;
+  OnSuccess<Orvik::PlayerDocs>(Store()->GetFriendsUserDataAsync(userData),
+                               [onFriendsDataReceived](ResourceManager&, const Orvik::PlayerDocs& docs) {
+                                 if (onFriendsDataReceived) onFriendsDataReceived(docs);
+                               });
+}
+
+void ResourceManager::SendAddFriendRequest(const std::string& friendUid) {
+  if (!HasWifiConnection() || !Store()) return;
+  using Result = Orvik::FireStoreManager::AddFriendResult;
+  OnSuccess<Result>(Store()->SendAddFriendRequestAsync(Uid(), friendUid, Values::FRIEND_LIMIT, Values::FRIEND_REQUEST_LIMIT),
+                    [](ResourceManager&, const Result& result) {
+                      const char* token = nullptr;
+                      switch (result) {
+                        case Result::Success: token = "AddFriendSuccess"; break;
+                        case Result::AlreadyBeFriend: token = "AlreadyHasFriend"; break;
+                        case Result::ExceedFriendLimit: token = "ExceedFriendLimit"; break;
+                        case Result::ExceedPendingFriendLimit: token = "ExceedPendingFriendLimit"; break;
+                        case Result::NoFriendsToAdd: break;
+                      }
+                      if (!token) return;
+                      if (SocialAlertHost* alerts = Alerts()) alerts->ShowAlertText(Translations::Translate(token, token));
+                    });
+}
+
+void ResourceManager::SendAddFriendRequest(const std::string& senderUid, const std::string& targetUid) {
+  if (!Store()) return;
+  Store()->SendAddFriendRequestAsync(senderUid, targetUid, Values::FRIEND_LIMIT, Values::FRIEND_REQUEST_LIMIT);
+}
+
+void ResourceManager::BatchSendAddFriendRequest(const std::vector<std::string>& friendUids) {
+  if (HasWifiConnection() && Store()) Store()->BatchSendFriendRequestAsync(Uid(), friendUids);
+}
+
+void ResourceManager::AcceptFriendRequest(const std::string& friendUid, const std::string& friendName) {
+  if (!HasWifiConnection() || !Store()) return;
+  using Result = Orvik::FireStoreManager::AddFriendResult;
+  OnSuccess<Result>(Store()->AcceptFriendRequestAsync(Uid(), friendUid, Values::FRIEND_LIMIT, false),
+                    [friendName](ResourceManager&, const Result& result) {
+                      std::string text;
+                      if (result == Result::Success)
+                        text = Translations::Replace(Translations::Translate("BecomeFriendSuccess", "BecomeFriendSuccess"), {{"$name", friendName}});
+                      else if (result == Result::ExceedFriendLimit)
+                        text = Translations::Translate("ExceedFriendLimit", "ExceedFriendLimit");
+                      if (text.empty()) return;
+                      if (SocialAlertHost* alerts = Alerts()) alerts->ShowAlertText(text);
+                    });
+}
+
+bool ResourceManager::DeclineFriendRequest(const std::string& friendUid) {
+  if (!HasWifiConnection() || !Store()) return false;
+  Store()->DeclineFriendRequestAsync(Uid(), friendUid);
+  return true;
+}
+
+bool ResourceManager::RemoveFriend(const std::string& friendUid) {
+  if (!HasWifiConnection() || !Store()) return false;
+  Store()->RemoveFriendAsync(Uid(), friendUid);
+  return true;
+}
+
+void ResourceManager::DirectMutualAddFriends(const std::string& friendUid) {
+  if (HasWifiConnection() && Store()) Store()->DirectMutualAddFriends(Uid(), friendUid);
+}
+
+void ResourceManager::SendGift(const std::string& friendUid) {
+  if (!HasWifiConnection() || !Store()) return;
+  OnSuccess<Orvik::Done>(Store()->SendGiftAsync(Uid(), friendUid),
+                         [](ResourceManager&, const Orvik::Done&) { Values::IncreaseWinInPackage("SendGiftDaily"); });
+}
+
+void ResourceManager::SendGiftBatch(const std::vector<std::string>& friendUids) {
+  if (HasWifiConnection() && Store()) Store()->SendGiftBatchAsync(Uid(), friendUids);
+}
+
+void ResourceManager::RemoveGift(const std::string& friendUid) {
+  if (HasWifiConnection() && Store()) Store()->RemoveGiftAsync(Uid(), friendUid);
+}
+
+void ResourceManager::RemoveAllGifts() {
+  if (!HasWifiConnection() || !Store()) return;
+  // Claims the gifts the player saw; without a fetched document, those the store holds now.
+  if (currentUserData) {
+    Store()->RemoveAllGiftsAsync(Uid(), *currentUserData);
+    return;
+  }
+  OnSuccess<std::optional<Orvik::FirestoreUserData>>(Store()->GetUserProfileAsync(Uid()),
+                                                     [](ResourceManager& self, const auto& found) {
+                                                       if (found && self.Store())
+                                                         self.Store()->RemoveAllGiftsAsync(Uid(), *found);
+                                                     });
+}
+
+void ResourceManager::AddInvitationReward(const std::string& referrerUid, const std::string& invitedUid,
+                                          std::function<void(const std::string&)> done) {
+  auto finish = [done](const std::string& result) {
+    if (done) done(result);
+  };
+  Orvik::FireStoreManager* store = Store();
+  if (!store || invitedUid.empty() || invitedUid != Uid()) {
+    pf::Log::Warning("an invitation reward is filed only for the signed-in player");
+    return finish("");
+  }
+  store->Init();
+  pf::Ref<ResourceManager> self(this);
+  store->db().FileInvitation(store->userCollectionRef, referrerUid,
+                             [self, finish](const std::string& result, const std::string& error) {
+                               if (!error.empty()) pf::Log::Warning("the invitation could not be filed: " + error);
+                               if (self) finish(result);
+                             });
+}
+
+void ResourceManager::GetPlayerDataWithPrefix(const Orvik::FirestoreUserData& userData, const std::string& queriedPrefix,
+                                              int limit, std::function<void(const Orvik::PlayerDocs&)> onPlayerDataReceived) {
+  if (!Store()) return;
+  OnSuccess<Orvik::PlayerDocs>(Store()->QueryPlayersByUidPrefix(userData, Uid(), queriedPrefix, limit),
+                               [onPlayerDataReceived](ResourceManager&, const Orvik::PlayerDocs& docs) {
+                                 if (onPlayerDataReceived) onPlayerDataReceived(docs);
+                               });
+}
+
+void ResourceManager::GetRecommendationPlayerData(const Orvik::FirestoreUserData& userData, int limit,
+                                                  std::function<void(const Orvik::PlayerDocs&)> onPlayerDataReceived,
+                                                  bool nextPage) {
+  if (!Store()) return;
+  // Each listing has its own cursor: a new one starts over, and a page of an older listing that
+  // answers late moves nothing.
+  bool first = !nextPage || !hasRecommendedBefore;
+  if (first) {
+    ++recommendationListing;
+    recommendatinoQueryCursor.reset();
+  }
+  int listing = recommendationListing;
+  using Page = Orvik::FirestorePagination<Orvik::PlayerDocs>;
+  OnSuccess<Page>(Store()->QueryRandomPlayers(userData, Uid(), limit, first, recommendatinoQueryCursor),
+                  [listing, onPlayerDataReceived](ResourceManager& self, const Page& page) {
+                    if (listing != self.recommendationListing) return;
+                    self.hasRecommendedBefore = true;
+                    // An empty page ends the listing: later pages stay empty until a new one starts.
+                    self.recommendatinoQueryCursor = page.endQueryCursor;
+                    if (onPlayerDataReceived) onPlayerDataReceived(page.queryResult);
+                  });
+}
+
+// ---- Level statistics and top lists ----
+
+FirebaseRealTimeDatabaseManager::Path ResourceManager::LevelStatPath(int levelIdx) {
+  return {Values::IsReleaseVersion ? "level_stat" : "debug_level_stat", "level_" + std::to_string(levelIdx)};
+}
+
+void ResourceManager::AttemptMainLevel(int levelIdx, bool passed, int usedBubbleNum) {
+  const std::string attemptedKey = Values::GetLevelAttemptedEntryName(levelIdx);
+  const std::string firstPassKey = Values::GetLevelFirstPassRewardClaimedEntryName(levelIdx);
+  const bool attempted = Values::IsTriggered(attemptedKey);
+  const bool passedBefore = Values::IsTriggered(Values::GetLevelStarEntryName(levelIdx));
+  const bool firstTry = !Values::IsTriggered(firstPassKey);
+  auto after = [attempted, passed, attemptedKey, firstPassKey](bool written) {
+    if (written && !attempted) Values::SetTriggered(attemptedKey, 1);
+    if (!passed) Values::SetTriggered(firstPassKey, 1);
+  };
+  FirebaseRealTimeDatabaseManager* realtime = Realtime();
+  if (!realtime) return after(false);
+  realtime->UpdateData<MainLevelStatInfo>(
+      LevelStatPath(levelIdx),
+      [=](MainLevelStatInfo& info) {
+        if (firstTry) {
+          ++info.one_shot_trial_user_num;
+          if (passed) ++info.one_shot_pass_user_num;
+        }
+        if (!attempted) ++info.user_attempt_num;
+        if (!passedBefore && passed) {
+          ++info.user_pass_num;
+          info.UpdateFirstPassBubbleNum(usedBubbleNum);
+        }
+        ++info.total_attempt_num;
+        if (passed) ++info.total_pass_num;
+      },
+      after);
+}
+
+void ResourceManager::ContinueMainLevel(int levelIdx) {
+  pf::Log::Info("continue main level : " + std::to_string(levelIdx));
+  const bool continuedBefore = pf::PlayerPrefs::GetInt(Values::GetContinueLevelEntryName(levelIdx)) > 0;
+  if (FirebaseRealTimeDatabaseManager* realtime = Realtime())
+    realtime->UpdateData<MainLevelStatInfo>(LevelStatPath(levelIdx), [continuedBefore](MainLevelStatInfo& info) {
+      if (!continuedBefore) ++info.continue_level_user_num;
+      ++info.total_continue_level_num;
+    });
+}
+
+void ResourceManager::SetPassLevelData(int levelIdx, const Orvik::PassLevelData& data) {
+  if (data.Uid.empty()) {
+    pf::Log::Warning("no uid info, abort");
+    return;
+  }
+  if (!NetworkManager::IsInternetReachable()) {
+    pf::Log::Warning("No wifi connection available, abort");
+    return;
+  }
+  const std::string scoreKey = Values::GetLevelHighScoreEntryName(levelIdx);
+  const std::string shotsKey = Values::GetLevelOperationNumEntryName(levelIdx);
+  const bool higherScore = data.Score > pf::PlayerPrefs::GetInt(scoreKey, 0);
+  if (higherScore) pf::PlayerPrefs::SetInt(scoreKey, data.Score);
+  const bool fewerShots = data.OperationNum < pf::PlayerPrefs::GetInt(shotsKey, 100000);
+  if (fewerShots) pf::PlayerPrefs::SetInt(shotsKey, data.OperationNum);
+  if (!higherScore && !fewerShots) return;
+  using Type = Orvik::PassLevelRanking::RankingType;
+  auto offer = [data, higherScore, fewerShots](Orvik::PassLevelRanking& ranking) {
+    int scoreRank = higherScore ? ranking.CheckUpdateData(data, Type::Score) : -1;
+    int shotRank = fewerShots ? ranking.CheckUpdateData(data, Type::Operation) : -1;
+    return scoreRank >= 0 || shotRank >= 0;
+  };
+  pf::Ref<ResourceManager> self(this);
+  GetPassLevelRankingData(levelIdx, [self, levelIdx, offer](const Orvik::PassLevelRanking& cached) {
+    Orvik::PassLevelRanking ranking = cached;
+    if (!offer(ranking)) {
+      pf::Log::Error("pass level data is not set since it is inferior then current stat " + ranking.ToString());
+      return;
+    }
+    if (!self) return;
+    self->RefreshPassLevelRanking(levelIdx, [self, levelIdx, offer](const Orvik::PassLevelRanking& fresh) {
+      Orvik::PassLevelRanking newest = fresh;
+      if (offer(newest) && self) self->SavePassLevelRankingData(levelIdx, newest);
+    });
+  });
+}
+
+void ResourceManager::GetPassLevelRankingData(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived) {
+  const std::string key = Orvik::FireStoreManager::LevelDocumentId(levelIdx);
+  if (passLevelDataCache.ContainsKey(key)) {
+    if (onReceived) onReceived(passLevelDataCache.Get(key));
+    return;
+  }
+  Orvik::FireStoreManager* store = Store();
+  if (!store) return;
+  pf::Ref<ResourceManager> self(this);
+  store->GetPassLevelRanking(
+      levelIdx,
+      [self, key, onReceived](const Orvik::PassLevelRanking& ranking) {
+        if (!self) return;
+        self->passLevelDataCache.Put(key, ranking);
+        if (onReceived) onReceived(ranking);
+      },
+      [self, onReceived] {
+        if (self && onReceived) onReceived(Orvik::PassLevelRanking{});
+      });
+}
+
+void ResourceManager::RefreshPassLevelRanking(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived) {
+  Orvik::FireStoreManager* store = Store();
+  if (!store) return;
+  const std::string key = Orvik::FireStoreManager::LevelDocumentId(levelIdx);
+  pf::Ref<ResourceManager> self(this);
+  store->GetPassLevelRanking(
+      levelIdx,
+      [self, key, onReceived](const Orvik::PassLevelRanking& ranking) {
+        if (!self) return;
+        pf::Log::Info("receive pass level data in refreshPassLevelStat " + ranking.ToString());
+        self->passLevelDataCache.Put(key, ranking);
+        if (onReceived) onReceived(ranking);
+      },
+      [self, onReceived] {
+        if (!self) return;
+        pf::Log::Info("No refresh data received");
+        if (onReceived) onReceived(Orvik::PassLevelRanking{});
+      });
+}
+
+void ResourceManager::SavePassLevelRankingData(int levelIdx, const Orvik::PassLevelRanking& passLevelRanking) {
+  if (Orvik::FireStoreManager* store = Store()) store->SetPassLevelRanking(levelIdx, passLevelRanking, {});
+  passLevelDataCache.Put(Orvik::FireStoreManager::LevelDocumentId(levelIdx), passLevelRanking);
 }

@@ -1,13 +1,22 @@
 #pragma once
-// The game's registry manager. This part holds the popup templates: every template of the
-// resource folder "Popups" (sub-folders included), mapped by the template's name.
+// The game's registry manager: the popup templates (every template of the resource folder
+// "Popups", sub-folders included, mapped by the template's name); the social facade the friend,
+// gift and search screens call (the player's own id, the limits and the connectivity gate added,
+// friend request results turned into alerts); the start of the cloud services and the shared
+// level statistics and top lists.
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/lru_cache.h"
 #include "foundation/remote_task.h"
 #include "foundation/singleton.h"
+#include "online/firestore_manager.h"
+#include "online/realtime_database_manager.h"
+#include "platform/core/json.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
 
@@ -23,6 +32,32 @@ struct PopupPrefab {
   // The template registered under a resource key; empty when none is.
   static PopupPrefab FromKey(const std::string& key);
 };
+
+// What the social facade asks of the scene's screen; the screens implement it (online/backend).
+class SocialAlertHost {
+ public:
+  virtual ~SocialAlertHost() = default;
+  // The alert of a localization token, close button shown.
+  virtual void ShowAlertWithToken(const std::string& alertToken) = 0;
+  // "Popups/AlertPopup" with this text (its button reads "OK").
+  virtual void ShowAlertText(const std::string& text) = 0;
+  virtual void OpenNetworkErrorAlert() = 0;
+};
+
+// One main level's shared statistics in the realtime database.
+struct MainLevelStatInfo {
+  int user_attempt_num = 0, user_pass_num = 0, total_attempt_num = 0, total_pass_num = 0;
+  int continue_level_user_num = 0, total_continue_level_num = 0, first_pass_level_num = 0;
+  double avg_first_pass_bubble_num = 0;
+  int one_shot_trial_user_num = 0, one_shot_pass_user_num = 0;
+
+  // The running mean of the bubbles of first passes, with one more pass of `bubbles`.
+  void UpdateFirstPassBubbleNum(int bubbles);
+  bool operator==(const MainLevelStatInfo&) const = default;
+};
+void to_json(pf::Json& json, const MainLevelStatInfo& info);
+// Absent fields read as 0; a field of the wrong type throws.
+void from_json(const pf::Json& json, MainLevelStatInfo& info);
 
 class ResourceManager : public Singleton<ResourceManager> {
  public:
@@ -58,6 +93,104 @@ class ResourceManager : public Singleton<ResourceManager> {
   // task with the error, so a later call starts over.
   Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>> LoadRemotePrefabs();
 
+  // ---- Cloud services ----
+  static constexpr float kFirebaseResourcesDelay = 0.7f;
+  static constexpr float kNoUidRetrySeconds = 10;
+  static constexpr int kPassLevelCacheSize = 50;
+  // The scene's managers (found in the loaded scenes when unset).
+  pf::Ref<Orvik::FireStoreManager> fireStoreManager;
+  pf::Ref<FirebaseRealTimeDatabaseManager> firebaseRealTimeDatabaseManager;
+  float updateOnlineStatusPeriod = 60;
+  Orvik::LRUCache<std::string, Orvik::PassLevelRanking> passLevelDataCache{kPassLevelCacheSize};
+  // The scene's screen for the facade's alerts; none away from a screen.
+  static inline std::function<SocialAlertHost*()> alertHost;
+  // Starts the services of higher folders that come up with the cloud (mailbox, chat).
+  static inline std::function<void()> startSocialServices;
+  // The player id the facade acts for (OrvikStat::TrimmedUid).
+  static std::string Uid();
+
+  // The realtime database, the document store, the higher services, then the online status.
+  void InitFirebaseResources();
+  // Waits for the player id (checking every 10 s), makes sure the own user document exists
+  // (never replacing one), then keeps its last-online time fresh for the rest of the run.
+  pf::Routine OnlineStatusRoutine();
+  void UpdateOnlineStatus();
+
+  // ---- Social facade ----
+  std::optional<Orvik::FirestoreUserData> currentUserData;
+  bool hasRecommendedBefore = false;
+  std::optional<pf::cloud::DocumentSnapshot> recommendatinoQueryCursor;
+
+  // Online with a player id; otherwise the network alert or "NoUidError", and false.
+  bool HasWifiConnection();
+  std::optional<pf::cloud::ListenerRegistration> AddUserDataListener(
+      std::function<void(const Orvik::FirestoreUserData&)> onUserDataReceived);
+  // The own user document, created when absent (never replacing one made meanwhile).
+  void GetCurrentUserInfo(std::function<void(const Orvik::FirestoreUserData&)> getUserDataCallback,
+                          std::function<void()> failedCallback = {});
+  void GetUserProfile(const std::string& uid, std::function<void(const Orvik::FirestoreUserData&)> onUserProfileReceived,
+                      std::function<void()> failedCallback);
+  void SetUserProfile(const std::string& uid, const Orvik::FirestoreUserData& userData, std::function<void()> callback);
+  void GetFriendsUserData(const Orvik::FirestoreUserData& userData,
+                          std::function<void(const Orvik::PlayerDocs&)> onFriendsDataReceived);
+  // The player's request, with the alert of its result.
+  void SendAddFriendRequest(const std::string& friendUid);
+  // A request between two players, without gate or alert (the invitation's mutual requests).
+  void SendAddFriendRequest(const std::string& senderUid, const std::string& targetUid);
+  void BatchSendAddFriendRequest(const std::vector<std::string>& friendUids);
+  void AcceptFriendRequest(const std::string& friendUid, const std::string& friendName);
+  bool DeclineFriendRequest(const std::string& friendUid);
+  bool RemoveFriend(const std::string& friendUid);
+  void DirectMutualAddFriends(const std::string& friendUid);
+  // Counts the gift in "SendGiftDaily" once the store has taken it.
+  void SendGift(const std::string& friendUid);
+  void SendGiftBatch(const std::vector<std::string>& friendUids);
+  void RemoveGift(const std::string& friendUid);
+  void RemoveAllGifts();
+  // Asks the back-end to file the signed-in player (invitedUid) as brought in by referrerUid: it
+  // checks the inviter and writes the inviter's entry and mail. done gets the back-end's result
+  // ("filed", "own_id", "no_inviter", "already_rewarded", "limit_reached", "already_invited"), or
+  // "" when the request failed.
+  void AddInvitationReward(const std::string& referrerUid, const std::string& invitedUid,
+                           std::function<void(const std::string& result)> done = {});
+  void GetPlayerDataWithPrefix(const Orvik::FirestoreUserData& currentUserData, const std::string& queriedPrefix, int limit,
+                               std::function<void(const Orvik::PlayerDocs&)> onPlayerDataReceived);
+  // nextPage false starts a new listing (the most recently online players); true gives the page
+  // after the listing's last one, and nothing once a page came back empty.
+  void GetRecommendationPlayerData(const Orvik::FirestoreUserData& currentUserData, int limit,
+                                   std::function<void(const Orvik::PlayerDocs&)> onPlayerDataReceived, bool nextPage);
+
+  // ---- Level statistics and top lists ----
+  static FirebaseRealTimeDatabaseManager::Path LevelStatPath(int levelIdx);
+  void AttemptMainLevel(int levelIdx, bool passed, int usedBubbleNum);
+  void ContinueMainLevel(int levelIdx);
+  void SetPassLevelData(int levelIdx, const Orvik::PassLevelData& passLevelData);
+  void GetPassLevelRankingData(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived);
+  void RefreshPassLevelRanking(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived);
+  void SavePassLevelRankingData(int levelIdx, const Orvik::PassLevelRanking& passLevelRanking);
+
+  // The scene's managers, looked up once set or found.
+  Orvik::FireStoreManager* Store();
+  FirebaseRealTimeDatabaseManager* Realtime();
+
  private:
+  static SocialAlertHost* Alerts() { return alertHost ? alertHost() : nullptr; }
+  // Runs fn with the task's result once it succeeded, while this manager lives.
+  template <class T>
+  void OnSuccess(const Orvik::RemoteTask<T>& task, std::function<void(ResourceManager&, const T&)> fn);
+
   std::optional<Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>>> remotePopupsLoading;
+  int recommendationListing = 0;
 };
+
+template <class T>
+void ResourceManager::OnSuccess(const Orvik::RemoteTask<T>& task, std::function<void(ResourceManager&, const T&)> fn) {
+  pf::Ref<ResourceManager> self(this);
+  task.Then([self, fn](const Orvik::RemoteTask<T>& done) {
+    if (!done.Succeeded()) {
+      pf::Log::Warning("a social store operation failed: " + done.Error());
+      return;
+    }
+    if (ResourceManager* manager = self.Get()) fn(*manager, done.Result());
+  });
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/log.h"
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
 
@@ -176,7 +177,88 @@ pf::Image PaintAnimal(const std::string& key) {
   return c.ToImage();
 }
 
+
+bool PaintSkin(const std::string& name, Canvas& c) {
+  const Color rim{0.15f, 0.12f, 0.2f, 1}, gold{1, 0.8f, 0.2f, 1}, red{0.88f, 0.2f, 0.25f, 1};
+  if (name == "Glasses") {
+    c.Fill(sdf::Outline(sdf::Circle({-0.42f, 0}, 0.32f), 0.07f), rim);
+    c.Fill(sdf::Outline(sdf::Circle({0.42f, 0}, 0.32f), 0.07f), rim);
+    c.Fill(sdf::Circle({-0.42f, 0}, 0.26f), Color{0.7f, 0.9f, 1, 0.35f});
+    c.Fill(sdf::Circle({0.42f, 0}, 0.26f), Color{0.7f, 0.9f, 1, 0.35f});
+    c.Fill(sdf::Segment({-0.12f, 0.05f}, {0.12f, 0.05f}, 0.05f), rim);
+  } else if (name == "Blush") {
+    c.Fill(sdf::Ellipse({0, 0}, {0.6f, 0.35f}), Color{1, 0.5f, 0.6f, 0.7f});
+    c.Fill(sdf::Ellipse({-0.15f, 0.1f}, {0.15f, 0.08f}), Color{1, 1, 1, 0.5f});
+  } else if (name == "StarSticker") {
+    c.Fill(sdf::Grow(sdf::Star({0, 0}, 0.7f, 0.32f, 5), 0.06f), Color::White());
+    c.Fill(sdf::Star({0, 0}, 0.7f, 0.32f, 5), Lit(gold));
+  } else if (name == "Mustache") {
+    c.Fill(sdf::Ellipse({-0.35f, 0}, {0.42f, 0.2f}, 15), Color{0.25f, 0.15f, 0.1f, 1});
+    c.Fill(sdf::Ellipse({0.35f, 0}, {0.42f, 0.2f}, -15), Color{0.25f, 0.15f, 0.1f, 1});
+    c.Fill(sdf::Circle({-0.78f, 0.12f}, 0.1f), Color{0.25f, 0.15f, 0.1f, 1});
+    c.Fill(sdf::Circle({0.78f, 0.12f}, 0.1f), Color{0.25f, 0.15f, 0.1f, 1});
+  } else if (name == "Bandage") {
+    c.Fill(sdf::Rotate(sdf::Box({0, 0}, {0.7f, 0.26f}, 0.12f), {0, 0}, 30), Color{0.98f, 0.85f, 0.7f, 1});
+    c.Fill(sdf::Rotate(sdf::Box({0, 0}, {0.22f, 0.22f}, 0.05f), {0, 0}, 30), Color{0.92f, 0.72f, 0.58f, 1});
+  } else if (name == "Crown") {
+    auto crown = sdf::Polygon({{-0.7f, -0.5f}, {0.7f, -0.5f}, {0.8f, 0.45f}, {0.4f, 0.05f}, {0, 0.6f},
+                               {-0.4f, 0.05f}, {-0.8f, 0.45f}});
+    c.Fill(sdf::Grow(crown, 0.05f), Color{0.6f, 0.4f, 0.05f, 1});
+    c.Fill(crown, Lit(gold));
+    c.Fill(sdf::Circle({0, -0.22f}, 0.12f), red);
+    c.Fill(sdf::Circle({-0.42f, -0.25f}, 0.08f), Color{0.3f, 0.6f, 1, 1});
+    c.Fill(sdf::Circle({0.42f, -0.25f}, 0.08f), Color{0.3f, 0.8f, 0.4f, 1});
+  } else if (name == "Bow") {
+    c.Fill(sdf::Polygon({{0, 0}, {-0.8f, 0.45f}, {-0.8f, -0.45f}}), Lit(red));
+    c.Fill(sdf::Polygon({{0, 0}, {0.8f, 0.45f}, {0.8f, -0.45f}}), Lit(red));
+    c.Fill(sdf::Circle({0, 0}, 0.2f), Color{0.7f, 0.12f, 0.18f, 1});
+  } else if (name == "Monocle") {
+    c.Fill(sdf::Outline(sdf::Circle({0, 0.1f}, 0.5f), 0.08f), gold);
+    c.Fill(sdf::Circle({0, 0.1f}, 0.42f), Color{0.8f, 0.95f, 1, 0.3f});
+    c.Fill(sdf::Polyline({{0.35f, -0.3f}, {0.5f, -0.7f}, {0.3f, -0.95f}}, 0.03f), gold);
+  } else if (name == "Eyepatch") {
+    c.Fill(sdf::Segment({-0.95f, 0.45f}, {0.95f, 0.1f}, 0.05f), rim);
+    c.Fill(sdf::Ellipse({0, 0}, {0.42f, 0.36f}), rim);
+  } else if (name == "AngelWings") {
+    for (float side : {-1.f, 1.f}) {
+      c.Fill(sdf::Ellipse({0.62f * side, 0.15f}, {0.36f, 0.5f}, -25 * side), Lit({0.97f, 0.97f, 1, 1}, 0.2f));
+      c.Fill(sdf::Ellipse({0.78f * side, -0.1f}, {0.2f, 0.35f}, -35 * side), Lit({0.9f, 0.92f, 1, 1}, 0.2f));
+    }
+  } else if (name == "BatWings") {
+    for (float side : {-1.f, 1.f}) {
+      c.Fill(sdf::Polygon({{0.2f * side, 0.3f}, {0.98f * side, 0.7f}, {0.9f * side, 0.1f}, {0.75f * side, -0.2f},
+                           {0.55f * side, 0.0f}, {0.4f * side, -0.3f}, {0.25f * side, -0.05f}}),
+             Lit({0.35f, 0.22f, 0.45f, 1}));
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+const std::vector<std::string>& SkinNames() {
+  static const std::vector<std::string> names{"Glasses", "Blush",   "StarSticker", "Mustache", "Bandage", "Crown",
+                                              "Bow",     "Monocle", "Eyepatch",    "AngelWings", "BatWings"};
+  return names;
+}
+
+bool HasSkin(const std::string& name) {
+  const auto& names = SkinNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+pf::SpritePtr Skin(const std::string& name) {
+  static std::map<std::string, pf::SpritePtr> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  Canvas c(kSize, kSize, kSize / 2.f);
+  if (!PaintSkin(name, c)) {
+    pf::Log::Error("no picture for the skin " + name);
+    return nullptr;
+  }
+  return cache[name] = pf::Sprite::FromImage(c.ToImage(), kSize, "Skin/" + name);
+}
 
 const std::vector<std::string>& AnimalKeys() {
   static const std::vector<std::string> keys{"Character/Brown",  "Character/Deer",   "Character/Elephant",

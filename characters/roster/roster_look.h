@@ -17,3 +17,15 @@ inline void LogCounted(const std::string& event) {
 }
 
 }  // namespace RosterLook
+
+#include "ui/screens/base_screen.h"
+#include "ui/screens/top_canvas_handler.h"
+
+namespace RosterLook {
+
+// Hides (or shows again) the top canvas of the popup's screen, when it has one.
+inline void ShowTopCanvas(Popup& popup, bool show) {
+  if (auto* handler = dynamic_cast<ITopCanvasHandler*>(popup.ParentScreen.Get())) handler->HideTopCanvas(!show);
+}
+
+}  // namespace RosterLook

@@ -4,6 +4,7 @@
 #include "economy/item_manager.h"
 #include "economy/shop/shop_cells.h"
 #include "economy/shop/shop_look.h"
+#include "economy/shop/shop_popups.h"
 #include "economy/shop/shop_view.h"
 #include "economy/ui/economy_look.h"
 #include "economy/ui/reward_views.h"
@@ -11,6 +12,7 @@
 #include "online/firebase_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/particles.h"
 #include "platform/ui/rect_transform.h"
@@ -181,17 +183,52 @@ BuyFruitPanel* AddItemPanel(pf::GameObject* content, float& top, const ProductSy
   return panel;
 }
 
-// The shop column inside a scroll view that fills parent.
-ShopView* BuildShopView(pf::GameObject* parent, pf::Vec2 size) {
-  pf::GameObject* frame = PopupLook::Place(parent, "ShopView", {0, 0}, size);
+// Tells when a drag of its object (a scroll list) begins.
+class DragReport : public pf::Component, public pf::IBeginDragHandler {
+ public:
+  std::function<void()> onBeginDrag;
+  void OnBeginDrag(pf::PointerEventData&) override {
+    if (onBeginDrag) onBeginDrag();
+  }
+};
+
+// A clipped frame whose content, anchored at its top, scrolls up and down.
+struct ScrollColumn {
+  pf::GameObject* frame;
+  pf::GameObject* content;
+};
+
+ScrollColumn MakeScrollColumn(pf::GameObject* parent, const std::string& name, pf::Vec2 size) {
+  pf::GameObject* frame = PopupLook::Place(parent, name, {0, 0}, size);
   frame->AddComponent<pf::UIImage>()->color = pf::Color{1, 1, 1, 0.01f};
   frame->AddComponent<pf::Mask>()->showMaskGraphic = false;
-  auto* view = frame->AddComponent<ShopView>();
   pf::GameObject* content = pf::CreateUIObject("Content", frame);
   auto* contentRT = content->GetComponent<pf::RectTransform>();
   contentRT->SetAnchors({0.5f, 1}, {0.5f, 1});
   contentRT->SetPivot({0.5f, 1});
   contentRT->SetAnchoredPosition({0, 0});
+  return {frame, content};
+}
+
+// Sizes the content to its cards (placed from its top) and makes it scroll.
+pf::ScrollRect* FinishScrollColumn(const ScrollColumn& column, float height) {
+  auto* contentRT = column.content->GetComponent<pf::RectTransform>();
+  contentRT->SetSizeDelta({kColumnWidth, height});
+  for (int i = 0; i < column.content->transform().childCount(); ++i)
+    if (auto* rt = column.content->transform().GetChild(i)->gameObject()->GetComponent<pf::RectTransform>())
+      rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+  auto* scroll = column.frame->AddComponent<pf::ScrollRect>();
+  scroll->content = contentRT;
+  scroll->horizontal = false;
+  scroll->movementType = pf::ScrollRect::MovementType::Clamped;
+  return scroll;
+}
+
+// The shop column inside a scroll view that fills parent.
+ShopView* BuildShopView(pf::GameObject* parent, pf::Vec2 size) {
+  const ScrollColumn column = MakeScrollColumn(parent, "ShopView", size);
+  auto* view = column.frame->AddComponent<ShopView>();
+  pf::GameObject* content = column.content;
   const IapManager* iap = IapManager::Instance();
   const size_t diamonds = iap ? iap->GameConfig.IapItems.size() : 0, packs = iap ? iap->GameConfig.IapPacks.size() : 0;
   float top = 20;
@@ -202,19 +239,50 @@ ShopView* BuildShopView(pf::GameObject* parent, pf::Vec2 size) {
   BuyFruitPanel* items = AddItemPanel(content, top, ProductSystem::Load());
   view->shopPanels.emplace_back(items);
   view->buyFruitPanel = items;
-  contentRT->SetSizeDelta({kColumnWidth, top});
-  // The cards were placed around the content's pivot: move them into its rectangle.
-  for (int i = 0; i < static_cast<int>(content->transform().childCount()); ++i)
-    if (auto* rt = content->transform().GetChild(i)->gameObject()->GetComponent<pf::RectTransform>()) {
-      rt->SetAnchors({0.5f, 1}, {0.5f, 1});
-    }
-  auto* scroll = frame->AddComponent<pf::ScrollRect>();
-  scroll->content = contentRT;
-  scroll->horizontal = false;
-  scroll->movementType = pf::ScrollRect::MovementType::Clamped;
-  view->scrollRect = scroll;
-  view->contentRT = contentRT;
+  view->scrollRect = FinishScrollColumn(column, top);
+  view->contentRT = content->GetComponent<pf::RectTransform>();
   return view;
+}
+
+// The older diamond store: packs, then diamonds, in a scrolling column.
+pf::GameObject* BuildIapBuyDiamonds(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "IAPBuyDiamondsPopup", {1060, 1600});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<IAPBuyDiamondsPopup>();
+  PopupLook::AddText(root, "Title", Tr("ShopDiamonds"), {0, 735}, {700, 110}, 70, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* body = PopupLook::Place(root, "Body", {0, -50}, {1020, 1440});
+  const ScrollColumn column = MakeScrollColumn(body, "List", {1020, 1440});
+  const IapManager* iap = IapManager::Instance();
+  float top = 20;
+  if (iap && !iap->GameConfig.IapPacks.empty())
+    popup->purchasableItemPackList = AddPackPanel(column.content, top, iap->GameConfig.IapPacks.size())->purchasableItemPackList;
+  if (iap && !iap->GameConfig.IapItems.empty())
+    popup->purchasableItemList = AddDiamondPanel(column.content, top, iap->GameConfig.IapItems.size())->purchasableItemList;
+  FinishScrollColumn(column, top);
+  column.frame->AddComponent<DragReport>()->onBeginDrag = [ref = pf::Ref<IAPBuyDiamondsPopup>(popup)] {
+    if (ref) ref->ScrollViewOnDragged();
+  };
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](IAPBuyDiamondsPopup& p) { p.OnCloseButtonPressed(); });
+  return root;
+}
+
+// The older coin exchange popup.
+pf::GameObject* BuildDiamondBuyCoins(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "DiamondBuyCoinsPopup", {1060, 640});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<DiamondBuyCoinsPopup>();
+  float top = 0;
+  pf::GameObject* content = PopupLook::Place(root, "Content", {0, 0}, {kColumnWidth, 560});
+  DiamondBuyCoinPanel* panel = AddCoinPanel(content, top);
+  panel->GetComponent<pf::RectTransform>()->SetAnchoredPosition({0, 0});
+  popup->buyCoinPanels = panel->buyCoinPanels;
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](DiamondBuyCoinsPopup& p) { p.Close(); });
+  return root;
 }
 
 pf::GameObject* BuildShopViewPopup(pf::GameObject* parent) {
@@ -266,7 +334,7 @@ pf::GameObject* BuildNumberSelection(pf::GameObject* parent) {
   // The amount slider with a plus button beside it.
   pf::GameObject* track = PopupLook::Place(root, "Slider", {-50, -80}, {560, 40});
   PopupLook::AddSlicedArt(track, PopupLook::kDeclineArt);
-  pf::GameObject* fill = PopupLook::Place(track, "Fill", {0, 0}, {560, 40});
+  pf::GameObject* fill = PopupLook::Place(track, "Fill", {0, 0}, {0, 0});  // the slider sets its anchors
   PopupLook::AddSlicedArt(fill, PopupLook::kAcceptArt)->raycastTarget = false;
   pf::GameObject* handle = PopupLook::Place(track, "Handle", {0, 0}, {70, 70});
   handle->AddComponent<pf::UIImage>()->SetSprite(Art::Sprite(PopupLook::kCircleArt));
@@ -279,6 +347,8 @@ pf::GameObject* BuildNumberSelection(pf::GameObject* parent) {
   PopupLook::AddSlicedArt(plus, PopupLook::kNeutralArt);
   PopupLook::AddText(plus, "Plus", "+", {0, 4}, {90, 90}, 60, Palette::Label, pf::TextAnchor::MiddleCenter, true);
   popup->plusButton = plus->AddComponent<AnimatedButton>();
+  popup->activatedPlusButtonSprite = Art::Sprite(PopupLook::kNeutralArt);
+  popup->inactivatedPlusButtonSprite = Art::Sprite(PopupLook::kDeclineArt);
   popup->itemAmountText = PopupLook::AddText(root, "Amount", "", {0, -170}, {300, 80}, 56, Palette::Title,
                                              pf::TextAnchor::MiddleCenter, true);
   pf::Text* label = nullptr;
@@ -300,20 +370,67 @@ pf::GameObject* BuildNumberSelection(pf::GameObject* parent) {
   return root;
 }
 
+pf::GameObject* BuildBuyCoins(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "BuyCoinsPopup", {860, 760});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<BuyCoinsPopup>();
+  PopupLook::AddText(root, "Title", Tr("FreeCoins"), {0, 280}, {720, 110}, 64, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  EconomyLook::AddIcon(root, "Coins", Art::Sprite("Economy/CoinPile"), {0, 70}, {260, 260});
+  popup->rewardText = PopupLook::AddText(root, "Reward", "", {0, -110}, {400, 90}, 64, Palette::Title,
+                                         pf::TextAnchor::MiddleCenter, true);
+  pf::Button* watch = PopupLook::AddButton(root, "WatchButton", Tr("WatchAdForCoins"), {0, -255}, {560, 130},
+                                           PopupLook::kAcceptArt);
+  PopupLook::OnClick(watch, popup, [](BuyCoinsPopup& p) { p.ShowRewardedAd(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](BuyCoinsPopup& p) { p.Close(); });
+  return root;
+}
+
+pf::GameObject* BuildDiamondFill(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "AlertDiamondFillPopup", {860, 800});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<AlertDiamondFillPopup>();
+  PopupLook::AddText(root, "Title", Tr("DiamondFillTitle"), {0, 300}, {720, 110}, 60, Palette::Title,
+                     pf::TextAnchor::MiddleCenter, true);
+  popup->textLabel = PopupLook::AddText(root, "Text", "", {0, 180}, {740, 120}, 40, Palette::Body,
+                                        pf::TextAnchor::MiddleCenter);
+  pf::GameObject* gaps = PopupLook::Place(root, "Gaps", {0, -10}, {740, 220});
+  auto* rewards = gaps->AddComponent<RewardsRenderer>();
+  rewards->rewardCellTemplate = [](pf::GameObject* holder) { return RewardCells::BuildRewardCell(holder, 150); };
+  popup->rewardsRenderer = rewards;
+  pf::Text* label = nullptr;
+  pf::Button* fill = PopupLook::AddButton(root, "FillButton", "", {0, -270}, {380, 130}, PopupLook::kAcceptArt,
+                                          pf::Color::White(), &label);
+  label->rectTransform()->SetAnchoredPosition({35, 6});
+  label->rectTransform()->SetSizeDelta({220, 110});
+  popup->buttonText = label;
+  EconomyLook::AddIcon(fill->gameObject(), "Gem", Art::Sprite("Economy/Gem"), {-110, 4}, {80, 80});
+  PopupLook::OnClick(fill, popup, [](AlertDiamondFillPopup& p) { p.OnButtonPressed(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  PopupLook::OnClick(close, popup, [](AlertDiamondFillPopup& p) { p.OnCloseButtonPressed(); });
+  return root;
+}
+
 // The shop panel of a currency in the shop popup on the screen.
 void ShowShopPanel(BaseScreen* screen, EntityType currency) {
   if (!screen) {
     pf::Log::Warning("no screen to open the shop on");
     return;
   }
-  screen->OpenPopup<ShopViewPopup>("Popups/ShopViewPopup", [currency](ShopViewPopup* popup) {
+  auto focus = [currency](ShopView* view) {
+    if (!view) return;
+    if (currency == EntityType::Coin) view->FocusOnPanel<DiamondBuyCoinPanel>({});
+    else view->FocusOnPanel<BuyDiamondPanel>({});
+  };
+  // Already open in front: it scrolls to the panel.
+  if (auto* open = dynamic_cast<ShopViewPopup*>(screen->GetCurrentPopup()); open && !open->IsClosing())
+    return focus(open->GetShopView());
+  screen->OpenPopup<ShopViewPopup>("Popups/ShopViewPopup", [focus](ShopViewPopup* popup) {
     // After the popup's own Init when it opens.
-    popup->OnOpen.Add([ref = pf::Ref<ShopViewPopup>(popup), currency] {
-      ShopView* view = ref ? ref->GetShopView() : nullptr;
-      if (!view) return;
-      if (currency == EntityType::Coin) view->FocusOnPanel<DiamondBuyCoinPanel>({});
-      else view->FocusOnPanel<BuyDiamondPanel>({});
-    });
+    popup->OnOpen.Add([ref = pf::Ref<ShopViewPopup>(popup), focus] { focus(ref ? ref->GetShopView() : nullptr); });
   });
 }
 
@@ -321,7 +438,9 @@ void ShowShopPanel(BaseScreen* screen, EntityType currency) {
 
 const std::vector<std::string>& TemplateKeys() {
   static const std::vector<std::string> keys = {"Popups/ShopViewPopup", "Popups/ShopPopup",
-                                                "Popups/NumberSelectionPopup"};
+                                                "Popups/NumberSelectionPopup", "Popups/BuyCoinsPopup",
+                                                "Popups/AlertDiamondFillPopup", "Popups/IAPBuyDiamondsPopup",
+                                                "Popups/DiamondBuyCoinsPopup"};
   return keys;
 }
 
@@ -329,6 +448,10 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate("Popups/ShopViewPopup", BuildShopViewPopup);
   pf::Resources::RegisterTemplate("Popups/ShopPopup", BuildShopPopup);
   pf::Resources::RegisterTemplate("Popups/NumberSelectionPopup", BuildNumberSelection);
+  pf::Resources::RegisterTemplate("Popups/BuyCoinsPopup", BuildBuyCoins);
+  pf::Resources::RegisterTemplate("Popups/AlertDiamondFillPopup", BuildDiamondFill);
+  pf::Resources::RegisterTemplate("Popups/IAPBuyDiamondsPopup", BuildIapBuyDiamonds);
+  pf::Resources::RegisterTemplate("Popups/DiamondBuyCoinsPopup", BuildDiamondBuyCoins);
 }
 
 void Connect() {

@@ -7,8 +7,10 @@
 
 namespace ShopUi {
 
-// "Popups/ShopViewPopup" (the shop column), "Popups/ShopPopup" (the item shop) and
-// "Popups/NumberSelectionPopup" (the quantity picker).
+// "Popups/ShopViewPopup" (the shop column), "Popups/ShopPopup" (the item shop),
+// "Popups/NumberSelectionPopup" (the quantity picker), "Popups/BuyCoinsPopup" (coins for an
+// advertisement), "Popups/AlertDiamondFillPopup" (diamonds for missing materials), and the older
+// "Popups/IAPBuyDiamondsPopup" and "Popups/DiamondBuyCoinsPopup", which nothing in the game opens.
 void RegisterTemplates();
 const std::vector<std::string>& TemplateKeys();
 

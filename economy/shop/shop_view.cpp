@@ -102,11 +102,13 @@ void DiamondBuyCoinPanel::Init() {
   IsInitialized = true;
 }
 
-void DiamondBuyCoinPanel::OnBuyButtonPressed(int numDiamonds) {
+void RefuseUnpaidDiamonds(int numDiamonds) {
   // Diamonds are sold for real money only, through the store.
   pf::Log::Warning("the diamond handler of the coin exchange credits nothing (" + std::to_string(numDiamonds) +
                    " diamonds asked)");
 }
+
+void DiamondBuyCoinPanel::OnBuyButtonPressed(int numDiamonds) { RefuseUnpaidDiamonds(numDiamonds); }
 
 // ---- Items for coins or diamonds ----
 

@@ -58,6 +58,9 @@ class BuyCoinPanel : public pf::Component {
   void PlayCoinsParticles();
 };
 
+// The handler that would credit numDiamonds without a payment: logs and gives nothing.
+void RefuseUnpaidDiamonds(int numDiamonds);
+
 class DiamondBuyCoinPanel : public Panel {
  public:
   std::vector<pf::Ref<BuyCoinPanel>> buyCoinPanels;

@@ -117,9 +117,15 @@ bool RewardsRenderer::GetRewards(BaseScreen* screen, const std::vector<IapPack::
     granted = manager->GetIapRewards(iapRewards);
   else
     pf::Log::Error("rewards not granted: no item manager");
+  ShowRewards(screen, iapRewards, std::move(callback));
+  return granted;
+}
+
+void RewardsRenderer::ShowRewards(BaseScreen* screen, const std::vector<IapPack::IapReward>& iapRewards,
+                                  std::function<void()> callback) {
   if (!screen) {
     if (callback) callback();
-    return granted;
+    return;
   }
   std::string description = Tr("GainIapRewardDescription");
   auto shown = std::make_shared<bool>(false);
@@ -135,7 +141,6 @@ bool RewardsRenderer::GetRewards(BaseScreen* screen, const std::vector<IapPack::
     pf::Log::Warning("no reward list popup to show the rewards");
     if (callback) callback();
   }
-  return granted;
 }
 
 // ---- RewardIndicator ----

@@ -57,6 +57,9 @@ class RewardsRenderer : public pf::Component {
   // nothing is shown. False when a record could not be granted (the others are).
   static bool GetRewards(BaseScreen* screen, const std::vector<IapPack::IapReward>& iapRewards,
                          std::function<void()> callback);
+  // Only shows rewards granted already (a purchase's); callback as above.
+  static void ShowRewards(BaseScreen* screen, const std::vector<IapPack::IapReward>& iapRewards,
+                          std::function<void()> callback);
 
  private:
   RewardPanelRenderer* MakeCell();

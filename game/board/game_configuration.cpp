@@ -3,6 +3,7 @@
 #include <set>
 
 #include "game/board/json_fields.h"
+#include "online/remote_config.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "foundation/values.h"
@@ -15,7 +16,8 @@ GameConfiguration::RemoteFlagReader& RemoteFlags() {
   return reader;
 }
 
-bool RemoteFlag(const std::string& key) { return RemoteFlags() ? RemoteFlags()(key) : false; }
+// A reader set on the configuration wins; otherwise remote configuration answers (default false).
+bool RemoteFlag(const std::string& key) { return RemoteFlags() ? RemoteFlags()(key) : RemoteConfig::GetBool(key, false); }
 
 bool ReadCost(JsonFields& f, const char* key, GameConfiguration::Cost& cost) {
   const pf::Json* v = f.Object(key, true);

@@ -85,8 +85,7 @@ class GameConfiguration {
   // The map lock in front of a level; -1 when there is none.
   int GetMapLockIdx(int levelIdx) const;
 
-  // Remote configuration flags as the online services report them; false until they are
-  // wired in.
+  // Remote configuration flags: RemoteConfig's values unless a reader is set here.
   using RemoteFlagReader = std::function<bool(const std::string& key)>;
   static void SetRemoteFlagReader(RemoteFlagReader reader);
 

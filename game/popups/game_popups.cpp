@@ -76,6 +76,7 @@ pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {
   Image(root, "BubbleIcon", {-70, 120}, {90, 90}, Art::BubbleSprite(0));
   popup->numBubblesText = PopupLook::AddText(root, "NumBubblesText", "", {85, 120}, {200, 90}, 60, Palette::Title,
                                              pf::TextAnchor::MiddleLeft, true);
+  popup->startGameCharacterCell = StartGameCharacterCell::Build(root, {-320, 120}, 170);
   PopupLook::AddText(root, "GoalsTitle", Tr("Goals"), {0, 10}, {700, 70}, 48, Palette::Body,
                      pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* goalBack = Area(root, "GoalBack", {0, -130}, {760, 210});
@@ -121,12 +122,13 @@ pf::GameObject* BuildGoals(pf::GameObject* parent) {
 }
 
 pf::GameObject* BuildHelp(pf::GameObject* parent) {
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 600});
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 900});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<HelpInfoPopup>();
-  PopupLook::AddText(root, "Title", Tr("Help"), {0, 210}, {700, 100}, 64, Palette::Title,
+  PopupLook::AddText(root, "Title", Tr("Help"), {0, 360}, {700, 100}, 64, Palette::Title,
                      pf::TextAnchor::MiddleCenter, true);
-  popup->statHolder = Area(root, "StatHolder", {0, -20}, {760, 300});
+  popup->statHolder = Area(root, "StatHolder", {0, 130}, {760, 300});
+  popup->skillDescriptionPanel = SkillDescriptionPanel::Build(root, {0, -250}, {780, 280});
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](HelpInfoPopup& p) { p.Close(); });
@@ -183,18 +185,24 @@ pf::GameObject* BuildOutOfBubbles(pf::GameObject* parent) {
                                              pf::TextAnchor::MiddleLeft, true);
   popup->questionText = PopupLook::AddText(root, "QuestionText", "", {0, -10}, {760, 150}, 44, Palette::Body,
                                            pf::TextAnchor::MiddleCenter);
-  pf::Button* buy = PopupLook::AddButton(root, "ContinueButton", "", {0, -200}, {440, 140}, PopupLook::kAcceptArt);
+  pf::Button* buy = PopupLook::AddButton(root, "ContinueButton", "", {-190, -200}, {380, 140}, PopupLook::kAcceptArt);
   popup->continueButtonObj = buy->gameObject();
   popup->priceIconImage = Image(buy->gameObject(), "PriceIcon", {-90, 0}, {80, 80}, nullptr);
   popup->priceText = PopupLook::AddText(buy->gameObject(), "PriceText", "", {40, 0}, {200, 100}, 60, Palette::Label,
                                         pf::TextAnchor::MiddleCenter, true);
   OnClick(buy, popup, [](OutOfBubblesPopup& p) { p.OnBuyButtonPressed(); });
   pf::Text* freeLabel = nullptr;
-  pf::Button* freeButton = PopupLook::AddButton(root, "FreeContinueButton", "", {0, -200}, {440, 140},
+  pf::Button* freeButton = PopupLook::AddButton(root, "FreeContinueButton", "", {-190, -200}, {380, 140},
                                                 PopupLook::kAcceptArt, pf::Color::White(), &freeLabel);
   popup->freeContinueButtonObj = freeButton->gameObject();
   popup->freeContinueLevelText = freeLabel;
   OnClick(freeButton, popup, [](OutOfBubblesPopup& p) { p.OnFreeBuyButtonPressed(); });
+  pf::Text* adLabel = nullptr;
+  pf::Button* adButton = PopupLook::AddButton(root, "AdContinueButton", Tr("WatchAdToContinue"), {190, -200},
+                                              {380, 140}, PopupLook::kNeutralArt, pf::Color::White(), &adLabel);
+  adLabel->fontSize = 44;
+  popup->adContinueButtonObj = adButton->gameObject();
+  OnClick(adButton, popup, [](OutOfBubblesPopup& p) { p.OnAdContinueButtonPressed(); });
   pf::Button* quit = PopupLook::AddButton(root, "QuitButton", Tr("GiveUp"), {0, -360}, {360, 110},
                                           PopupLook::kDeclineArt, Palette::Decline);
   OnClick(quit, popup, [](OutOfBubblesPopup& p) { p.OnQuitButtonPressed(); });

@@ -174,8 +174,26 @@ void StartGamePopup::RenderLevelInfo(LevelInfo& level, const std::string& name, 
 
 void StartGamePopup::Start() {
   Popup::Start();
+  if (startGameCharacterCell) {
+    const std::string name = Values::HasCharacterSystem ? CharacterSelection::CurrentCharacterName()
+                                                        : CharacterSelection::kDefaultCharacter;
+    InitCharacterCell(CharacterRegistry::Instance().GetCharacterData(name));
+  }
   if (StoredStars() <= 2 && Values::IsTriggered(Values::IS_ELITE_MODE)) Values::SetTriggered(Values::IS_ELITE_MODE, 0);
   InitGameOption();
+}
+
+void StartGamePopup::InitCharacterCell(std::shared_ptr<CharacterData> characterData) {
+  StartGameCharacterCell* cell = startGameCharacterCell.Get();
+  if (!cell || !characterData) return;
+  pf::Ref<StartGamePopup> self(this);
+  cell->Init(std::move(characterData), [self](CharacterDataPtr) {
+    if (auto* popup = self.Get()) popup->CharacterImageOnClick();
+  });
+}
+
+void StartGamePopup::CharacterImageOnClick() {
+  if (auto* cell = startGameCharacterCell.Get()) cell->OpenSelection(ParentScreen.Get());
 }
 
 void StartGamePopup::InitGameOption() {
@@ -252,6 +270,8 @@ void HelpInfoPopup::Init() {
   initialized = true;
   GameScreen* screen = GameScreenOf(*this);
   if (!screen) return;
+  if (auto* panel = skillDescriptionPanel.Get())
+    if (auto character = screen->CurrentCharacter()) panel->Init(*character);
   if (CharacterGameLogic* logic = screen->GameLogic.Get()) {
     rows = {Translations::Translate("RemainedLevelBubbleNumber", "RemainedLevelBubbleNumber") + ": " +
                 std::to_string(logic->GetRemainedBubbleNumber()),

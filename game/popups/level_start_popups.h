@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/roster/character_selection.h"
+#include "characters/roster/character_views.h"
 #include "game/board/enums.h"
 #include "game/screen/screen_popups.h"
 #include "platform/core/object.h"
@@ -45,6 +47,8 @@ class StartGamePopup : public Popup {
   // The difficult-mode switch, its text and the cover shown while the mode is off.
   pf::Ref<pf::GameObject> gameOptionObj, maskObj;
   pf::Ref<pf::Text> gameOptionText;
+  // The animal that plays; a tap opens the selection once more than ten levels are passed.
+  pf::Ref<StartGameCharacterCell> startGameCharacterCell;
   int numLevel = 0;
 
   // Main level n, or level n of a package. False when the asset is missing: the popup then shows
@@ -55,6 +59,9 @@ class StartGamePopup : public Popup {
   void Start() override;
   void OnPlayButtonPressed();
   void GameOptionButtonOnClicked();
+  // Shows the character in the start cell ("Fox" while the character system is off).
+  void InitCharacterCell(std::shared_ptr<CharacterData> characterData);
+  void CharacterImageOnClick();
 
   const std::shared_ptr<LevelInfo>& CurrentLevel() const { return levelInfo; }
   int StoredStars() const;
@@ -104,6 +111,8 @@ class HelpInfoPopup : public Popup {
   static constexpr const char* kKey = "Popups/HelpInfoPopup";
 
   pf::Ref<pf::GameObject> statHolder;
+  // The playing character's first skill.
+  pf::Ref<SkillDescriptionPanel> skillDescriptionPanel;
 
   // Rows of the bubbles left and on the board; the board's bubbles leave the view meanwhile.
   void Init();

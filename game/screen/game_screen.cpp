@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/roster/character_views.h"
+#include "economy/ads/ad_manager.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "foundation/canvas_utils.h"
@@ -283,6 +285,8 @@ void GameScreen::SetupCharacter() {
   body->SetSprite(ScreenArt::Animal(key));
   body->SetSize({1.9f * kTile, 1.9f * kTile});
   body->SetSortingOrder(-5);
+  // The skins the animal wears, around its own drawing order.
+  if (currentCharacter) CharacterRenderer::DressInGame(characterObj.Get(), currentCharacter->characterName, 1.9f * kTile, -5);
   if (pf::SpritePtr arms = ScreenArt::Arms(currentCharacter ? currentCharacter->armsPrefab : "")) {
     armsObj = pf::GameObject::Create("Arms", characterObj.Get());
     armsObj->transform().SetLocalPosition({0, 0, 0});
@@ -790,8 +794,13 @@ bool GameScreen::CheckPlayInterstitial(int n) {
 }
 
 void GameScreen::PlayInterstitial(int n, bool applyLevelRule, std::function<void()> next) {
-  if (!applyLevelRule || CheckPlayInterstitial(n))
-    pf::Log::Info("interstitial due after level " + std::to_string(n) + "; no advertisement provider, none shown");
+  if (!applyLevelRule || CheckPlayInterstitial(n)) {
+    if (AdManager* ads = AdManager::Instance()) {
+      ads->PlayInterstitialVideo(std::move(next));
+      return;
+    }
+    pf::Log::Info("interstitial due after level " + std::to_string(n) + "; no advertisement manager, none shown");
+  }
   next();
 }
 
@@ -1082,6 +1091,9 @@ void GameScreen::EndStory() { GameScreenServices::Current().EndStory(); }
 void GameScreen::PassEventLevel(int numBubblesLeft) { GameScreenServices::Current().PassEventLevel(numBubblesLeft); }
 int GameScreen::GetRemainedEventLevelBubbleNum(int levelBubbles) const {
   return GameScreenServices::Current().GetRemainedLevelBubbleNum(levelBubbles);
+}
+void GameScreen::AttemptMainLevel(int level, bool passed, int bubbleUsage) {
+  if (ResourceManager* resources = ResourceManager::Instance()) resources->AttemptMainLevel(level, passed, bubbleUsage);
 }
 
 // ---------------------------------------------------------------------------------------------

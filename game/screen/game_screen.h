@@ -141,6 +141,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void EndStory() override;
   void PassEventLevel(int numBubblesLeft) override;
   int GetRemainedEventLevelBubbleNum(int levelBubbles) const override;
+  // The shared level statistics (ResourceManager).
+  void AttemptMainLevel(int level, bool passed, int bubbleUsage) override;
 
   // ---- Boosters ----
   bool IsPlayingEndGameSequence() const override;
@@ -194,7 +196,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   int StoreMainLevelResult();
   void OpenWinPopup();
   void OpenLosePopup();
-  // Shows an interstitial when one is due for level n (no advertisement provider yet), then next.
+  // Asks the advertisement rules for an interstitial when one is due for level n; next runs after
+  // it closes, or at once when none shows.
   void PlayInterstitial(int n, bool applyLevelRule, std::function<void()> next);
   void TakeLife();
   pf::Routine DelayedWinResult();

@@ -185,6 +185,17 @@ void DocumentStore::Add(const std::string& collection, const Json& fields,
                   });
 }
 
+void DocumentStore::FileInvitation(const std::string& collection, const std::string& inviter,
+                                   std::function<void(const std::string& result, const std::string& error)> done) {
+  cloud_.PostJson("/store/invitation", {{"collection", collection}, {"inviter", inviter}},
+                  [done](const Json* body, const std::string& error) {
+                    if (!done) return;
+                    if (!body) return done("", error);
+                    if (!body->value("result", Json()).is_string()) return done("", "malformed reply");
+                    done((*body)["result"].get<std::string>(), "");
+                  });
+}
+
 void DocumentStore::Run(const Query& query, QueryFn done) {
   cloud_.PostJson("/store/query", {{"query", query.ToJson()}}, [done](const Json* body, const std::string& error) {
     if (!done) return;
@@ -246,6 +257,18 @@ void RealtimeDb::Push(const std::string& path, const Json& value,
     if (!body) return done("", error);
     done(body->value("key", ""), "");
   });
+}
+
+void RealtimeDb::CompareAndSet(const std::string& path, const Json& expected, const Json& value, SwapFn done) {
+  cloud_.PostJson("/rtdb/set", {{"path", path}, {"value", value}, {"expect", expected}},
+                  [done](const Json* body, const std::string& error) {
+                    if (!done) return;
+                    if (!body) return done(false, nullptr, error);
+                    if (!body->value("written", Json()).is_boolean()) return done(false, nullptr, "malformed reply");
+                    if ((*body)["written"].get<bool>()) return done(true, nullptr, "");
+                    Json current = body->value("value", Json());
+                    done(false, &current, "");
+                  });
 }
 
 void RealtimeDb::Increment(const std::string& path, double delta, ValueFn done) {

@@ -118,6 +118,11 @@ class DocumentStore {
   // All writes or none.
   void Commit(const WriteBatch& batch, StatusFn done);
   void Run(const Query& query, QueryFn done);
+  // Files the signed-in player as brought in by `inviter` (a player id) of the users collection;
+  // the back-end checks it and writes the inviter's entry and mail. done gets its "result"
+  // ("filed" or why not), or the error.
+  void FileInvitation(const std::string& collection, const std::string& inviter,
+                      std::function<void(const std::string& result, const std::string& error)> done);
 
   // The first snapshot comes soon after registering, then one after each commit that touches it
   // (from any client). Failed polls are retried; they never reach the callback.
@@ -144,6 +149,10 @@ class RealtimeDb {
   // A child with a new time-ordered key; done gets the key.
   void Push(const std::string& path, const Json& value,
             std::function<void(const std::string& key, const std::string& error)> done);
+  // Writes only when the node still holds `expected` (null: nothing there), read, check and write
+  // being one step on the back-end. done gets whether it wrote and, when not, what the node holds.
+  using SwapFn = std::function<void(bool written, const Json* current, const std::string& error)>;
+  void CompareAndSet(const std::string& path, const Json& expected, const Json& value, SwapFn done);
   // Atomic; a missing node counts as 0. done gets the new value.
   void Increment(const std::string& path, double delta, ValueFn done);
   // Every child there now, then each child added later, in key order.

@@ -53,6 +53,7 @@ ServerConfig ConfigFromJson(const Json& j, const LogFn& log) {
   read(j, "web_host", c.web_host);
   read(j, "leaderboard_size", c.leaderboard_size);
   read(j, "friend_limit", c.friend_limit);
+  read(j, "invite_reward_limit", c.invite_reward_limit);
   read(j, "friend_request_limit", c.friend_request_limit);
   if (auto it = j.find("mail_rewards_to_others"); it != j.end()) {
     if (it->is_array())

@@ -33,7 +33,10 @@ struct ServerConfig {
   // a list past its limit is refused, so concurrent senders cannot pass it.
   int friend_limit = 50;
   int friend_request_limit = 50;
-  // The rewards a mail to another player may carry, one of these at most (the invitation mail).
+  // Most invitation entries an inviter's user document holds.
+  int invite_reward_limit = 10;
+  // The reward of the invitation mail the back-end files for an inviter (the first entry; players
+  // cannot send rewards to each other).
   Json mail_rewards_to_others = Json::array({{{"rewardType", "Gem"}, {"id", -1}, {"amount", 50}}});
 };
 

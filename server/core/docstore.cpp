@@ -271,7 +271,7 @@ bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before
       if (!kUserFields.count(k)) return false;
       if (k == "LastOnlineTime" && TypeOf(v) != "timestamp") return false;
       if (kListFields.count(k) && !Equal(Without(v, me, false), emptyArray)) return false;
-      if (k == "InvitationRewards" && !Equal(Without(v, me, true), emptyArray)) return false;
+      if (k == "InvitationRewards" && !Equal(v, emptyArray)) return false;
       if (k == "SendGiftTimeDict" && !Equal(v, emptyMap)) return false;
     }
     return true;
@@ -281,10 +281,9 @@ bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before
   for (auto& [k, v] : after.items()) names.insert(k);
   for (auto& name : names) {
     if (SameField(*before, after, name)) continue;
-    if (kListFields.count(name) || name == "InvitationRewards") {
-      bool by_uid = name == "InvitationRewards";
-      Json b = Without(fieldOr(*before, name, emptyArray), me, by_uid);
-      Json a = Without(fieldOr(after, name, emptyArray), me, by_uid);
+    if (kListFields.count(name)) {
+      Json b = Without(fieldOr(*before, name, emptyArray), me, false);
+      Json a = Without(fieldOr(after, name, emptyArray), me, false);
       if (!Equal(a, b)) return false;
       continue;
     }
@@ -336,9 +335,8 @@ bool LevelStatsShape(const Json& after) {
   return true;
 }
 
-// A mail as another player may send it: the mail fields only, unread, unclaimed, and at most one
-// reward, which must be one of `allowed` ({"rewardType", "id", "amount"} objects).
-bool MailToOther(const Json& after, const Json& allowed) {
+// A mail as another player may send it: the mail fields only, unread, unclaimed, without rewards.
+bool MailToOther(const Json& after) {
   auto texts = [](const Json& v) {
     if (TypeOf(v) != "map") return false;
     for (auto& [lang, text] : v["map"].items())
@@ -355,17 +353,8 @@ bool MailToOther(const Json& after, const Json& allowed) {
     } else if (k == "IsRead" || k == "IsClaimed") {
       if (!Equal(v, Json{{"boolean", false}})) return false;
     } else if (k == "Rewards") {
-      if (TypeOf(v) != "array" || v["array"].size() > 1) return false;
-      for (auto& r : v["array"]) {
-        if (TypeOf(r) != "map") return false;
-        const Json& m = r["map"];
-        bool listed = std::any_of(allowed.begin(), allowed.end(), [&](const Json& a) {
-          return a.is_object() && m.size() == 3 && m.value("rewardType", Json()) == Json{{"string", a.value("rewardType", "")}} &&
-                 m.value("id", Json()) == Json{{"integer", a.value("id", 0LL)}} &&
-                 m.value("amount", Json()) == Json{{"integer", a.value("amount", 0LL)}};
-        });
-        if (!listed) return false;
-      }
+      // Rewards reach another player only through the back-end's own filing (the invitation).
+      if (TypeOf(v) != "array" || !v["array"].empty()) return false;
     } else {
       return false;
     }
@@ -434,7 +423,7 @@ std::string Refusal(StorageTxn& txn, const Caller& caller, const std::string& pa
     }
     if (segs.size() == 4 && segs[2] == "mails") {
       if (before || !after) return "changing another player's mail";
-      if (!MailToOther(*after, config.mail_rewards_to_others)) return "a mail to another player beyond the mail fields";
+      if (!MailToOther(*after)) return "a mail to another player beyond the mail fields, or with rewards";
       return "";
     }
     return "writing under another player's user document";
@@ -751,6 +740,76 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
   Published(unique);
   long long seq = Sequence();
   return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"commit_time", nowRaw}, {"paths", paths}});
+}
+
+namespace {
+
+Json Texts(const char* jp, const char* en, const char* ch) {
+  return Json{{"map", {{"Japanese", {{"string", jp}}}, {"English", {{"string", en}}}, {"Chinese", {{"string", ch}}}}}};
+}
+
+Json InvitationMail(const Json& now, const Json& rewards) {
+  Json list = Json::array();
+  for (auto& r : rewards)
+    if (r.is_object())
+      list.push_back(Json{{"map",
+                           {{"rewardType", {{"string", r.value("rewardType", "")}}},
+                            {"id", {{"integer", r.value("id", 0LL)}}},
+                            {"amount", {{"integer", r.value("amount", 0LL)}}}}}});
+  if (list.size() > 1) list.erase(list.begin() + 1, list.end());
+  return Json{{"Title", Texts("友達招待のご報酬", "Invitation Reward", "新玩家邀請獎勵")},
+              {"Description", Texts("新しいプレイヤーを招待するので50ダイヤをもらいます",
+                                    "You got 50 diamonds for inviting new players", "因為成功邀請新玩家加入而獲得50鑽石")},
+              {"ShortDescription", Texts("50ダイヤをもらいます", "You got 50 diamonds", "獲得50鑽石")},
+              {"Date", now},
+              {"IsRead", {{"boolean", false}}},
+              {"IsClaimed", {{"boolean", false}}},
+              {"Rewards", {{"array", list}}}};
+}
+
+}  // namespace
+
+Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
+  if (!body.is_object() || !body.value("collection", Json()).is_string() || !body.value("inviter", Json()).is_string())
+    return ErrorReply(400, "needs \"collection\" and \"inviter\"");
+  const std::string collection = body["collection"], inviter = body["inviter"];
+  if (!GoodSegment(collection) || !IsUsers(collection)) return ErrorReply(400, "not a users collection");
+  long long id = 0;
+  if (!ParseInt(inviter, id) || id <= 0 || std::to_string(id) != inviter) return ErrorReply(400, "not a player id");
+  const std::string me = caller.Id();
+  const std::string userPath = collection + "/" + inviter;
+  Json now = TimestampValue(clock_());
+  std::string result = "filed", mailPath;
+  auto refuse = [&](const char* why) {
+    result = why;
+    return false;
+  };
+  storage_.Transact([&](StorageTxn& txn) {
+    if (inviter == me) return refuse("own_id");
+    auto text = txn.Get(kDocs, StorageKey(userPath));
+    if (!text) return refuse("no_inviter");
+    Json doc = Json::parse(*text);
+    Json& fields = doc["f"];
+    Json entries = fields.value("InvitationRewards", Json{{"array", Json::array()}});
+    if (!entries.is_object() || TypeOf(entries) != "array") entries = Json{{"array", Json::array()}};
+    for (auto& e : entries["array"])
+      if (e.is_object() && TypeOf(e) == "map" && e["map"].value("Uid", Json()) == Json{{"string", me}})
+        return refuse("already_rewarded");
+    if (txn.Get("invited", collection + "/" + me)) return refuse("already_invited");
+    if (entries["array"].size() >= static_cast<size_t>(std::max(config_.invite_reward_limit, 0)))
+      return refuse("limit_reached");
+    entries["array"].push_back(Json{{"map", {{"Uid", {{"string", me}}}, {"IsClaimed", {{"boolean", false}}}}}});
+    fields["InvitationRewards"] = entries;
+    doc["u"] = now["timestamp"];
+    txn.Put(kDocs, StorageKey(userPath), doc.dump());
+    mailPath = userPath + "/mails/" + RandomId(20);
+    Json mail = {{"f", InvitationMail(now, config_.mail_rewards_to_others)}, {"c", now["timestamp"]}, {"u", now["timestamp"]}};
+    txn.Put(kDocs, StorageKey(mailPath), mail.dump());
+    txn.Put("invited", collection + "/" + me, inviter);
+    return true;
+  });
+  if (result == "filed") Published({mailPath, userPath});
+  return JsonReply(200, Json{{"status", "success"}, {"result", result}});
 }
 
 void DocumentStore::Published(std::vector<std::string> paths) {

@@ -25,12 +25,20 @@
 // A snapshot is {"path", "id", "exists", "fields", "create_time", "update_time"} for a document and
 // {"documents": [...]} for a query; both carry "seq", the change number they reflect.
 //
+//   invitation {"collection", "inviter"}   -> {"result"}: files the caller as a player the inviter
+//           brought in, after the store's own checks, as one commit: an InvitationRewards entry
+//           {Uid: caller, IsClaimed: false} in the inviter's user document and the invitation
+//           mail (the configured reward) in its "mails". "result" is "filed", or why nothing was
+//           written: "own_id", "no_inviter" (no such document), "already_rewarded" (an entry of
+//           the caller is there), "limit_reached" (the inviter holds the most entries), or
+//           "already_invited" (the caller was filed before, by any inviter).
+//
 // Writes are authorised per caller: a player writes its own user document ("<x>users/<own id>")
 // and everything under it. In another player's user document it may only add or remove its own id
-// in FriendUids, PendingFriendUids and GiftSentUids, add or remove InvitationRewards entries whose
-// Uid is its own id, remove SendGiftTimeDict.<own id>, or create the missing document holding no
-// more than that. It may add an unread mail of the mail fields to another player's "mails", with
-// at most one reward from the configured list, and write level top lists ("<x>level_stats/<id>")
+// in FriendUids, PendingFriendUids and GiftSentUids, remove SendGiftTimeDict.<own id>, or create
+// the missing document holding no more than that (invitation entries come only from "invitation").
+// It may add an unread mail of the mail fields without rewards to another player's "mails", and
+// write level top lists ("<x>level_stats/<id>")
 // of the expected shape that add no entry of another player; such a write changes only the
 // writer's entries (the others' stay, best first, three at most). A write may not grow a friend or
 // request list past its limit, and another player's missing user document is made only for a
@@ -58,6 +66,7 @@ class DocumentStore {
   Reply Commit(const Caller& caller, const Json& body);
   Reply Query(const Caller& caller, const Json& body);
   Reply Listen(const Caller& caller, const Json& body);
+  Reply FileInvitation(const Caller& caller, const Json& body);
 
   // In process: `fn` gets the target's first snapshot before Watch returns, then a fresh one after
   // every commit that touches it (on the committing thread). The target is {"doc": path} or

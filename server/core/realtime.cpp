@@ -177,12 +177,19 @@ Json RealtimeDb::Read(const std::string& path) {
   return value;
 }
 
-long long RealtimeDb::Write(const std::string& path, const Json& value) {
+long long RealtimeDb::Write(const std::string& path, const Json& value, const Json* expect, Json* current) {
   if (path.empty()) Fail(403, "the root cannot be written");
   std::vector<std::pair<std::string, std::string>> leaves;
   Leaves(path, value, leaves, 0);
   std::vector<std::pair<std::string, std::string>> added;
-  storage_.Transact([&](StorageTxn& txn) {
+  bool written = storage_.Transact([&](StorageTxn& txn) {
+    if (expect) {
+      Json now = ReadTree(txn, path);
+      if (now != *expect) {
+        if (current) *current = std::move(now);
+        return false;
+      }
+    }
     std::vector<std::pair<std::string, std::string>> fresh = AddedAlong(txn, path);
     bool missing = !fresh.empty();
     std::set<std::string> before_children;
@@ -204,6 +211,7 @@ long long RealtimeDb::Write(const std::string& path, const Json& value) {
     }
     return true;
   });
+  if (!written) return 0;
   Publish(added);
   std::lock_guard lock(mutex_);
   return seq_;
@@ -277,6 +285,12 @@ Reply RealtimeDb::Set(const Caller&, const Json& body) {
   return Guard([&] {
     std::string path = NormalPath(Body(body).value("path", Json()));
     if (!body.contains("value")) Fail(400, "no \"value\"");
+    if (body.contains("expect")) {
+      Json current;
+      long long seq = Write(path, body["value"], &body["expect"], &current);
+      if (seq == 0) return JsonReply(200, Json{{"status", "conflict"}, {"written", false}, {"value", current}});
+      return JsonReply(200, Json{{"status", "success"}, {"written", true}, {"seq", seq}});
+    }
     long long seq = Write(path, body["value"]);
     return JsonReply(200, Json{{"status", "success"}, {"seq", seq}});
   });

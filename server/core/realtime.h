@@ -4,6 +4,10 @@
 // Requests (JSON bodies) and replies:
 //   get       {"path"}                       -> {"value"} (null when nothing is there)
 //   set       {"path", "value"}              -> {"seq"}   (null removes the node)
+//             {"path", "value", "expect"}    -> {"written": true, "seq"} when the node held `expect`
+//             (null: nothing) at the moment of writing, else {"written": false, "value": what it
+//             holds}; read, check and write are one transaction
+
 //   push      {"path", "value"}              -> {"key", "seq"}; keys sort in the order of pushing
 //   increment {"path", "delta"}              -> {"value"}; atomic, a missing node counts as 0
 //   listen    {"path", "since", "wait_ms"}   -> {"seq", "added": [{"key", "value"}...]}: the
@@ -57,8 +61,10 @@ class RealtimeDb {
   };
   Json Read(const std::string& path);
   Json Children(const std::string& path);
-  // Writes `value` at `path` in one transaction and publishes the children it added.
-  long long Write(const std::string& path, const Json& value);
+  // Writes `value` at `path` in one transaction and publishes the children it added. With
+  // `expect`, writes only when the node holds it, else puts what it holds in `current` and
+  // answers 0.
+  long long Write(const std::string& path, const Json& value, const Json* expect = nullptr, Json* current = nullptr);
   void Publish(const std::vector<std::pair<std::string, std::string>>& added);
 
   Storage& storage_;

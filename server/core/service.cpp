@@ -91,6 +91,7 @@ Reply Backend::HandleJson(const std::string& path, const Request& request, const
   if (path == "/store/commit") return documents_.Commit(c, body);
   if (path == "/store/query") return documents_.Query(c, body);
   if (path == "/store/listen") return documents_.Listen(c, body);
+  if (path == "/store/invitation") return documents_.FileInvitation(c, body);
   if (path == "/rtdb/get") return realtime_.Get(c, body);
   if (path == "/rtdb/set") return realtime_.Set(c, body);
   if (path == "/rtdb/push") return realtime_.Push(c, body);

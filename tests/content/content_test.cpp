@@ -11,6 +11,7 @@
 
 #include "economy/daily/daily_content.h"
 #include "economy/item_manager.h"
+#include "economy/shop/offers.h"
 #include "economy/shop/product_config.h"
 #include "economy/value_system.h"
 #include "foundation/localization.h"
@@ -280,6 +281,58 @@ TEST_F(ContentTest, EveryItemTheGameGivesIsInTheCatalogueWithIconValueAndTexts) 
       EXPECT_TRUE(Translations::Find(item.title)) << lang;
       EXPECT_TRUE(Translations::Find(item.title + "Description")) << lang;
     }
+  }
+  Translations::SetCurrentLanguage(language);
+}
+
+// The offers as shipped: their settings read, every offer and month card has its store product,
+// every item they give is in the catalogue, and the texts of their popups exist in each language.
+TEST_F(ContentTest, EveryOfferHasItsProductItsBundleAndItsTexts) {
+  OfferSettings settings;
+  auto json = pf::Resources::LoadJson(Offers::kSettingsKey);
+  ASSERT_TRUE(json);
+  std::string error;
+  ASSERT_TRUE(settings.ReadJson(*json, error)) << error;
+  EXPECT_GT(settings.piggyBankDiamondAmount, 0);
+  const IapProductLists lists = ProductConfig::LoadLists();
+  std::set<std::string> offers, storeIds;
+  for (const auto& item : lists.SpecialIapItems) {
+    offers.insert(item.SpecialOfferName);
+    EXPECT_TRUE(storeIds.insert(item.StoreId).second) << item.StoreId << " sold twice";
+  }
+  for (const char* name : {Offers::kPiggyBank, Offers::kBeginnerPack, Offers::kBoosterPack, Offers::kAreaPack,
+                           Offers::kGoldenWeekPack})
+    EXPECT_TRUE(offers.count(name)) << name;
+  for (const auto& sub : lists.subscriptionItems) {
+    EXPECT_TRUE(storeIds.insert(sub.StoreId).second) << sub.StoreId << " sold twice";
+    EXPECT_NE(settings.Card(sub.entryName), nullptr) << sub.entryName;
+  }
+  for (const char* entry : {"is_small_subscription", "is_mid_subscription"})
+    EXPECT_TRUE(std::any_of(lists.subscriptionItems.begin(), lists.subscriptionItems.end(),
+                            [&](const auto& sub) { return sub.entryName == entry; }))
+        << entry;
+  auto catalogue = pf::Resources::LoadJson("Configuration/ItemSystem");
+  ASSERT_TRUE(catalogue);
+  const ItemSystem items = ItemSystem::FromJson(*catalogue);
+  std::vector<IapPack::IapReward> given = settings.beginnerRewards;
+  for (const auto* list : {&settings.boosterRewards, &settings.goldenWeekRewards})
+    given.insert(given.end(), list->begin(), list->end());
+  for (const auto& reward : Offers::AreaBundle(13)) given.push_back(reward);
+  if (settings.beginnerCompensation) given.push_back(*settings.beginnerCompensation);
+  for (const auto& reward : given)
+    if (reward.entityType == EntityType::Item) {
+      EXPECT_NE(items.FetchItemById(reward.id), nullptr) << reward.ToString();
+    }
+  const std::string language = Translations::CurrentLanguage();
+  for (const auto& lang : Translations::Languages()) {
+    ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
+    for (const char* token : {"PiggyBank", "PiggyBankLockedDescription", "PiggyBankUnlockedDescription", "PiggyBankLocked",
+                              "PurchaseDiamondAlert", "BeginnerPack", "BoosterPack", "AreaPack", "GoldenWeekPack",
+                              "CharacterObtainAlert", "RepeatCharacterDescription", "DiamondMonthCard",
+                              "DiamondMonthCardDescription", "VIPMonthCard", "VIPMonthCardDescription",
+                              "ClaimDailySubscriptionReward", "ClaimSubscriptionReward"})
+      EXPECT_TRUE(Translations::Find(token)) << lang << " " << token;
+    for (const auto& card : settings.monthCards) EXPECT_TRUE(Translations::Find(card.alertToken)) << lang << " " << card.alertToken;
   }
   Translations::SetCurrentLanguage(language);
 }

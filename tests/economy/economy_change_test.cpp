@@ -133,6 +133,28 @@ TEST_F(EconomyChangeTest, AnInterruptedChangeIsFinishedOnRestart) {
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "interrupted economy change unreadable"));
 }
 
+// Values and texts set by a change go through the same journal as the amounts added.
+TEST_F(EconomyChangeTest, SetsAndTextsAreCommittedWithTheAmounts) {
+  PlayerPrefs::SetInt("offer_progress", 7);
+  EconomyChange change;
+  change.prefSets = {{"offer_progress", 0}};
+  change.prefAdds = {{"offer_progress", 2}, {"num_diamonds", 5}};
+  change.textSets = {{"offer_start", "2026-03-10 12:00:00"}};
+  EXPECT_TRUE(manager->Commit(change));
+  EXPECT_EQ(PlayerPrefs::GetInt("offer_progress"), 2);  // set first, then added to
+  EXPECT_EQ(PlayerPrefs::GetInt("num_diamonds"), 5);
+  EXPECT_EQ(PlayerPrefs::GetString("offer_start"), "2026-03-10 12:00:00");
+  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+
+  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+                         R"({"prefs":[{"key":"offer_progress","value":0}],"items":[],)"
+                         R"("texts":[{"key":"offer_start","value":"2026-03-11 08:00:00"}]})");
+  Restart()->GetPlayerItems();
+  EXPECT_EQ(PlayerPrefs::GetInt("offer_progress"), 0);
+  EXPECT_EQ(PlayerPrefs::GetString("offer_start"), "2026-03-11 08:00:00");
+  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+}
+
 TEST_F(EconomyChangeTest, AGrantKilledAtAnyPointLeavesBalancesAndItemsInStep) {
   const std::string prefsFile = temp / "prefs.db";
   int granted = 0;

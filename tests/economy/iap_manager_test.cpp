@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "economy/balances.h"
@@ -21,20 +22,20 @@ using pf::ScriptedAnswer;
 
 namespace {
 
+// A panel only shows; the pipeline grants.
 struct Panel : ISpecialItemProcessor {
   std::string name;
-  int diamonds = 0;
   std::vector<std::string>* calls;
-  Panel(std::string n, int d, std::vector<std::string>* c) : name(std::move(n)), diamonds(d), calls(c) {}
+  Panel(std::string n, std::vector<std::string>* c) : name(std::move(n)), calls(c) {}
   bool AfterPurchaseCompleted() override {
     calls->push_back(name);
-    ItemManager::Instance()->AddDiamonds(diamonds);
     return true;
   }
 };
 
 using StoreProducts::Catalogue;
 using StoreProducts::Lists;
+using StoreProducts::Owner;
 
 class IapManagerTest : public ::testing::Test {
  protected:
@@ -78,54 +79,59 @@ class IapManagerTest : public ::testing::Test {
 
 }  // namespace
 
-// Every product, bought alone and while another offer's panel is registered: its own rewards, once.
+// Every product, bought with no panel, from its own panel, with only other offers' panels open
+// and with all of them open: its own rewards, once, shown by its own panel or else by its owner.
 TEST_F(IapManagerTest, EachProductGrantsItsOwnRewardsOnce) {
   struct Case {
     std::string product;
     int diamonds, coins, boosters1;
-    std::string panel;  // the panel that must be called
+    std::string panel;  // the product's own panel; empty for the plain products
   };
   const std::vector<Case> cases = {{"gems_100", 100, 0, 0, ""},
                                    {"starter_pack", 0, 500, 3, ""},
                                    {"piggy_bank", 7, 0, 0, "piggy"},
                                    {"golden_week", 9, 0, 0, "golden"},
-                                   {"sub_small", 0, 0, 0, "sub"}};
-  for (bool otherPanelOpen : {false, true}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.product + (otherPanelOpen ? " with other panels" : ""));
-      PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-      const size_t eventsBefore = Events().size();
-      std::filesystem::remove_all(dir.path / "store");
-      Restart();
-      std::vector<std::string> calls;
-      Panel piggy("piggy", 7, &calls), golden("golden", 9, &calls), sub("sub", 0, &calls);
-      // The piggy bank's panel is always there; others only when open.
-      iap->RegisterSpecialItemProcessor("piggy_bank", &piggy);
-      if (otherPanelOpen || c.panel == "golden") iap->RegisterSpecialItemProcessor("golden_week", &golden);
-      if (otherPanelOpen || c.panel == "sub") iap->RegisterSpecialItemProcessor("sub_small", &sub);
-      store->Initialize(Catalogue());
-      const int gems = items->GetDiamondNum(), coins = items->GetCoinNum();
-      const int boosters = ItemManager::GetBoosterNum(1);
-      iap->Purchase(c.product);
-      EXPECT_EQ(items->GetDiamondNum() - gems, c.diamonds);
-      EXPECT_EQ(items->GetCoinNum() - coins, c.coins);
-      EXPECT_EQ(ItemManager::GetBoosterNum(1) - boosters, c.boosters1);
-      EXPECT_EQ(calls, c.panel.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.panel});
-      EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
-      EXPECT_EQ(PlayerPrefs::GetInt(IapManager::NO_AD), 1);
-      EXPECT_TRUE(store->Pending().empty());
-      auto events = Events();
-      events.erase(events.begin(), events.begin() + static_cast<long>(eventsBefore));
-      EXPECT_EQ(std::count(events.begin(), events.end(), "first_purchase"), 1);
-      EXPECT_EQ(std::count(events.begin(), events.end(), "in_app_purchase"), 1);
+                                   {"sub_small", 4, 0, 0, "sub"}};
+  for (bool ownOpen : {false, true}) {
+    for (bool othersOpen : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(c.product + (ownOpen ? " from its panel" : "") + (othersOpen ? " with other panels" : ""));
+        PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+        const size_t eventsBefore = Events().size();
+        std::filesystem::remove_all(dir.path / "store");
+        Restart();
+        std::vector<std::string> calls;
+        Owner owner;
+        iap->SetSpecialProductOwner(&owner);
+        Panel piggy("piggy", &calls), golden("golden", &calls), sub("sub", &calls);
+        for (auto [storeId, panel] : {std::pair{"piggy_bank", &piggy}, {"golden_week", &golden}, {"sub_small", &sub}})
+          if (panel->name == c.panel ? ownOpen : othersOpen) iap->RegisterSpecialItemProcessor(storeId, panel);
+        store->Initialize(Catalogue());
+        const int gems = items->GetDiamondNum(), coins = items->GetCoinNum();
+        const int boosters = ItemManager::GetBoosterNum(1);
+        iap->Purchase(c.product);
+        EXPECT_EQ(items->GetDiamondNum() - gems, c.diamonds);
+        EXPECT_EQ(items->GetCoinNum() - coins, c.coins);
+        EXPECT_EQ(ItemManager::GetBoosterNum(1) - boosters, c.boosters1);
+        const bool special = !c.panel.empty();
+        EXPECT_EQ(PlayerPrefs::GetInt(c.product + "_bought"), special ? 1 : 0);
+        EXPECT_EQ(calls, special && ownOpen ? std::vector<std::string>{c.panel} : std::vector<std::string>{});
+        EXPECT_EQ(owner.unshown, special && !ownOpen ? std::vector<std::string>{c.product} : std::vector<std::string>{});
+        EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt(IapManager::NO_AD), 1);
+        EXPECT_TRUE(store->Pending().empty());
+        auto events = Events();
+        events.erase(events.begin(), events.begin() + static_cast<long>(eventsBefore));
+        EXPECT_EQ(std::count(events.begin(), events.end(), "first_purchase"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "in_app_purchase"), 1);
+      }
     }
   }
 }
 
 TEST_F(IapManagerTest, SubscriptionPurchaseSetsItsFlags) {
-  std::vector<std::string> calls;
-  Panel sub("sub", 0, &calls);
-  iap->RegisterSpecialItemProcessor("sub_small", &sub);
+  Owner owner;
+  iap->SetSpecialProductOwner(&owner);
   store->Initialize(Catalogue());
   iap->Purchase("sub_small");
   EXPECT_EQ(PlayerPrefs::GetInt("is_small_subscription"), 1);
@@ -135,8 +141,8 @@ TEST_F(IapManagerTest, SubscriptionPurchaseSetsItsFlags) {
   EXPECT_EQ(PlayerPrefs::GetInt("purchase_subscription"), 1);
 }
 
-// Without the panel that owns it, a special purchase stays pending, unreported, until a start
-// where the panel is there.
+// Without an owner that sells it, a special purchase stays pending, unreported, until a start
+// where the owner is there.
 TEST_F(IapManagerTest, UnownedPurchaseStaysPendingUntilItsHandlerExists) {
   store->Initialize(Catalogue());
   const int gems = items->GetDiamondNum();
@@ -147,9 +153,8 @@ TEST_F(IapManagerTest, UnownedPurchaseStaysPendingUntilItsHandlerExists) {
   EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 0);
 
   Restart();
-  std::vector<std::string> calls;
-  Panel golden("golden", 9, &calls);
-  iap->RegisterSpecialItemProcessor("golden_week", &golden);
+  Owner owner;
+  iap->SetSpecialProductOwner(&owner);
   store->Initialize(Catalogue());
   EXPECT_EQ(items->GetDiamondNum() - gems, 9);
   EXPECT_TRUE(store->Pending().empty());
@@ -194,30 +199,59 @@ TEST_F(IapManagerTest, DeferredPurchaseIsGrantedWhenApproved) {
   EXPECT_TRUE(store->Pending().empty());
 }
 
-// A child buys diamonds in a loop and is killed at a random point; after every restart each
-// transaction the store recorded is granted exactly once and none is left behind.
+// A child buys diamonds and a special offer in turn and is killed at a random point; after every
+// restart each transaction the store recorded is granted exactly once (with the offer's own saved
+// state) and none is left behind.
 TEST_F(IapManagerTest, KilledMidPurchaseEachTransactionIsGrantedOnce) {
   const std::string prefsFile = dir / "prefs.db";
   PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
   const int start = items->GetDiamondNum();
+  Owner owner;
   std::mt19937 rng(7);
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
     bool killed = KillChildAfter(std::uniform_int_distribution<int>(2000, 40000)(rng), [&] {
       PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
       Restart();
+      iap->SetSpecialProductOwner(&owner);
       store->Initialize(Catalogue());
-      for (;;) iap->Purchase("gems_100");
+      // Every other round starts with the offer, so a slow child still buys it now and then.
+      for (int i = round;; ++i) iap->Purchase(i % 2 ? "piggy_bank" : "gems_100");
     });
     ASSERT_TRUE(killed);
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
     Restart();
+    iap->SetSpecialProductOwner(&owner);
     store->Initialize(Catalogue());
     EXPECT_TRUE(store->Pending().empty());
     int processed = 0;
     for (const auto& key : PlayerPrefs::Store().Keys())
       processed += key.rfind(IapManager::PROCESSED_PREFIX, 0) == 0;
+    const int specials = PlayerPrefs::GetInt("piggy_bank_bought");
     EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), processed);
-    EXPECT_EQ(PlayerPrefs::GetInt(DiamondsSystem::KEY), start + 100 * processed);
+    EXPECT_EQ(PlayerPrefs::GetInt(DiamondsSystem::KEY), start + 100 * (processed - specials) + 7 * specials);
   }
+  EXPECT_GT(PlayerPrefs::GetInt("piggy_bank_bought"), 0);
+}
+
+// A granted purchase goes to install attribution with its product; a failing report is swallowed.
+TEST_F(IapManagerTest, AGrantedPurchaseIsReportedToAttributionAndItsFailureIsSwallowed) {
+  std::vector<std::string> reported;
+  bool fail = false;
+  IapManager::reportAttribution = [&](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
+    reported.push_back(product.id + " " + product.PriceText() + " " + tx.transactionId);
+    if (fail) throw std::runtime_error("attribution down");
+  };
+  store->Initialize(Catalogue());
+  iap->Purchase("gems_100");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].rfind("gems_100 USD 0.99 ", 0), 0u);
+  fail = true;
+  const int gems = items->GetDiamondNum();
+  iap->Purchase("gems_100");
+  EXPECT_EQ(reported.size(), 2u);
+  EXPECT_EQ(items->GetDiamondNum(), gems + 100);
+  EXPECT_TRUE(store->Pending().empty()) << "confirmed all the same";
+  EXPECT_TRUE(pf::Log::Contains("attribution report failed: attribution down"));
+  IapManager::reportAttribution = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/localization.h"
 #include "foundation/localization_labels.h"
+#include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
@@ -84,6 +85,22 @@ TEST_F(LocalizationTest, ShippedTablesCoverTheSameTokensWithTheSamePlaceholders)
       EXPECT_EQ(Placeholders(translated.get<std::string>()), Placeholders(text.get<std::string>())) << token;
     }
     EXPECT_EQ(table->size(), english->size());
+  }
+}
+
+// A token written twice in one table silently keeps only its last text.
+TEST_F(LocalizationTest, ShippedTablesDefineEachTokenOnce) {
+  for (const char* language : {"English", "Japanese", "Chinese"}) {
+    SCOPED_TRACE(language);
+    std::ifstream in(std::string(PELLMORA_ASSET_DIR) + "/Localization/" + language + ".json");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, int> count;
+    const nlohmann::json table = nlohmann::json::parse(in, [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+      if (depth == 1 && event == nlohmann::json::parse_event_t::key) ++count[parsed.get<std::string>()];
+      return true;
+    });
+    EXPECT_TRUE(table.is_object());
+    for (const auto& [token, n] : count) EXPECT_EQ(n, 1) << token;
   }
 }
 

@@ -135,21 +135,12 @@ class Players {
   };
 
   Player& Add() {
-    auto cloud = std::make_shared<pf::cloud::Cloud>(transport_());
-    pf::cloud::Request r;
-    r.path = "/jp/user/register_v4";
-    r.body = pf::cloud::EncodeForm({{"package_name", "com.pellmora.jp"}, {"version", "7"}});
-    r.headers = {{"content-type", "application/x-www-form-urlencoded"}};
-    std::optional<pf::cloud::Reply> reply;
-    cloud->Send(r, [&](const pf::cloud::Reply& rep) { reply = rep; });
-    EXPECT_TRUE(StepUntilReal(runner_, [&] { return reply.has_value(); }));
-    std::string cookie = reply && reply->Ok() ? pf::cloud::CookieValue(reply->Header("set-cookie"), "uid") : "";
-    EXPECT_FALSE(cookie.empty());
-    cloud->SetSession("uid=" + cookie);
+    std::string id;
+    auto cloud = SignedInCloud(runner_, transport_(), &id);
     auto* store = pf::GameObject::Create("store")->AddComponent<FireStoreManager>();
     store->SetCloud(cloud);
     store->Init(country_, true);
-    list_.push_back(std::make_unique<Player>(Player{cloud, store, cookie.substr(0, cookie.find(':'))}));
+    list_.push_back(std::make_unique<Player>(Player{cloud, store, id}));
     return *list_.back();
   }
 

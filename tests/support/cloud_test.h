@@ -129,3 +129,22 @@ struct SuiteServer {
     return pf::cloud::MakeRemoteTransport("http://127.0.0.1:" + std::to_string(process.port()));
   }
 };
+
+// A client over `transport` signed in as a newly registered player; its id goes to `uid`.
+inline std::shared_ptr<pf::cloud::Cloud> SignedInCloud(pf::HeadlessRunner& runner,
+                                                       std::shared_ptr<pf::cloud::Transport> transport,
+                                                       std::string* uid = nullptr) {
+  auto cloud = std::make_shared<pf::cloud::Cloud>(std::move(transport));
+  pf::cloud::Request r;
+  r.path = "/jp/user/register_v4";
+  r.body = pf::cloud::EncodeForm({{"package_name", "com.pellmora.jp"}, {"version", "7"}});
+  r.headers = {{"content-type", "application/x-www-form-urlencoded"}};
+  std::optional<pf::cloud::Reply> reply;
+  cloud->Send(r, [&](const pf::cloud::Reply& rep) { reply = rep; });
+  EXPECT_TRUE(StepUntilReal(runner, [&] { return reply.has_value(); }));
+  std::string cookie = reply && reply->Ok() ? pf::cloud::CookieValue(reply->Header("set-cookie"), "uid") : "";
+  EXPECT_FALSE(cookie.empty());
+  cloud->SetSession("uid=" + cookie);
+  if (uid) *uid = cookie.substr(0, cookie.find(':'));
+  return cloud;
+}

@@ -8,8 +8,12 @@
 
 class ListPopup : public IRewardListPopup {
  public:
-  static inline std::vector<IapPack::IapReward> shown;
-  void Init(const std::string&, const std::vector<IapPack::IapReward>& rewards) override { shown = rewards; }
+  static inline std::vector<IapPack::IapReward> shown;  // the last list
+  static inline int times = 0;                          // lists shown
+  void Init(const std::string&, const std::vector<IapPack::IapReward>& rewards) override {
+    shown = rewards;
+    ++times;
+  }
 
   static pf::GameObject* Build(pf::GameObject* parent) {
     pf::GameObject* o = pf::CreateUIObject("ObtainMailPopup", parent);

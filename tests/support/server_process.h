@@ -18,9 +18,9 @@ class ServerProcess {
  public:
   ~ServerProcess() { Stop(); }
 
-  // Starts the program with its data in `data_dir` and its log in `log_file`; false when it did
-  // not announce its port within 30 seconds.
-  bool Start(const std::string& data_dir, const std::string& log_file) {
+  // Starts the program with its data in `data_dir`, its log in `log_file` and its settings in
+  // `config_file` (none when empty); false when it did not announce its port within 30 seconds.
+  bool Start(const std::string& data_dir, const std::string& log_file, const std::string& config_file = "") {
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -29,6 +29,7 @@ class ServerProcess {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args = {PELLMORA_SERVER_PROGRAM, "--port", "0", "--data", data_dir};
+    if (!config_file.empty()) args.insert(args.end(), {"--config", config_file});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -683,6 +683,86 @@ pf::Image Good(Color base, const Sdf& shape, Color mark) {
   return c.ToImage();
 }
 
+// Offers: the piggy bank, its lock, gift packs, month cards and a check mark.
+pf::Image Piggy() {
+  Canvas c = Tile();
+  Color pink{1, 0.62f, 0.72f};
+  Sdf body = sdf::Union({sdf::Ellipse({0, -0.05f}, {0.72f, 0.58f}), sdf::Box({-0.4f, -0.62f}, {0.1f, 0.14f}, 0.05f),
+                         sdf::Box({0.35f, -0.62f}, {0.1f, 0.14f}, 0.05f),
+                         sdf::Polygon({{-0.45f, 0.35f}, {-0.2f, 0.5f}, {-0.5f, 0.72f}})});
+  c.Fill(sdf::Move(body, {0.04f, -0.06f}), Color{0, 0, 0, 0.25f});
+  c.Fill(body, Sphere(pink, {-0.2f, 0.25f}, 0.9f));
+  c.Fill(sdf::Outline(body, 0.025f), Color{0.55f, 0.2f, 0.3f, 1});
+  Sdf snout = sdf::Ellipse({0.62f, -0.02f}, {0.17f, 0.22f});
+  c.Fill(snout, Shade(pink, 0.85f));
+  c.Fill(sdf::Outline(snout, 0.02f), Color{0.55f, 0.2f, 0.3f, 1});
+  c.Fill(sdf::Union(sdf::Circle({0.59f, 0.05f}, 0.04f), sdf::Circle({0.59f, -0.1f}, 0.04f)), Color{0.55f, 0.2f, 0.3f, 1});
+  c.Fill(sdf::Circle({0.3f, 0.22f}, 0.06f), kInk);
+  c.Fill(sdf::Box({-0.05f, 0.5f}, {0.22f, 0.04f}, 0.03f), Color{0.45f, 0.15f, 0.25f, 1});  // the coin slot
+  Gloss(c, {-0.25f, 0.2f}, 0.5f, 0.5f);
+  return c.ToImage();
+}
+
+pf::Image PiggyBack(Color inner, Color outer) {
+  Canvas c = Tile();
+  c.Fill(sdf::Circle({0, 0}, 0.95f), [=](Vec2 p) { return Mix(inner, outer, SmoothStep(0, 0.95f, std::sqrt(p.x * p.x + p.y * p.y))); });
+  return c.ToImage();
+}
+
+pf::Image Lock(bool open) {
+  Canvas c = Tile();
+  Color gold{1, 0.78f, 0.25f};
+  Sdf shackle = sdf::Subtract(sdf::Circle({0, 0.22f}, 0.38f), sdf::Circle({0, 0.22f}, 0.24f));
+  shackle = sdf::Intersect(shackle, sdf::Box({0, 0.5f}, {0.5f, 0.3f}));
+  shackle = sdf::Union(shackle, sdf::Union(sdf::Box({-0.31f, 0.1f}, {0.07f, 0.15f}), sdf::Box({0.31f, 0.1f}, {0.07f, 0.15f})));
+  if (open) shackle = sdf::Move(shackle, {0, 0.22f});
+  c.Fill(shackle, Color{0.7f, 0.72f, 0.78f, 1});
+  c.Fill(sdf::Outline(shackle, 0.02f), kInk);
+  Sdf body = sdf::Box({0, -0.28f}, {0.52f, 0.4f}, 0.1f);
+  c.Fill(body, Sphere(gold, {-0.2f, 0}, 0.8f));
+  c.Fill(sdf::Outline(body, 0.025f), Color{0.5f, 0.32f, 0.05f, 1});
+  c.Fill(sdf::Union(sdf::Circle({0, -0.2f}, 0.09f), sdf::Box({0, -0.36f}, {0.04f, 0.12f})), kInk);
+  return c.ToImage();
+}
+
+pf::Image GiftPack(Color box, Color ribbon) {
+  Canvas c = Tile();
+  Sdf lid = sdf::Box({0, 0.18f}, {0.72f, 0.16f}, 0.05f);
+  Sdf base = sdf::Box({0, -0.35f}, {0.62f, 0.38f}, 0.05f);
+  Sdf all = sdf::Union(lid, base);
+  c.Fill(sdf::Move(all, {0.04f, -0.06f}), Color{0, 0, 0, 0.25f});
+  c.Fill(base, [=](Vec2 p) { return Mix(Shade(box, 0.7f), box, SmoothStep(-0.75f, 0.05f, p.y)); });
+  c.Fill(lid, Shade(box, 1.15f));
+  Sdf band = sdf::Union(sdf::Box({0, -0.1f}, {0.12f, 0.64f}), sdf::Ellipse({-0.25f, 0.5f}, {0.25f, 0.14f}, 20));
+  band = sdf::Union(band, sdf::Ellipse({0.25f, 0.5f}, {0.25f, 0.14f}, -20));
+  c.Fill(band, ribbon);
+  c.Fill(sdf::Outline(sdf::Union(all, band), 0.025f), kInk);
+  Gloss(c, {-0.3f, 0.1f}, 0.4f, 0.5f);
+  return c.ToImage();
+}
+
+pf::Image MonthCard(Color card, bool vip) {
+  Canvas c = Tile();
+  Sdf shape = sdf::Box({0, 0}, {0.8f, 0.55f}, 0.12f);
+  c.Fill(sdf::Move(shape, {0.04f, -0.06f}), Color{0, 0, 0, 0.25f});
+  c.Fill(shape, [=](Vec2 p) { return Mix(Shade(card, 0.7f), Shade(card, 1.25f), SmoothStep(-0.8f, 0.8f, p.x + p.y)); });
+  c.Fill(sdf::Box({0, 0.28f}, {0.8f, 0.08f}), Shade(card, 0.55f));
+  if (vip)
+    c.Fill(sdf::Star({0, -0.12f}, 0.3f, 0.13f, 5), Color{1, 0.85f, 0.3f, 1});
+  else
+    PaintGem(c, {0, -0.12f}, 0.42f);
+  c.Fill(sdf::Outline(shape, 0.025f), kInk);
+  return c.ToImage();
+}
+
+pf::Image CheckMark() {
+  Canvas c = Tile();
+  c.Fill(sdf::Circle({0, 0}, 0.8f), Sphere(Color{0.35f, 0.8f, 0.3f}, {-0.2f, 0.2f}, 0.9f));
+  c.Fill(sdf::Polyline({{-0.4f, 0}, {-0.1f, -0.3f}, {0.42f, 0.3f}}, 0.1f), Color{1, 1, 1, 1});
+  c.Fill(sdf::Outline(sdf::Circle({0, 0}, 0.8f), 0.025f), Color{0.1f, 0.35f, 0.1f, 1});
+  return c.ToImage();
+}
+
 Sdf Cookie() { return sdf::Subtract(sdf::Circle({0, 0}, 0.5f), sdf::Union({sdf::Circle({0.18f, 0.15f}, 0.07f), sdf::Circle({-0.2f, -0.1f}, 0.07f), sdf::Circle({0.1f, -0.25f}, 0.06f)})); }
 Sdf Cake() { return sdf::Union({sdf::Box({0, -0.15f}, {0.45f, 0.28f}, 0.06f), sdf::Box({0, 0.2f}, {0.3f, 0.12f}, 0.05f), sdf::Circle({0, 0.42f}, 0.1f)}); }
 Sdf Meat() { return sdf::Union({sdf::Ellipse({-0.08f, 0.06f}, {0.38f, 0.3f}, 30), sdf::Segment({0.2f, -0.18f}, {0.48f, -0.45f}, 0.07f), sdf::Circle({0.5f, -0.5f}, 0.1f)}); }
@@ -798,6 +878,16 @@ std::map<std::string, Entry>& Catalogue() {
     add("Item/Ticket", [] { return Good({1, 0.95f, 0.7f}, Ticket(), Color{1, 0.6f, 0.2f, 1}); });
     add("Item/Shard", [] { return Good({0.75f, 0.95f, 0.95f}, Shard(), Color{0.3f, 0.85f, 0.9f, 1}); });
     add("Item/Scroll", [] { return Good({0.95f, 0.88f, 0.75f}, Scroll(), Color{0.98f, 0.94f, 0.8f, 1}); });
+    add("Offer/Piggy", Piggy);
+    add("Offer/PiggyBackLocked", [] { return PiggyBack({0.85f, 0.85f, 0.9f, 1}, {0.6f, 0.62f, 0.7f, 0}); });
+    add("Offer/PiggyBackUnlocked", [] { return PiggyBack({1, 0.95f, 0.6f, 1}, {1, 0.75f, 0.3f, 0}); });
+    add("Offer/Lock", [] { return Lock(false); });
+    add("Offer/LockOpen", [] { return Lock(true); });
+    add("Offer/Pack", [] { return GiftPack({0.35f, 0.6f, 1}, Color{1, 0.4f, 0.45f, 1}); });
+    add("Offer/GoldenPack", [] { return GiftPack({1, 0.78f, 0.25f}, Color{0.85f, 0.2f, 0.25f, 1}); });
+    add("Offer/MonthCard", [] { return MonthCard({0.3f, 0.6f, 0.95f}, false); });
+    add("Offer/VipCard", [] { return MonthCard({0.6f, 0.35f, 0.85f}, true); });
+    add("Offer/Check", CheckMark);
     Art::Slices nine{kUiSlice, kUiSlice, kUiSlice, kUiSlice};
     add("UI/Panel", [] { return RoundedPanel({0.45f, 0.3f, 0.2f}, {1, 0.98f, 0.92f}, {0.94f, 0.88f, 0.78f}, false, 0); }, nine);
     add("UI/Button", [] { return RoundedPanel({0.12f, 0.42f, 0.12f}, {0.48f, 0.86f, 0.36f}, {0.22f, 0.64f, 0.2f}, true, 0); }, nine);

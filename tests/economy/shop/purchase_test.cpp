@@ -1,32 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "economy/iap_manager.h"
-#include "economy/item_manager.h"
-#include "economy/shop/product_config.h"
-#include "economy/shop/purchase_manager.h"
-#include "economy/shop/shop_cells.h"
-#include "economy/shop/shop_look.h"
-#include "economy/shop/shop_ui.h"
-#include "economy/ui/economy_ui.h"
-#include "economy/ui/reward_views.h"
-#include "foundation/localization.h"
-#include "foundation/values.h"
-#include "online/firebase_manager.h"
-#include "online/resource_manager.h"
-#include "platform/core/log.h"
-#include "platform/core/runner.h"
-#include "platform/storage/prefs.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
-#include "support/reward_list_popup.h"
-#include "support/store_products.h"
-#include "support/temp_dir.h"
-#include "ui/popups/alert_popup.h"
-#include "ui/popups/standard_popups.h"
-#include "ui/screens/base_screen.h"
+#include "shop_fixture.h"
 
-using pf::PlayerPrefs;
 using pf::PurchaseFailureReason;
 using pf::ScriptedAnswer;
 using Reward_ = IapPack::IapReward;
@@ -34,97 +9,7 @@ using namespace PellmoraKit;
 
 namespace {
 
-// An offer popup that sells its own product: gives its diamonds when the purchase reaches it.
-class OfferPopup : public Popup, public ISpecialItemProcessor {
- public:
-  std::string product;
-  int diamonds = 0;
-  int calls = 0;
-  bool AfterPurchaseCompleted() override {
-    ++calls;
-    ItemManager::Instance()->AddDiamonds(diamonds);
-    return true;
-  }
-};
-
-pf::GameObject* BuildOffer(pf::GameObject* parent) {
-  pf::GameObject* o = pf::CreateUIObject("OfferPopup", parent);
-  o->AddComponent<OfferPopup>();
-  return o;
-}
-
-using StoreProducts::Catalogue;
-using StoreProducts::Lists;
-
-class ShopPurchaseTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pf::Log::SetQuiet(true);
-    pf::Log::ClearCaptured();
-    PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    Values::IsReleaseVersion = true;
-    Translations::SetCurrentLanguage("English");
-    StandardPopups::RegisterTemplates();
-    EconomyUi::RegisterTemplates();
-    EconomyUi::Connect();
-    ShopUi::Connect();
-    pf::Resources::RegisterTemplate("Popups/ObtainMailPopup", ListPopup::Build);
-    pf::Resources::RegisterTemplate("Popups/OfferPopup", BuildOffer);
-    items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-    items->dataFolder = dir.path.string();
-    firebase = pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
-    firebase->OnBackendReady();
-    pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
-    pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
-    screen = canvasObject->AddComponent<BaseScreen>();
-    screen->Canvas = canvasObject->AddComponent<pf::Canvas>();
-    purchases = pf::GameObject::Create("PurchaseManager")->AddComponent<PurchaseManager>();
-    ListPopup::shown.clear();
-    Restart();
-  }
-  void TearDown() override {
-    pf::Resources::UnregisterTemplate("Popups/ObtainMailPopup");
-    pf::Resources::UnregisterTemplate("Popups/OfferPopup");
-  }
-  // A new store and manager over the same files, as at the next start; the store's clock is the
-  // runner's.
-  void Restart() {
-    if (iap) pf::DestroyImmediate(iap->gameObject());
-    store = std::make_unique<pf::SimulatedStore>(pf::DataFiles(dir.path.string()), "test-key");
-    store->now = [this] { return runner.clock().NowUnixMillis() / 1000; };
-    iap = pf::GameObject::Create("IapManager")->AddComponent<IapManager>();
-    iap->GameConfig = Lists();
-    iap->Connect(*store);
-  }
-  std::vector<std::string> Events() const {
-    std::vector<std::string> names;
-    for (auto& e : firebase->LocalRecorder().Events()) names.push_back(e.eventName);
-    return names;
-  }
-  long Count(const std::string& event) const {
-    auto events = Events();
-    return std::count(events.begin(), events.end(), event);
-  }
-  OfferPopup* OpenOffer(const std::string& product, int diamonds) {
-    OfferPopup* offer = screen->OpenPopup<OfferPopup>("Popups/OfferPopup");
-    offer->product = product;
-    offer->diamonds = diamonds;
-    return offer;
-  }
-  std::string FrontAlertText() const {
-    auto* alert = dynamic_cast<AlertPopup*>(screen->GetCurrentPopup());
-    return alert && alert->textLabel ? alert->textLabel->text : "";
-  }
-
-  TempDir dir;
-  std::unique_ptr<pf::SimulatedStore> store;
-  pf::HeadlessRunner runner;
-  ItemManager* items = nullptr;
-  FirebaseManager* firebase = nullptr;
-  IapManager* iap = nullptr;
-  PurchaseManager* purchases = nullptr;
-  BaseScreen* screen = nullptr;
-};
+class ShopPurchaseTest : public ShopFixture {};
 
 }  // namespace
 
@@ -153,11 +38,12 @@ TEST_F(ShopPurchaseTest, EachCellBuysExactlyItsOwnRewardsOnce) {
       // The offer that sells the product (always there for a special product: it is what sells
       // it), and another offer's popup above it.
       OfferPopup* own = nullptr;
-      if (special || where == Where::OwnPopup) own = OpenOffer(c.product, c.diamonds);
-      OfferPopup* other = where == Where::OtherOnTop ? OpenOffer("piggy_bank", 7) : nullptr;
+      if (special || where == Where::OwnPopup) own = OpenOffer(c.product);
+      OfferPopup* other = where == Where::OtherOnTop ? OpenOffer("piggy_bank") : nullptr;
       if (other) iap->RegisterSpecialItemProcessor("piggy_bank", other);
       runner.Step();
       const int gems = items->GetDiamondNum(), coins = items->GetCoinNum(), boosters = ItemManager::GetBoosterNum(1);
+      const long lowClicks = Count("iap_product_onclicked_low"), midClicks = Count("iap_product_onclicked_mid");
 
       if (c.product == "gems_100") {
         PurchasableItem* cell = ShopLook::BuildDiamondCell(screen->gameObject());
@@ -191,6 +77,9 @@ TEST_F(ShopPurchaseTest, EachCellBuysExactlyItsOwnRewardsOnce) {
       if (c.product == "gems_100") {
         EXPECT_NE(FrontAlertText().find("100"), std::string::npos);
       }
+      // The shop's own buttons report their click with the price band.
+      EXPECT_EQ(Count("iap_product_onclicked_low") - lowClicks, c.product == "gems_100" ? 1 : 0);
+      EXPECT_EQ(Count("iap_product_onclicked_mid") - midClicks, c.product == "starter_pack" ? 1 : 0);
       if (c.product == "starter_pack") {
         EXPECT_EQ(ListPopup::shown, Lists().IapPacks[0].iapRewards);
       }
@@ -285,7 +174,7 @@ TEST_F(ShopPurchaseTest, SubscriptionFlagsFollowTheStore) {
   };
   auto days = [&](double n) { runner.clock().Advance(n * 24 * 3600); };
   start();
-  OfferPopup* card = OpenOffer("sub_small", 0);
+  OfferPopup* card = OpenOffer("sub_small");
   iap->RegisterSpecialItemProcessor("sub_small", card);
   iap->Purchase("sub_small");
   EXPECT_TRUE(Values::IsTriggered(flag));
@@ -293,6 +182,9 @@ TEST_F(ShopPurchaseTest, SubscriptionFlagsFollowTheStore) {
   const std::string firstExpiration = PlayerPrefs::GetString(flag + "_expiration_date");
   EXPECT_EQ(firstExpiration, "2026-01-31 00:00:00");
   EXPECT_EQ(Count("purchase_subscription"), 1);
+  iap->LogAllReceipts();
+  EXPECT_TRUE(pf::Log::Contains("sub_small: has a receipt"));
+  EXPECT_TRUE(pf::Log::Contains("sub_mid: no receipt"));
 
   // Next start in the same period: nothing changes.
   days(3);
@@ -328,7 +220,7 @@ TEST_F(ShopPurchaseTest, SubscriptionFlagsFollowTheStore) {
   start();
   EXPECT_FALSE(Values::IsTriggered(flag));
   EXPECT_EQ(Count("cancel_subscription"), 2);
-  card = OpenOffer("sub_small", 0);
+  card = OpenOffer("sub_small");
   iap->RegisterSpecialItemProcessor("sub_small", card);
   iap->Purchase("sub_small");
   EXPECT_TRUE(Values::IsTriggered(flag));

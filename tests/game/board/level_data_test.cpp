@@ -6,6 +6,7 @@
 
 #include "game/board/board_text.h"
 #include "game/board/game_configuration.h"
+#include "online/remote_config.h"
 #include "game/board/level_info.h"
 #include "game/board/level_system.h"
 #include "platform/core/log.h"
@@ -352,6 +353,12 @@ TEST_F(LevelDataTest, MapLocksFollowMapsAndWorlds) {
   EXPECT_EQ(unsized.GetMapLockIdx(41), 1);
   EXPECT_TRUE(unsized.IsBlockedByMapLock(41));  // map 2 opens no world; lock 1 is not open
   GameConfiguration::SetRemoteFlagReader(nullptr);
+  // Without a reader of its own the lock reads remote configuration.
+  RemoteConfig::Reset();
+  EXPECT_FALSE(unsized.IsBlockedByMapLock(41));
+  RemoteConfig::SetDefaults({{"regions_with_star_conditions", "true"}});
+  EXPECT_TRUE(unsized.IsBlockedByMapLock(41));
+  RemoteConfig::Reset();
 
   config.timedEntries = {{"AreaPack", 2880}};
   EXPECT_EQ(config.GetTimeLimitInMinutes("AreaPack"), 2880);

@@ -159,3 +159,75 @@ TEST(Links, InvitationLinkCarriesTheInvitersIdAndResolves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Links, InvitationIsFiledByTheBackendAfterItsOwnChecks) {
+  srv::ServerConfig config;
+  config.invite_reward_limit = 2;
+  srv::Backend backend(srv::OpenSqliteStorage(":memory:"), config);
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  const std::string users = FreshUsers();
+  Player inviter = Register(t), a = Register(t), b = Register(t), c = Register(t), nobody = Register(t);
+  ASSERT_EQ(PostJson(t, "/store/commit", {{"writes", {SetWrite(users + "/" + inviter.uid, {{"FriendUids", Arr({})}})}}},
+                     inviter.cookie)
+                .status,
+            200);
+  auto file = [&](const Player& who, const std::string& target) {
+    srv::Reply r = PostJson(t, "/store/invitation", {{"collection", users}, {"inviter", target}}, who.cookie);
+    return r.status == 200 ? BodyOf(r).value("result", "") : "HTTP " + std::to_string(r.status);
+  };
+  struct Case {
+    const Player* who;
+    std::string target, expected;
+  } cases[] = {
+      {&a, inviter.uid, "filed"},
+      {&a, inviter.uid, "already_rewarded"},
+      {&inviter, inviter.uid, "own_id"},
+      {&b, nobody.uid, "no_inviter"},
+      {&b, inviter.uid, "filed"},
+      {&c, inviter.uid, "limit_reached"},
+      {&b, "0" + inviter.uid, "HTTP 400"},
+      {&b, inviter.uid + "&x", "HTTP 400"},
+  };
+  for (auto& k : cases) EXPECT_EQ(file(*k.who, k.target), k.expected) << k.who->uid << " -> " << k.target;
+  EXPECT_EQ(PostJson(t, "/store/invitation", {{"collection", users}, {"inviter", inviter.uid}}).status, 401);
+
+  // Once filed, a player is not filed again for another inviter.
+  ASSERT_EQ(PostJson(t, "/store/commit", {{"writes", {SetWrite(users + "/" + c.uid, {{"FriendUids", Arr({})}})}}}, c.cookie)
+                .status,
+            200);
+  EXPECT_EQ(file(a, c.uid), "already_invited");
+
+  Json doc = BodyOf(PostJson(t, "/store/get", {{"path", users + "/" + inviter.uid}}, inviter.cookie))["document"];
+  Json entries = doc["fields"]["InvitationRewards"]["array"];
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0]["map"]["Uid"], Str(a.uid));
+  EXPECT_EQ(entries[0]["map"]["IsClaimed"], (Json{{"boolean", false}}));
+  EXPECT_EQ(doc["fields"]["FriendUids"], Arr({}));  // the rest of the document stays
+  Json mails = BodyOf(PostJson(t, "/store/query", {{"query", {{"collection", users + "/" + inviter.uid + "/mails"}}}},
+                               inviter.cookie))["documents"];
+  ASSERT_EQ(mails.size(), 2u);
+  Json mail = mails[0]["fields"];
+  EXPECT_EQ(mail["Title"]["map"]["English"], Str("Invitation Reward"));
+  EXPECT_EQ(mail["IsClaimed"], (Json{{"boolean", false}}));
+  EXPECT_EQ(mail["Rewards"]["array"][0]["map"]["amount"], Int(50));
+  EXPECT_EQ(mail["Rewards"]["array"][0]["map"]["rewardType"], Str("Gem"));
+}
+
+TEST(Realtime, ExpectedValueGuardsTheWrite) {
+  srv::Backend backend(srv::OpenSqliteStorage(":memory:"), srv::ServerConfig{});
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  Player p = Register(t);
+  auto set = [&](const Json& expect, const Json& value) {
+    return BodyOf(PostJson(t, "/rtdb/set", {{"path", "stat/level_1"}, {"value", value}, {"expect", expect}}, p.cookie));
+  };
+  EXPECT_EQ(set(nullptr, {{"n", 1}})["written"], true);          // nothing there, as expected
+  Json stale = set(nullptr, {{"n", 5}});                           // someone came first
+  EXPECT_EQ(stale["written"], false);
+  EXPECT_EQ(stale["value"], (Json{{"n", 1}}));
+  EXPECT_EQ(set({{"n", 1.0}}, {{"n", 2}, {"avg", 2.5}})["written"], true);  // 1 and 1.0 are the same number
+  EXPECT_EQ(BodyOf(PostJson(t, "/rtdb/get", {{"path", "stat/level_1"}}, p.cookie))["value"], (Json{{"avg", 2.5}, {"n", 2}}));
+}
+
+}  // namespace

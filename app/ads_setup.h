@@ -1,0 +1,19 @@
+#pragma once
+// The advertisement rules, the SDK managers and the house-ad scene.
+#include "platform/core/engine.h"
+
+class BaseScreen;
+
+namespace app {
+
+// The preload at each game start, the attribution report of purchases, whether a level is being
+// played. Headless runs close house ads by themselves when their countdown ends.
+void ConnectAds(bool headless);
+// The advertisement and SDK managers, once, kept across scene loads.
+void AddAdManagers();
+// The level map's button that trades a rewarded ad for the configuration's coins.
+void AddRewardedAdButton(pf::GameObject* canvas, BaseScreen* levelScreen);
+// "HouseAdDemo": a rewarded house ad over an empty screen, through the advertisement rules.
+void RegisterAdScenes(pf::Engine& engine);
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#include "online/backend/social_alerts.h"
+
+#include <optional>
+
+#include "online/resource_manager.h"
+#include "ui/screens/base_screen.h"
+
+namespace {
+
+class ScreenAlerts : public SocialAlertHost {
+ public:
+  explicit ScreenAlerts(BaseScreen* screen) : screen_(screen) {}
+  void ShowAlertWithToken(const std::string& alertToken) override { screen_->ShowAlertWithToken(alertToken); }
+  void ShowAlertText(const std::string& text) override { screen_->ShowAlertString(text); }
+  void OpenNetworkErrorAlert() override { screen_->OpenNetworkErrorAlert(); }
+
+ private:
+  BaseScreen* screen_;
+};
+
+}  // namespace
+
+void SocialAlerts::Connect() {
+  ResourceManager::alertHost = []() -> SocialAlertHost* {
+    static thread_local std::optional<ScreenAlerts> alerts;
+    BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+    if (!screen) return nullptr;
+    alerts.emplace(screen);
+    return &*alerts;
+  };
+}

@@ -1,0 +1,257 @@
+// The realtime database by path segments, and the shared level statistics and top lists kept
+// through it and the document store, against the back-end in process.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/values.h"
+#include "online/firestore_manager.h"
+#include "online/orvik_stat.h"
+#include "online/realtime_database_manager.h"
+#include "online/resource_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/network.h"
+#include "platform/core/runner.h"
+#include "platform/storage/prefs.h"
+#include "support/cloud_test.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Path = FirebaseRealTimeDatabaseManager::Path;
+
+class RealtimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    Values::IsReleaseVersion = true;
+    db = NewDatabase(SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &uid));
+  }
+  void TearDown() override { Values::IsReleaseVersion = true; }
+
+  FirebaseRealTimeDatabaseManager* NewDatabase(std::shared_ptr<pf::cloud::Cloud> cloud) {
+    auto* m = pf::GameObject::Create("rtdb")->AddComponent<FirebaseRealTimeDatabaseManager>();
+    m->SetCloud(std::move(cloud));
+    m->Init();
+    return m;
+  }
+  // What LoadData<T> gave: the value, "failed" or "missing".
+  template <class T>
+  std::string Load(const Path& path, bool withMissingHandler = false) {
+    std::optional<std::string> outcome;
+    std::function<void()> missing;
+    if (withMissingHandler) missing = [&] { outcome = "missing"; };
+    db->LoadData<T>(
+        path, [&] { outcome = "failed"; }, [&](const T& v) { outcome = pf::Json(v).dump(); }, missing);
+    EXPECT_TRUE(StepUntilReal(runner, [&] { return outcome.has_value(); }));
+    return outcome.value_or("");
+  }
+  template <class T>
+  void Save(const Path& path, const T& value) {
+    bool done = false;
+    db->SaveData<T>(path, value, [&] { done = true; });
+    EXPECT_TRUE(StepUntilReal(runner, [&] { return done; }));
+  }
+  pf::Json Raw(const std::string& path) {
+    std::optional<pf::Json> value;
+    db->db().Read(path, [&](const pf::Json* v, const std::string&) { value = v ? *v : pf::Json("failed"); });
+    EXPECT_TRUE(StepUntilReal(runner, [&] { return value.has_value(); }));
+    return value.value_or(pf::Json());
+  }
+
+  pf::HeadlessRunner runner;
+  TempDir dir;
+  std::string uid;
+  FirebaseRealTimeDatabaseManager* db = nullptr;
+};
+
+TEST_F(RealtimeTest, LoadAndSaveBySegmentsWithTypeChecks) {
+  Save<long long>({"t", "passes"}, 3);
+  Save<double>({"t", "half"}, 2.5);
+  Save<int>({"t", "big"}, 2'000'000'000);
+  Save<long long>({"t", "huge"}, 5'000'000'000LL);
+  MainLevelStatInfo info;
+  info.total_pass_num = 4;
+  info.avg_first_pass_bubble_num = 12.5;
+  Save<MainLevelStatInfo>({"t", "record"}, info);
+  EXPECT_EQ(Raw("t/record")["total_pass_num"], 4);
+
+  pf::Log::ClearCaptured();
+  struct Case {
+    std::function<std::string()> load;
+    const char* expected;
+  } cases[] = {
+      {[&] { return Load<long long>({"t", "passes"}); }, "3"},
+      {[&] { return Load<int>({"t", "big"}); }, "2000000000"},
+      {[&] { return Load<int>({"t", "huge"}); }, "failed"},  // beyond 32 bits
+      {[&] { return Load<long long>({"t", "half"}); }, "failed"},
+      {[&] { return Load<double>({"t", "half"}); }, "2.5"},
+      {[&] { return Load<double>({"t", "passes"}); }, "failed"},  // stored whole
+      {[&] { return Load<long long>({"t", "none"}); }, "0"},
+      {[&] { return Load<long long>({"t", "none"}, true); }, "missing"},
+      {[&] { return Load<long long>({"t", "bad.key"}); }, "failed"},
+      {[&] { return Load<MainLevelStatInfo>({"t", "passes"}); }, "failed"},
+  };
+  for (auto& c : cases) EXPECT_EQ(c.load(), c.expected);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "try to load type : integer, but the return type is : double"));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "a non-existing node is queried and the default(T) is returned"));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Query failed with : t/bad.key"));
+
+  std::optional<MainLevelStatInfo> back;
+  db->LoadData<MainLevelStatInfo>({"t", "record"}, {}, [&](const MainLevelStatInfo& v) { back = v; });
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return back.has_value(); }));
+  EXPECT_EQ(*back, info);
+}
+
+TEST_F(RealtimeTest, UpdatesFromTwoClientsAtOnceBothCount) {
+  std::string other;
+  auto* second = NewDatabase(SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &other));
+  int done = 0;
+  auto bump = [](MainLevelStatInfo& i) { ++i.total_attempt_num; };
+  for (int round = 0; round < 5; ++round) {
+    db->UpdateData<MainLevelStatInfo>({"level_stat", "level_3"}, bump, [&](bool ok) { done += ok; });
+    second->UpdateData<MainLevelStatInfo>({"level_stat", "level_3"}, bump, [&](bool ok) { done += ok; });
+  }
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return done == 10; }, 5)) << done;
+  EXPECT_EQ(Raw("level_stat/level_3")["total_attempt_num"], 10);
+}
+
+TEST_F(RealtimeTest, LevelStatisticsOfAttemptsPassesAndContinues) {
+  OrvikStat::SetTrimmedUid(uid);
+  auto* resources = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
+  resources->firebaseRealTimeDatabaseManager = pf::Ref<FirebaseRealTimeDatabaseManager>(db);
+  auto settle = [&](const std::string& path, const std::string& field, int value) {
+    return StepUntilReal(runner, [&] {
+      pf::Json v = Raw(path);
+      return v.is_object() && v.value(field, -1) == value;
+    });
+  };
+  const pf::Json zero = pf::Json(MainLevelStatInfo{});
+  auto expect = [&](const std::string& path, pf::Json changes) {
+    pf::Json want = zero;
+    want.update(changes);
+    EXPECT_EQ(Raw(path), want);
+  };
+
+  // The first attempt ever on level 7, lost.
+  pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);  // another level: the first try is level 7's own
+  resources->AttemptMainLevel(7, false, 0);
+  ASSERT_TRUE(settle("level_stat/level_7", "total_attempt_num", 1));
+  expect("level_stat/level_7", {{"user_attempt_num", 1}, {"total_attempt_num", 1}, {"one_shot_trial_user_num", 1}});
+  EXPECT_TRUE(Values::IsTriggered(Values::GetLevelAttemptedEntryName(7)));
+  EXPECT_TRUE(Values::IsTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(7)));
+
+  // The next attempt, won with 20 bubbles.
+  resources->AttemptMainLevel(7, true, 20);
+  ASSERT_TRUE(settle("level_stat/level_7", "total_attempt_num", 2));
+  expect("level_stat/level_7", {{"user_attempt_num", 1}, {"total_attempt_num", 2}, {"one_shot_trial_user_num", 1},
+                                {"total_pass_num", 1}, {"user_pass_num", 1}, {"first_pass_level_num", 1},
+                                {"avg_first_pass_bubble_num", 20.0}});
+
+  // Another player (fresh flags) passes at the first go with 30: the mean is 25 over 2.
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  resources->AttemptMainLevel(7, true, 30);
+  ASSERT_TRUE(settle("level_stat/level_7", "total_attempt_num", 3));
+  pf::Json now = Raw("level_stat/level_7");
+  EXPECT_EQ(now["first_pass_level_num"], 2);
+  EXPECT_DOUBLE_EQ(now["avg_first_pass_bubble_num"].get<double>(), 25);
+  EXPECT_EQ(now["one_shot_pass_user_num"], 1);
+  EXPECT_EQ(now["user_attempt_num"], 2);
+  EXPECT_FALSE(Values::IsTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(7)));  // passed
+
+  // Continues: the player's first one counts a player.
+  resources->ContinueMainLevel(7);
+  ASSERT_TRUE(settle("level_stat/level_7", "total_continue_level_num", 1));
+  pf::PlayerPrefs::SetInt(Values::GetContinueLevelEntryName(7), 1);
+  resources->ContinueMainLevel(7);
+  ASSERT_TRUE(settle("level_stat/level_7", "total_continue_level_num", 2));
+  EXPECT_EQ(Raw("level_stat/level_7")["continue_level_user_num"], 1);
+
+  // A debug build keeps its own statistics.
+  Values::IsReleaseVersion = false;
+  resources->AttemptMainLevel(7, false, 0);
+  ASSERT_TRUE(settle("debug_level_stat/level_7", "total_attempt_num", 1));
+  EXPECT_EQ(Raw("level_stat/level_7")["total_attempt_num"], 3);
+  OrvikStat::ClearTrimmedUid();
+}
+
+TEST_F(RealtimeTest, AttemptWhoseWriteFailsLeavesTheAttemptUncounted) {
+  auto transport = std::make_shared<pf::cloud::FaultyTransport>(pf::cloud::MakeEmbeddedTransport(dir.path.string()));
+  db->SetCloud(SignedInCloud(runner, transport));
+  auto* resources = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
+  resources->firebaseRealTimeDatabaseManager = pf::Ref<FirebaseRealTimeDatabaseManager>(db);
+  transport->SetFault(pf::cloud::FaultyTransport::Fault::Offline);
+  resources->AttemptMainLevel(4, false, 0);
+  EXPECT_TRUE(StepUntilReal(runner, [&] { return Values::IsTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(4)); }));
+  // Not counted, so the next attempt still counts the player.
+  EXPECT_FALSE(Values::IsTriggered(Values::GetLevelAttemptedEntryName(4)));
+}
+
+TEST(PassLevelRankingTest, CandidateTakesItsRankInEachList) {
+  using Orvik::PassLevelData;
+  using Type = Orvik::PassLevelRanking::RankingType;
+  Orvik::PassLevelRanking r;
+  auto entry = [](const char* uid, int score, int shots) { return PassLevelData{uid, "Fox", 1, 1, score, shots}; };
+  EXPECT_EQ(r.CheckUpdateData(entry("a", 100, 30), Type::Score), 0);
+  EXPECT_EQ(r.CheckUpdateData(entry("b", 300, 20), Type::Score), 0);
+  EXPECT_EQ(r.CheckUpdateData(entry("c", 200, 10), Type::Score), 1);
+  EXPECT_EQ(r.CheckUpdateData(entry("d", 50, 10), Type::Score), -1);  // three better ones held
+  EXPECT_EQ(r.CheckUpdateData(entry("a", 400, 10), Type::Score), 0);  // its earlier entry goes
+  ASSERT_EQ(r.ScoreDatas.size(), 3u);
+  EXPECT_EQ(r.ScoreDatas[0].Uid, "a");
+  EXPECT_EQ(r.ScoreDatas[2].Uid, "c");
+  EXPECT_EQ(r.CheckUpdateData(entry("e", 0, 15), Type::Operation), 0);
+  EXPECT_EQ(r.CheckUpdateData(entry("f", 0, 5), Type::Operation), 0);  // fewer shots first
+  EXPECT_EQ(r.OperationDatas[1].Uid, "e");
+}
+
+TEST_F(RealtimeTest, PassLevelDataGoesToTheListsItImprovesOnly) {
+  pf::Network::SetForced(true);
+  auto* store = pf::GameObject::Create("store")->AddComponent<Orvik::FireStoreManager>();
+  store->SetCloud(SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &uid));
+  store->Init("t", true);
+  OrvikStat::SetTrimmedUid(uid);
+  auto* resources = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
+  resources->fireStoreManager = pf::Ref<Orvik::FireStoreManager>(store);
+  auto ranking = [&]() -> std::optional<Orvik::PassLevelRanking> {
+    std::optional<Orvik::PassLevelRanking> got;
+    bool done = false;
+    store->GetPassLevelRanking(
+        9, [&](const Orvik::PassLevelRanking& r) {
+          got = r;
+          done = true;
+        }, [&] { done = true; });
+    EXPECT_TRUE(StepUntilReal(runner, [&] { return done; }));
+    return got;
+  };
+  pf::PlayerPrefs::SetInt(Values::GetLevelHighScoreEntryName(9), 500);
+  pf::PlayerPrefs::SetInt(Values::GetLevelOperationNumEntryName(9), 40);
+
+  resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 400, 30});  // fewer shots only
+  ASSERT_TRUE(StepUntilReal(runner, [&] { auto r = ranking(); return r && r->OperationDatas.size() == 1; }));
+  auto first = ranking();
+  EXPECT_TRUE(first->ScoreDatas.empty());
+  EXPECT_EQ(first->OperationDatas[0].OperationNum, 30);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::GetLevelOperationNumEntryName(9)), 30);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::GetLevelHighScoreEntryName(9)), 500);
+
+  pf::Log::ClearCaptured();
+  resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 450, 35});  // improves neither best: nothing sent
+  StepFor(runner, 0.3);
+  EXPECT_FALSE(pf::Log::Contains("refresh"));
+
+  resources->SetPassLevelData(9, {"", "Fox", 3, 2, 900, 1});
+  EXPECT_TRUE(pf::Log::Contains("no uid info, abort"));
+  pf::Network::SetForced(false);
+  resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 900, 1});
+  EXPECT_TRUE(pf::Log::Contains("No wifi connection available, abort"));
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::GetLevelHighScoreEntryName(9)), 500);
+  pf::Network::SetForced(std::nullopt);
+  OrvikStat::ClearTrimmedUid();
+}
+
+}  // namespace
