@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <map>
 #include <random>
 
@@ -201,14 +204,17 @@ TEST_F(IapManagerTest, DeferredPurchaseIsGrantedWhenApproved) {
 
 // A child buys diamonds and a special offer in turn and is killed at a random point; after every
 // restart each transaction the store recorded is granted exactly once (with the offer's own saved
-// state) and none is left behind.
+// state) and none is left behind. PELLMORA_KILL_ROUNDS sets the number of kills (25 by default, to
+// keep the suite quick; a long soak runs 1000).
 TEST_F(IapManagerTest, KilledMidPurchaseEachTransactionIsGrantedOnce) {
   const std::string prefsFile = dir / "prefs.db";
   PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
   const int start = items->GetDiamondNum();
   Owner owner;
   std::mt19937 rng(7);
-  for (int round = 0; round < 25; ++round) {
+  const char* roundsSetting = std::getenv("PELLMORA_KILL_ROUNDS");
+  const int rounds = roundsSetting ? std::max(1, std::atoi(roundsSetting)) : 25;
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     bool killed = KillChildAfter(std::uniform_int_distribution<int>(2000, 40000)(rng), [&] {
       PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
