@@ -1,5 +1,6 @@
 #include "app/demo_scenes.h"
 
+#include "app/character_demo.h"
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/offer_demo.h"
@@ -31,6 +32,9 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  engine.RegisterScene(CharacterDemoScreen::kGachaScene, CharacterDemoScreen::BuildGacha);
+  engine.RegisterScene(CharacterDemoScreen::kProfileScene, CharacterDemoScreen::BuildProfile);
+  engine.RegisterScene(CharacterDemoScreen::kRatesScene, CharacterDemoScreen::BuildRates);
   engine.RegisterScene(OfferDemoScreen::kPiggyBankScene, OfferDemoScreen::BuildPiggyBank);
   engine.RegisterScene(OfferDemoScreen::kPackScene, OfferDemoScreen::BuildPack);
   RosterDemoScreen::Register(engine);

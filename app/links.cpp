@@ -1,9 +1,13 @@
 #include "app/links.h"
 
+#include "characters/gacha/gacha_view.h"
+#include "characters/profile/profile_registry.h"
+#include "characters/profile/profile_views.h"
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_registry.h"
 #include "characters/roster/character_views.h"
 #include "economy/balance_config.h"
+#include "economy/daily/achievement_panel.h"
 #include "economy/daily/achievement_view.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/item_manager.h"
@@ -21,8 +25,11 @@
 #include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
+#include "foundation/values.h"
 #include "game/board/game_configuration.h"
+#include "game/screen/screen_art.h"
 #include "platform/core/log.h"
+#include "platform/ui/graphic.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/screen_services.h"
@@ -104,6 +111,19 @@ void ConnectCharacters() {
     for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
       pictures.push_back(CharacterArt::Animal(data->characterSprite));
     return pictures;
+  };
+  GachaLook::RegisterTemplates();
+  ProfileLook::RegisterTemplates();
+  ProfileRegistry::Reset();
+  AchievementPanel::titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
+  PellmoraAchievementRenderer::initFrame = [](pf::UIImage& frame, int frameLevel) {
+    frame.color = ProfileRegistry::GetTitleColor(frameLevel);
+  };
+  // Title rewards show the avatar frame of their personal title.
+  auto others = ItemManager::externalSprite;
+  ItemManager::externalSprite = [others](EntityType type, int id, const std::string& name) -> pf::SpritePtr {
+    if (type == EntityType::Title) return ProfileLook::PersonalTitleSprite(id);
+    return others ? others(type, id, name) : nullptr;
   };
 }
 

@@ -26,7 +26,7 @@ void ConnectShopPopups();
 // configuration's wins, window and time limit of the piggy bank and the area pack.
 void ConnectOffers();
 // The roster's popups and hooks: the loading screen's pictures of the released characters and the
-// icons of skins in reward views.
+// icons of skins in reward views; the gacha and profile templates and the hooks of the titles.
 void ConnectCharacters();
 // The store and its listeners, on the managers' object: the simulated store, IapManager with the
 // product lists of the game configuration, PurchaseManager, and the store's initialisation with

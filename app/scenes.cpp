@@ -9,6 +9,7 @@
 #include "app/boot_scenes.h"
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
+#include "characters/gacha/gacha_panel.h"
 #include "app/links.h"
 #include "app/shop_scenes.h"
 #include "foundation/time_manager.h"
@@ -218,6 +219,9 @@ void AddManagers() {
 void RegisterScenes(pf::Engine& engine) {
   static PellmoraKit::LevelServices services;
   PellmoraKit::GameScreenServices::Install(&services);
+  // The gacha gives the tutorial's animal and moves the story on while a story runs.
+  GachaLinks::Current().isInStory = [] { return services.stories.IsInStory; };
+  GachaLinks::Current().nextMessage = [] { services.stories.NextMessage(); };
   // The scene being left is where the game screen goes back to.
   static std::string current;
   current.clear();

@@ -24,7 +24,7 @@ void CharacterRegistry::Load() {
   experienceSystem = ExperienceSystem::Load();
   skillLevelSystem = SkillLevelSystem::Load();
   characterReleaseInfos.clear();
-  if (!pf::Resources::Exists(std::string(kReleaseAssetPath) + ".json")) return;
+  if (!pf::Resources::Exists(kReleaseAssetPath)) return;
   if (auto json = pf::Resources::LoadJson(kReleaseAssetPath)) ReadSchedule(*json);
 }
 
