@@ -26,6 +26,8 @@
 #include "ui/popups/popup_look.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/transition_manager.h"
+#include "app/player_screens.h"
 
 namespace app {
 namespace {
@@ -49,6 +51,37 @@ class LevelListScreen : public BaseScreen {
                                            [level](PellmoraKit::StartGamePopup* p) { p->LoadLevelData(level); });
   }
 };
+
+// The way to the screens the level map will hold: animals, gacha, shop, profile, goals.
+void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
+  struct Entry {
+    const char* token;
+    const char* scene;  // null: the shop, opened over the list
+  };
+  const Entry entries[] = {{"MenuCharacters", kCharactersScene},
+                           {"MenuGacha", kGachaScene},
+                           {"Shop", nullptr},
+                           {"MenuProfile", kProfileScene},
+                           {"MenuAchievements", kAchievementsScene}};
+  for (int i = 0; i < 5; ++i) {
+    const Entry entry = entries[i];
+    pf::Button* button = PopupLook::AddButton(canvasObject, std::string("Menu") + std::to_string(i),
+                                              PopupLook::Tr(entry.token), {-420.f + 210.f * static_cast<float>(i), -870},
+                                              {200, 100}, PopupLook::kAcceptArt);
+    button->onClick.Add([ref = pf::Ref<LevelListScreen>(screen), entry] {
+      LevelListScreen* s = ref.Get();
+      if (!s) return;
+      if (!entry.scene) {
+        if (ItemManager::showShopPanel) ItemManager::showShopPanel(s, EntityType::Gem);
+        return;
+      }
+      if (TransitionManager* transitions = TransitionManager::Instance())
+        transitions->LoadLevel(entry.scene);
+      else
+        pf::SceneManager::LoadScene(entry.scene);
+    });
+  }
+}
 
 void BuildLevelList(pf::Scene&) {
   StandardPopups::RegisterTemplates();
@@ -75,6 +108,7 @@ void BuildLevelList(pf::Scene&) {
     });
   }
   AddDailyViewButton(canvasObject, screen, {0, -740});
+  AddMenuRow(canvasObject, screen);
 }
 
 enum class ShownPopup { Win, Lose, EndChallenge, Pause };

@@ -9,6 +9,7 @@
 #include "app/boot_scenes.h"
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
+#include "app/player_screens.h"
 #include "characters/gacha/gacha_panel.h"
 #include "app/links.h"
 #include "app/shop_scenes.h"
@@ -237,6 +238,7 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterDemoScenes(engine);
   RegisterAdScenes(engine);
   RegisterLevelScenes(engine);
+  RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }

@@ -6,6 +6,7 @@
 #include "app/boot_scenes.h"
 #include "app/level_screens.h"
 #include "app/links.h"
+#include "app/player_screens.h"
 #include "app/scenes.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
@@ -18,6 +19,7 @@
 #include "platform/core/runner.h"
 #include "platform/render/camera.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/selectable.h"
 #include "ui/screens/base_screen.h"
 #include "support/cloud_test.h"
 
@@ -115,3 +117,39 @@ TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarke
 }
 
 }  // namespace
+
+// The level list's menu opens the animals, the gacha, the profile and the goals over the player's
+// own save; each one's Back button returns to the list.
+TEST_F(ScenesTest, TheLevelListMenuOpensEachScreenAndBackReturns) {
+  pf::HeadlessRunner runner;
+  app::RegisterScenes(runner.engine());
+  struct Case {
+    const char* button;
+    const char* scene;
+  } cases[] = {{"Menu0", app::kCharactersScene},
+               {"Menu1", app::kGachaScene},
+               {"Menu3", app::kProfileScene},
+               {"Menu4", app::kAchievementsScene}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+    // The list opens the start popup of the saved level first; it is closed.
+    auto* list = pf::GameObject::FindObjectOfType<BaseScreen>();
+    ASSERT_NE(list, nullptr);
+    runner.StepUntil([&] { return list->GetCurrentPopup() != nullptr; }, 120);
+    for (int i = 0; i < 5 && list->GetCurrentPopup(); ++i) {
+      list->GetCurrentPopup()->Close();
+      runner.Step(40);
+    }
+    ASSERT_EQ(list->GetCurrentPopup(), nullptr);
+    pf::GameObject* menu = pf::GameObject::Find(c.button);
+    ASSERT_NE(menu, nullptr);
+    menu->GetComponent<pf::Button>()->Press();
+    ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == c.scene; }, 600));
+    runner.Step(60);
+    pf::GameObject* back = pf::GameObject::Find("BackButton");
+    ASSERT_NE(back, nullptr);
+    back->GetComponent<pf::Button>()->Press();
+    ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kLevelScene; }, 600));
+  }
+}
