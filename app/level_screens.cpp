@@ -75,24 +75,14 @@ void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
         if (ItemManager::showShopPanel) ItemManager::showShopPanel(s, EntityType::Gem);
         return;
       }
-      if (TransitionManager* transitions = TransitionManager::Instance())
-        transitions->LoadLevel(entry.scene);
-      else
-        pf::SceneManager::LoadScene(entry.scene);
+      GoToScene(entry.scene);
     });
   }
 }
 
 void BuildLevelList(pf::Scene&) {
-  StandardPopups::RegisterTemplates();
-  if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
-  if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
-  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
-  canvas->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvasObject);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = {0.3f, 0.55f, 0.85f, 1};
+  pf::GameObject* canvasObject = BuildScreenCanvas({0.3f, 0.55f, 0.85f, 1});
+  auto* canvas = canvasObject->GetComponent<pf::Canvas>();
   PopupLook::AddText(canvasObject, "Title", "Pellmora", {0, 820}, {900, 140}, 96, pf::Color::White(),
                      pf::TextAnchor::MiddleCenter, true);
   auto* screen = canvasObject->AddComponent<LevelListScreen>();
@@ -163,6 +153,25 @@ void BuildEndPopupShow(pf::Scene& scene, ShownPopup shown) {
 }
 
 }  // namespace
+
+pf::GameObject* BuildScreenCanvas(pf::Color background) {
+  StandardPopups::RegisterTemplates();
+  if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+  if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  canvasObject->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
+  pf::GameObject* sky = pf::CreateUIObject("Background", canvasObject);
+  sky->GetComponent<pf::RectTransform>()->Stretch();
+  sky->AddComponent<pf::UIImage>()->color = background;
+  return canvasObject;
+}
+
+void GoToScene(const std::string& scene) {
+  if (TransitionManager* transitions = TransitionManager::Instance())
+    transitions->LoadLevel(scene);
+  else
+    pf::SceneManager::LoadScene(scene);
+}
 
 void RegisterLevelScenes(pf::Engine& engine) {
   engine.RegisterScene(kLevelScene, BuildLevelList);

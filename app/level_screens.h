@@ -1,7 +1,11 @@
 #pragma once
 // The level list that opens the start popup (until the level map exists), and the scenes that
 // show the win, lose, end-of-challenge and pause popups over a level for a look at them.
+#include <string>
+
 #include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace app {
 
@@ -12,5 +16,11 @@ inline constexpr const char* kEndChallengePopupScene = "EndChallengeDemo";
 inline constexpr const char* kPausePopupScene = "PauseDemo";
 
 void RegisterLevelScenes(pf::Engine& engine);
+
+// A screen's base over the player's own save: the standard popups, the resource and item
+// managers, and a 1080x1920 canvas filled with background. The canvas object.
+pf::GameObject* BuildScreenCanvas(pf::Color background);
+// Goes to a scene through the loading screen (directly without a transition manager).
+void GoToScene(const std::string& scene);
 
 }  // namespace app

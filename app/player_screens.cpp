@@ -42,36 +42,21 @@ class PlayerScreen : public BaseScreen {
   }
 };
 
-void BackToLevelList() {
-  if (TransitionManager* transitions = TransitionManager::Instance())
-    transitions->LoadLevel(kLevelScene);
-  else
-    pf::SceneManager::LoadScene(kLevelScene);
-}
-
-// The managers, the canvas with its background and the screen; the back button sits on top of
-// whatever the caller builds under body.
+// The canvas over the player's save and the screen; the caller builds under body, the back
+// button sits on top.
 PlayerScreen* BuildScreen(pf::Color background, pf::GameObject*& body) {
-  StandardPopups::RegisterTemplates();
-  if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
-  if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
-  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
-  canvas->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvasObject);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = background;
+  pf::GameObject* canvasObject = BuildScreenCanvas(background);
   body = pf::CreateUIObject("Body", canvasObject);
   body->GetComponent<pf::RectTransform>()->Stretch();
   auto* screen = canvasObject->AddComponent<PlayerScreen>();
-  screen->Canvas = canvas;
+  screen->Canvas = canvasObject->GetComponent<pf::Canvas>();
   return screen;
 }
 
 void AddBackButton(pf::GameObject* canvasObject, pf::Vec2 at = {-445, 880}) {
   pf::Button* back = PopupLook::AddButton(canvasObject, "BackButton", PopupLook::Tr("Back"), at, {170, 100},
                                           PopupLook::kNeutralArt);
-  back->onClick.Add(BackToLevelList);
+  back->onClick.Add([] { GoToScene(kLevelScene); });
 }
 
 void BuildCharacters(pf::Scene&) {

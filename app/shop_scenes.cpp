@@ -1,5 +1,7 @@
 #include "app/shop_scenes.h"
 
+#include "app/level_screens.h"
+
 #include "economy/iap_manager.h"
 #include "economy/item_manager.h"
 #include "economy/shop/purchase_manager.h"
@@ -45,15 +47,8 @@ class ShopScreen : public BaseScreen {
 };
 
 void Build(bool overlay) {
-  StandardPopups::RegisterTemplates();
-  if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
-  if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
-  auto* canvas = canvasObject->AddComponent<pf::Canvas>();
-  canvas->referenceResolution = {1080, 1920};
-  pf::GameObject* sky = pf::CreateUIObject("Background", canvasObject);
-  sky->GetComponent<pf::RectTransform>()->Stretch();
-  sky->AddComponent<pf::UIImage>()->color = {0.3f, 0.55f, 0.85f, 1};
+  pf::GameObject* canvasObject = BuildScreenCanvas({0.3f, 0.55f, 0.85f, 1});
+  auto* canvas = canvasObject->GetComponent<pf::Canvas>();
   BalanceWidgets::BuildTopBar(canvasObject);
   auto* screen = canvasObject->AddComponent<ShopScreen>();
   screen->Canvas = canvas;
