@@ -33,7 +33,7 @@ struct PopupPrefab {
   static PopupPrefab FromKey(const std::string& key);
 };
 
-// What the social facade asks of the scene's screen; the screens implement it (online/backend).
+// What the social facade asks of the scene's screen; the screens implement it (start/backend).
 class SocialAlertHost {
  public:
   virtual ~SocialAlertHost() = default;

@@ -12,7 +12,7 @@
 #include "economy/ui/reward_views.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
-#include "online/account/version_checker.h"
+#include "start/account/version_checker.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/network.h"

@@ -3,7 +3,7 @@
 // report really goes out.
 #include <gtest/gtest.h>
 
-#include "online/account/nexarb_reward_renderer.h"
+#include "start/account/nexarb_reward_renderer.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/network.h"

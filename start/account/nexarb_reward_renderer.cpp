@@ -1,4 +1,4 @@
-#include "online/account/nexarb_reward_renderer.h"
+#include "start/account/nexarb_reward_renderer.h"
 
 #include <cmath>
 

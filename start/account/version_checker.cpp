@@ -1,4 +1,4 @@
-#include "online/account/version_checker.h"
+#include "start/account/version_checker.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "foundation/localization.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
-#include "online/account/version_checker.h"
+#include "start/account/version_checker.h"
 #include "online/orvik_stat.h"
 #include "online/resource_manager.h"
 #include "platform/core/desktop.h"

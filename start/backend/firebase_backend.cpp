@@ -1,11 +1,11 @@
-#include "online/backend/firebase_backend.h"
+#include "start/backend/firebase_backend.h"
 
 #include "economy/entity_type.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
-#include "online/backend/invitation_link.h"
+#include "start/backend/invitation_link.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
 #include "online/remote_config.h"

@@ -1,4 +1,4 @@
-#include "online/account/orvik_stat_initializer.h"
+#include "start/account/orvik_stat_initializer.h"
 
 #include <charconv>
 #include <cstdlib>

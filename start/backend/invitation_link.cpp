@@ -1,4 +1,4 @@
-#include "online/backend/invitation_link.h"
+#include "start/backend/invitation_link.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "online/backend/social_alerts.h"
+#include "start/backend/social_alerts.h"
 
 #include <optional>
 

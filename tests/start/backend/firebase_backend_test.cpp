@@ -1,6 +1,6 @@
 // The back-end start-up (remote configuration and what it steers) and the invited player's side of
 // invitation links, against the back-end in process with an inviter and a new player.
-#include "online/backend/firebase_backend.h"
+#include "start/backend/firebase_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
-#include "online/backend/invitation_link.h"
+#include "start/backend/invitation_link.h"
 #include "online/firebase_manager.h"
 #include "online/firestore_manager.h"
 #include "online/orvik_stat.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "foundation/values.h"
-#include "online/account/orvik_stat_initializer.h"
+#include "start/account/orvik_stat_initializer.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
