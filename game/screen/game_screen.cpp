@@ -1002,12 +1002,14 @@ pf::Routine GameScreen::DelayedRunEndPopup(bool challenge) {
     s->TakeLife();
     const int won = s->CompleteChallengeNum();
     const std::string key = std::string(kPopupPrefix) + (challenge ? "EndChallengePopup" : "LoseEventPopup");
+    const std::string title = challenge ? Translations::Translate("ChallengeOver", "Challenge over")
+                                        : Translations::Translate("LevelFailed", "Level failed");
     if (!pf::Resources::HasTemplate(key)) {
-      s->ShowResult(Translations::Translate(challenge ? "ChallengeOver" : "LevelFailed", challenge ? "Challenge over" : "Level failed"),
-                    challenge ? std::to_string(won) : "", false);
+      s->ShowResult(title, challenge ? std::to_string(won) : "", false);
       return;
     }
-    s->resultText = challenge ? "challenge over" : "event level lost";
+    // The popup's title, as the other end popups keep theirs.
+    s->resultText = title;
     if (challenge)
       s->OpenPopup<IEndChallengePopup>(key, [won](IEndChallengePopup* popup) { popup->Init(won); });
     else

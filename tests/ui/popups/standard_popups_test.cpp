@@ -50,11 +50,13 @@ TEST(AlertPopupTest, ScreenAlertsShowTextsAndTranslatedTokens) {
     bool hideClose;
     std::string shown;
   };
-  for (const Case& c : {Case{"NetworkError", false, false, "NetworkError"},
-                        Case{"NetworkError", true, true, Translations::Translate("NetworkError")},
+  // An empty shown text: the token's translation, read once the fixture has set the language (a
+  // read before it would take whatever language the shared saved preferences hold).
+  for (const Case& c : {Case{"NetworkError", false, false, "NetworkError"}, Case{"NetworkError", true, true, ""},
                         Case{"NoSuchToken", true, false, "NoSuchToken"}}) {
     SCOPED_TRACE(c.text);
     ScreenFixture f;
+    const std::string shown = c.shown.empty() ? Translations::Translate(c.text) : c.shown;
     bool closed = false;
     if (c.token) {
       f.screen->ShowAlertWithToken(c.text, [&] { closed = true; }, c.hideClose);
@@ -63,7 +65,7 @@ TEST(AlertPopupTest, ScreenAlertsShowTextsAndTranslatedTokens) {
     }
     auto* alert = Front<AlertPopup>(f);
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->textLabel->text, c.shown);
+    EXPECT_EQ(alert->textLabel->text, shown);
     EXPECT_EQ(f.screen->GetCloseButtonOfTopPopup()->activeSelf(), !c.hideClose);
     alert->OnCloseButtonPressed();
     EXPECT_TRUE(closed);
