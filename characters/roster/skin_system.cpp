@@ -83,6 +83,19 @@ std::vector<SkinSystem::SkinData> SkinSystem::GetCharacterWearingSkins(const std
   return worn;
 }
 
+namespace {
+// A skin's kind or place, given by name; anything but a known name is refused.
+template <class E>
+bool ReadSkinEnum(const pf::Json& entry, const char* key, E& out) {
+  auto it = entry.find(key);
+  if (it == entry.end() || !it->is_string()) return false;
+  auto parsed = EnumFromName<E>(it->template get<std::string>());
+  if (!parsed.has_value()) return false;
+  out = parsed.value();
+  return true;
+}
+}  // namespace
+
 std::optional<SkinSystem> SkinSystem::FromJson(const pf::Json& json, std::string& error) {
   const pf::Json& list = json.is_object() ? json.value("skinDatas", pf::Json::array()) : json;
   if (!list.is_array()) {
@@ -92,24 +105,22 @@ std::optional<SkinSystem> SkinSystem::FromJson(const pf::Json& json, std::string
   SkinSystem system;
   for (const pf::Json& entry : list) {
     SkinData skin;
-    skin.skinSprite = entry.is_object() ? entry.value("skinSprite", std::string{}) : std::string{};
-    auto type = entry.is_object() && entry.contains("skinType")
-                    ? EnumFromName<SkinType>(entry.value("skinType", std::string{}))
-                    : std::nullopt;
-    auto position = entry.is_object() && entry.contains("skinPosition")
-                        ? EnumFromName<SkinPosition>(entry.value("skinPosition", std::string{}))
-                        : std::nullopt;
-    if (skin.skinSprite.empty() || !type || !position) {
+    if (auto sprite = entry.find("skinSprite"); sprite != entry.end() && sprite->is_string())
+      skin.skinSprite = sprite->get<std::string>();
+    SkinType type{};
+    SkinPosition position{};
+    if (skin.skinSprite.empty() || !ReadSkinEnum(entry, "skinType", type) ||
+        !ReadSkinEnum(entry, "skinPosition", position)) {
       error = "malformed skin " + entry.dump();
       return std::nullopt;
     }
-    const auto& allowed = GetSkinPositionsOfSkinType(*type);
-    if (std::find(allowed.begin(), allowed.end(), *position) == allowed.end()) {
+    const auto& allowed = GetSkinPositionsOfSkinType(type);
+    if (std::find(allowed.begin(), allowed.end(), position) == allowed.end()) {
       error = "skin " + skin.skinSprite + " is placed where its kind can't go";
       return std::nullopt;
     }
-    skin.skinType = *type;
-    skin.skinPosition = *position;
+    skin.skinType = type;
+    skin.skinPosition = position;
     if (auto pivot = entry.find("pivot"); pivot != entry.end()) {
       if (!pivot->is_array() || pivot->size() != 2 || !(*pivot)[0].is_number() || !(*pivot)[1].is_number()) {
         error = "skin " + skin.skinSprite + " has a malformed pivot";

@@ -82,11 +82,15 @@ TEST_F(SkinTest, AKindListsOwnedSkinsFirstThenTheOthersInCatalogueOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"Bow", "Monocle", "Crown"}));
 }
 
-TEST_F(SkinTest, CatalogueRefusesTwinNamesAndMisplacedKinds) {
+TEST_F(SkinTest, CatalogueRefusesTwinNamesMisplacedKindsAndFieldsOfTheWrongType) {
   for (const char* bad : {R"({"skinDatas": [{"skinSprite": "A", "skinType": "Wing", "skinPosition": "Wing"},
                                             {"skinSprite": "A", "skinType": "Wing", "skinPosition": "Wing"}]})",
                           R"({"skinDatas": [{"skinSprite": "A", "skinType": "Wing", "skinPosition": "Head"}]})",
-                          R"({"skinDatas": [{"skinSprite": "A", "skinType": "Hat", "skinPosition": "Head"}]})"}) {
+                          R"({"skinDatas": [{"skinSprite": "A", "skinType": "Hat", "skinPosition": "Head"}]})",
+                          R"({"skinDatas": [{"skinSprite": "A", "skinType": 3, "skinPosition": "Wing"}]})",
+                          R"({"skinDatas": [{"skinSprite": "A", "skinType": "Wing", "skinPosition": ["Wing"]}]})",
+                          R"({"skinDatas": [{"skinSprite": 7, "skinType": "Wing", "skinPosition": "Wing"}]})",
+                          R"({"skinDatas": [5]})"}) {
     std::string error;
     EXPECT_FALSE(SkinSystem::FromJson(pf::Json::parse(bad), error)) << bad;
     EXPECT_FALSE(error.empty());
