@@ -157,8 +157,10 @@ pf::StoreOverlayTexts OverlayTexts() {
 void UseStoreOverlay(bool on) { storeOverlay = on; }
 
 void AddStoreManagers(pf::GameObject* managers) {
-  // Outlives every manager that listens to it.
+  // Outlives every manager that listens to it. With none listening (an engine made after the
+  // last one ended, as tests do), a fresh store over the data folder of now.
   static pf::SimulatedStore store;
+  if (!store.onPurchaseCompleted) store = pf::SimulatedStore();
   if (storeOverlay) pf::StoreOverlay::Attach(store, OverlayTexts);
   auto* iap = managers->AddComponent<IapManager>();
   iap->GameConfig = ProductConfig::LoadLists();

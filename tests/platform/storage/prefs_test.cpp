@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -103,6 +105,26 @@ TEST_F(PrefsTest, PlayerPrefsUsesTheStoreInTheDataFolder) {
   EXPECT_FALSE(pf::PlayerPrefs::HasKey("coins"));
   pf::PlayerPrefs::SetDataFolder("");
   pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+}
+
+// Whatever starts a test program, a test saves into a fresh folder of its own, never the saved
+// game of the user who runs it nor a folder another test wrote in.
+TEST(TestDataFolder, EachTestSavesInAFreshFolderOfItsOwn) {
+  const std::string folder = pf::PlayerPrefs::DataFolder();
+  const char* home = std::getenv("HOME");
+  EXPECT_NE(folder.find("TestDataFolder.EachTestSavesInAFreshFolderOfItsOwn"), std::string::npos) << folder;
+  if (home) {
+    EXPECT_NE(folder.rfind(home, 0), 0u) << folder;
+  }
+  EXPECT_EQ(std::string(std::getenv("PELLMORA_DATA_DIR") ? std::getenv("PELLMORA_DATA_DIR") : ""), folder);
+  EXPECT_FALSE(pf::PlayerPrefs::HasKey("written_by_an_earlier_test"));
+  pf::PlayerPrefs::SetInt("written_by_an_earlier_test", 1);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "prefs.sqlite"));
+}
+
+TEST(TestDataFolder, EachTestSavesInAFreshFolderOfItsOwnToo) {
+  EXPECT_FALSE(pf::PlayerPrefs::HasKey("written_by_an_earlier_test"));
+  pf::PlayerPrefs::SetInt("written_by_an_earlier_test", 1);
 }
 
 // The store keeps the account password: neither the file nor its journal is readable by others,

@@ -1,0 +1,62 @@
+// Main of every test program: each test runs with a data folder of its own (saved preferences,
+// the items file, the store's transactions), made fresh under the system's temporary folder,
+// whatever started the program, so no test reads the player's saved game or another test's files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/storage/prefs.h"
+
+namespace {
+
+class DataFolderPerTest : public testing::EmptyTestEventListener {
+ public:
+  void OnTestProgramStart(const testing::UnitTest&) override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pellmora-tests-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    // Suite set-up and tear-down, and whatever runs outside a test, get a folder too.
+    Use(root_ / "outside");
+  }
+
+  void OnTestStart(const testing::TestInfo& info) override {
+    if (root_.empty()) return;
+    std::string name = std::string(info.test_suite_name()) + "." + info.name();
+    for (char& c : name)
+      if (c == '/' || c == ' ') c = '_';
+    std::error_code ec;
+    std::filesystem::remove_all(root_ / name, ec);
+    Use(root_ / name);
+  }
+
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (!root_.empty()) Use(root_ / "outside");
+  }
+
+  void OnTestProgramEnd(const testing::UnitTest&) override {
+    if (root_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+ private:
+  static void Use(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // Children a test starts (a killed grant, the game program) inherit it.
+    setenv("PELLMORA_DATA_DIR", folder.c_str(), 1);
+    pf::PlayerPrefs::SetDataFolder(folder.string());
+  }
+
+  std::filesystem::path root_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new DataFolderPerTest);
+  return RUN_ALL_TESTS();
+}
