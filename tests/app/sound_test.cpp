@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "app/boot_scenes.h"
@@ -150,8 +151,8 @@ class DiskAudioTest : public GameSoundTest {
   std::list<ScopedEnv> env;
 };
 
-// The autoplayer's shots pop bubbles on the game screen (level 2: its second shot); what is heard after the pop, with the
-// music off so that only the effects can sound.
+// The autoplayer's shots pop bubbles on the game screen (on level 2, its second shot does); what
+// is heard after the pop, with the music off so that only the effects can sound.
 TEST_F(DiskAudioTest, APopIsHeardWhileSoundIsOnAndNothingWhileItIsOff) {
   for (bool sound : {true, false}) {
     SCOPED_TRACE(sound ? "sound on" : "sound off");
@@ -167,7 +168,7 @@ TEST_F(DiskAudioTest, APopIsHeardWhileSoundIsOnAndNothingWhileItIsOff) {
     ASSERT_GT(samples.size() * 2, atThePop) << "the disk audio device wrote nothing after the pop";
     const long long loud = Loud(samples, atThePop);
     if (sound)
-      EXPECT_GT(loud, 4000);  // a twentieth of a second of the pop, in both channels
+      EXPECT_GT(loud, 4000);  // some 45 ms of the pop, in both channels
     else
       EXPECT_EQ(loud, 0);
     runner.reset();
