@@ -5,6 +5,7 @@
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/daily_demo.h"
+#include "app/sound_setup.h"
 #include "characters/roster/character_selection.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
@@ -99,6 +100,7 @@ void BuildLevelList(pf::Scene&) {
   }
   AddDailyViewButton(canvasObject, screen, {0, -740});
   AddMenuRow(canvasObject, screen);
+  AddBackgroundMusic();
 }
 
 enum class ShownPopup { Win, Lose, EndChallenge, Pause };

@@ -13,6 +13,7 @@
 #include "characters/gacha/gacha_panel.h"
 #include "app/links.h"
 #include "app/shop_scenes.h"
+#include "app/sound_setup.h"
 #include "foundation/time_manager.h"
 #include "game/popups/game_popups.h"
 #include "foundation/values.h"
@@ -184,11 +185,13 @@ void BuildTitle(pf::Scene&) {
   });
 
   AddStartGate();
+  AddBackgroundMusic();
 }
 
 void BuildGameScreen(pf::Scene& scene) {
   PellmoraKit::GameScreen::BuildScene(scene);
   AddHubPlayTime(scene);
+  AddBackgroundMusic();
   if (autoPlayShots < 0) return;
   auto* player = pf::GameObject::Create("AutoPlayer")->AddComponent<PellmoraKit::AutoPlayer>();
   for (pf::GameObject* root : scene.GetRootGameObjects())
@@ -230,6 +233,7 @@ void RegisterScenes(pf::Engine& engine) {
     if (!current.empty() && current != name) pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, current);
     current = name;
     AddManagers();
+    AddSoundSystem();
   });
   RegisterBootScenes(engine);
   engine.RegisterScene(kHomeScene, BuildTitle);

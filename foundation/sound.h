@@ -66,6 +66,10 @@ class SoundSystem : public pf::Component {
   static inline const char* const SOUND_ENABLED = "sound_enabled";
   static inline const char* const MUSIC_ENABLED = "music_enabled";
 
+  SoundSystem() = default;
+  // With its collections, so that its table is filled at creation.
+  explicit SoundSystem(std::vector<SoundCollection> collections) : Collections(std::move(collections)) {}
+
   std::vector<SoundCollection> Collections;
   pf::Ref<ObjectPool> soundFxPool;
   std::map<std::string, SoundCollection::AudioInfo> nameToSound;

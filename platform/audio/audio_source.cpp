@@ -30,8 +30,10 @@ AudioSource::~AudioSource() {
 
 void AudioSource::TickAll() {
   const double now = Time::unscaledTime();
-  auto sources = Sources();  // a source may stop and so change nothing but itself
-  for (AudioSource* source : sources) source->Advance(now);
+  // A copy, in case a step changes the list; its storage is kept, so a frame allocates nothing.
+  static auto* sources = new std::vector<AudioSource*>;
+  sources->assign(Sources().begin(), Sources().end());
+  for (AudioSource* source : *sources) source->Advance(now);
 }
 
 void AudioSource::RefreshAllVolumes() {

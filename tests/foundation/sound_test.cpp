@@ -157,6 +157,22 @@ TEST_F(SoundTest, ThePlayerFollowsTheSceneSoundSystem) {
   EXPECT_GE(collection.audioInfos.size(), 10u);
 }
 
+// Made with its collections, as the scenes make it, a system plays before its first frame (the
+// screens' starts may run before its own).
+TEST_F(SoundTest, ASystemMadeWithItsCollectionsPlaysBeforeItsFirstFrame) {
+  pf::Destroy(system->gameObject());
+  runner.Step();
+  SoundCollection collection;
+  collection.audioInfos = {SoundCollection::AudioInfo(pf::AudioClip::Load("Bomb"), 1.0f)};
+  auto* object = pf::GameObject::Create("SceneSound");
+  object->AddComponent<ObjectPool>();
+  auto* made = object->AddComponent<SoundSystem>(std::vector<SoundCollection>{collection});
+  EXPECT_TRUE(SoundPlayer::HasSound("Bomb"));
+  SoundPlayer::PlaySoundFx("Bomb");
+  EXPECT_EQ(made->soundFxPool->FindAllInstances([](pf::GameObject*) { return true; }).size(), 1u);
+  EXPECT_FALSE(pf::Log::Contains("no sound named"));
+}
+
 TEST(SoundCollectionTest, VolumesAreKeptFromZeroToOne) {
   pf::Log::SetQuiet(true);
   pf::HeadlessRunner runner;
