@@ -27,6 +27,7 @@ Json ParseOrDiscard(std::string_view text) {
 
 constexpr int kAccountTimeout = 30;
 constexpr int kNicknamesTimeout = 5;
+constexpr int kBasicInformationTimeout = 10;
 const std::string kCountryKey = "__Country__";
 const std::string kHubToken = "nexarb_token";
 const std::string kHubSyncCheck = "nexarb_hub_sync_check";
@@ -582,11 +583,25 @@ void OrvikStat::SendDiamondPurchase(int diamondUsage, const std::string& product
        true, 0, [](const Reply& reply) { pf::Log::Info("diamond log reply: " + reply.body); });
 }
 
-void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gender, int age) {
-  if (!GateOpen(true)) return;
+void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gender, int age,
+                                            std::function<void(bool taken)> done) {
+  if (!GateOpen(true)) {
+    if (done) {
+      pf::Log::Warning("basic information not sent: no signed-in statistics account");
+      done(false);
+    }
+    return;
+  }
   Post("/user/set_basic_information",
-       {{"nickname", nickname}, {"gender", std::to_string(gender)}, {"age", std::to_string(age)}}, true, 0,
-       [](const Reply& reply) { pf::Log::Info("basic information reply: " + reply.body); });
+       {{"nickname", nickname}, {"gender", std::to_string(gender)}, {"age", std::to_string(age)}}, true,
+       done ? kBasicInformationTimeout : 0, [done](const Reply& reply) {
+         if (reply.Ok()) {
+           pf::Log::Info("basic information reply: " + reply.body);
+         } else {
+           pf::Log::Warning("basic information not taken: " + reply.ErrorText());
+         }
+         if (done) done(reply.Ok());
+       });
 }
 
 void OrvikStat::SendBatchUserGetBasicInformation(

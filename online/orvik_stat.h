@@ -166,7 +166,10 @@ class OrvikStat : public pf::Component {
   void SendIapPurchase(const Product& product, double usdPrice, bool isSuccessful,
                        const std::optional<GameProgress>& gameProgress);
   void SendDiamondPurchase(int diamondUsage, const std::string& productName, bool isSuccessful);
-  void SendUserSetBasicInformation(const std::string& nickname, int gender, int age);
+  // done, when given, learns whether the service took the nickname (false at once with the gate
+  // closed; false on a network or HTTP error, or no answer within 10 seconds).
+  void SendUserSetBasicInformation(const std::string& nickname, int gender, int age,
+                                   std::function<void(bool taken)> done = {});
   void SendBatchUserGetBasicInformation(const std::vector<std::string>& uids,
                                         std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
                                         std::function<void(const std::string& error)> onRequestFailed);
