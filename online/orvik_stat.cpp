@@ -419,6 +419,8 @@ void OrvikStat::SendUserLogin(const std::string& username, const std::string& pa
        false, kAccountTimeout, [this, username, password, bundleVersion](const Reply& reply) {
          if (!reply.Ok()) {
            pf::Log::Error("request error : " + reply.ErrorText());
+           // The service answered that it does not know this account (not a network failure).
+           if (reply.Answered() && reply.status == 401) RegisterInPlaceOf(username, password, bundleVersion);
            return;
          }
          std::string syncCheck = PlayerPrefs::GetString(kHubSyncCheck, "");
@@ -441,6 +443,16 @@ void OrvikStat::SendUserLogin(const std::string& username, const std::string& pa
          NexarbHubSetting hub;
          if (timePlayed.is_object() && ReadRecord(timePlayed, hub)) NexarbSetting = hub;
        });
+}
+
+void OrvikStat::RegisterInPlaceOf(const std::string& username, const std::string& password, int bundleVersion) {
+  // Once a run: a new account that is refused too is left for the next start.
+  if (registeredInPlace) return;
+  registeredInPlace = true;
+  pf::Log::Warning("the service does not know the stored account; a new one is registered and the old one kept aside");
+  PlayerPrefs::SetString(AccountKey(packageName, "previous_username"), username);
+  PlayerPrefs::SetString(AccountKey(packageName, "previous_password"), password);
+  SendUserRegister(packageName, bundleVersion);
 }
 
 void OrvikStat::SendNexarbConnect(const std::string& token, const std::string& packageNameWithoutSuffix,
