@@ -243,11 +243,12 @@ void FireStoreManager::Init(const std::string& countryName, bool isReleaseVersio
 // ---- store helpers ----
 
 void FireStoreManager::ReadDocument(const std::string& path, std::function<void(const Json&)> found,
-                                    std::function<void()> missing) {
-  db().Get(path, [path, found = std::move(found), missing = std::move(missing)](const DocumentSnapshot* doc,
-                                                                                const std::string& error) {
+                                    std::function<void()> missing, std::function<void()> readFailed) {
+  db().Get(path, [path, found = std::move(found), missing = std::move(missing), readFailed = std::move(readFailed)](
+                     const DocumentSnapshot* doc, const std::string& error) {
     if (!doc) {
       pf::Log::Warning("reading " + path + " failed: " + error);
+      if (readFailed) readFailed();
       return;
     }
     if (!doc->exists) {
@@ -700,15 +701,25 @@ RemoteTask<FirestorePagination<PlayerDocs>> FireStoreManager::QueryRandomPlayers
 // ---- level top lists ----
 
 void FireStoreManager::GetPassLevelRanking(int levelIdx, std::function<void(const PassLevelRanking&)> cb,
-                                           std::function<void()> failedCallback) {
+                                           std::function<void()> failedCallback, std::function<void()> readFailed) {
   Init();
   GetFirestoreData<PassLevelRanking>(passLevelStatCollectionRef + "/" + LevelDocumentId(levelIdx), std::move(cb),
-                                     std::move(failedCallback));
+                                     std::move(failedCallback), std::move(readFailed));
 }
 
 void FireStoreManager::SetPassLevelRanking(int levelIdx, const PassLevelRanking& passLevelRanking, std::function<void()> callback) {
   Init();
   SetFirestoreData(passLevelStatCollectionRef + "/" + LevelDocumentId(levelIdx), passLevelRanking, std::move(callback));
+}
+
+void FireStoreManager::WritePassLevelRanking(int levelIdx, const PassLevelRanking& passLevelRanking,
+                                             std::function<void(bool written)> done) {
+  Init();
+  const std::string path = passLevelStatCollectionRef + "/" + LevelDocumentId(levelIdx);
+  db().Set(path, passLevelRanking.ToFields(), false, [path, done = std::move(done)](const std::string& error) {
+    if (!error.empty()) pf::Log::Warning("writing " + path + " failed: " + error);
+    if (done) done(error.empty());
+  });
 }
 
 }  // namespace Orvik

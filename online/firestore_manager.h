@@ -160,17 +160,21 @@ class FireStoreManager : public Singleton<FireStoreManager> {
 
   // ---- level top lists ----
   static std::string LevelDocumentId(int levelIdx) { return "level_" + std::to_string(levelIdx); }
+  // failedCallback: no such document; readFailed (when given): the read itself failed.
   void GetPassLevelRanking(int levelIdx, std::function<void(const PassLevelRanking&)> getPassLevelRankingCallback,
-                           std::function<void()> failedCallback);
+                           std::function<void()> failedCallback, std::function<void()> readFailed = {});
   void SetPassLevelRanking(int levelIdx, const PassLevelRanking& passLevelRanking, std::function<void()> callback);
+  // The same, telling whether the store took the write.
+  void WritePassLevelRanking(int levelIdx, const PassLevelRanking& passLevelRanking,
+                             std::function<void(bool written)> done);
 
   // Generic forms: reads a document into T (T::FromFields), writes T (ToFields) as the whole document.
   template <class T>
   void GetFirestoreData(const std::string& documentPath, std::function<void(const T&)> getDataCallback,
-                        std::function<void()> failedCallback) {
+                        std::function<void()> failedCallback, std::function<void()> readFailed = {}) {
     ReadDocument(documentPath, [getDataCallback](const pf::Json& fields) {
       if (getDataCallback) getDataCallback(T::FromFields(fields));
-    }, std::move(failedCallback));
+    }, std::move(failedCallback), std::move(readFailed));
   }
   template <class T>
   void SetFirestoreData(const std::string& documentPath, const T& data, std::function<void()> callback) {
@@ -178,7 +182,9 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   }
 
  private:
-  void ReadDocument(const std::string& path, std::function<void(const pf::Json&)> found, std::function<void()> missing);
+  // found, or missing for an absent document; readFailed (when given) when the read itself failed.
+  void ReadDocument(const std::string& path, std::function<void(const pf::Json&)> found, std::function<void()> missing,
+                    std::function<void()> readFailed = {});
   void WriteDocument(const std::string& path, const pf::Json& fields, std::function<void()> callback);
   RemoteTask<> CommitTask(const pf::cloud::WriteBatch& batch);
   RemoteTask<> UpdateTask(const std::string& path, const pf::Json& fields);

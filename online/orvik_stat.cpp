@@ -27,6 +27,7 @@ Json ParseOrDiscard(std::string_view text) {
 
 constexpr int kAccountTimeout = 30;
 constexpr int kNicknamesTimeout = 5;
+constexpr int kBasicInformationTimeout = 10;
 const std::string kCountryKey = "__Country__";
 const std::string kHubToken = "nexarb_token";
 const std::string kHubSyncCheck = "nexarb_hub_sync_check";
@@ -418,6 +419,8 @@ void OrvikStat::SendUserLogin(const std::string& username, const std::string& pa
        false, kAccountTimeout, [this, username, password, bundleVersion](const Reply& reply) {
          if (!reply.Ok()) {
            pf::Log::Error("request error : " + reply.ErrorText());
+           // The service answered that it does not know this account (not a network failure).
+           if (reply.Answered() && reply.status == 401) RegisterInPlaceOf(username, password, bundleVersion);
            return;
          }
          std::string syncCheck = PlayerPrefs::GetString(kHubSyncCheck, "");
@@ -440,6 +443,16 @@ void OrvikStat::SendUserLogin(const std::string& username, const std::string& pa
          NexarbHubSetting hub;
          if (timePlayed.is_object() && ReadRecord(timePlayed, hub)) NexarbSetting = hub;
        });
+}
+
+void OrvikStat::RegisterInPlaceOf(const std::string& username, const std::string& password, int bundleVersion) {
+  // Once a run: a new account that is refused too is left for the next start.
+  if (registeredInPlace) return;
+  registeredInPlace = true;
+  pf::Log::Warning("the service does not know the stored account; a new one is registered and the old one kept aside");
+  PlayerPrefs::SetString(AccountKey(packageName, "previous_username"), username);
+  PlayerPrefs::SetString(AccountKey(packageName, "previous_password"), password);
+  SendUserRegister(packageName, bundleVersion);
 }
 
 void OrvikStat::SendNexarbConnect(const std::string& token, const std::string& packageNameWithoutSuffix,
@@ -582,11 +595,25 @@ void OrvikStat::SendDiamondPurchase(int diamondUsage, const std::string& product
        true, 0, [](const Reply& reply) { pf::Log::Info("diamond log reply: " + reply.body); });
 }
 
-void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gender, int age) {
-  if (!GateOpen(true)) return;
+void OrvikStat::SendUserSetBasicInformation(const std::string& nickname, int gender, int age,
+                                            std::function<void(bool taken)> done) {
+  if (!GateOpen(true)) {
+    if (done) {
+      pf::Log::Warning("basic information not sent: no signed-in statistics account");
+      done(false);
+    }
+    return;
+  }
   Post("/user/set_basic_information",
-       {{"nickname", nickname}, {"gender", std::to_string(gender)}, {"age", std::to_string(age)}}, true, 0,
-       [](const Reply& reply) { pf::Log::Info("basic information reply: " + reply.body); });
+       {{"nickname", nickname}, {"gender", std::to_string(gender)}, {"age", std::to_string(age)}}, true,
+       done ? kBasicInformationTimeout : 0, [done](const Reply& reply) {
+         if (reply.Ok()) {
+           pf::Log::Info("basic information reply: " + reply.body);
+         } else {
+           pf::Log::Warning("basic information not taken: " + reply.ErrorText());
+         }
+         if (done) done(reply.Ok());
+       });
 }
 
 void OrvikStat::SendBatchUserGetBasicInformation(

@@ -7,8 +7,10 @@
 // Requests are form posts through the platform's cloud client (either way to the back-end). Every
 // routine checks the traffic gate when it starts: (a) debug mode or not in the development editor,
 // (b) a country other than OTHER, (c) a cookie, except for registration, log-in and hub connect.
-// A closed gate drops the request. Nothing is retried or queued. Logs never carry the account
-// name, password, cookie, hub token, serial code or measurement secret.
+// A closed gate drops the request. Nothing is retried or queued; only a log-in that the service
+// refuses (it does not know the stored account, e.g. after a server reset) registers a new account,
+// keeping the refused one under the "previous_" keys. Logs never carry the account name, password,
+// cookie, hub token, serial code or measurement secret.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -166,7 +168,10 @@ class OrvikStat : public pf::Component {
   void SendIapPurchase(const Product& product, double usdPrice, bool isSuccessful,
                        const std::optional<GameProgress>& gameProgress);
   void SendDiamondPurchase(int diamondUsage, const std::string& productName, bool isSuccessful);
-  void SendUserSetBasicInformation(const std::string& nickname, int gender, int age);
+  // done, when given, learns whether the service took the nickname (false at once with the gate
+  // closed; false on a network or HTTP error, or no answer within 10 seconds).
+  void SendUserSetBasicInformation(const std::string& nickname, int gender, int age,
+                                   std::function<void(bool taken)> done = {});
   void SendBatchUserGetBasicInformation(const std::vector<std::string>& uids,
                                         std::function<void(const BatchedUserBasicInfo*)> onBatchedUserBasicInfoReceived,
                                         std::function<void(const std::string& error)> onRequestFailed);
@@ -205,6 +210,9 @@ class OrvikStat : public pf::Component {
   void SetUidFrom(const pf::cloud::Reply& reply);
   void SendUserRegister(const std::string& package, int bundleVersion);
   void SendUserLogin(const std::string& username, const std::string& password, int bundleVersion);
+  // A log-in the service refused (401): the account goes under the "previous_" keys and a new one
+  // is registered, once a run.
+  void RegisterInPlaceOf(const std::string& username, const std::string& password, int bundleVersion);
   void SendNexarbConnect(const std::string& token, const std::string& packageNameWithoutSuffix, int bundleVersion,
                          const std::string& username, const std::string& password, std::function<void()> onFail,
                          std::function<void()> onSuccess);
@@ -214,6 +222,7 @@ class OrvikStat : public pf::Component {
   std::shared_ptr<pf::cloud::Cloud> hostCloud;  // for a host setting of its own
   std::string hostCloudFor;
   bool initialised = false;
+  bool registeredInPlace = false;
   Country initCountry = Country::OTHER;
   // One reported game play: its id once the reply is in, and the records waiting for it.
   struct GamePlay {

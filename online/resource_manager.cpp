@@ -7,6 +7,7 @@
 #include "foundation/network_manager.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
+#include "online/pending_level_stats.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
 
@@ -173,6 +174,7 @@ void ResourceManager::InitFirebaseResources() {
   if (auto* store = Store()) store->Init();
   if (startSocialServices) startSocialServices();
   StartCoroutine(OnlineStatusRoutine());
+  StartCoroutine(PendingLevelStatsRoutine());
 }
 
 pf::Routine ResourceManager::OnlineStatusRoutine() {
@@ -404,55 +406,69 @@ FirebaseRealTimeDatabaseManager::Path ResourceManager::LevelStatPath(int levelId
   return {Values::IsReleaseVersion ? "level_stat" : "debug_level_stat", "level_" + std::to_string(levelIdx)};
 }
 
+namespace {
+
+FirebaseRealTimeDatabaseManager::Path SplitNode(const std::string& node) {
+  FirebaseRealTimeDatabaseManager::Path path;
+  size_t from = 0;
+  while (from <= node.size()) {
+    size_t slash = node.find('/', from);
+    if (slash == std::string::npos) slash = node.size();
+    path.push_back(node.substr(from, slash - from));
+    from = slash + 1;
+  }
+  return path;
+}
+
+}  // namespace
+
 void ResourceManager::AttemptMainLevel(int levelIdx, bool passed, int usedBubbleNum) {
   const std::string attemptedKey = Values::GetLevelAttemptedEntryName(levelIdx);
   const std::string firstPassKey = Values::GetLevelFirstPassRewardClaimedEntryName(levelIdx);
   const bool attempted = Values::IsTriggered(attemptedKey);
   const bool passedBefore = Values::IsTriggered(Values::GetLevelStarEntryName(levelIdx));
   const bool firstTry = !Values::IsTriggered(firstPassKey);
-  auto after = [attempted, passed, attemptedKey, firstPassKey](bool written) {
-    if (written && !attempted) Values::SetTriggered(attemptedKey, 1);
-    if (!passed) Values::SetTriggered(firstPassKey, 1);
-  };
-  FirebaseRealTimeDatabaseManager* realtime = Realtime();
-  if (!realtime) return after(false);
-  realtime->UpdateData<MainLevelStatInfo>(
-      LevelStatPath(levelIdx),
-      [=](MainLevelStatInfo& info) {
-        if (firstTry) {
-          ++info.one_shot_trial_user_num;
-          if (passed) ++info.one_shot_pass_user_num;
-        }
-        if (!attempted) ++info.user_attempt_num;
-        if (!passedBefore && passed) {
-          ++info.user_pass_num;
-          info.UpdateFirstPassBubbleNum(usedBubbleNum);
-        }
-        ++info.total_attempt_num;
-        if (passed) ++info.total_pass_num;
-      },
-      after);
+  PendingLevelStats::StatChange change;
+  MainLevelStatInfo& add = change.counts;
+  if (firstTry) {
+    ++add.one_shot_trial_user_num;
+    if (passed) ++add.one_shot_pass_user_num;
+  }
+  if (!attempted) ++add.user_attempt_num;
+  if (!passedBefore && passed) {
+    ++add.user_pass_num;
+    change.firstPassBubbles.push_back(usedBubbleNum);
+  }
+  ++add.total_attempt_num;
+  if (passed) ++add.total_pass_num;
+  // Counted now: the change reaches the node, at once or later from the saved values.
+  if (!attempted) Values::SetTriggered(attemptedKey, 1);
+  if (!passed) Values::SetTriggered(firstPassKey, 1);
+  WriteLevelStat(FirebaseRealTimeDatabaseManager::Join(LevelStatPath(levelIdx), "/"), change);
 }
 
 void ResourceManager::ContinueMainLevel(int levelIdx) {
   pf::Log::Info("continue main level : " + std::to_string(levelIdx));
   const bool continuedBefore = pf::PlayerPrefs::GetInt(Values::GetContinueLevelEntryName(levelIdx)) > 0;
-  if (FirebaseRealTimeDatabaseManager* realtime = Realtime())
-    realtime->UpdateData<MainLevelStatInfo>(LevelStatPath(levelIdx), [continuedBefore](MainLevelStatInfo& info) {
-      if (!continuedBefore) ++info.continue_level_user_num;
-      ++info.total_continue_level_num;
-    });
+  PendingLevelStats::StatChange change;
+  if (!continuedBefore) ++change.counts.continue_level_user_num;
+  ++change.counts.total_continue_level_num;
+  WriteLevelStat(FirebaseRealTimeDatabaseManager::Join(LevelStatPath(levelIdx), "/"), change);
+}
+
+void ResourceManager::WriteLevelStat(const std::string& node, const PendingLevelStats::StatChange& change) {
+  FirebaseRealTimeDatabaseManager* realtime = Realtime();
+  if (!realtime) return PendingLevelStats::AddStat(node, change);
+  pf::Ref<ResourceManager> self(this);
+  realtime->UpdateData<MainLevelStatInfo>(
+      SplitNode(node), [change](MainLevelStatInfo& info) { change.ApplyTo(info); },
+      [self, node, change](bool written) {
+        if (!written) return PendingLevelStats::AddStat(node, change);
+        if (self) self->SendPendingLevelStats();
+      });
 }
 
 void ResourceManager::SetPassLevelData(int levelIdx, const Orvik::PassLevelData& data) {
-  if (data.Uid.empty()) {
-    pf::Log::Warning("no uid info, abort");
-    return;
-  }
-  if (!NetworkManager::IsInternetReachable()) {
-    pf::Log::Warning("No wifi connection available, abort");
-    return;
-  }
   const std::string scoreKey = Values::GetLevelHighScoreEntryName(levelIdx);
   const std::string shotsKey = Values::GetLevelOperationNumEntryName(levelIdx);
   const bool higherScore = data.Score > pf::PlayerPrefs::GetInt(scoreKey, 0);
@@ -460,35 +476,142 @@ void ResourceManager::SetPassLevelData(int levelIdx, const Orvik::PassLevelData&
   const bool fewerShots = data.OperationNum < pf::PlayerPrefs::GetInt(shotsKey, 100000);
   if (fewerShots) pf::PlayerPrefs::SetInt(shotsKey, data.OperationNum);
   if (!higherScore && !fewerShots) return;
+  // Without a player id or the network the result waits; it is offered with the id of the moment.
+  if (data.Uid.empty()) {
+    pf::Log::Warning("no uid info, the result is kept for later");
+    return PendingLevelStats::AddOffer(levelIdx, data, higherScore, fewerShots);
+  }
+  if (!NetworkManager::IsInternetReachable()) {
+    pf::Log::Warning("No wifi connection available, the result is kept for later");
+    return PendingLevelStats::AddOffer(levelIdx, data, higherScore, fewerShots);
+  }
+  pf::Ref<ResourceManager> self(this);
+  OfferPassLevelData(levelIdx, data, higherScore, fewerShots, [self, levelIdx, data, higherScore, fewerShots](bool decided) {
+    if (!decided) return PendingLevelStats::AddOffer(levelIdx, data, higherScore, fewerShots);
+    if (self) self->SendPendingLevelStats();
+  });
+}
+
+void ResourceManager::OfferPassLevelData(int levelIdx, const Orvik::PassLevelData& data, bool higherScore,
+                                         bool fewerShots, std::function<void(bool decided)> done) {
   using Type = Orvik::PassLevelRanking::RankingType;
   auto offer = [data, higherScore, fewerShots](Orvik::PassLevelRanking& ranking) {
     int scoreRank = higherScore ? ranking.CheckUpdateData(data, Type::Score) : -1;
     int shotRank = fewerShots ? ranking.CheckUpdateData(data, Type::Operation) : -1;
     return scoreRank >= 0 || shotRank >= 0;
   };
+  auto failed = [done] { done(false); };
   pf::Ref<ResourceManager> self(this);
-  GetPassLevelRankingData(levelIdx, [self, levelIdx, offer](const Orvik::PassLevelRanking& cached) {
-    Orvik::PassLevelRanking ranking = cached;
-    if (!offer(ranking)) {
-      pf::Log::Error("pass level data is not set since it is inferior then current stat " + ranking.ToString());
-      return;
-    }
-    if (!self) return;
-    self->RefreshPassLevelRanking(levelIdx, [self, levelIdx, offer](const Orvik::PassLevelRanking& fresh) {
-      Orvik::PassLevelRanking newest = fresh;
-      if (offer(newest) && self) self->SavePassLevelRankingData(levelIdx, newest);
-    });
-  });
+  GetPassLevelRankingData(
+      levelIdx,
+      [self, levelIdx, offer, done, failed](const Orvik::PassLevelRanking& cached) {
+        Orvik::PassLevelRanking ranking = cached;
+        if (!offer(ranking)) {
+          pf::Log::Error("pass level data is not set since it is inferior then current stat " + ranking.ToString());
+          return done(true);
+        }
+        if (!self) return done(false);
+        self->RefreshPassLevelRanking(
+            levelIdx,
+            [self, levelIdx, offer, done](const Orvik::PassLevelRanking& fresh) {
+              Orvik::PassLevelRanking newest = fresh;
+              if (!offer(newest)) return done(true);
+              if (!self) return done(false);
+              self->SavePassLevelRankingData(levelIdx, newest, done);
+            },
+            failed);
+      },
+      failed);
 }
 
-void ResourceManager::GetPassLevelRankingData(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived) {
+void ResourceManager::SendPendingLevelStats() {
+  if (pendingInFlight > 0) return;
+  const PendingLevelStats::Queue queue = PendingLevelStats::Load();
+  if (queue.Empty()) return;
+  pf::Log::Info("sending the level statistics kept for later");
+  FirebaseRealTimeDatabaseManager* realtime = Realtime();
+  pf::Ref<ResourceManager> self(this);
+  // Counted before any answer can arrive, so the round ends only after its last answer.
+  pendingInFlight = static_cast<int>((realtime ? queue.stats.size() : 0) + queue.offers.size());
+  if (realtime)
+    for (const PendingLevelStats::StatEntry& entry : queue.stats)
+      realtime->UpdateData<MainLevelStatInfo>(
+          SplitNode(entry.node), [change = entry.change](MainLevelStatInfo& info) { change.ApplyTo(info); },
+          [self, entry](bool written) {
+            if (written) PendingLevelStats::RemoveStat(entry.node, entry.change);
+            if (self) self->PendingSent();
+          });
+  const std::string uid = Uid();
+  for (PendingLevelStats::OfferEntry entry : queue.offers) {
+    // A kept result the player has bettered since is not offered: in its list it would take the
+    // place of the player's better entry.
+    const int best = pf::PlayerPrefs::GetInt(Values::GetLevelHighScoreEntryName(entry.level), 0);
+    const int fewest = pf::PlayerPrefs::GetInt(Values::GetLevelOperationNumEntryName(entry.level), 100000);
+    if (entry.score && entry.score->Score < best) {
+      PendingLevelStats::RemoveOffer(entry.level, *entry.score, true, false);
+      entry.score.reset();
+    }
+    if (entry.shots && entry.shots->OperationNum > fewest) {
+      PendingLevelStats::RemoveOffer(entry.level, *entry.shots, false, true);
+      entry.shots.reset();
+    }
+    if (!entry.score && !entry.shots) {
+      PendingSent();
+      continue;
+    }
+    // One list after the other: both offers read and write the same document.
+    auto offerShots = [self, entry, uid](bool goOn) {
+      if (!self) return;
+      if (!goOn || !entry.shots || (entry.score && *entry.score == *entry.shots)) return self->PendingSent();
+      Orvik::PassLevelData data = *entry.shots;
+      if (data.Uid.empty()) data.Uid = uid;
+      if (data.Uid.empty()) return self->PendingSent();
+      self->OfferPassLevelData(entry.level, data, false, true, [self, entry](bool decided) {
+        if (decided) PendingLevelStats::RemoveOffer(entry.level, *entry.shots, false, true);
+        if (self) self->PendingSent();
+      });
+    };
+    if (!entry.score) {
+      offerShots(true);
+      continue;
+    }
+    Orvik::PassLevelData data = *entry.score;
+    if (data.Uid.empty()) data.Uid = uid;
+    if (data.Uid.empty()) {
+      offerShots(false);
+      continue;
+    }
+    const bool alsoShots = entry.shots && *entry.shots == *entry.score;
+    OfferPassLevelData(entry.level, data, true, alsoShots, [entry, alsoShots, offerShots](bool decided) {
+      if (decided) PendingLevelStats::RemoveOffer(entry.level, *entry.score, true, alsoShots);
+      offerShots(decided);
+    });
+  }
+}
+
+void ResourceManager::PendingSent() {
+  if (pendingInFlight > 0) --pendingInFlight;
+}
+
+pf::Routine ResourceManager::PendingLevelStatsRoutine() {
+  while (true) {
+    if (!Uid().empty()) SendPendingLevelStats();
+    co_await pf::WaitForSecondsRealtime{Uid().empty() ? 1.f : kPendingRetrySeconds};
+  }
+}
+
+void ResourceManager::GetPassLevelRankingData(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived,
+                                              std::function<void()> onFailed) {
   const std::string key = Orvik::FireStoreManager::LevelDocumentId(levelIdx);
   if (passLevelDataCache.ContainsKey(key)) {
     if (onReceived) onReceived(passLevelDataCache.Get(key));
     return;
   }
   Orvik::FireStoreManager* store = Store();
-  if (!store) return;
+  if (!store) {
+    if (onFailed) onFailed();
+    return;
+  }
   pf::Ref<ResourceManager> self(this);
   store->GetPassLevelRanking(
       levelIdx,
@@ -499,12 +622,19 @@ void ResourceManager::GetPassLevelRankingData(int levelIdx, std::function<void(c
       },
       [self, onReceived] {
         if (self && onReceived) onReceived(Orvik::PassLevelRanking{});
+      },
+      [onFailed] {
+        if (onFailed) onFailed();
       });
 }
 
-void ResourceManager::RefreshPassLevelRanking(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived) {
+void ResourceManager::RefreshPassLevelRanking(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived,
+                                              std::function<void()> onFailed) {
   Orvik::FireStoreManager* store = Store();
-  if (!store) return;
+  if (!store) {
+    if (onFailed) onFailed();
+    return;
+  }
   const std::string key = Orvik::FireStoreManager::LevelDocumentId(levelIdx);
   pf::Ref<ResourceManager> self(this);
   store->GetPassLevelRanking(
@@ -519,10 +649,21 @@ void ResourceManager::RefreshPassLevelRanking(int levelIdx, std::function<void(c
         if (!self) return;
         pf::Log::Info("No refresh data received");
         if (onReceived) onReceived(Orvik::PassLevelRanking{});
+      },
+      [onFailed] {
+        if (onFailed) onFailed();
       });
 }
 
-void ResourceManager::SavePassLevelRankingData(int levelIdx, const Orvik::PassLevelRanking& passLevelRanking) {
-  if (Orvik::FireStoreManager* store = Store()) store->SetPassLevelRanking(levelIdx, passLevelRanking, {});
+void ResourceManager::SavePassLevelRankingData(int levelIdx, const Orvik::PassLevelRanking& passLevelRanking,
+                                               std::function<void(bool written)> done) {
+  Orvik::FireStoreManager* store = Store();
+  if (store && done) {
+    store->WritePassLevelRanking(levelIdx, passLevelRanking, std::move(done));
+  } else if (store) {
+    store->SetPassLevelRanking(levelIdx, passLevelRanking, {});
+  } else if (done) {
+    done(false);
+  }
   passLevelDataCache.Put(Orvik::FireStoreManager::LevelDocumentId(levelIdx), passLevelRanking);
 }

@@ -44,6 +44,10 @@ class SocialAlertHost {
   virtual void OpenNetworkErrorAlert() = 0;
 };
 
+namespace PendingLevelStats {
+struct StatChange;
+}
+
 // One main level's shared statistics in the realtime database.
 struct MainLevelStatInfo {
   int user_attempt_num = 0, user_pass_num = 0, total_attempt_num = 0, total_pass_num = 0;
@@ -161,13 +165,26 @@ class ResourceManager : public Singleton<ResourceManager> {
                                    std::function<void(const Orvik::PlayerDocs&)> onPlayerDataReceived, bool nextPage);
 
   // ---- Level statistics and top lists ----
+  // A change the back-end does not take (no player id, no network, a server that is down) is kept
+  // in the saved values (online/pending_level_stats.h) and sent again after the next write that
+  // succeeds, and every kPendingRetrySeconds once the player id exists, until it is taken.
+  static constexpr float kPendingRetrySeconds = 30;
   static FirebaseRealTimeDatabaseManager::Path LevelStatPath(int levelIdx);
   void AttemptMainLevel(int levelIdx, bool passed, int usedBubbleNum);
   void ContinueMainLevel(int levelIdx);
   void SetPassLevelData(int levelIdx, const Orvik::PassLevelData& passLevelData);
-  void GetPassLevelRankingData(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived);
-  void RefreshPassLevelRanking(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived);
-  void SavePassLevelRankingData(int levelIdx, const Orvik::PassLevelRanking& passLevelRanking);
+  // onFailed (when given): the store could not be read, or there is none.
+  void GetPassLevelRankingData(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived,
+                               std::function<void()> onFailed = {});
+  void RefreshPassLevelRanking(int levelIdx, std::function<void(const Orvik::PassLevelRanking&)> onReceived,
+                               std::function<void()> onFailed = {});
+  // done (when given) learns whether the store took it.
+  void SavePassLevelRankingData(int levelIdx, const Orvik::PassLevelRanking& passLevelRanking,
+                                std::function<void(bool written)> done = {});
+  // Sends what is kept for later, unless a round of it is still out.
+  void SendPendingLevelStats();
+  // Once the player id exists: the kept changes, now and then every kPendingRetrySeconds.
+  pf::Routine PendingLevelStatsRoutine();
 
   // The scene's managers, looked up once set or found.
   Orvik::FireStoreManager* Store();
@@ -179,8 +196,18 @@ class ResourceManager : public Singleton<ResourceManager> {
   template <class T>
   void OnSuccess(const Orvik::RemoteTask<T>& task, std::function<void(ResourceManager&, const T&)> fn);
 
+  // Adds the change to the node ("level_stat/level_7"), or keeps it for later.
+  void WriteLevelStat(const std::string& node, const PendingLevelStats::StatChange& change);
+  // The offer to the level's lists; done(true) once it has been decided (taken or not good enough),
+  // done(false) when the store failed.
+  void OfferPassLevelData(int levelIdx, const Orvik::PassLevelData& data, bool higherScore, bool fewerShots,
+                          std::function<void(bool decided)> done);
+  void PendingSent();
+
   std::optional<Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>>> remotePopupsLoading;
   int recommendationListing = 0;
+  // Kept changes of the current round still out.
+  int pendingInFlight = 0;
 };
 
 template <class T>

@@ -44,7 +44,7 @@ std::string ValidNickName(const std::string& text) {
     if (cp == pf::utf8::kInvalid) break;
     pf::utf8::Append(cp, cut);
   }
-  cut.erase(std::remove(cut.begin(), cut.end(), '_'), cut.end());
+  cut.erase(std::remove_if(cut.begin(), cut.end(), [](char c) { return c == '_' || c == '@'; }), cut.end());
   return cut;
 }
 
@@ -56,6 +56,27 @@ std::string NickName() {
 
 void SetUserBasicInformation() {
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendUserSetBasicInformation(Values::GetFullNickName(), 0, 25);
+}
+
+void ChangeNickName(const std::string& nickname, std::function<void(bool saved)> done) {
+  // The full nickname begins with the nickname in use; the rest (avatar, titles, marks) stays.
+  const std::string current = NickName();
+  const std::string full = Values::GetFullNickName();
+  const std::string rest = full.compare(0, current.size(), current) == 0 ? full.substr(current.size())
+                                                                          : full.substr(std::min(full.find('_'), full.size()));
+  OrvikStat* stat = OrvikStat::Instance();
+  if (!stat) {
+    if (done) done(false);
+    return;
+  }
+  stat->SendUserSetBasicInformation(nickname + rest, 0, 25, [nickname, done](bool taken) {
+    if (taken) {
+      PlayerPrefs::SetString(Values::NICK_NAME, nickname);
+    } else {
+      pf::Log::Warning("the new nickname was not taken by the service; the old one stays");
+    }
+    if (done) done(taken);
+  });
 }
 
 }  // namespace Profile
@@ -143,15 +164,32 @@ void AvatarRenderer::OnEndEdit(const std::string& newNickName) {
   // Hiding the input ends its edit again; that second report is not a new name.
   if (endingEdit) return;
   endingEdit = true;
-  if (newNickName.empty()) pf::Log::Error("newNickName is null or empty");
-  PlayerPrefs::SetString(Values::NICK_NAME, newNickName);
-  if (pf::Text* label = playerNickNameText.Get()) {
-    label->text = newNickName;
-    label->gameObject()->SetActive(true);
-  }
+  const std::string name = Profile::ValidNickName(newNickName);
+  const std::string old = Profile::NickName();
   if (pf::InputField* input = nickNameInputField.Get()) input->gameObject()->SetActive(false);
   endingEdit = false;
-  Profile::SetUserBasicInformation();
+  if (name.empty()) {
+    pf::Log::Error("newNickName is null or empty");
+    ShowNickName(old);
+    return;
+  }
+  ShowNickName(name);
+  if (name == old && PlayerPrefs::HasKey(Values::NICK_NAME)) return;
+  const int change = ++nickNameChange;
+  pf::Ref<AvatarRenderer> self(this);
+  Profile::ChangeNickName(name, [self, change](bool saved) {
+    AvatarRenderer* card = self.Get();
+    if (saved || !card || card->nickNameChange != change) return;
+    card->ShowNickName(Profile::NickName());
+    if (BaseScreen* screen = SceneScreen()) screen->OpenNetworkErrorAlert();
+  });
+}
+
+void AvatarRenderer::ShowNickName(const std::string& name) {
+  if (pf::Text* label = playerNickNameText.Get()) {
+    label->text = name;
+    label->gameObject()->SetActive(true);
+  }
 }
 
 // ---- Picker cells ----

@@ -21,7 +21,7 @@ class UIImage;
 }  // namespace pf
 
 namespace Profile {
-// At most this many characters in a nickname, and never the full nickname's separator "_".
+// At most this many characters in a nickname, and never the full nickname's separators "_" and "@".
 constexpr size_t kNickNameLimit = 10;
 std::string ValidNickName(const std::string& text);
 // The saved avatar name ("Fox" when none is saved) and nickname (the player id when none is).
@@ -29,6 +29,9 @@ std::string AvatarName();
 std::string NickName();
 // Sends the full nickname to the statistics service.
 void SetUserBasicInformation();
+// Publishes the full nickname with `nickname` in place of the saved one, and saves it only once the
+// statistics service has taken it; done(false) leaves the saved nickname as it was.
+void ChangeNickName(const std::string& nickname, std::function<void(bool saved)> done);
 }  // namespace Profile
 
 class AvatarRenderer : public pf::Component {
@@ -44,6 +47,8 @@ class AvatarRenderer : public pf::Component {
   void AvatarPanelOnClicked();
   void StartEditNickName();
   void OnValidateName(const std::string& name);
+  // A valid new name is shown and published; it is saved once the service has it. An empty name,
+  // or one the service did not take (the network alert), leaves the old name on the card.
   void OnEndEdit(const std::string& newNickName);
   void SetUserBasicInformation() { Profile::SetUserBasicInformation(); }
   // The owned characters' avatar pictures, in the set's order.
@@ -51,7 +56,10 @@ class AvatarRenderer : public pf::Component {
 
  private:
   void ShowAvatar(const pf::SpritePtr& sprite);
+  void ShowNickName(const std::string& name);
   bool endingEdit = false;
+  // Counts the changes sent, so only the latest one's answer touches the card.
+  int nickNameChange = 0;
 };
 
 class SelectableAvatarIcon : public pf::Component, public ISelectable {

@@ -1,5 +1,6 @@
 #include "server/core/service.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "server/core/crypto.h"
@@ -9,6 +10,20 @@ namespace srv {
 namespace {
 
 constexpr size_t kMaxEvents = 25;
+// Event names are the game's own: long enough for every name it composes, short enough that a
+// request cannot fill the storage with one.
+constexpr size_t kMaxEventName = 256;
+
+// Letters, digits, "_", "-" and ".", from 1 to kMaxEventName characters.
+bool IsEventName(const Json& name) {
+  if (!name.is_string()) return false;
+  const std::string& text = name.get_ref<const std::string&>();
+  if (text.empty() || text.size() > kMaxEventName) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  });
+}
 
 std::string StripCountryPrefix(const std::string& path) {
   for (const char* prefix : {"/jp/", "/dev/", "/test/"}) {
@@ -106,9 +121,9 @@ Reply Backend::Analytics(const Json& body, const std::optional<Caller>& caller) 
   const Json& events = body["events"];
   if (events.size() > kMaxEvents) return ErrorReply(400, "at most 25 events a request");
   for (auto& e : events) {
-    if (!e.is_object() || !e.value("name", Json()).is_string() || e["name"].get<std::string>().empty() ||
-        e["name"].get<std::string>().size() > 40)
-      return ErrorReply(400, "an event needs a name of 1 to 40 characters");
+    if (!e.is_object() || !IsEventName(e.value("name", Json())))
+      return ErrorReply(400, "an event needs a name of 1 to " + std::to_string(kMaxEventName) +
+                                 " letters, digits, \"_\", \"-\" or \".\"");
     if (e.contains("params") && !e["params"].is_object()) return ErrorReply(400, "event params are an object");
   }
   long long now = clock_();

@@ -10,8 +10,10 @@
 #include "foundation/values.h"
 #include "online/firestore_manager.h"
 #include "online/orvik_stat.h"
+#include "online/pending_level_stats.h"
 #include "online/realtime_database_manager.h"
 #include "online/resource_manager.h"
+#include "platform/cloud/transport.h"
 #include "platform/core/log.h"
 #include "platform/core/network.h"
 #include "platform/core/runner.h"
@@ -179,16 +181,114 @@ TEST_F(RealtimeTest, LevelStatisticsOfAttemptsPassesAndContinues) {
   OrvikStat::ClearTrimmedUid();
 }
 
-TEST_F(RealtimeTest, AttemptWhoseWriteFailsLeavesTheAttemptUncounted) {
-  auto transport = std::make_shared<pf::cloud::FaultyTransport>(pf::cloud::MakeEmbeddedTransport(dir.path.string()));
-  db->SetCloud(SignedInCloud(runner, transport));
+TEST_F(RealtimeTest, ChangesTheServerDoesNotTakeAreKeptAndSentOnTheNextConnection) {
+  auto faulty = std::make_shared<pf::cloud::FaultyTransport>(pf::cloud::MakeEmbeddedTransport(dir.path.string()));
+  db->SetCloud(SignedInCloud(runner, faulty, &uid));
   auto* resources = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
   resources->firebaseRealTimeDatabaseManager = pf::Ref<FirebaseRealTimeDatabaseManager>(db);
-  transport->SetFault(pf::cloud::FaultyTransport::Fault::Offline);
+  auto kept = [] { return PendingLevelStats::Load(); };
+
+  // The server is down: a lost first try, a bought continue and the win, none of them written.
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::Refused);
+  pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 4);
   resources->AttemptMainLevel(4, false, 0);
-  EXPECT_TRUE(StepUntilReal(runner, [&] { return Values::IsTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(4)); }));
-  // Not counted, so the next attempt still counts the player.
-  EXPECT_FALSE(Values::IsTriggered(Values::GetLevelAttemptedEntryName(4)));
+  resources->ContinueMainLevel(4);
+  resources->AttemptMainLevel(4, true, 25);
+  ASSERT_TRUE(StepUntilReal(runner, [&] {
+    auto q = kept();
+    return q.stats.size() == 1 && q.stats[0].change.counts.total_attempt_num == 2 &&
+           q.stats[0].change.counts.total_continue_level_num == 1;
+  }));
+  // Counted by the kept change, so a later attempt does not count the player again.
+  EXPECT_TRUE(Values::IsTriggered(Values::GetLevelAttemptedEntryName(4)));
+  EXPECT_EQ(kept().stats[0].node, "level_stat/level_4");
+
+  // Back: the next write that goes through sends the kept one too, once.
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::None);
+  resources->AttemptMainLevel(5, false, 0);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return kept().Empty(); }));
+  EXPECT_FALSE(pf::PlayerPrefs::HasKey(PendingLevelStats::kKey));
+  MainLevelStatInfo want;
+  want.user_attempt_num = 1;
+  want.total_attempt_num = 2;
+  want.one_shot_trial_user_num = 1;
+  want.user_pass_num = 1;
+  want.total_pass_num = 1;
+  want.first_pass_level_num = 1;
+  want.avg_first_pass_bubble_num = 25;
+  want.continue_level_user_num = 1;
+  want.total_continue_level_num = 1;
+  EXPECT_EQ(Raw("level_stat/level_4"), pf::Json(want));
+  resources->SendPendingLevelStats();
+  StepFor(runner, 0.3);
+  EXPECT_EQ(Raw("level_stat/level_4"), pf::Json(want));
+  EXPECT_EQ(Raw("level_stat/level_5")["total_attempt_num"], 1);
+
+  // Kept across a restart: the next start with a player id sends it.
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::Offline);
+  resources->AttemptMainLevel(6, false, 0);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return kept().stats.size() == 1; }));
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::None);
+  pf::DestroyImmediate(resources->gameObject());
+  OrvikStat::SetTrimmedUid(uid);
+  auto* next = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
+  next->firebaseRealTimeDatabaseManager = pf::Ref<FirebaseRealTimeDatabaseManager>(db);
+  next->StartCoroutine(next->PendingLevelStatsRoutine());
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return kept().Empty(); }));
+  EXPECT_EQ(Raw("level_stat/level_6")["total_attempt_num"], 1);
+  OrvikStat::ClearTrimmedUid();
+}
+
+TEST(PendingLevelStatsTest, TheQueueIsBoundedMergedPerNodeAndReadSafely) {
+  pf::Log::SetQuiet(true);
+  pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+  using PendingLevelStats::StatChange;
+  StatChange attempt;
+  attempt.counts.total_attempt_num = 1;
+  StatChange pass = attempt;
+  pass.counts.total_pass_num = 1;
+  pass.firstPassBubbles = {12};
+  for (size_t n = 0; n <= PendingLevelStats::kLimit; ++n) PendingLevelStats::AddStat("level_stat/level_" + std::to_string(n), attempt);
+  PendingLevelStats::AddStat("level_stat/level_9", pass);
+  auto queue = PendingLevelStats::Load();
+  ASSERT_EQ(queue.stats.size(), PendingLevelStats::kLimit);
+  EXPECT_EQ(queue.stats.front().node, "level_stat/level_1");  // the oldest went
+  const auto& nine = queue.stats[8].change;
+  EXPECT_EQ(queue.stats[8].node, "level_stat/level_9");
+  EXPECT_EQ(nine.counts.total_attempt_num, 2);
+  EXPECT_EQ(nine.firstPassBubbles, std::vector<int>{12});
+
+  // A part sent while more came: only what was sent leaves.
+  PendingLevelStats::AddStat("level_stat/level_9", attempt);
+  PendingLevelStats::RemoveStat("level_stat/level_9", nine);
+  queue = PendingLevelStats::Load();
+  ASSERT_EQ(queue.stats.size(), PendingLevelStats::kLimit);
+  EXPECT_EQ(queue.stats[8].node, "level_stat/level_9");
+  EXPECT_EQ(queue.stats[8].change, attempt);
+
+  struct Case {
+    const char* saved;
+    size_t stats, offers;
+  } cases[] = {
+      {"not json", 0, 0},
+      {"[1,2]", 0, 0},
+      {R"({"stats": [{"node": "level_stat/level_1", "counts": {"total_attempt_num": 2}, "bubbles": []},
+                     {"node": "level_stat/level_2", "counts": {"total_attempt_num": -3}, "bubbles": []},
+                     {"node": "level_stat/level_3", "counts": {}, "bubbles": [1.5]},
+                     {"counts": {}, "bubbles": []}],
+          "offers": [{"level": 3, "score": {"Uid": "", "CharacterName": "Fox", "CharacterLevel": 1,
+                      "SkillLevel": 1, "Score": 10, "OperationNum": 4}, "shots": null},
+                     {"level": 4, "score": null, "shots": null}, {"level": "x"}]})",
+       1, 1},
+  };
+  for (const auto& c : cases) {
+    pf::Log::ClearCaptured();
+    pf::PlayerPrefs::SetString(PendingLevelStats::kKey, c.saved);
+    queue = PendingLevelStats::Load();
+    EXPECT_EQ(queue.stats.size(), c.stats) << c.saved;
+    EXPECT_EQ(queue.offers.size(), c.offers) << c.saved;
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "level statistics")) << c.saved;
+  }
 }
 
 TEST(PassLevelRankingTest, CandidateTakesItsRankInEachList) {
@@ -211,20 +311,21 @@ TEST(PassLevelRankingTest, CandidateTakesItsRankInEachList) {
 
 TEST_F(RealtimeTest, PassLevelDataGoesToTheListsItImprovesOnly) {
   pf::Network::SetForced(true);
+  auto faulty = std::make_shared<pf::cloud::FaultyTransport>(pf::cloud::MakeEmbeddedTransport(dir.path.string()));
   auto* store = pf::GameObject::Create("store")->AddComponent<Orvik::FireStoreManager>();
-  store->SetCloud(SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &uid));
+  store->SetCloud(SignedInCloud(runner, faulty, &uid));
   store->Init("t", true);
   OrvikStat::SetTrimmedUid(uid);
   auto* resources = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
   resources->fireStoreManager = pf::Ref<Orvik::FireStoreManager>(store);
-  auto ranking = [&]() -> std::optional<Orvik::PassLevelRanking> {
+  auto ranking = [&](int level) -> std::optional<Orvik::PassLevelRanking> {
     std::optional<Orvik::PassLevelRanking> got;
     bool done = false;
     store->GetPassLevelRanking(
-        9, [&](const Orvik::PassLevelRanking& r) {
+        level, [&](const Orvik::PassLevelRanking& r) {
           got = r;
           done = true;
-        }, [&] { done = true; });
+        }, [&] { done = true; }, [&] { done = true; });
     EXPECT_TRUE(StepUntilReal(runner, [&] { return done; }));
     return got;
   };
@@ -232,8 +333,8 @@ TEST_F(RealtimeTest, PassLevelDataGoesToTheListsItImprovesOnly) {
   pf::PlayerPrefs::SetInt(Values::GetLevelOperationNumEntryName(9), 40);
 
   resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 400, 30});  // fewer shots only
-  ASSERT_TRUE(StepUntilReal(runner, [&] { auto r = ranking(); return r && r->OperationDatas.size() == 1; }));
-  auto first = ranking();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { auto r = ranking(9); return r && r->OperationDatas.size() == 1; }));
+  auto first = ranking(9);
   EXPECT_TRUE(first->ScoreDatas.empty());
   EXPECT_EQ(first->OperationDatas[0].OperationNum, 30);
   EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::GetLevelOperationNumEntryName(9)), 30);
@@ -243,13 +344,47 @@ TEST_F(RealtimeTest, PassLevelDataGoesToTheListsItImprovesOnly) {
   resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 450, 35});  // improves neither best: nothing sent
   StepFor(runner, 0.3);
   EXPECT_FALSE(pf::Log::Contains("refresh"));
+  EXPECT_TRUE(PendingLevelStats::Load().Empty());
 
-  resources->SetPassLevelData(9, {"", "Fox", 3, 2, 900, 1});
-  EXPECT_TRUE(pf::Log::Contains("no uid info, abort"));
+  // Results the lists could not take wait in the saved values: offline, without a player id, and
+  // with the server down.
   pf::Network::SetForced(false);
-  resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 900, 1});
-  EXPECT_TRUE(pf::Log::Contains("No wifi connection available, abort"));
-  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::GetLevelHighScoreEntryName(9)), 500);
+  resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 900, 35});
+  EXPECT_TRUE(pf::Log::Contains("No wifi connection available"));
+  pf::Network::SetForced(true);
+  resources->SetPassLevelData(10, {"", "Fox", 3, 2, 700, 20});
+  EXPECT_TRUE(pf::Log::Contains("no uid info"));
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::Refused);
+  resources->SetPassLevelData(9, {uid, "Fox", 3, 2, 300, 10});  // fewer shots only
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return PendingLevelStats::Load().offers.size() == 2; }));
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::GetLevelHighScoreEntryName(9)), 900);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::GetLevelOperationNumEntryName(9)), 10);
+
+  // Back: every kept result reaches its lists, under the player id of the moment.
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::None);
+  resources->SendPendingLevelStats();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return PendingLevelStats::Load().Empty(); }));
+  auto nine = ranking(9), ten = ranking(10);
+  ASSERT_TRUE(nine && ten);
+  ASSERT_EQ(nine->ScoreDatas.size(), 1u);
+  EXPECT_EQ(nine->ScoreDatas[0].Score, 900);
+  ASSERT_EQ(nine->OperationDatas.size(), 1u);
+  EXPECT_EQ(nine->OperationDatas[0].OperationNum, 10);
+  ASSERT_EQ(ten->ScoreDatas.size(), 1u);
+  EXPECT_EQ(ten->ScoreDatas[0].Uid, uid);
+  EXPECT_EQ(ten->OperationDatas[0].OperationNum, 20);
+
+  // A kept result that a later one has bettered never takes the better one's place.
+  pf::Network::SetForced(false);
+  resources->SetPassLevelData(11, {uid, "Fox", 3, 2, 300, 40});
+  pf::Network::SetForced(true);
+  resources->SetPassLevelData(11, {uid, "Fox", 3, 2, 400, 30});
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return PendingLevelStats::Load().Empty(); }));
+  StepFor(runner, 0.3);
+  auto eleven = ranking(11);
+  ASSERT_TRUE(eleven && eleven->ScoreDatas.size() == 1 && eleven->OperationDatas.size() == 1);
+  EXPECT_EQ(eleven->ScoreDatas[0].Score, 400);
+  EXPECT_EQ(eleven->OperationDatas[0].OperationNum, 30);
   pf::Network::SetForced(std::nullopt);
   OrvikStat::ClearTrimmedUid();
 }

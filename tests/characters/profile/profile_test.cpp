@@ -7,6 +7,7 @@
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
 #include "online/resource_manager.h"
+#include "platform/cloud/transport.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -16,6 +17,9 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "support/cloud_test.h"
+#include "support/temp_dir.h"
+#include "ui/popups/alert_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
@@ -147,12 +151,13 @@ TEST_F(ProfileTest, ANewPlayersCardShowsTheFoxTheirIdNoFrameAndEmptySlots) {
   for (auto& slot : titles->titleRenderers) EXPECT_FALSE(slot->frameRenderer->gameObject()->activeSelf());
 }
 
-TEST_F(ProfileTest, TheNicknameKeepsTenCharactersWithoutTheSeparator) {
+TEST_F(ProfileTest, TheNicknameKeepsTenCharactersWithoutEitherSeparator) {
   struct Case {
     const char* typed;
     const char* kept;
   };
-  const Case cases[] = {{"ab_defghijklm", "abdefghij"}, {"Mina", "Mina"}, {"ねこねこねこねこねこねこ", "ねこねこねこねこねこ"}, {"__", ""}};
+  const Case cases[] = {{"ab_defghijklm", "abdefghij"}, {"Mina", "Mina"}, {"Mi@ka@4", "Mika4"}, {"a_b@c", "abc"},
+                        {"ねこねこねこねこねこねこ", "ねこねこねこねこねこ"}, {"__", ""}, {"@_@", ""}};
   for (const auto& c : cases) EXPECT_EQ(Profile::ValidNickName(c.typed), c.kept) << c.typed;
 
   card->Init();
@@ -161,17 +166,94 @@ TEST_F(ProfileTest, TheNicknameKeepsTenCharactersWithoutTheSeparator) {
   EXPECT_EQ(card->nickNameInputField->text(), "P123456");
   card->OnValidateName("ab_defghijklm");
   EXPECT_EQ(card->nickNameInputField->text(), "abdefghij");
-  card->OnEndEdit("Mina");
-  EXPECT_EQ(PlayerPrefs::GetString(Values::NICK_NAME), "Mina");
+  card->OnValidateName("Mi@ka");
+  EXPECT_EQ(card->nickNameInputField->text(), "Mika");
+}
+
+// The card's nickname editor against the back-end in process, signed in as a new player; the
+// transport can go offline.
+class NicknameEditorTest : public ProfileTest {
+ protected:
+  void SetUp() override {
+    ProfileTest::SetUp();
+    OrvikStat::ClearTrimmedUid();
+    transport = std::make_shared<RecordingTransport>(
+        faulty = std::make_shared<pf::cloud::FaultyTransport>(pf::cloud::MakeEmbeddedTransport(dir.path.string())));
+    PlayerPrefs::SetInt("__Country__", 1);
+    stat = OrvikStat::Instance();
+    stat->SetCloud(std::make_shared<pf::cloud::Cloud>(transport));
+    stat->Init(7, false, false);
+    ASSERT_TRUE(StepUntilReal(runner, [] { return !OrvikStat::TrimmedUid().empty(); }));
+  }
+  void TearDown() override {
+    pf::DestroyImmediate(stat->gameObject());
+    ProfileTest::TearDown();
+  }
+  // The nickname the service holds for the player.
+  std::string Published() {
+    std::optional<std::string> name;
+    stat->SendBatchUserGetBasicInformation(
+        {OrvikStat::TrimmedUid()},
+        [&](const OrvikStat::BatchedUserBasicInfo* info) {
+          name = info && info->result.size() == 1 ? info->result[0].nickname : "?";
+        },
+        [&](const std::string&) { name = "failed"; });
+    EXPECT_TRUE(StepUntilReal(runner, [&] { return name.has_value(); }));
+    return name.value_or("");
+  }
+  size_t Sends() { return transport->To("/user/set_basic_information").size(); }
+  void Edit(const std::string& typed) {
+    card->StartEditNickName();
+    card->OnEndEdit(typed);
+  }
+
+  TempDir dir;
+  std::shared_ptr<pf::cloud::FaultyTransport> faulty;
+  std::shared_ptr<RecordingTransport> transport;
+  OrvikStat* stat = nullptr;
+};
+
+TEST_F(NicknameEditorTest, ANewNicknameIsSavedOnlyOnceTheServiceHasIt) {
+  PlayerPrefs::SetString(Values::NICK_NAME, "Mina");
+  card->Init();
+  const std::string before = Published();
+
+  // Offline: the alert, the old name on the card and in the saved values, nothing published.
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::Offline);
+  Edit("Neko");
+  EXPECT_TRUE(StepUntilReal(runner, [&] { return screen->GetCurrentPopup() != nullptr; }));
+  auto* alert = screen->GetCurrentPopup()->gameObject()->GetComponent<AlertPopup>();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->textLabel->text, Translations::Translate("NetworkError", "NetworkError"));
   EXPECT_EQ(card->playerNickNameText->text, "Mina");
-  EXPECT_FALSE(card->nickNameInputField->gameObject()->activeSelf());
+  EXPECT_EQ(PlayerPrefs::GetString(Values::NICK_NAME), "Mina");
   EXPECT_EQ(Values::GetFullNickName().rfind("Mina_Fox", 0), 0u);
-  // An empty name is stored as typed, with an error line.
-  card->OnEndEdit("");
-  EXPECT_TRUE(PlayerPrefs::HasKey(Values::NICK_NAME));
-  EXPECT_EQ(PlayerPrefs::GetString(Values::NICK_NAME, "x"), "");
-  const auto& lines = pf::Log::Captured();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.text == "newNickName is null or empty"; }));
+  screen->CloseAllPopups(true);
+  runner.Step(40);
+
+  // Separators only, or nothing: the old name stays and nothing goes out.
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::None);
+  EXPECT_EQ(Published(), before);
+  const size_t sent = Sends();
+  for (const char* typed : {"", "_@_"}) {
+    pf::Log::ClearCaptured();
+    Edit(typed);
+    EXPECT_EQ(card->playerNickNameText->text, "Mina") << typed;
+    EXPECT_FALSE(card->nickNameInputField->gameObject()->activeSelf());
+    EXPECT_EQ(PlayerPrefs::GetString(Values::NICK_NAME), "Mina");
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "newNickName is null or empty"));
+  }
+  runner.Step(10);
+  EXPECT_EQ(Sends(), sent);
+  EXPECT_EQ(screen->GetCurrentPopup(), nullptr);
+
+  // Online: saved once the service has the full nickname with it.
+  Edit("Ne@ko_");
+  EXPECT_EQ(card->playerNickNameText->text, "Neko");
+  ASSERT_TRUE(StepUntilReal(runner, [] { return PlayerPrefs::GetString(Values::NICK_NAME) == "Neko"; }));
+  EXPECT_EQ(Published(), Values::GetFullNickName());
+  EXPECT_EQ(Published().rfind("Neko_Fox", 0), 0u);
+  EXPECT_EQ(screen->GetCurrentPopup(), nullptr);
 }
 
 TEST_F(ProfileTest, ThePersonalTitleFramesTheAvatarWhenItsIndexHasOne) {

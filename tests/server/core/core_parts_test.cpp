@@ -230,4 +230,37 @@ TEST(Realtime, ExpectedValueGuardsTheWrite) {
   EXPECT_EQ(BodyOf(PostJson(t, "/rtdb/get", {{"path", "stat/level_1"}}, p.cookie))["value"], (Json{{"avg", 2.5}, {"n", 2}}));
 }
 
+TEST(Analytics, IntakeTakesEveryNameTheGameSendsAndRefusesOthers) {
+  srv::Backend backend(srv::OpenSqliteStorage(":memory:"), srv::ServerConfig{});
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  struct Case {
+    Json name;
+    bool accepted;
+  } cases[] = {
+      // The advertisement rules' own names, longer than 40 characters.
+      {"rewarded_video_not_loaded_when_user_request", true},
+      {"rewarded_ad_button_onclick_when_not_loaded", true},
+      {"Total_Ads_Revenue_001", true},
+      {"d1_passed_level_num_10", true},
+      {std::string(256, 'a'), true},
+      {std::string(257, 'a'), false},
+      {"", false},
+      {"two words", false},
+      {"line\nbreak", false},
+      {"quote\"", false},
+      {"ねこ", false},
+      {42, false},
+  };
+  for (const auto& c : cases) {
+    Json body = {{"app_instance_id", "abc"}, {"events", {{{"name", c.name}, {"params", {{"value", "1"}}}}}}};
+    for (const char* path : {"/analytics/log", "/mp/collect"}) {
+      srv::Reply r = PostJson(t, path, body);
+      EXPECT_EQ(r.status, c.accepted ? 200 : 400) << path << " " << c.name.dump();
+      if (c.accepted) {
+        EXPECT_EQ(BodyOf(r)["accepted"], 1) << c.name.dump();
+      }
+    }
+  }
+}
+
 }  // namespace
