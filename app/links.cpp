@@ -25,6 +25,8 @@
 #include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
 #include "foundation/network_manager.h"
+#include "foundation/time_manager.h"
+#include "platform/cloud/cloud.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
 #include "game/screen/screen_art.h"
@@ -52,6 +54,15 @@ void ConnectGameConfiguration() {
 }
 
 void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
+
+void ConnectGameClock() {
+  TimeManager::serverTimeRequest = [](TimeManager::ServerTimeAnswer answer) {
+    pf::cloud::Cloud::Default().ServerTime([answer](std::optional<int64_t> unixMillis, const std::string& error) {
+      if (!unixMillis) pf::Log::Warning("the back-end's time: " + error);
+      answer(unixMillis);
+    });
+  };
+}
 
 void ConnectShopPopups() {
   NumberSelectionPopup::ItemLookup = [](int itemId) {

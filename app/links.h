@@ -15,6 +15,10 @@ void ConnectGameConfiguration();
 // Screens ask the connectivity gate whether the internet is reachable.
 void ConnectNetworkGate();
 
+// The game clock reads the back-end's time through the cloud client (the device clock when it
+// does not answer).
+void ConnectGameClock();
+
 // The economy's popups and hooks: its templates, the not-enough alerts, the icons by art key and
 // the configuration's time limits.
 void ConnectEconomy();

@@ -188,6 +188,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   app::ConnectGameConfiguration();
   if (o.network) pf::Network::SetForced(*o.network);
   app::ConnectNetworkGate();
+  app::ConnectGameClock();
   app::ConnectEconomy();
   app::ConnectShop();
   app::ConnectShopPopups();

@@ -214,6 +214,7 @@ void AddManagers() {
   // Both survive scene loads; a later copy would destroy itself.
   pf::GameObject* managers = pf::GameObject::Create("Managers");
   auto* clock = managers->AddComponent<TimeManager>();
+  clock->useSystemTime = false;  // the back-end's time, when it is connected and answers
   if (auto config = PellmoraKit::GameConfiguration::Load()) clock->piggyBankRemainHourNum = config->piggyBankRemainHourNum;
   managers->AddComponent<TransitionManager>();
   AddStoreManagers(managers);

@@ -5,6 +5,7 @@
 
 #include "economy/balances.h"
 #include "economy/item_manager.h"
+#include "foundation/time_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -37,6 +38,8 @@ std::optional<int64_t> CheckForFreeLives::DecodeMoment(const std::string& text) 
 int CheckForFreeLives::Lives() const { return LivesSystem::Instance().Get(); }
 
 int64_t CheckForFreeLives::NowMillis() const {
+  // The game clock: lives come with time that really passed, not with a device clock moved on.
+  if (TimeManager* clock = TimeManager::Instance()) return clock->GetCurrentUnixMillis();
   pf::Engine* engine = pf::Engine::Current();
   return engine ? engine->clock().NowUnixMillis() : 0;
 }
@@ -47,6 +50,17 @@ void CheckForFreeLives::Awake() {
     items->RecoverJournal();
   LivesSystem::Instance().Seed();
   CheckLives();
+  // Counted again once the game clock has its reading (the back-end may answer a frame later).
+  if (TimeManager* clock = TimeManager::Instance()) {
+    pf::Ref<CheckForFreeLives> self(this);
+    clockReadHandler = clock->onTimeInitialized.Add([self] {
+      if (CheckForFreeLives* lives = self.Get()) lives->CheckLives();
+    });
+  }
+}
+
+void CheckForFreeLives::OnDestroy() {
+  if (TimeManager* clock = TimeManager::Instance(); clock && clockReadHandler) clock->onTimeInitialized.Remove(clockReadHandler);
 }
 
 void CheckForFreeLives::OnApplicationPause(bool paused) {

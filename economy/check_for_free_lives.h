@@ -25,6 +25,7 @@ class CheckForFreeLives : public pf::Component {
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
 
   // Adds the lives earned since the stored next-life moment and restarts the countdown.
   void CheckLives();
@@ -42,6 +43,7 @@ class CheckForFreeLives : public pf::Component {
   static std::optional<int64_t> DecodeMoment(const std::string& text);
 
  private:
+  pf::EventHandlerId clockReadHandler = 0;
   int Lives() const;
   int64_t NowMillis() const;
 };

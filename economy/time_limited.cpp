@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/localization.h"
+#include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -12,6 +13,7 @@
 namespace {
 
 pf::DateTime NowLocal() {
+  if (TimeManager* clock = TimeManager::Instance()) return clock->GetCurrentTimeInstant();
   pf::Engine* engine = pf::Engine::Current();
   static pf::SystemClock system;
   return engine ? engine->clock().NowLocal() : system.NowLocal();

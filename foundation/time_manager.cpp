@@ -1,6 +1,7 @@
 #include "foundation/time_manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +32,21 @@ int RegionOffsetSeconds(int country) {
   }
 }
 
+// A saved mark: decimal milliseconds; nothing (with a log line) for a damaged one.
+std::optional<int64_t> ReadMark(const std::string& key) {
+  if (!pf::PlayerPrefs::HasKey(key)) return std::nullopt;
+  const std::string text = pf::PlayerPrefs::GetString(key, "");
+  int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    pf::Log::Error("the saved game clock mark " + key + " \"" + text + "\" is unreadable; ignored");
+    return std::nullopt;
+  }
+  return value;
+}
+
+int64_t Later(const std::optional<int64_t>& a, int64_t b) { return a ? std::max(*a, b) : b; }
+
 bool ReadNumber(const std::string& s, size_t at, size_t digits, int& out) {
   if (at + digits > s.size()) return false;
   int v = 0;
@@ -52,21 +68,44 @@ const pf::Clock& TimeManager::clock() const {
 void TimeManager::Awake() {
   timeCountingTasks.clear();
   dateOffset = 0;
-  KeepAcrossLoadsOrDestroy("TimeManager");
+  if (KeepAcrossLoadsOrDestroy("TimeManager")) LoadLatest();
 }
 
 void TimeManager::Start() { InitTimeSetting(); }
 
 void TimeManager::OnApplicationPause(bool paused) {
-  if (paused)
+  if (paused) {
+    if (isTimeInitialized) {
+      AdvanceLatest();
+      SaveLatest();
+    }
     isTimeInitialized = false;
-  else
+    waitingForServer = false;
+  } else {
     InitTimeSetting();
+  }
+}
+
+void TimeManager::OnApplicationQuit() {
+  if (!isTimeInitialized) return;
+  AdvanceLatest();
+  SaveLatest();
 }
 
 void TimeManager::Update() {
   const float dt = pf::Time::unscaledDeltaTime();
-  if (isTimeInitialized) secondsAfterInternetTimeInitialized += dt;
+  if (isTimeInitialized) {
+    secondsAfterInternetTimeInitialized += dt;
+    AdvanceLatest();
+    if (!savedUnixMillis || *latestUnixMillis - *savedUnixMillis >= kSaveLatestEveryMs) SaveLatest();
+  } else if (waitingForServer) {
+    serverWaitedSeconds += dt;
+    if (serverWaitedSeconds >= kServerWaitSeconds) {
+      pf::Log::Warning("the back-end gave no time within " + std::to_string(static_cast<int>(kServerWaitSeconds)) +
+                       " s; the device clock is read");
+      FinishReading(clock().NowUnixMillis(), "device");
+    }
+  }
   const TimeSpan step{static_cast<int64_t>(dt * 1000.0f)};
   // A copy: callbacks may add or remove tasks. A task removed during the pass is skipped; one
   // added during it waits for the next frame.
@@ -89,11 +128,31 @@ void TimeManager::Update() {
 
 // ---- Clock ----
 
+int64_t TimeManager::DeviceWallMillis(int64_t unixMillis) const {
+  return unixMillis + clock().LocalOffsetSeconds(unixMillis) * 1000LL;
+}
+
+int64_t TimeManager::UnreadUnixMillis() const {
+  const int64_t device = clock().NowUnixMillis();
+  if (AsksServer()) return latestUnixMillis.value_or(device);
+  return Later(latestUnixMillis, device);
+}
+
+int64_t TimeManager::UnreadWallMillis() const {
+  const int64_t device = DeviceWallMillis(clock().NowUnixMillis());
+  if (AsksServer()) return latestWallMillis.value_or(device);
+  return Later(latestWallMillis, device);
+}
+
 pf::DateTime TimeManager::GetCurrentTimeInstant() const {
-  if (!isTimeInitialized) return DeviceNow();
-  int64_t ms = WallMillis(initializedInternetTime) + static_cast<int64_t>(secondsAfterInternetTimeInitialized * 1000.0);
+  if (!isTimeInitialized) return FromWallMillis(UnreadWallMillis());
+  int64_t ms = readingWallMillis + CountedMillis();
   if (!Values::IsReleaseVersion) ms += dateOffset * kMsPerDay;
   return FromWallMillis(ms);
+}
+
+int64_t TimeManager::GetCurrentUnixMillis() const {
+  return isTimeInitialized ? readingUnixMillis + CountedMillis() : UnreadUnixMillis();
 }
 
 void TimeManager::GetInternetTime(std::function<void(pf::DateTime)> callback) {
@@ -102,28 +161,96 @@ void TimeManager::GetInternetTime(std::function<void(pf::DateTime)> callback) {
     if (callback) callback(currentTime);
     return;
   }
+  if (callback) waitingReads.push_back(std::move(callback));
+  if (waitingForServer) return;
   currentTime = defaultTime;
-  pf::DateTime reading;
-  if (useSystemTime) {
-    reading = DeviceNow();
+  if (!AsksServer()) {
+    if (!useSystemTime) pf::Log::Info("no back-end clock is connected; the device clock is read");
+    FinishReading(clock().NowUnixMillis(), "device");
+    return;
+  }
+  waitingForServer = true;
+  serverWaitedSeconds = 0;
+  const int reading = ++readingNumber;
+  pf::Ref<TimeManager> self(this);
+  serverTimeRequest([self, reading](std::optional<int64_t> unixMillis) {
+    TimeManager* tm = self.Get();
+    // A later reading, a pause or the wait's end has taken over.
+    if (!tm || tm->readingNumber != reading || !tm->waitingForServer) return;
+    if (unixMillis) {
+      tm->FinishReading(*unixMillis, "server");
+    } else {
+      pf::Log::Warning("the back-end gave no time; the device clock is read");
+      tm->FinishReading(tm->clock().NowUnixMillis(), "device");
+    }
+  });
+}
+
+void TimeManager::FinishReading(int64_t unixMillis, const std::string& source) {
+  waitingForServer = false;
+  LoadLatest();
+  int64_t unix = unixMillis;
+  if (latestUnixMillis && unix < *latestUnixMillis) {
+    pf::Log::Warning("the " + source + " clock reads " + FormatDate(pf::DateTime::FromUnixMillis(unix)) +
+                     " UTC, before the latest time of the game " +
+                     FormatDate(pf::DateTime::FromUnixMillis(*latestUnixMillis)) + " UTC; the game goes on from there");
+    unix = *latestUnixMillis;
+  }
+  // The local wall time never goes back either (a time zone moved west waits too).
+  const int64_t wall = Later(latestWallMillis, DeviceWallMillis(unix));
+  readingUnixMillis = unix;
+  readingWallMillis = wall;
+  secondsAfterInternetTimeInitialized = 0;
+  timeSource = source;
+  const pf::DateTime reading = FromWallMillis(wall);
+  if (source == "server") {
+    pf::Log::Info("GetFirebaseInternetTime : " + FormatDate(reading));
+  } else {
     pf::Log::Warning("system time : " + FormatDate(reading));
     pf::Log::Debug("currentTime : " + FormatDate(currentTime));
-  } else {
-    // The back-end's timestamp is UTC; shown as local time.
-    const int64_t utc = clock().NowUnixMillis();
-    reading = pf::DateTime::FromUnixMillis(utc, clock().LocalOffsetSeconds(utc));
-    pf::Log::Info("GetFirebaseInternetTime : " + FormatDate(reading));
   }
   currentTime = reading;
   initializedInternetTime = reading;
   isTimeInitialized = true;
-  if (callback) callback(reading);
+  AdvanceLatest();
+  SaveLatest();
+  std::vector<std::function<void(pf::DateTime)>> reads = std::move(waitingReads);
+  waitingReads.clear();
+  for (auto& read : reads) read(reading);
+  onTimeInitialized.Invoke();
+}
+
+void TimeManager::LoadLatest() {
+  if (auto unix = ReadMark(Values::GAME_CLOCK_LATEST_UNIX_MS)) latestUnixMillis = Later(latestUnixMillis, *unix);
+  if (auto wall = ReadMark(Values::GAME_CLOCK_LATEST_WALL_MS)) latestWallMillis = Later(latestWallMillis, *wall);
+}
+
+void TimeManager::AdvanceLatest() {
+  latestUnixMillis = Later(latestUnixMillis, readingUnixMillis + CountedMillis());
+  latestWallMillis = Later(latestWallMillis, readingWallMillis + CountedMillis());
+}
+
+void TimeManager::SaveLatest() {
+  if (!latestUnixMillis || !latestWallMillis) return;
+  pf::PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_UNIX_MS, std::to_string(*latestUnixMillis));
+  pf::PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_WALL_MS, std::to_string(*latestWallMillis));
+  savedUnixMillis = latestUnixMillis;
 }
 
 void TimeManager::InitTimeSetting() {
   secondsAfterInternetTimeInitialized = 0;
   isTimeInitialized = false;
-  GetInternetTime([this](pf::DateTime now) { AfterTimeInitialized(now); });
+  // A reading under way is replaced by this one; its callers are answered by this one.
+  waitingForServer = false;
+  if (afterReadingWaits) {
+    GetInternetTime();
+    return;
+  }
+  afterReadingWaits = true;
+  GetInternetTime([this](pf::DateTime now) {
+    afterReadingWaits = false;
+    AfterTimeInitialized(now);
+  });
 }
 
 void TimeManager::AfterTimeInitialized(pf::DateTime) {
@@ -134,6 +261,10 @@ void TimeManager::AfterTimeInitialized(pf::DateTime) {
 
 void TimeManager::SetCurrentDateOnEntry(const std::string& entryName) {
   Values::SetPrevDateTimeString(entryName, FormatDate(GetCurrentTimeInstant()));
+  // What is written is never ahead of the saved mark.
+  if (!isTimeInitialized) return;
+  AdvanceLatest();
+  SaveLatest();
 }
 
 void TimeManager::ShiftEntryTimeByHours(const std::string& entryName, float hours) {

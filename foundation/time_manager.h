@@ -1,8 +1,13 @@
 #pragma once
-// The game clock: reads the device clock at start and on every return from the background, then
-// counts unscaled seconds from that reading. Writes and compares the date entries
+// The game clock: reads the time at start and on every return from the background, then counts
+// unscaled seconds from that reading. Writes and compares the date entries
 // ("yyyy-MM-dd HH:mm:ss" under name + "_prev_date_time"), gives day, hour and minute differences,
 // the next regional midnight and remaining-time texts, and ticks the countdown tasks.
+//
+// The reading is the back-end's time when it answers (useSystemTime clear and a back-end clock
+// connected), else the device clock. Either way the game's time never goes back before the latest
+// time it has saved: a device clock set back waits at that mark, so a day once claimed never
+// opens again and a running window ends when it ends.
 //
 // Date-times are local wall-clock fields (pf::DateTime); the time zone comes from the engine's
 // clock, so tests inject both.
@@ -15,6 +20,7 @@
 
 #include "foundation/singleton.h"
 #include "platform/core/clock.h"
+#include "platform/core/event.h"
 
 class TimeManager : public Singleton<TimeManager> {
  public:
@@ -40,6 +46,15 @@ class TimeManager : public Singleton<TimeManager> {
   static constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
   // "__Country__": 1 JP, 2 US, anything else UTC.
   static constexpr const char* kCountryKey = "__Country__";
+  // How long a reading waits for the back-end before it takes the device clock (unscaled seconds).
+  static constexpr float kServerWaitSeconds = 5;
+  // The latest time is saved at least this often while the game runs (milliseconds of game time).
+  static constexpr int64_t kSaveLatestEveryMs = 10000;
+
+  // The back-end's clock: asks for its now and answers with Unix milliseconds, or nothing when it
+  // could not be reached. The program connects it; without it the device clock is read.
+  using ServerTimeAnswer = std::function<void(std::optional<int64_t> unixMillis)>;
+  static inline std::function<void(ServerTimeAnswer)> serverTimeRequest;
 
   bool useSystemTime = true;
   pf::DateTime currentTime{};
@@ -51,14 +66,24 @@ class TimeManager : public Singleton<TimeManager> {
   pf::DateTime initializedInternetTime{};
   double secondsAfterInternetTimeInitialized = 0;
   std::vector<TaskHandle> timeCountingTasks;
+  // Raised after every reading of the clock (start, resume), once the piggy bank and the countdowns
+  // have taken it.
+  pf::Event<> onTimeInitialized;
 
   void Awake() override;
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
   // ---- Clock ----
+  // Before a reading: the device's local now, never before the latest saved time; while the
+  // back-end is asked, the latest saved time itself (the device's now when none is saved).
   pf::DateTime GetCurrentTimeInstant() const;
+  // The same instant as Unix milliseconds (without the developer's day offset).
+  int64_t GetCurrentUnixMillis() const;
+  // "server" or "device": where the current reading came from; empty before the first one.
+  const std::string& TimeSource() const { return timeSource; }
   void GetInternetTime(std::function<void(pf::DateTime)> callback = {});
   void InitTimeSetting();
   void AfterTimeInitialized(pf::DateTime now);
@@ -109,6 +134,31 @@ class TimeManager : public Singleton<TimeManager> {
  private:
   const pf::Clock& clock() const;
   pf::DateTime DeviceNow() const { return clock().NowLocal(); }
+  int64_t DeviceWallMillis(int64_t unixMillis) const;
+  int64_t CountedMillis() const { return static_cast<int64_t>(secondsAfterInternetTimeInitialized * 1000.0); }
+  // The instants before a reading (see GetCurrentTimeInstant).
+  int64_t UnreadUnixMillis() const;
+  int64_t UnreadWallMillis() const;
+  bool AsksServer() const { return !useSystemTime && serverTimeRequest != nullptr; }
+  // Takes a reading of the source, not before the latest saved time, and answers the waiting
+  // callers.
+  void FinishReading(int64_t unixMillis, const std::string& source);
+  // The latest saved time, merged into the one of this run (the later of both).
+  void LoadLatest();
+  void SaveLatest();
+  void AdvanceLatest();
+
+  std::string timeSource;
+  int64_t readingUnixMillis = 0;
+  int64_t readingWallMillis = 0;
+  bool waitingForServer = false;
+  float serverWaitedSeconds = 0;
+  int readingNumber = 0;
+  bool afterReadingWaits = false;
+  std::vector<std::function<void(pf::DateTime)>> waitingReads;
+  // The latest game time of this run or saved before it (Unix and local wall milliseconds), and
+  // the one last written.
+  std::optional<int64_t> latestUnixMillis, latestWallMillis, savedUnixMillis;
   // The stored entry's date; nullopt (logged when unreadable) for a missing or unreadable entry.
   std::optional<pf::DateTime> ReadEntry(const std::string& entryName) const;
   using Difference = int (*)(const pf::DateTime& prev, const pf::DateTime& curr);

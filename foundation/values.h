@@ -110,6 +110,10 @@ class Values {
   static inline const std::string DAILY_LOGIN_REWARD = "daily_login_reward";
   static inline const std::string WEEKLY_CUMULATIVE_LOGIN_NUM = "weekly_cumulative_login_num";
   static inline const std::string PROFICIENCY = "proficiency";
+  // The latest time of the game clock in decimal milliseconds: Unix time, and local wall time read
+  // as UTC fields.
+  static inline const std::string GAME_CLOCK_LATEST_UNIX_MS = "game_clock_latest_unix_ms";
+  static inline const std::string GAME_CLOCK_LATEST_WALL_MS = "game_clock_latest_wall_ms";
   static inline const std::string PLAYER_ITEMS = "playerItems.json";
 
   // ---- Name lists ----

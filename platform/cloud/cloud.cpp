@@ -147,6 +147,29 @@ void Cloud::PostJson(const std::string& path, const Json& body, JsonDone done) {
   });
 }
 
+void Cloud::ServerTime(TimeDone done, int timeoutSeconds) {
+  Request request;
+  request.path = "/time";
+  request.body = "{}";
+  request.headers.emplace_back("content-type", "application/json");
+  request.timeout_seconds = timeoutSeconds;
+  Send(std::move(request), [done = std::move(done)](const Reply& reply) {
+    if (!done) return;
+    if (!reply.Ok()) {
+      done(std::nullopt, reply.ErrorText());
+      return;
+    }
+    std::string parse_error;
+    auto body = TryParseJson(reply.body, parse_error);
+    if (!body || !body->is_object() || !body->contains("now_ms") || !(*body)["now_ms"].is_number_integer() ||
+        (*body)["now_ms"].get<int64_t>() <= 0) {
+      done(std::nullopt, "the reply has no time");
+      return;
+    }
+    done((*body)["now_ms"].get<int64_t>(), "");
+  });
+}
+
 void Cloud::SetSession(const std::string& cookie) {
   std::lock_guard lock(mutex_);
   session_ = cookie;

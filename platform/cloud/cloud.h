@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,10 @@ class Cloud {
   // error text when the exchange failed, the status was not 2xx or the body was not JSON.
   using JsonDone = std::function<void(const Json* body, const std::string& error)>;
   void PostJson(const std::string& path, const Json& body, JsonDone done);
+  // The back-end's clock ("/time"): done gets its Unix milliseconds, or nothing and the reason
+  // (no answer within the time-out, an error status, a reply without a time).
+  using TimeDone = std::function<void(std::optional<int64_t> unixMillis, const std::string& error)>;
+  void ServerTime(TimeDone done, int timeoutSeconds = 5);
 
   // The signed-in player's cookie ("uid=<id>:<token>"), sent with document and realtime calls.
   void SetSession(const std::string& cookie);

@@ -85,6 +85,7 @@ Reply Backend::Handle(const Request& request, std::string* who) {
 Reply Backend::HandleJson(const std::string& path, const Request& request, const std::optional<Caller>& caller) {
   if (path == "/config/fetch")
     return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
+  if (path == "/time") return JsonReply(200, Json{{"status", "success"}, {"now_ms", clock_()}});
   if (request.method != "POST") return ErrorReply(path.empty() ? 404 : 405, "use POST");
   Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
   if (body.is_discarded()) return ErrorReply(400, "the body is not JSON");

@@ -9,12 +9,13 @@
 //   document store: "/store/get", "/store/commit", "/store/query", "/store/listen" (docstore.h)
 //   realtime database: "/rtdb/get", "/rtdb/set", "/rtdb/push", "/rtdb/increment", "/rtdb/listen"
 //   remote configuration: "/config/fetch" (GET or POST) -> {"values": {...}}
+//   the back-end's clock: "/time" (GET or POST) -> {"now_ms": Unix milliseconds}
 //   analytics: "/analytics/log" and "/mp/collect?api_secret=..." with {"app_instance_id",
 //     "events": [{"name", "params"}...]}
 //   invitation links: "/links/create" -> {"short_link", "deep_link"} for the caller;
 //     "/links/resolve" {"link"} -> {"deep_link"}
 // Every request carries the caller's cookie ("cookie: uid=<id>:<token>") except registration,
-// log-in, hub connect, remote configuration, analytics intake and link resolution.
+// log-in, hub connect, remote configuration, the clock, analytics intake and link resolution.
 #include <memory>
 #include <string>
 

@@ -10,6 +10,7 @@
 #include "app/scenes.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
+#include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
 #include "start/account/version_checker.h"
@@ -71,6 +72,28 @@ TEST_F(ScenesTest, BootLoadsTheTitleWhoseStartButtonOpensTheLevelList) {
   runner.Tap({camera->pixelWidth() * 0.5f, camera->pixelHeight() * 0.19f});
   ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kLevelScene; }, 90));
   EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), app::kHomeScene);
+}
+
+TEST_F(ScenesTest, TheManagersClockTakesTheBackEndsTimeOverTheDevices) {
+  const int64_t server = 1772000000000LL;
+  auto transport = std::make_shared<RecordingTransport>();
+  transport->SetScript([server](const pf::cloud::Request& r) -> std::optional<pf::cloud::Reply> {
+    if (r.path == "/time") return Answer(200, "{\"now_ms\": " + std::to_string(server) + "}");
+    return std::nullopt;
+  });
+  pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(transport));
+  app::ConnectGameClock();
+  pf::HeadlessRunner runner;
+  runner.clock().SetNowUnixMillis(server + 3 * 3600 * 1000LL);  // the device three hours ahead
+  app::RegisterScenes(runner.engine());
+  ASSERT_TRUE(runner.engine().LoadSceneNow("ArtGallery"));
+  EXPECT_TRUE(StepUntilReal(runner, [] { return TimeManager::Instance() && TimeManager::Instance()->isTimeInitialized; }));
+  TimeManager* clock = TimeManager::Instance();
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->TimeSource(), "server");
+  EXPECT_NEAR(static_cast<double>(clock->GetCurrentUnixMillis() - server), 0, 10000);
+  EXPECT_EQ(transport->To("/time").size(), 1u);
+  TimeManager::serverTimeRequest = nullptr;
 }
 
 TEST_F(ScenesTest, TheGameScreenOpensOnTheSavedLevel) {

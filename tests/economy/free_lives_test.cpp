@@ -2,6 +2,7 @@
 
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
+#include "foundation/time_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -136,6 +137,75 @@ TEST_F(FreeLivesTest, QuittingDuringALevelCostsALife) {
   runner.engine().Quit();
   EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 4);
   EXPECT_TRUE(lives->isRunningCountdown);
+}
+
+struct LivesStep {
+  int deviceHours;  // the device clock on return, in hours from the first start
+  int livesOnReturn;
+  bool thenLosesAll;
+};
+struct LivesMoveCase {
+  const char* name;
+  bool backEndAnswers;  // the back-end is reachable and gives the real time
+  std::vector<LivesStep> steps;
+};
+
+// All lives lost, the player leaves the game, sets the device clock and comes back.
+TEST_F(FreeLivesTest, LivesComeWithTheTimeThatReallyPassedWhateverTheDeviceClock) {
+  BalanceConfig::Current().MaxLives = 5;
+  BalanceConfig::Current().TimeToNextLife = 1800;
+  const int64_t start = 1772000000000LL;
+  const LivesMoveCase cases[] = {
+      // Offline a clock moved on counts once; back and on again counts nothing more.
+      {"three hours ahead, back to lose them all, ahead again", false, {{3, 5, false}, {0, 5, true}, {3, 0, false}}},
+      {"a day back, then forward again", false, {{-24, 0, false}, {0, 0, false}}},
+      {"three hours ahead with the back-end reachable", true, {{3, 0, false}, {0, 0, false}}},
+  };
+  TimeManager::ServerTimeAnswer pending;
+  TimeManager::serverTimeRequest = [&](TimeManager::ServerTimeAnswer answer) { pending = std::move(answer); };
+  for (const LivesMoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::DeleteAll();
+    runner.clock().SetNowUnixMillis(start);
+    const double startMono = runner.clock().MonotonicSeconds();
+    // The back-end's clock runs with the frames, whatever the device shows.
+    auto answer = [&] {
+      runner.Step();
+      if (!c.backEndAnswers) return;
+      ASSERT_TRUE(pending);
+      auto reply = std::move(pending);
+      pending = nullptr;
+      reply(start + static_cast<int64_t>((runner.clock().MonotonicSeconds() - startMono) * 1000));
+      runner.Step();
+    };
+    auto* clock = pf::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
+    clock->useSystemTime = !c.backEndAnswers;
+    auto* lives = Make();
+    answer();
+    auto loseAll = [&] {
+      while (LivesSystem::Instance().Get() > 0) lives->RemoveLife();
+    };
+    loseAll();
+    for (const LivesStep& step : c.steps) {
+      SCOPED_TRACE(step.deviceHours);
+      runner.engine().SetPaused(true);
+      runner.clock().SetNowUnixMillis(start + step.deviceHours * 3600LL * 1000);
+      runner.engine().SetPaused(false);
+      answer();
+      EXPECT_EQ(LivesSystem::Instance().Get(), step.livesOnReturn);
+      if (step.livesOnReturn < 5) {
+        // The next life is due within its own period, not a moved clock's.
+        EXPECT_TRUE(lives->isRunningCountdown);
+        EXPECT_GT(lives->timeSpan, 1700);
+        EXPECT_LE(lives->timeSpan, 1800);
+      }
+      if (step.thenLosesAll) loseAll();
+    }
+    pf::Destroy(lives->gameObject());
+    pf::Destroy(clock->gameObject());
+    runner.Step();
+  }
+  TimeManager::serverTimeRequest = nullptr;
 }
 
 TEST(FreeLivesCountdownTest, TheExcessOfEachSecondCarriesOver) {

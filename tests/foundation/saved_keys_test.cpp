@@ -93,6 +93,8 @@ TEST(SavedKeysTest, EveryRegisteredNameIsStoredUnderItsGoldenText) {
       {Values::DAILY_LOGIN_REWARD, "daily_login_reward"},
       {Values::WEEKLY_CUMULATIVE_LOGIN_NUM, "weekly_cumulative_login_num"},
       {Values::PROFICIENCY, "proficiency"},
+      {Values::GAME_CLOCK_LATEST_UNIX_MS, "game_clock_latest_unix_ms"},
+      {Values::GAME_CLOCK_LATEST_WALL_MS, "game_clock_latest_wall_ms"},
       {Values::PLAYER_ITEMS, "playerItems.json"},
       {PellmoraKit::SoundSystem::SOUND_ENABLED, "sound_enabled"},
       {PellmoraKit::SoundSystem::MUSIC_ENABLED, "music_enabled"},

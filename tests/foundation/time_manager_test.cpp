@@ -254,6 +254,166 @@ TEST_F(TimeManagerTest, SurvivesSceneLoadsAndALaterDuplicateDestroysItself) {
   EXPECT_EQ(TimeManager::Instance(), first);
 }
 
+constexpr int64_t kHourMs = 3600LL * 1000;
+
+struct ClockMoveCase {
+  const char* name;
+  std::vector<int> deviceHours;  // the device clock at each start, in hours from the first
+  std::vector<int> gameHours;    // the game clock read then
+};
+
+// The player sets the device clock between two starts (a new process, or a return from the
+// background): the game's time goes forward with it, never back before the latest time it saved.
+TEST_F(TimeManagerTest, ADeviceClockSetBackWaitsAtTheLatestSavedTime) {
+  const DateTime first{2026, 3, 10, 12, 0, 0};
+  const ClockMoveCase cases[] = {
+      {"a week ahead and back, twice", {0, 168, 0, 168, 0}, {0, 168, 168, 168, 168}},
+      {"a day back and forward again", {0, -24, 0, -24, 0}, {0, 0, 0, 0, 0}},
+      {"three hours ahead and back", {0, 3, 0}, {0, 3, 3}},
+      {"forward only", {0, 5, 30}, {0, 5, 30}},
+  };
+  for (const ClockMoveCase& c : cases) {
+    for (bool restart : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (restart ? ", restarted" : ", resumed"));
+      PlayerPrefs::DeleteAll();
+      TimeManager* tm = StartAt(first, 0);
+      for (size_t i = 0; i < c.deviceHours.size(); ++i) {
+        const int64_t device = Utc(first) + c.deviceHours[i] * kHourMs;
+        if (i > 0 && restart) {
+          pf::Destroy(tm->gameObject());
+          runner.Step();
+          tm = StartAt(TimeManager::FromWallMillis(device), 0);
+        } else if (i > 0) {
+          tm->OnApplicationPause(true);
+          runner.clock().SetNowUnixMillis(device);
+          tm->OnApplicationPause(false);
+        }
+        // Frames of play between moves count a little on top.
+        EXPECT_NEAR(static_cast<double>(tm->GetCurrentUnixMillis() - Utc(first)),
+                    static_cast<double>(c.gameHours[i] * kHourMs), 1000)
+            << "start " << i;
+        EXPECT_EQ(TimeManager::WallMillis(tm->GetCurrentTimeInstant()) - Utc(first),
+                  tm->GetCurrentUnixMillis() - Utc(first));
+        runner.Step();
+      }
+      pf::Destroy(tm->gameObject());
+      runner.Step();
+    }
+  }
+}
+
+TEST_F(TimeManagerTest, TheLatestTimeIsSavedWhileRunningAndItsLocalTimeNeverGoesBack) {
+  const DateTime first{2026, 3, 10, 12, 0, 0};
+  TimeManager* tm = StartAt(first, 9 * kHour);  // Tokyo
+  runner.StepSeconds(25);
+  // Killed without a pause: the mark of the last save (every 10 s of play) holds.
+  pf::Destroy(tm->gameObject());
+  runner.Step();
+  tm = StartAt({2026, 3, 10, 11, 0, 0}, 9 * kHour);
+  EXPECT_GE(tm->GetCurrentUnixMillis() - Utc(first), 20000);
+  EXPECT_LE(tm->GetCurrentUnixMillis() - Utc(first), 26000);
+  // An entry written is never after the saved mark.
+  tm->SetCurrentDateOnEntry("claimed");
+  const std::string claimed = Values::GetPrevDateTimeString("claimed");
+  pf::Destroy(tm->gameObject());
+  runner.Step();
+  tm = StartAt(first, 9 * kHour);
+  EXPECT_GE(TimeManager::FormatDate(tm->GetCurrentTimeInstant()), claimed);
+
+  // The device moves west by nine hours at the same instant: the local time waits.
+  const DateTime tokyoWall = tm->GetCurrentTimeInstant();
+  tm->OnApplicationPause(true);
+  runner.clock().SetOffsetSeconds(0);
+  tm->OnApplicationPause(false);
+  EXPECT_GE(tm->GetCurrentTimeInstant(), tokyoWall);
+  EXPECT_EQ(tm->GetDateDifferenceWithPreviousEntry("claimed"), 0);
+
+  // A damaged mark is logged and read as none.
+  pf::Destroy(tm->gameObject());
+  runner.Step();
+  PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_UNIX_MS, "tomorrow");
+  PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_WALL_MS, "");
+  tm = StartAt({2026, 3, 1, 8, 0, 0}, 0);
+  EXPECT_EQ(TimeManager::FormatDate(tm->GetCurrentTimeInstant()), "2026-03-01 08:00:00");
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "game_clock_latest_unix_ms \"tomorrow\" is unreadable"));
+}
+
+class ServerClockTest : public TimeManagerTest {
+ protected:
+  void SetUp() override {
+    TimeManagerTest::SetUp();
+    TimeManager::serverTimeRequest = [this](TimeManager::ServerTimeAnswer answer) {
+      ++asked;
+      pending = std::move(answer);
+    };
+  }
+  void TearDown() override { TimeManager::serverTimeRequest = nullptr; }
+  // A clock that asks the back-end, started with the device at `device`.
+  TimeManager* StartAsking(const DateTime& device) {
+    runner.clock().SetOffsetSeconds(0);
+    runner.clock().SetNowUnixMillis(Utc(device));
+    auto* tm = pf::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
+    tm->useSystemTime = false;
+    runner.Step();
+    return tm;
+  }
+  void Answer(std::optional<int64_t> unixMillis) {
+    auto answer = std::move(pending);
+    pending = nullptr;
+    ASSERT_TRUE(answer);
+    answer(unixMillis);
+  }
+  int asked = 0;
+  TimeManager::ServerTimeAnswer pending;
+};
+
+TEST_F(ServerClockTest, TheBackEndsTimeIsReadWhenItAnswersAndTheDeviceWhenItDoesNot) {
+  const DateTime real{2026, 3, 10, 12, 0, 0};
+  const DateTime ahead{2026, 3, 10, 15, 0, 0};  // the device set three hours ahead
+  Values::SetPrevDateTimeString("claimed", "2026-03-10 11:00:00");
+  TimeManager* tm = StartAsking(ahead);
+  EXPECT_EQ(asked, 1);
+  // Until the answer nothing counts days, and the clock is not ahead of what it knew.
+  EXPECT_FALSE(tm->isTimeInitialized);
+  EXPECT_EQ(tm->GetHourDifferenceWithPreviousEntry("claimed"), TimeManager::kNotReady);
+  int readings = 0;
+  tm->onTimeInitialized.Add([&] { ++readings; });
+  Answer(Utc(real));
+  EXPECT_TRUE(tm->isTimeInitialized);
+  EXPECT_EQ(tm->TimeSource(), "server");
+  EXPECT_EQ(tm->GetCurrentTimeInstant(), real);
+  EXPECT_EQ(tm->GetHourDifferenceWithPreviousEntry("claimed"), 1);
+  EXPECT_EQ(readings, 1);
+
+  // Unreachable on the next return: the device clock, never before the game's latest time.
+  tm->OnApplicationPause(true);
+  runner.clock().SetNowUnixMillis(Utc({2026, 3, 10, 13, 0, 0}));
+  tm->OnApplicationPause(false);
+  EXPECT_EQ(tm->GetCurrentTimeInstant(), real);  // the latest saved time, while it asks
+  Answer(std::nullopt);
+  EXPECT_EQ(tm->TimeSource(), "device");
+  EXPECT_EQ(tm->GetCurrentTimeInstant(), (DateTime{2026, 3, 10, 13, 0, 0}));
+
+  // A back-end that never answers: the device clock after the wait; its late answer is dropped.
+  tm->OnApplicationPause(true);
+  runner.clock().SetNowUnixMillis(Utc({2026, 3, 10, 14, 0, 0}));
+  tm->OnApplicationPause(false);
+  runner.StepSeconds(TimeManager::kServerWaitSeconds + 0.5);
+  EXPECT_TRUE(tm->isTimeInitialized);
+  EXPECT_EQ(tm->TimeSource(), "device");
+  const int64_t afterWait = tm->GetCurrentUnixMillis();
+  Answer(Utc(real));
+  EXPECT_EQ(tm->GetCurrentUnixMillis(), afterWait);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "the back-end gave no time within 5 s"));
+
+  // A back-end behind the game's latest time: the game goes on from its own.
+  tm->OnApplicationPause(true);
+  tm->OnApplicationPause(false);
+  Answer(Utc(real));
+  EXPECT_GE(tm->GetCurrentUnixMillis(), afterWait);
+  EXPECT_EQ(asked, 4);
+}
+
 class FakeScreen : public NetworkAlertHost {
  public:
   int alerts = 0;

@@ -303,6 +303,57 @@ TEST_F(DailyViewTest, QuestsCountTheDaysEventsAndPayOnceDoubledForSubscribers) {
   EXPECT_EQ(Values::GetWinInPackage("GamePlayDaily"), 0);
 }
 
+struct ClockMoveCase {
+  const char* name;
+  std::vector<int> deviceHours;  // the device clock at each start after the first, from the first
+  int loginClaims, questClaims, diamondClaims;
+};
+
+// The player moves the device clock between starts and takes whatever the daily view offers each
+// time: the login track, the first daily quest and the subscription's daily diamonds. A move
+// forward counts as a new day; moving back and forward again never opens a day already claimed.
+TEST_F(DailyViewTest, MovingTheDeviceClockBackAndForthOpensNoDayTwice) {
+  const DateTime first{2026, 3, 4, 10, 0, 0};  // a Wednesday
+  const ClockMoveCase cases[] = {
+      {"a week ahead and back, twice", {168, 0, 168, 0}, 2, 2, 2},
+      {"a day back and forward again, twice", {-24, 0, -24, 0}, 1, 1, 1},
+      {"a day ahead and back", {24, 0, 24}, 2, 2, 2},
+  };
+  for (const ClockMoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::SetInt(Values::NEXT_LEVEL, 2);  // the level-0 quests are offered
+    Values::SetTriggered(Values::IS_SMALL_SUBSCRIPTION);
+    int login = 0, quests = 0, diamonds = 0;
+    std::vector<int> hours = {0};
+    hours.insert(hours.end(), c.deviceHours.begin(), c.deviceHours.end());
+    for (int h : hours) {
+      ClockAt(TimeManager::FromWallMillis(TimeManager::WallMillis(first) + h * 3600LL * 1000));
+      Values::IncreaseWinInPackage("GamePlayDaily", 3);  // the day's games played
+      DailyView* view = Open();
+      ASSERT_NE(view, nullptr);
+      if (view->dailyLoginPanel->AutoClaimLoginReward()) ++login;
+      runner.StepSeconds(0.7);
+      view->tabSystemController->TabButtonOnClick(1);
+      auto* panel = view->tabSystemController->tabs[1].tabViewObj->GetComponent<DailyQuestsPanel>();
+      AchievementEntryRenderer* play = panel->achievementEntryRenderers[0].Get();
+      ASSERT_EQ(play->achievementEntry.achievementName, "DailyQuestPlayGames");
+      const int coins = items->GetCoinNum();
+      play->rewardButton->Press();
+      if (items->GetCoinNum() > coins) ++quests;
+      // The month card's claim of the day, as its panel in the shop makes it.
+      if (!Values::IsTriggered(Values::IS_SMALL_SUBSCRIPTION_DAILY_DIAMOND_CLAIMED)) {
+        Values::SetTriggered(Values::IS_SMALL_SUBSCRIPTION_DAILY_DIAMOND_CLAIMED);
+        ++diamonds;
+      }
+      CloseAll();
+    }
+    EXPECT_EQ(login, c.loginClaims);
+    EXPECT_EQ(quests, c.questClaims);
+    EXPECT_EQ(diamonds, c.diamondClaims);
+  }
+}
+
 TEST_F(DailyViewTest, BeginnerMissionDaysOpenDayByDaySinceTheFirstStart) {
   const DateTime first{2026, 3, 4, 10, 0, 0};
   Values::SetPrevDateTimeString(Values::REGISTRATION_DATE_STR, TimeManager::FormatDate(first));

@@ -143,6 +143,43 @@ TEST_F(OffersTest, PiggyBankWindowRunsOnTheGameClockAndRestartsWhenOver) {
   EXPECT_EQ(offers().PiggyProgress(), 0);  // progress not bought in the window is lost
 }
 
+struct PiggyMoveCase {
+  const char* name;
+  std::vector<int> deviceHours;     // the device clock on each return, from the window's start
+  std::vector<std::string> shown;   // the window's clock then
+  int progressAtEnd;
+};
+
+// The player leaves the game, sets the device clock and comes back: the window never grows.
+TEST_F(OffersTest, PiggyBankWindowEndsWhenItEndsWhateverTheDeviceClock) {
+  const pf::DateTime opened{2026, 5, 1, 12, 0, 0};
+  const PiggyMoveCase cases[] = {
+      {"a day back, then forward again", {-24, 0}, {"23:00:00", "23:00:00"}, 3},
+      {"ahead within the window, then back", {20, 0}, {"04:00:00", "04:00:00"}, 3},
+      {"ahead past its end, then back", {30, 0}, {"24:00:00", "24:00:00"}, 0},
+  };
+  for (const PiggyMoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh game on a fresh clock.
+    PlayerPrefs::DeleteAll();
+    pf::Destroy(clock->gameObject());
+    runner.clock().SetLocal(opened);
+    clock = pf::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
+    runner.Step();
+    Wins(3);
+    EXPECT_EQ(Offers::ClockText(offers().PiggyRemaining()), "24:00:00");
+    Pass(3600);
+    EXPECT_EQ(Offers::ClockText(offers().PiggyRemaining()), "23:00:00");
+    for (size_t i = 0; i < c.deviceHours.size(); ++i) {
+      runner.engine().SetPaused(true);
+      runner.clock().SetLocal(TimeManager::FromWallMillis(TimeManager::WallMillis(opened) + c.deviceHours[i] * 3600LL * 1000));
+      runner.engine().SetPaused(false);
+      EXPECT_EQ(Offers::ClockText(offers().PiggyRemaining()), c.shown[i]) << "return " << i;
+    }
+    EXPECT_EQ(offers().PiggyProgress(), c.progressAtEnd);
+  }
+}
+
 TEST_F(OffersTest, BeginnerPackListPriceAndCharacter) {
   for (auto [price, shown] : {std::pair{1.99, "<s> USD 7</s>"}, {9.99, "<s> USD 30</s>"}, {5.99, "<s> USD 20</s>"},
                               {0.15, "<s> USD 0</s>"}, {0.45, "<s> USD 2</s>"}}) {

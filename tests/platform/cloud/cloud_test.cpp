@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -322,7 +324,57 @@ TEST_P(CloudTest, InjectedFailuresReachTheCallerAsErrors) {
   EXPECT_TRUE(StepUntilReal(runner, [&] { return answered; }));
 }
 
+TEST_P(CloudTest, TheBackEndsTimeComesFromItsClockAndAFailureIsAnError) {
+  auto faulty = std::make_shared<FaultyTransport>(Base());
+  Cloud cloud(faulty);  // the clock needs no account
+  auto ask = [&] {
+    std::optional<int64_t> time;
+    std::string error = "no answer";
+    Await([&](auto done) {
+      cloud.ServerTime([&, done](std::optional<int64_t> ms, const std::string& e) {
+        time = ms;
+        error = e;
+        done();
+      });
+    });
+    return std::pair{time, error};
+  };
+  const auto [time, error] = ask();
+  ASSERT_TRUE(time) << error;
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(static_cast<double>(*time), static_cast<double>(now), 60000);
+  for (auto [fault, reason] : {std::pair{FaultyTransport::Fault::Offline, "resolve"},
+                               std::pair{FaultyTransport::Fault::Malformed, "has no time"}}) {
+    faulty->SetFault(fault);
+    const auto [none, why] = ask();
+    EXPECT_FALSE(none);
+    EXPECT_NE(why.find(reason), std::string::npos) << why;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, CloudTest, ::testing::Values(Way::Embedded, Way::Remote), WayName);
+
+TEST(CloudTimeTest, AReplyWithoutAWholePositiveTimeIsRefused) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  auto transport = std::make_shared<RecordingTransport>();
+  Cloud cloud(transport);
+  for (const char* body : {R"({"now_ms": "soon"})", R"({"now_ms": -5})", R"({"status": "success"})", R"([1])",
+                           R"({"now_ms": 1.5})"}) {
+    SCOPED_TRACE(body);
+    transport->SetScript([body](const Request&) { return Answer(200, body); });
+    bool answered = false;
+    cloud.ServerTime([&](std::optional<int64_t> ms, const std::string& error) {
+      EXPECT_FALSE(ms);
+      EXPECT_EQ(error, "the reply has no time");
+      answered = true;
+    });
+    ASSERT_TRUE(StepUntilReal(runner, [&] { return answered; }));
+  }
+  EXPECT_EQ(transport->To("/time").size(), 5u);
+  EXPECT_EQ(transport->Requests()[0].timeout_seconds, 5);
+}
 
 TEST(RemoteTransportTest, PlainHttpOnlyToThisMachine) {
   struct Case {

@@ -145,6 +145,19 @@ TEST(Config, FileValuesOverrideDefaultsAndBadFilesFallBack) {
   EXPECT_EQ(t(collect).status, 200);
 }
 
+TEST(Clock, TheTimeIsTheBackEndsOwnForAnyCaller) {
+  srv::Backend backend(srv::OpenSqliteStorage(":memory:"), srv::ServerConfig{}, [] { return 1772000000123LL; });
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    srv::Request r;
+    r.method = method;
+    r.path = "/time";
+    srv::Reply reply = backend.Handle(r);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(BodyOf(reply)["now_ms"], 1772000000123LL);
+  }
+}
+
 TEST(Links, InvitationLinkCarriesTheInvitersIdAndResolves) {
   srv::Backend backend(srv::OpenSqliteStorage(":memory:"), srv::ServerConfig{});
   Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
