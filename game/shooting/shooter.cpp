@@ -270,7 +270,7 @@ void Shooter::GetHitPathHelper(pf::Vec2 from, pf::Vec2 dir, float leftLimit, flo
     pf::Log::Error("aim path asked with a bounce limit of " + std::to_string(bounceCountLimit));
     return;
   }
-  // Iterative: each pass is one straight piece of the path. Aiming low often wants more
+  // Iterative: each pass is one straight stretch of the path. Aiming low often wants more
   // reflections than the line shows: it then ends at the last one, as it should.
   for (int left = bounceCountLimit;; --left) {
     if (left == 0) return;
