@@ -13,8 +13,13 @@ void Bubble::Awake() {
       break;
     }
   }
-  if (spriteRenderer) originalSprite = spriteRenderer->sprite();
   mainCamera = pf::Camera::main();
+}
+
+void Bubble::Start() {
+  // Not in Awake: that runs as the component is added, before the template's later steps (the
+  // art put on the picture) have run.
+  if (spriteRenderer) originalSprite = spriteRenderer->sprite();
 }
 
 void Bubble::OnEnable() {
@@ -31,7 +36,7 @@ void Bubble::OnEnable() {
 }
 
 void Bubble::OnDisable() {
-  if (spriteRenderer) spriteRenderer->SetSprite(originalSprite);
+  if (spriteRenderer && originalSprite) spriteRenderer->SetSprite(originalSprite);
 }
 
 void Bubble::Shoot(pf::Vec2 dir) {

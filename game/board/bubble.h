@@ -90,7 +90,10 @@ class Bubble : public pf::Component {
   virtual std::string GetBubbleName() = 0;
 
   // Set-up at creation, reset each time the bubble is shown, restore each time it is hidden.
+  // The picture it goes back to is the one it shows when first in play (Start), once every
+  // step of its template has run.
   void Awake() override;
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void FixedUpdate() override;

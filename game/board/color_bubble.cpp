@@ -57,13 +57,15 @@ void ColorBubble::Update() {
   if (pf::Random::Range(0, 2) == 0) BoardAnimation::Trigger(childTransform.Get(), "Blink");
 }
 
-void CloudCover::Awake() {
-  spriteRenderer = GetComponentInChildren<pf::SpriteRenderer>(true);
+void CloudCover::Awake() { spriteRenderer = GetComponentInChildren<pf::SpriteRenderer>(true); }
+
+// As for bubbles: the picture is taken once the template is complete.
+void CloudCover::Start() {
   if (spriteRenderer) originalSprite = spriteRenderer->sprite();
 }
 
 void CloudCover::OnDisable() {
   if (!spriteRenderer) return;
-  spriteRenderer->SetSprite(originalSprite);
+  if (originalSprite) spriteRenderer->SetSprite(originalSprite);
   spriteRenderer->SetSortingOrder(2);
 }

@@ -52,5 +52,6 @@ class CloudCover : public BubbleCover {
   pf::SpritePtr originalSprite;
 
   void Awake() override;
+  void Start() override;
   void OnDisable() override;
 };

@@ -19,6 +19,61 @@
 namespace PellmoraKit {
 
 // ---------------------------------------------------------------------------------------------
+// Labels over the board
+
+namespace {
+
+// The labels shown now, oldest first.
+std::vector<pf::Ref<pf::Component>>& StandingLabels() {
+  static std::vector<pf::Ref<pf::Component>> labels;
+  return labels;
+}
+
+bool Overlaps(const pf::Rect& a, const pf::Rect& b) {
+  return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&
+         a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The screen box of the glyphs of a centred text.
+pf::Rect GlyphBox(pf::Text& text) {
+  auto* rt = text.GetComponent<pf::RectTransform>();
+  if (!rt || text.text.empty()) return {};
+  const pf::Rect screen = rt->worldRect();
+  const pf::Rect local = rt->rect();
+  const float k = local.width > 0 ? screen.width / local.width : 1;
+  const pf::Vec2 size = text.GetLayout().size * k;
+  return {screen.x + (screen.width - size.x) / 2, screen.y + (screen.height - size.y) / 2, size.x, size.y};
+}
+
+pf::Rect Union(const pf::Rect& a, const pf::Rect& b) {
+  if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
+  const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+}  // namespace
+
+void BoardLabel::Appear(pf::Component* self) {
+  auto& labels = StandingLabels();
+  std::erase_if(labels, [self](const pf::Ref<pf::Component>& ref) { return !ref || ref.Get() == self; });
+  auto* label = dynamic_cast<BoardLabel*>(self);
+  if (!label) return;
+  const pf::Rect box = label->CoveredBox();
+  // Giving way may hide a label, which then leaves the list: go over a copy.
+  const std::vector<pf::Ref<pf::Component>> older = labels;
+  for (const auto& ref : older) {
+    auto* other = dynamic_cast<BoardLabel*>(ref.Get());
+    if (other && other->IsStanding() && Overlaps(box, other->CoveredBox())) other->GiveWay();
+  }
+  labels.emplace_back(self);
+}
+
+void BoardLabel::Leave(pf::Component* self) {
+  std::erase_if(StandingLabels(), [self](const pf::Ref<pf::Component>& ref) { return !ref || ref.Get() == self; });
+}
+
+// ---------------------------------------------------------------------------------------------
 // Floating score
 
 void ScoreText::SetBoth(const std::string& text, float scale) {
@@ -27,6 +82,8 @@ void ScoreText::SetBoth(const std::string& text, float scale) {
     t->text = text;
     t->transform().SetLocalScale({scale, scale, 0});
   }
+  shown = true;
+  Appear(this);
 }
 
 void ScoreText::Initialize(int score, bool isBonus) {
@@ -48,10 +105,27 @@ void ScoreText::OnEnable() {
     }
 }
 
+void ScoreText::OnDisable() {
+  shown = false;
+  Leave(this);
+}
+
+pf::Rect ScoreText::CoveredBox() {
+  pf::Rect box;
+  for (auto* t : {scoreText.Get(), scoreTextBorder.Get()})
+    if (t) box = Union(box, GlyphBox(*t));
+  return box;
+}
+
 void ScoreText::Update() {
   if (fading) return;
   accTime += pf::Time::deltaTime();
   if (accTime < textDuration) return;
+  StartFade();
+}
+
+void ScoreText::StartFade() {
+  if (fading) return;
   accTime = 0;
   fading = true;
   if (auto* face = scoreText.Get()) pf::Tweens::Fade(face, 0, fadeDuration);
@@ -95,13 +169,34 @@ void BonusPointRenderer::Setup(int p) {
   }
 }
 
-void BonusPointRenderer::ShowBonusPointAnimation(int bonusPoint) { StartCoroutine(Show(bonusPoint)); }
+// A banner shown again while it shows starts its time anew.
+void BonusPointRenderer::ShowBonusPointAnimation(int bonusPoint) {
+  StopCoroutine(showing);
+  showing = StartCoroutine(Show(bonusPoint));
+}
 
 pf::Routine BonusPointRenderer::Show(int bonusPoint) {
   Setup(bonusPoint);
   if (auto* panel = bonusPanelObj.Get()) panel->SetActive(true);
+  Appear(this);
   co_await pf::WaitForSeconds{kShowSeconds};
+  Hide();
+}
+
+void BonusPointRenderer::Hide() {
   if (auto* panel = bonusPanelObj.Get()) panel->SetActive(false);
+  Leave(this);
+}
+
+bool BonusPointRenderer::IsStanding() const {
+  pf::GameObject* panel = bonusPanelObj.Get();
+  return panel && panel->activeInHierarchy();
+}
+
+pf::Rect BonusPointRenderer::CoveredBox() {
+  pf::GameObject* panel = bonusPanelObj.Get();
+  auto* rt = panel ? panel->GetComponent<pf::RectTransform>() : nullptr;
+  return rt && IsStanding() ? rt->worldRect() : pf::Rect{};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,9 +23,28 @@ class UIImage;
 
 namespace PellmoraKit {
 
+// The labels shown over the board (the score and combo texts, the bonus banner) never cover one
+// another: a label that appears sends away the older ones it would cover. A text starts its
+// fade at once, the banner closes early.
+class BoardLabel {
+ public:
+  virtual ~BoardLabel() = default;
+  // The part of the screen the label covers now (screen pixels); empty when it shows nothing.
+  virtual pf::Rect CoveredBox() = 0;
+  // Whether it still stands (shown and not on its way out).
+  virtual bool IsStanding() const = 0;
+  // Makes way for a newer label.
+  virtual void GiveWay() = 0;
+
+ protected:
+  // Called by a label once it is placed and shows its text; a label that stops showing leaves.
+  static void Appear(pf::Component* self);
+  static void Leave(pf::Component* self);
+};
+
 // A floating text taken from the screen's score-text pool; it fades after textDuration and goes
-// back to its pool.
-class ScoreText : public pf::Component {
+// back to its pool. The caller places it first, then initialises it.
+class ScoreText : public pf::Component, public BoardLabel {
  public:
   float textDuration = 1.0f;
   float fadeDuration = 0.2f;
@@ -35,14 +54,21 @@ class ScoreText : public pf::Component {
   void Initialize(int score, bool isBonus);
   void Initialize(const std::string& msg, float scale);
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+
+  pf::Rect CoveredBox() override;
+  bool IsStanding() const override { return shown && !fading; }
+  void GiveWay() override { StartFade(); }
 
  private:
   void SetBoth(const std::string& text, float scale);
+  void StartFade();
   bool fading = false;
+  bool shown = false;
 };
 
-class BonusPointRenderer : public pf::Component {
+class BonusPointRenderer : public pf::Component, public BoardLabel {
  public:
   pf::Ref<pf::GameObject> bonusPanelObj;
   pf::Ref<pf::Text> bonusTitleText;
@@ -56,8 +82,14 @@ class BonusPointRenderer : public pf::Component {
   void Setup(int bonusPoint);
   const std::string& TitleFor(int bonusPoint) const;
 
+  pf::Rect CoveredBox() override;
+  bool IsStanding() const override;
+  void GiveWay() override { Hide(); }
+
  private:
   pf::Routine Show(int bonusPoint);
+  void Hide();
+  pf::RoutineHandle showing;
 };
 
 class BonusIndicator : public pf::Component {

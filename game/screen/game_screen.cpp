@@ -768,8 +768,7 @@ void GameScreen::ShowComboText(int comboNum) {
   ObjectPool* pool = ScoreTextPool.Get();
   pf::GameObject* object = pool ? pool->GetObject() : nullptr;
   if (!object) return;
-  Bubble* shot = GameLogic ? GameLogic->lastShotBubble.Get() : nullptr;
-  PlaceOverWorld(object, shot ? shot->transform().position() + pf::Vec3{0, 1, 0} : pf::Vec3{0, 0, 0});
+  if (pf::GameObject* holder = ShotStatusHolder.Get()) object->transform().SetPosition(holder->transform().position());
   if (auto* text = object->GetComponent<ScoreText>()) text->Initialize("Combo " + std::to_string(comboNum), 2);
 }
 
@@ -1271,6 +1270,8 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   auto* scoreTexts = effects->AddComponent<ObjectPool>();
   scoreTexts->Prefab = MakeScoreText;
   scoreTexts->InitialSize = 8;
+  // Where the combo text shows: under the bonus banner (120 up, 230 tall), clear of it.
+  pf::GameObject* shotStatus = UiObject("ShotStatus", canvasObject, {0, 120 - 115 - 70}, {10, 10});
 
   // The sky behind everything, following the level's background.
   auto* sky = pf::GameObject::Create("Background");
@@ -1316,6 +1317,7 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   screen->BubblePool = pools;
   screen->FxPool = fx;
   screen->ScoreTextPool = scoreTexts;
+  screen->ShotStatusHolder = shotStatus;
   screen->GameUi = ui;
   screen->LevelGoalsWidget = goals;
   screen->PlayerBubbles = bubbles;

@@ -62,6 +62,7 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   pf::Ref<::BubblePool> BubblePool;
   pf::Ref<::FxPool> FxPool;
   pf::Ref<ObjectPool> ScoreTextPool;
+  pf::Ref<pf::GameObject> ShotStatusHolder;  // where the combo text shows
   pf::Ref<PellmoraKit::GameUi> GameUi;
   pf::Ref<PellmoraKit::LevelGoalsWidget> LevelGoalsWidget;
   pf::Ref<PellmoraKit::PlayerBubbles> PlayerBubbles;

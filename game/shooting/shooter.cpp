@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "foundation/canvas_utils.h"
 #include "game/board/board_effects.h"
@@ -264,12 +265,15 @@ Shooter::Path Shooter::GetHitPath(pf::Vec2 from, pf::Vec2 dir, float leftLimit, 
 
 void Shooter::GetHitPathHelper(pf::Vec2 from, pf::Vec2 dir, float leftLimit, float rightLimit, Path& path,
                                int bounceCountLimit) {
-  // Iterative: each pass is one straight piece of the path.
+  if (bounceCountLimit < 1) {
+    // A caller's mistake, not an aim: without a limit the path would never end.
+    pf::Log::Error("aim path asked with a bounce limit of " + std::to_string(bounceCountLimit));
+    return;
+  }
+  // Iterative: each pass is one straight stretch of the path. Aiming low often wants more
+  // reflections than the line shows: it then ends at the last one, as it should.
   for (int left = bounceCountLimit;; --left) {
-    if (left == 0) {
-      pf::Log::Error("Too many bounces");
-      return;
-    }
+    if (left == 0) return;
     // Only what lies before the side limit counts: beyond it the path has been reflected.
     const float x = dir.x > 0 ? rightLimit : leftLimit;
     const float reach = dir.x != 0 ? (x - from.x) / dir.x * dir.Length() : pf::Physics2D::kInfinity;

@@ -244,6 +244,14 @@ TEST_F(HudTest, BonusBannerTitleAndDigits) {
   }
   runner.StepSeconds(0.6);
   EXPECT_FALSE(panel->activeSelf());
+  // Shown again while it shows: the later one gets its whole time.
+  banner->ShowBonusPointAnimation(100);
+  runner.StepSeconds(0.3);
+  banner->ShowBonusPointAnimation(200);
+  runner.StepSeconds(0.3);
+  EXPECT_TRUE(panel->activeSelf());
+  runner.StepSeconds(0.3);
+  EXPECT_FALSE(panel->activeSelf());
   banner->Setup(-4);
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(digits->GetChild(i)->activeSelf());
 }

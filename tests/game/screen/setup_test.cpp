@@ -241,7 +241,7 @@ TEST(GameScreenSetupTest, FloatingScoresFadeAndGoBackToTheirPool) {
   ObjectPool* pool = scene.screen->ScoreTextPool.Get();
   ASSERT_NE(pool, nullptr);
   const size_t idle = pool->IdleCount();
-  scene.screen->ShowScoreText({0, 0, 0}, 25);
+  scene.screen->ShowScoreText({0, 3, 0}, 25);  // over the board, clear of the combo text
   scene.screen->ShowComboText(3);
   EXPECT_EQ(pool->IdleCount(), idle - 2);
   auto texts = pool->FindAllInstances([](pf::GameObject*) { return true; });

@@ -1,5 +1,5 @@
 // The predicted aim path: reflections at the side limits, at most five, ending on the first
-// bubble or "Wall" object; and the dotted line drawn along it.
+// bubble or "Wall" object (or at the last reflection allowed); and the dotted line drawn along it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +37,7 @@ class AimTest : public ::testing::Test {
   int ErrorsLogged(const std::string& text) const {
     int n = 0;
     for (const auto& line : pf::Log::Captured())
-      if (line.text.find(text) != std::string::npos) ++n;
+      if (line.level == pf::LogLevel::Error && line.text.find(text) != std::string::npos) ++n;
     return n;
   }
 
@@ -69,7 +69,6 @@ TEST_F(AimTest, PathReflectsAtTheSideLimitsAndEndsOnTheCeiling) {
       EXPECT_NEAR(path[static_cast<size_t>(k)].x, k % 2 ? 2 : -2, 1e-4);
       EXPECT_NEAR(path[static_cast<size_t>(k)].y, c.slope * static_cast<float>(4 * k - 2), 1e-3);
     }
-    EXPECT_EQ(ErrorsLogged("Too many bounces"), cut ? 1 : 0);
     if (cut) continue;
     // The ray ends where it meets the ceiling, on the side it is heading to.
     const pf::Vec2 end = path.back();
@@ -84,7 +83,25 @@ TEST_F(AimTest, PathIntoOpenSpaceStopsAtTheFifthReflection) {
   auto path = shooter->GetHitPath({0, 0}, pf::Vec2{-1, 0.3f}.Normalized(), -2, 2, 5);
   ASSERT_EQ(path.size(), 6u);
   for (size_t k = 1; k < path.size(); ++k) EXPECT_NEAR(path[k].x, k % 2 ? -2 : 2, 1e-4);
-  EXPECT_EQ(ErrorsLogged("Too many bounces"), 1);
+}
+
+TEST_F(AimTest, PathEndsAtItsBounceLimitQuietlyAndABadLimitGivesNoPath) {
+  // A low aim under a far ceiling: eight reflections (at y = 0.6, 1.8, ... 9) before it.
+  CreateTopBoundObject(10, 1000);
+  struct Case {
+    int limit;
+    size_t points;
+    bool error;
+  };
+  for (Case c : {Case{5, 6, false}, Case{2, 3, false}, Case{9, 10, false}, Case{0, 1, true}, Case{-1, 1, true}}) {
+    SCOPED_TRACE(c.limit);
+    pf::Log::ClearCaptured();
+    auto path = shooter->GetHitPath({0, 0}, pf::Vec2{1, 0.3f}.Normalized(), -2, 2, c.limit);
+    EXPECT_EQ(path.size(), c.points);
+    EXPECT_EQ(path.front(), (pf::Vec2{0, 0}));
+    // Reaching the limit is the aim's normal end; only a limit below one is a mistake.
+    EXPECT_EQ(ErrorsLogged(""), c.error ? 1 : 0);
+  }
 }
 
 TEST_F(AimTest, PathEndsOnTheFirstBubbleAlongIt) {
