@@ -123,7 +123,8 @@ void EndGamePopup::SetRewards(const std::vector<RewardPtr>& rewards) {
   for (const RewardPtr& reward : rewards) {
     if (!reward) continue;
     const float multiplier = RewardMultiplier(*reward, first, elite);
-    const int amount = static_cast<int>(std::nearbyint(static_cast<float>(reward->amount) * multiplier));
+    // The amount the grant gives for the reward's fixed amount.
+    const int amount = Reward::ScaledAmount(reward->amount, multiplier);
     AddRewardPanel(RewardSprite(*reward), amount, multiplier > 1 ? MultiplierBadge(multiplier) : "");
   }
   if (first) AddRewardPanel(DiamondSprite(), 1, "");
