@@ -12,9 +12,11 @@ int Reward::GetRewardAmount() const {
   return isRandomAmount ? pf::Random::Range(randomAmountMin, randomAmountMax) : amount;
 }
 
-int Reward::Scaled(float multiplier) const {
-  return static_cast<int>(std::floor(static_cast<double>(GetRewardAmount()) * multiplier));
+int Reward::ScaledAmount(int amount, float multiplier) {
+  return static_cast<int>(std::floor(static_cast<double>(amount) * multiplier));
 }
+
+int Reward::Scaled(float multiplier) const { return ScaledAmount(GetRewardAmount(), multiplier); }
 
 void Reward::GainReward(float) {}
 

@@ -28,8 +28,10 @@ class Reward {
   int GetRewardAmount() const;
   virtual std::string ToString() const { return "reward : " + std::to_string(amount); }
   virtual pf::SpritePtr GetSprite() const { return nullptr; }
-  // Grants floor(GetRewardAmount() * multiplier).
+  // Grants ScaledAmount(GetRewardAmount(), multiplier).
   virtual void GainReward(float multiplier);
+  // What a grant of amount with multiplier gives: the product rounded down.
+  static int ScaledAmount(int amount, float multiplier);
   virtual int GetOwnedAmount() const { return 0; }
   // The gap uses the fixed amount, never a draw.
   virtual EntityGap GetEntityGap() const { return {EntityType::Coin, 0, -1}; }

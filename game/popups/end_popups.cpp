@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "economy/ads/ad_manager.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
@@ -123,7 +122,8 @@ void EndGamePopup::SetRewards(const std::vector<RewardPtr>& rewards) {
   for (const RewardPtr& reward : rewards) {
     if (!reward) continue;
     const float multiplier = RewardMultiplier(*reward, first, elite);
-    const int amount = static_cast<int>(std::nearbyint(static_cast<float>(reward->amount) * multiplier));
+    // The amount the grant gives for the reward's fixed amount.
+    const int amount = Reward::ScaledAmount(reward->amount, multiplier);
     AddRewardPanel(RewardSprite(*reward), amount, multiplier > 1 ? MultiplierBadge(multiplier) : "");
   }
   if (first) AddRewardPanel(DiamondSprite(), 1, "");
@@ -274,7 +274,6 @@ void OutOfBubblesPopup::SetInfo(GameScreen* screen) {
   const bool free = Values::HasDailyFreeContinueChances();
   if (auto* button = freeContinueButtonObj.Get()) button->SetActive(free);
   if (auto* button = continueButtonObj.Get()) button->SetActive(!free);
-  if (auto* button = adContinueButtonObj.Get()) button->SetActive(AdManager::Instance() != nullptr);
   if (free && freeContinueLevelText) {
     const int limit = Values::MID_SUBSCRIPTION_FREE_CONTINUE_LIMIT;
     const int used = pf::PlayerPrefs::GetInt(Values::MID_SUBSCRIPTION_FREE_CONTINUE_LEVEL, 0);
@@ -312,18 +311,6 @@ void OutOfBubblesPopup::OnFreeBuyButtonPressed() {
   if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->Log("free_buy_extra_bubbles", true);
   Increase(Values::MID_SUBSCRIPTION_FREE_CONTINUE_LEVEL);
   ContinueGame();
-}
-
-void OutOfBubblesPopup::OnAdContinueButtonPressed() {
-  Values::SetTriggered(Values::HAS_ATTEMPT_REWARDED_AD);
-  AdManager* ads = AdManager::Instance();
-  pf::Ref<OutOfBubblesPopup> self(this);
-  const bool shown = ads && ads->PlayRewardedVideo([self] {
-    AdManager::LogEvent("rewarded_video_continue");
-    if (auto* p = self.Get()) p->ContinueGame();
-  });
-  if (!shown)
-    if (GameScreen* screen = gameScreen.Get()) screen->ShowAlertWithToken("RewardedAdNotLoadedAlert");
 }
 
 void OutOfBubblesPopup::ContinueGame() {

@@ -109,14 +109,11 @@ class OutOfBubblesPopup : public IContinueOfferPopup {
   pf::Ref<pf::Text> numBubblesText, questionText, priceText, freeContinueLevelText;
   pf::Ref<pf::UIImage> priceIconImage;
   pf::Ref<pf::GameObject> continueButtonObj, freeContinueButtonObj;
-  // Continues after a rewarded ad (shown while an advertisement manager runs).
-  pf::Ref<pf::GameObject> adContinueButtonObj;
   pf::Ref<GameScreen> gameScreen;
 
   void SetInfo(GameScreen* screen) override;
   void OnBuyButtonPressed();
   void OnFreeBuyButtonPressed();
-  void OnAdContinueButtonPressed();
   void OnQuitButtonPressed();
 
  private:

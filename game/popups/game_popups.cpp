@@ -185,24 +185,18 @@ pf::GameObject* BuildOutOfBubbles(pf::GameObject* parent) {
                                              pf::TextAnchor::MiddleLeft, true);
   popup->questionText = PopupLook::AddText(root, "QuestionText", "", {0, -10}, {760, 150}, 44, Palette::Body,
                                            pf::TextAnchor::MiddleCenter);
-  pf::Button* buy = PopupLook::AddButton(root, "ContinueButton", "", {-190, -200}, {380, 140}, PopupLook::kAcceptArt);
+  pf::Button* buy = PopupLook::AddButton(root, "ContinueButton", "", {0, -200}, {380, 140}, PopupLook::kAcceptArt);
   popup->continueButtonObj = buy->gameObject();
   popup->priceIconImage = Image(buy->gameObject(), "PriceIcon", {-90, 0}, {80, 80}, nullptr);
   popup->priceText = PopupLook::AddText(buy->gameObject(), "PriceText", "", {40, 0}, {200, 100}, 60, Palette::Label,
                                         pf::TextAnchor::MiddleCenter, true);
   OnClick(buy, popup, [](OutOfBubblesPopup& p) { p.OnBuyButtonPressed(); });
   pf::Text* freeLabel = nullptr;
-  pf::Button* freeButton = PopupLook::AddButton(root, "FreeContinueButton", "", {-190, -200}, {380, 140},
+  pf::Button* freeButton = PopupLook::AddButton(root, "FreeContinueButton", "", {0, -200}, {380, 140},
                                                 PopupLook::kAcceptArt, pf::Color::White(), &freeLabel);
   popup->freeContinueButtonObj = freeButton->gameObject();
   popup->freeContinueLevelText = freeLabel;
   OnClick(freeButton, popup, [](OutOfBubblesPopup& p) { p.OnFreeBuyButtonPressed(); });
-  pf::Text* adLabel = nullptr;
-  pf::Button* adButton = PopupLook::AddButton(root, "AdContinueButton", Tr("WatchAdToContinue"), {190, -200},
-                                              {380, 140}, PopupLook::kNeutralArt, pf::Color::White(), &adLabel);
-  adLabel->fontSize = 44;
-  popup->adContinueButtonObj = adButton->gameObject();
-  OnClick(adButton, popup, [](OutOfBubblesPopup& p) { p.OnAdContinueButtonPressed(); });
   pf::Button* quit = PopupLook::AddButton(root, "QuitButton", Tr("GiveUp"), {0, -360}, {360, 110},
                                           PopupLook::kDeclineArt, Palette::Decline);
   OnClick(quit, popup, [](OutOfBubblesPopup& p) { p.OnQuitButtonPressed(); });

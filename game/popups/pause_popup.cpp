@@ -102,9 +102,18 @@ void PausePopup::OnQuitButtonPressed() {
   });
 }
 
+bool PausePopup::ResumeIfDecided() {
+  GameScreen* screen = Screen();
+  if (!screen || !screen->IsLevelDecided()) return false;
+  // A shot still on its way when the pause opened has won or lost the level meanwhile: its end
+  // popups take it from here, and nothing is taken for leaving.
+  OnContinueButtonPressed();
+  return true;
+}
+
 void PausePopup::RestartAndLoseOneHeart() {
   GameScreen* screen = Screen();
-  if (!screen) return;
+  if (!screen || ResumeIfDecided()) return;
   Close();
   screen->OnPauseMenuRestart();
   if (GetGameType() == GameType::Main)
@@ -113,7 +122,7 @@ void PausePopup::RestartAndLoseOneHeart() {
 
 void PausePopup::LoseAndEndLevel() {
   GameScreen* screen = Screen();
-  if (!screen) return;
+  if (!screen || ResumeIfDecided()) return;
   screen->PenalizePlayer();
   Close();
   // A challenge run ends, an event chain starts over: their own end popups take it from here.

@@ -39,6 +39,8 @@ class PausePopup : public Popup {
   void Confirm(const std::string& descriptionKey, std::function<void(pf::Ref<ConfirmationPopup>)> onAccept);
   // The first-pass warning of a main level, then next; next at once otherwise.
   void AskFirstPass(std::function<void()> next);
+  // Closes the popup as Continue does when the level was won or lost while it was open.
+  bool ResumeIfDecided();
   void RestartAndLoseOneHeart();
   void LoseAndEndLevel();
 };

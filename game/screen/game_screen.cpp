@@ -345,7 +345,8 @@ void GameScreen::OpenHelpInfoPopup() { OpenPopup(std::string(kPopupPrefix) + "He
 
 void GameScreen::OpenPausePopup() {
   const std::string key = std::string(kPopupPrefix) + "PausePopup";
-  if (HasOpenPopup() || !pf::Resources::HasTemplate(key)) return;
+  // A decided level goes on to its end popups: restarting or quitting it is no longer offered.
+  if (IsLevelDecided() || HasOpenPopup() || !pf::Resources::HasTemplate(key)) return;
   LockInput(InputLockReason::Popup);
   OpenPopup(key);
 }
@@ -637,6 +638,15 @@ void GameScreen::UnlockInput(InputLockReason reason) {
 bool GameScreen::CanPlayerShoot() const {
   return PlayerBubbles && PlayerBubbles->NumBubblesLeft() > 0 && !IsInputLocked() && GameLogic &&
          GameLogic->GameStarted() && !HasOpenPopup();
+}
+
+bool GameScreen::IsLevelDecided() const {
+  if (IsPlayingEndGameSequence()) return true;
+  const CharacterGameLogic* logic = GameLogic.Get();
+  if (!logic) return false;
+  if (logic->GameWon() || logic->GameLost() || logic->IsChallengeWinPending()) return true;
+  // The last bubble is on its way: its landing wins or loses the level.
+  return logic->GameStarted() && PlayerBubbles && PlayerBubbles->NumBubblesLeft() <= 0;
 }
 
 bool GameScreen::IsPlayingEndGameSequence() const {

@@ -170,7 +170,10 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void OnEndGame(std::function<void()> nextAction);
   void BackToPreviousScene();
   void OpenHelpInfoPopup();
-  // The pause button: the input locks and "Popups/PausePopup" opens.
+  // Won or lost (or the last bubble shot), from then until a continue or a new attempt.
+  bool IsLevelDecided() const;
+  // The pause button: the input locks and "Popups/PausePopup" opens; nothing once the level is
+  // decided.
   void OpenPausePopup();
   // The pause popup's restart: a life is taken and the level starts again.
   void OnPauseMenuRestart();

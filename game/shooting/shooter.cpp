@@ -128,7 +128,6 @@ void Shooter::SetDotTransparency(pf::GameObject* dot, float a) {
 }
 
 void Shooter::Update() {
-  if (!isInputEnabled || !GameScreen || !GameScreen->CanPlayerShoot()) return;
   bool began = false, ended = false;
   pf::Vec2 screen;
   if (pf::Input::touchCount() > 0) {
@@ -141,6 +140,12 @@ void Shooter::Update() {
     began = pf::Input::GetMouseButtonDown(0);
     ended = pf::Input::GetMouseButtonUp(0);
   }
+  if (!isInputEnabled || !GameScreen || !GameScreen->CanPlayerShoot()) {
+    // The aim waits out a short lock (the board scrolling), but a press released while the
+    // launcher cannot shoot (the tap that opened a popup) ends here and never shoots.
+    if ((began || ended) && (isMouseDown || isUserPressing)) DropPress();
+    return;
+  }
   const float pivotY = PivotWorldPoint().y;
   const pf::Vec3 world = ScreenToWorld(screen);
   if (began) {
@@ -149,6 +154,9 @@ void Shooter::Update() {
       HandleTouchDown();
     }
   } else if (ended) {
+    // Only the release of a press this launcher saw begin: the press that closed a popup is
+    // the popup's.
+    if (!isUserPressing) return;
     isMouseDown = false;
     HandleTouchUp();
   } else if (isMouseDown) {
@@ -160,6 +168,12 @@ void Shooter::Update() {
       HideDots();
     }
   }
+}
+
+void Shooter::DropPress() {
+  isMouseDown = false;
+  isUserPressing = false;
+  if (!dotsHidden) HideDots();
 }
 
 void Shooter::HandleTouchDown() {

@@ -89,6 +89,8 @@ class Shooter : public pf::Component {
   void GetHitPathHelper(pf::Vec2 from, pf::Vec2 dir, float leftLimit, float rightLimit, Path& path,
                         int bounceCountLimit);
   pf::Vec3 ScreenToWorld(pf::Vec2 screen) const;
+  // Forgets the press in progress and hides the aim line.
+  void DropPress();
   void DestroyDots();
 
   bool isMouseDown = false;

@@ -1,12 +1,17 @@
-// The advertisements of a level's end: the interstitial before the win popup and the rewarded ad
-// that continues a lost level, over the house-ad network.
+// The advertisements of a level's end over the house-ad network: the interstitial before the win
+// popup, and none in the continue offer of a lost level.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "economy/ads/ad_manager.h"
 #include "economy/ads/google_admob_manager.h"
 #include "game/popups/end_popups.h"
 #include "game/popups/game_popups.h"
 #include "platform/ads/ads.h"
+#include "platform/ui/selectable.h"
 #include "tests/game/screen/screen_scene.h"
 #include "ui/popups/standard_popups.h"
 
@@ -18,7 +23,6 @@ using PellmoraKit::OutOfBubblesPopup;
 using PellmoraKit::WinPopup;
 using pf::ads::AdFormat;
 using pf::ads::MobileAds;
-using pf::ads::ShowAnswer;
 
 class AdOffers : public ::testing::Test {
  protected:
@@ -77,26 +81,17 @@ TEST_F(AdOffers, TheWinPopupOpensOnlyAfterTheInterstitialCloses) {
   EXPECT_TRUE(Step([&] { return Front<WinPopup>() != nullptr; }, 120));
 }
 
-TEST_F(AdOffers, ARewardedAdContinuesALostLevelOnlyWhenWatchedToTheEnd) {
+// A rewarded ad ready to show changes nothing in the out-of-bubbles offer: the paid continue,
+// giving up and the close button are all it has.
+TEST_F(AdOffers, TheOutOfBubblesOfferHasNoAdContinue) {
   scene.Open(1);
   ads->LoadRewardedAd();
   ASSERT_TRUE(Step([&] { return ads->IsRewardedAdLoaded(); }, 10));
   scene.PlayToTheEnd(AutoPlayer::Aim::Miss);
   ASSERT_TRUE(Step([&] { return Front<OutOfBubblesPopup>() != nullptr; }, 600));
-  OutOfBubblesPopup* offer = Front<OutOfBubblesPopup>();
-  ASSERT_TRUE(offer->adContinueButtonObj->activeSelf());
-
-  // Closed early: no continue, the offer stays and a new ad is requested.
-  network.ScriptShow(AdFormat::Rewarded, {ShowAnswer::Kind::Skip});
-  offer->OnAdContinueButtonPressed();
-  scene.runner.Step(3);
-  EXPECT_TRUE(scene.Logic().GameLost());
-  ASSERT_EQ(Front<OutOfBubblesPopup>(), offer);
-  ASSERT_TRUE(Step([&] { return ads->IsRewardedAdLoaded(); }, 10));
-
-  network.ScriptShow(AdFormat::Rewarded, {ShowAnswer::Kind::Watch});
-  offer->OnAdContinueButtonPressed();
-  ASSERT_TRUE(Step([&] { return !scene.Logic().GameLost(); }, 10));
-  EXPECT_GT(scene.Bubbles().NumBubblesLeft(), 0);
-  EXPECT_TRUE(Values::IsTriggered(Values::HAS_ATTEMPT_REWARDED_AD));
+  std::vector<std::string> buttons;
+  for (pf::Button* button : Front<OutOfBubblesPopup>()->gameObject()->GetComponentsInChildren<pf::Button>(false))
+    buttons.push_back(button->gameObject()->Name());
+  std::sort(buttons.begin(), buttons.end());
+  EXPECT_EQ(buttons, (std::vector<std::string>{"CloseButton", "ContinueButton", "QuitButton"}));
 }

@@ -67,6 +67,32 @@ TEST_F(EndRewards, CoinsAreDoubledOnTheFirstPassAndRaisedInDifficultMode) {
   }
 }
 
+// A panel shows what its grant gives, also where x 1.5 leaves a half that rounding to the nearest
+// even number would take up (1.5, 7.5, 37.5) or down (4.5).
+TEST_F(EndRewards, EachCoinPanelShowsTheCoinsItGrants) {
+  struct Case {
+    int amount;
+    bool passedBefore;
+    int coins;
+  };
+  const Case cases[] = {
+      {1, true, 1}, {5, true, 7}, {25, true, 37}, {3, true, 4}, {7, false, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.amount) + " coins" + (c.passedBefore ? "" : ", first pass"));
+    Reset();
+    Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(4), c.passedBefore ? 1 : 0);
+    Values::SetTriggered(Values::IS_ELITE_MODE);
+    const int coins = items->GetCoinNum();
+    const std::vector<RewardPtr> rewards{std::make_shared<CoinReward>(c.amount)};
+    popup->SetRewards(rewards);
+    popup->GainRewards(rewards);
+    ASSERT_FALSE(popup->RewardLabels().empty());
+    EXPECT_EQ(items->GetCoinNum() - coins, c.coins);
+    EXPECT_EQ(popup->RewardLabels().front(), "x" + std::to_string(c.coins));
+  }
+}
+
 TEST_F(EndRewards, DifficultModeStarsAreWrittenWhateverWasStored) {
   pf::PlayerPrefs::SetInt(Values::GetDifficultStarEntryName(4), 3);
   Values::SetTriggered(Values::IS_ELITE_MODE);

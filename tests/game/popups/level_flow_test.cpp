@@ -19,6 +19,7 @@
 #include "online/resource_manager.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -332,6 +333,114 @@ TEST_F(LevelFlow, PauseRestartAndQuitTakeALifeAfterTheConfirmation) {
   scene.runner.StepUntil([&] { return FindScreen() == nullptr; }, 600);
   EXPECT_EQ(Find<LoseRewardPopup>(), nullptr);
   EXPECT_EQ(items->GetLiveNum(), lives - 2);
+}
+
+namespace {
+
+// The centre of a UI object on the screen.
+pf::Vec2 Centre(const pf::GameObject* object) {
+  const auto r = object->GetComponent<pf::RectTransform>()->screenRect();
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// A tap as a finger or the mouse makes it: a press, a small move and the release.
+void Tap(ScreenScene& scene, pf::Vec2 at) {
+  scene.runner.PointerDown(at);
+  scene.runner.Step();
+  scene.runner.PointerMove(at + pf::Vec2{0, 6});
+  scene.runner.Step();
+  scene.runner.PointerUp(at + pf::Vec2{0, 6});
+  scene.runner.Step();
+}
+
+}  // namespace
+
+// The taps that open and close the pause popup are the popup's: none of them fires a shot, and the
+// next tap on the board does.
+TEST_F(LevelFlow, PausingAndContinuingByTapsFiresNoShot) {
+  scene.Open(1);
+  ASSERT_TRUE(scene.WaitForShot());
+  const int left = scene.Bubbles().NumBubblesLeft();
+  pf::GameObject* pauseButton = pf::GameObject::Find("PauseButton");
+  ASSERT_NE(pauseButton, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    Tap(scene, Centre(pauseButton));
+    ASSERT_TRUE(scene.runner.StepUntil([&] { return Front<PausePopup>() != nullptr; }, 120));
+    scene.runner.StepSeconds(1);  // the popup has opened
+    pf::GameObject* resume = Front<PausePopup>()->gameObject()->FindChild("ContinueButton");
+    ASSERT_NE(resume, nullptr);
+    Tap(scene, Centre(resume));
+    EXPECT_EQ(Front<PausePopup>(), nullptr);
+    scene.runner.StepSeconds(1);
+    EXPECT_EQ(scene.Bubbles().NumBubblesLeft(), left);
+  }
+  ASSERT_TRUE(scene.WaitForShot());
+  ASSERT_TRUE(scene.ShootChosen(AutoPlayer::Aim::Match));
+  EXPECT_EQ(scene.Bubbles().NumBubblesLeft(), left - 1);
+}
+
+// Once the level is decided (its goals met, or its last bubble shot) the pause button does nothing:
+// the level goes on to its end popup, and no life is at stake.
+TEST_F(LevelFlow, ThePauseButtonDoesNothingOnceTheLevelIsDecided) {
+  for (const bool win : {true, false}) {
+    SCOPED_TRACE(win ? "won" : "last bubble shot");
+    scene.Open(1);
+    ItemManager* items = ItemManager::Instance();
+    ASSERT_NE(items, nullptr);
+    const int lives = items->GetLiveNum();
+    if (win) {
+      scene.PlayToTheEnd(AutoPlayer::Aim::Match);
+      ASSERT_TRUE(scene.Logic().GameWon());
+    } else {
+      // The pause is tapped right after the last shot, while it may still be on its way.
+      while (scene.Bubbles().NumBubblesLeft() > 0 && scene.WaitForShot())
+        ASSERT_TRUE(scene.ShootChosen(AutoPlayer::Aim::Miss));
+      ASSERT_EQ(scene.Bubbles().NumBubblesLeft(), 0);
+    }
+    Tap(scene, Centre(pf::GameObject::Find("PauseButton")));
+    scene.runner.Step(30);
+    EXPECT_EQ(Find<PausePopup>(), nullptr);
+    EXPECT_FALSE(scene.screen->Lock().IsLockedBy(InputLockReason::Popup));
+    if (win) {
+      EXPECT_TRUE(scene.runner.StepUntil([&] { return Front<WinPopup>() != nullptr; }, 1200));
+    } else {
+      EXPECT_TRUE(scene.runner.StepUntil([&] { return Front<OutOfBubblesPopup>() != nullptr; }, 1200));
+    }
+    EXPECT_EQ(Find<PausePopup>(), nullptr);
+    EXPECT_EQ(items->GetLiveNum(), lives);
+  }
+}
+
+// A shot on its way when the pause opened wins the level while the popup is open: quitting then
+// only closes the pause; the win keeps its popup and nothing is taken.
+TEST_F(LevelFlow, QuittingAPauseAfterTheLevelWasWonMeanwhileTakesNothing) {
+  scene.Open(1);
+  Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(1));
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  const int lives = items->GetLiveNum();
+  // Each shot is followed at once by the pause, until one of them wins while it is open.
+  while (!scene.Logic().GameWon() && scene.WaitForShot()) {
+    ASSERT_TRUE(scene.ShootChosen(AutoPlayer::Aim::Match));
+    scene.screen->OpenPausePopup();
+    ASSERT_TRUE(scene.runner.StepUntil([&] { return Find<PausePopup>() != nullptr || scene.Ended(); }, 120));
+    scene.runner.StepUntil([&] { return scene.Ended() || scene.Bubbles().IsIdle(); }, 600);
+    if (scene.Logic().GameWon()) break;
+    if (PausePopup* pause = Find<PausePopup>()) pause->OnContinueButtonPressed();
+    scene.runner.Step();
+  }
+  ASSERT_TRUE(scene.Logic().GameWon());
+  PausePopup* pause = Find<PausePopup>();
+  ASSERT_NE(pause, nullptr) << "the winning shot was the last bubble";
+  pause->OnQuitButtonPressed();
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return Find<ConfirmationPopup>() != nullptr; }, 120));
+  Find<ConfirmationPopup>()->OnAcceptButtonPressed();
+  EXPECT_TRUE(scene.runner.StepUntil([&] { return Find<PausePopup>() == nullptr; }, 120));
+  scene.runner.Step(3);
+  ASSERT_EQ(FindScreen(), scene.screen) << "the level was left";
+  EXPECT_EQ(items->GetLiveNum(), lives);
+  EXPECT_TRUE(scene.runner.StepUntil([&] { return Front<WinPopup>() != nullptr; }, 1200));
 }
 
 namespace {
