@@ -232,8 +232,8 @@ void IapManager::CloseLoadingPopup() const {
 bool IapManager::CommitPurchase(const pf::StoreTransaction& tx, const std::vector<IapPack::IapReward>& rewards,
                                 const EconomyChange& bookkeeping) {
   if (ItemManager::Instance()->GetIapRewards(rewards, bookkeeping)) return true;
-  // Refused or partly given: whatever was committed carries the marker; otherwise the purchase
-  // stays pending.
+  // Partly given (a flag reward it could not set): the change was committed and carries the marker.
+  // Refused: nothing was.
   return IsProcessed(tx.transactionId);
 }
 

@@ -163,14 +163,14 @@ std::optional<SimulatedStore::Entry> SimulatedStore::ReadEntry(const Json& e, bo
     why = "an owned purchase cannot wait for approval";
     return std::nullopt;
   }
-  // A deferred entry holds the signed mark of its wait, which is no receipt to grant; an approved
-  // one its receipt.
+  // A deferred entry holds the signed mark of its wait, which is no receipt to grant (or, saved by
+  // an older game, its receipt); an approved one its receipt.
   std::string receiptWhy;
   bool signedDeferred = false;
   auto signedPurchase = ReadSigned(entry.tx.receipt, signedDeferred, &receiptWhy);
-  if (signedPurchase && signedDeferred != entry.deferred) {
+  if (signedPurchase && signedDeferred && !entry.deferred) {
     signedPurchase.reset();
-    receiptWhy = entry.deferred ? "it was approved already" : "it waits for approval";
+    receiptWhy = "it waits for approval";
   }
   if (!signedPurchase) {
     why = "its receipt is refused: " + receiptWhy;
