@@ -269,7 +269,15 @@ int RunWindow(const Options& o) {
 int main(int argc, char** argv) {
   Options options;
   if (int rc = ReadOptions(argc, argv, options); rc != 0) return rc == 1 ? 0 : rc;
-  int rc = options.headless ? RunHeadless(options) : RunWindow(options);
+  int rc = 1;
+  // An exception that escapes the game ends it with a log line and an exit code, not std::terminate.
+  try {
+    rc = options.headless ? RunHeadless(options) : RunWindow(options);
+  } catch (const std::exception& e) {
+    pf::Log::Error(std::string("pellmora: stopped by an error: ") + e.what());
+  } catch (...) {
+    pf::Log::Error("pellmora: stopped by an unknown error");
+  }
   // The back-end client's workers end before the libraries' own clean-up at exit.
   pf::cloud::Cloud::UseDefault(nullptr);
   return rc;

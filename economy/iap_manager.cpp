@@ -51,44 +51,49 @@ bool IapManager::IsProcessed(const std::string& transactionId) {
   return PlayerPrefs::HasKey(PROCESSED_PREFIX + transactionId);
 }
 
-bool IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
+IapManager::GrantResult IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
   const std::string& id = tx.productId;
   ItemManager* items = ItemManager::Instance();
   if (!items) {
     pf::Log::Error("no ItemManager to grant " + id);
-    return false;
+    return GrantResult::Unowned;
   }
   // The purchase's own bookkeeping, committed with its reward.
   EconomyChange bookkeeping;
+  bookkeeping.prefSets = {{NO_AD, 1}};
   bookkeeping.prefAdds = {{IN_APP_PURCHASE, 1}, {PROCESSED_PREFIX + tx.transactionId, 1}};
-  auto commitWith = [&](const std::vector<IapPack::IapReward>& rewards) { return CommitPurchase(tx, rewards, bookkeeping); };
+  auto commitWith = [&](const std::vector<IapPack::IapReward>& rewards) {
+    return CommitPurchase(tx, rewards, bookkeeping) ? GrantResult::Granted : GrantResult::Refused;
+  };
   for (const auto& item : GameConfig.IapItems) {
     if (item.StoreId != id) continue;
     usdPrice = item.usdPrice;
-    if (!commitWith({IapPack::IapReward(EntityType::Gem, -1, item.NumCoins)})) return false;
-    if (showAlert) showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
-    return true;
+    const GrantResult result = commitWith({IapPack::IapReward(EntityType::Gem, -1, item.NumCoins)});
+    if (result == GrantResult::Granted && showAlert) showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
+    return result;
   }
   for (const auto& item : GameConfig.SpecialIapItems) {
     if (item.StoreId != id) continue;
-    if (!GrantSpecial(tx, nullptr, bookkeeping)) break;
+    const GrantResult result = GrantSpecial(tx, nullptr, bookkeeping);
+    if (result == GrantResult::Unowned) break;
     usdPrice = item.usdPrice;
-    return true;
+    return result;
   }
   for (const auto& pack : GameConfig.IapPacks) {
     if (pack.StoreId != id) continue;
     usdPrice = pack.usdPrice;
-    if (!commitWith(pack.iapRewards)) return false;
-    if (showRewards) showRewards(pack.iapRewards);
-    return true;
+    const GrantResult result = commitWith(pack.iapRewards);
+    if (result == GrantResult::Granted && showRewards) showRewards(pack.iapRewards);
+    return result;
   }
   for (const auto& sub : GameConfig.subscriptionItems) {
     if (sub.StoreId != id) continue;
-    if (!GrantSpecial(tx, &sub, bookkeeping)) break;
+    const GrantResult result = GrantSpecial(tx, &sub, bookkeeping);
+    if (result == GrantResult::Unowned) break;
     usdPrice = static_cast<float>(sub.usdPrice);
-    return true;
+    return result;
   }
-  return false;
+  return GrantResult::Unowned;
 }
 
 void IapManager::AfterSubscriptionPurchase(const SubscriptionItem& item) {
@@ -158,8 +163,8 @@ void IapManager::CheckSubscription(const std::string& entryName, const pf::Store
   const std::string claimedKey = entryName + "_reward_claimed";
   std::string expiration;
   if (info) {
-    active = info->subscribed == StoreAnswer::True && info->expired != StoreAnswer::True &&
-             info->cancelled != StoreAnswer::True;
+    // A cancelled subscription is paid to the end of its period and keeps its benefits until then.
+    active = info->subscribed == StoreAnswer::True && info->expired != StoreAnswer::True;
     expiration = LocalDateText(info->expirationDate);
     pf::Log::Info("subscription " + product->id + " (" + entryName + "): purchased " + LocalDateText(info->purchaseDate) +
                   ", expires " + expiration + ", now " + TimeManager::FormatDate(GameNow()) +
@@ -226,24 +231,23 @@ void IapManager::CloseLoadingPopup() const {
 
 bool IapManager::CommitPurchase(const pf::StoreTransaction& tx, const std::vector<IapPack::IapReward>& rewards,
                                 const EconomyChange& bookkeeping) {
-  PlayerPrefs::SetInt(NO_AD, 1);
   if (ItemManager::Instance()->GetIapRewards(rewards, bookkeeping)) return true;
-  // Refused or partly given: whatever was committed carries the marker; otherwise the purchase
-  // stays pending.
+  // Partly given (a flag reward it could not set): the change was committed and carries the marker.
+  // Refused: nothing was.
   return IsProcessed(tx.transactionId);
 }
 
-bool IapManager::GrantSpecial(const pf::StoreTransaction& tx, const SubscriptionItem* subscription,
-                              EconomyChange bookkeeping) {
+IapManager::GrantResult IapManager::GrantSpecial(const pf::StoreTransaction& tx, const SubscriptionItem* subscription,
+                                                 EconomyChange bookkeeping) {
   const std::string& id = tx.productId;
   std::optional<SpecialPurchase> purchase = productOwner ? productOwner->PurchaseGrant(id) : std::nullopt;
   if (!purchase) {
     pf::Log::Error("No special item processor!!!");
-    return false;
+    return GrantResult::Unowned;
   }
   bookkeeping.Append(purchase->alongside);
   if (subscription) SubscriptionBookkeeping(*subscription, bookkeeping);
-  if (!CommitPurchase(tx, purchase->rewards, bookkeeping)) return false;
+  if (!CommitPurchase(tx, purchase->rewards, bookkeeping)) return GrantResult::Refused;
   // The flag as the store answers, and the subscription's report.
   if (subscription) AfterSubscriptionPurchase(*subscription);
   // The panel of this product shows it, never whichever popup is on top.
@@ -251,7 +255,7 @@ bool IapManager::GrantSpecial(const pf::StoreTransaction& tx, const Subscription
   if (auto it = processors.find(id); it != processors.end()) panel = it->second;
   const bool shown = panel && panel->AfterPurchaseCompleted();
   productOwner->AfterGrant(id, *purchase, shown);
-  return true;
+  return GrantResult::Granted;
 }
 
 void IapManager::SubscriptionBookkeeping(const SubscriptionItem& item, EconomyChange& change) const {
@@ -282,24 +286,45 @@ void IapManager::LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice
   }
 }
 
-void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
+void IapManager::FailPurchase(const pf::StoreTransaction& tx, PurchaseFailureReason reason, const std::string& line) {
+  pf::Log::Error(line + "; the purchase fails");
+  if (store) store->DiscardPendingPurchase(tx.transactionId);
+  OnPurchaseFailed(tx.productId, reason);
+}
+
+void IapManager::AfterPurchase(const pf::StoreTransaction& delivered) {
   CloseLoadingPopup();
   // A grant that a crash interrupted is finished first, with its marker.
   if (ItemManager* items = ItemManager::Instance()) items->RecoverJournal();
-  if (IsProcessed(tx.transactionId)) {
-    pf::Log::Info("transaction " + tx.transactionId + " of " + tx.productId + " already granted; confirmed again");
-    if (store) store->ConfirmPendingPurchase(tx.transactionId);
+  if (!store) {
+    pf::Log::Error("no store to check the receipt of " + delivered.productId + "; not granted");
     return;
   }
-  if (store && !store->VerifyReceipt(tx.receipt)) {
-    pf::Log::Error("receipt of " + tx.productId + " does not verify; not granted");
+  // What the receipt signs is what is granted, and only when it is what was delivered.
+  std::string why;
+  const std::optional<pf::SignedPurchase> signedPurchase = store->ReadReceipt(delivered.receipt, &why);
+  if (!signedPurchase)
+    return FailPurchase(delivered, PurchaseFailureReason::SignatureInvalid,
+                        "receipt of " + delivered.productId + " (" + delivered.transactionId + ") refused: " + why);
+  if (signedPurchase->transactionId != delivered.transactionId || signedPurchase->productId != delivered.productId)
+    return FailPurchase(delivered, PurchaseFailureReason::SignatureInvalid,
+                        "transaction " + delivered.transactionId + " of " + delivered.productId + " carries the receipt of " +
+                            signedPurchase->transactionId + " of " + signedPurchase->productId);
+  const pf::StoreTransaction tx{signedPurchase->transactionId, signedPurchase->productId, delivered.receipt};
+  if (IsProcessed(tx.transactionId)) {
+    pf::Log::Info("transaction " + tx.transactionId + " of " + tx.productId + " already granted; confirmed again");
+    store->ConfirmPendingPurchase(tx.transactionId);
     return;
   }
   ItemManager* items = ItemManager::Instance();
   const std::string prefix = items ? items->GetOpenTypePrefix() : "";
   const bool first = PlayerPrefs::GetInt(IN_APP_PURCHASE, 0) == 0;
   float usdPrice = 0;
-  const bool granted = Grant(tx, usdPrice);
+  const GrantResult result = Grant(tx, usdPrice);
+  if (result == GrantResult::Refused)
+    return FailPurchase(tx, PurchaseFailureReason::Unknown,
+                        "the grant of " + tx.productId + " (" + tx.transactionId + ") was refused");
+  const bool granted = result == GrantResult::Granted;
   if (granted) LogPurchaseEvent(tx, usdPrice, first, prefix);
   else pf::Log::Error("No corresponding product is found under storeId : " + tx.productId + "#");
   if (auto* firebase = FirebaseManager::Instance()) {
@@ -308,7 +333,7 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
                                              : TimeManager::kNotReady;
     if (days >= 0) firebase->LogPurchaseDateEvent(days);
   }
-  if (const pf::StoreProduct* product = granted && store ? store->GetProduct(tx.productId) : nullptr;
+  if (const pf::StoreProduct* product = granted ? store->GetProduct(tx.productId) : nullptr;
       product && reportAttribution) {
     try {
       reportAttribution(*product, tx);
@@ -317,7 +342,7 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& tx) {
     }
   }
   // Unowned: stays pending in the store and is tried again at the next start.
-  if (granted && store) store->ConfirmPendingPurchase(tx.transactionId);
+  if (granted) store->ConfirmPendingPurchase(tx.transactionId);
 }
 
 void IapManager::OnPurchaseFailed(const std::string& productId, PurchaseFailureReason reason) {

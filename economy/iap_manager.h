@@ -1,13 +1,16 @@
 #pragma once
 // Turns completed store purchases into rewards and bookkeeping.
 //
-// One pipeline: a completed transaction is routed by its product id to the list entry that owns
-// it (diamonds, packs, or the owner of the special and subscription products). The reward, the
-// offer's own saved state, the "in_app_purchase" counter and the processed transaction id are
-// committed as one change; then the reports go out; only then is the purchase confirmed to the
-// store. An offer panel registered for the product only shows what was bought. A product no
-// handler owns stays pending in the store and is tried again at the next start. A transaction id
-// already processed is confirmed again and grants nothing.
+// One pipeline: a completed transaction's receipt is checked and read, and the purchase it signs is
+// routed by its product id to the list entry that owns it (diamonds, packs, or the owner of the
+// special and subscription products). The reward, the offer's own saved state, the "no_ad" flag,
+// the "in_app_purchase" counter and the processed transaction id are committed as one change; then
+// the reports go out; only then is the purchase confirmed to the store. An offer panel registered
+// for the product only shows what was bought. A product no handler owns stays pending in the store
+// and is tried again at the next start. A signed transaction already processed is confirmed again
+// and grants nothing. A receipt that does not verify, or names another transaction or product than
+// the one delivered, and a grant the economy refuses, fail the purchase: it leaves the store's
+// pending list and the failure goes the way of the store's own failures.
 #include <functional>
 #include <map>
 #include <string>
@@ -136,7 +139,8 @@ class IapManager : public Singleton<IapManager> {
   // (nothing more while such a wait runs).
   void CheckSubscriptions();
   // Brings one subscription's saved flags up to date with the store: a new billing period makes
-  // its period reward claimable again, a lapse clears the flag, a resubscription sets it.
+  // its period reward claimable again, a lapse clears the flag, a resubscription sets it. A
+  // cancelled subscription stays on until the end of the period it was paid for.
   void CheckSubscription(const std::string& entryName, const pf::StoreProduct* product, bool afterPurchase);
   // The period reward of a subscription: granted through the reward's own kind, id and name with
   // the claimed flag set in the same change; false (nothing given) when already claimed or refused.
@@ -148,15 +152,18 @@ class IapManager : public Singleton<IapManager> {
   void OnDestroy() override;
 
  private:
-  // Grants through the entry that owns the product, with its price in usdPrice; false when none
-  // took it.
-  bool Grant(const pf::StoreTransaction& tx, float& usdPrice);
+  enum class GrantResult { Granted, Refused, Unowned };
+  // Grants through the entry that owns the product, with its price in usdPrice: Refused when the
+  // economy would not take the change, Unowned when no entry took it.
+  GrantResult Grant(const pf::StoreTransaction& tx, float& usdPrice);
+  // Fails a delivered purchase: the line is logged, the store drops it, the failure is reported.
+  void FailPurchase(const pf::StoreTransaction& tx, pf::PurchaseFailureReason reason, const std::string& line);
   void LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix);
   // The rewards with the bookkeeping as one change; false when nothing of it was committed.
   bool CommitPurchase(const pf::StoreTransaction& tx, const std::vector<IapPack::IapReward>& rewards,
                       const EconomyChange& bookkeeping);
   // A special or subscription product through its owner; the subscription's flags ride along.
-  bool GrantSpecial(const pf::StoreTransaction& tx, const SubscriptionItem* subscription, EconomyChange bookkeeping);
+  GrantResult GrantSpecial(const pf::StoreTransaction& tx, const SubscriptionItem* subscription, EconomyChange bookkeeping);
   // The subscription's flags and expiration, saved with its purchase.
   void SubscriptionBookkeeping(const SubscriptionItem& item, EconomyChange& change) const;
   void AfterSubscriptionPurchase(const SubscriptionItem& item);

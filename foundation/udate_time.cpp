@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -115,6 +117,21 @@ std::optional<pf::DateTime> UDateTime::Parse(const std::string& text) {
 }
 
 namespace {
+
+// Whether the value's arrays and objects nest no deeper than pf::kMaxJsonDepth; walked without
+// recursion, so any depth is safe to test.
+bool NestsWithinBound(const pf::Json& value) {
+  std::vector<std::pair<const pf::Json*, int>> stack{{&value, 0}};
+  while (!stack.empty()) {
+    const auto [at, depth] = stack.back();
+    stack.pop_back();
+    if (!at->is_structured()) continue;
+    if (depth >= pf::kMaxJsonDepth) return false;
+    for (const pf::Json& child : *at) stack.emplace_back(&child, depth + 1);
+  }
+  return true;
+}
+
 template <class J>
 void Write(J& json, const UDateTime& value) {
   UDateTime copy = value;
@@ -136,6 +153,10 @@ void from_json(const pf::Json& json, UDateTime& value) {
   }
   if (text && text->is_string()) {
     value._dateTime = text->get<std::string>();
+  } else if (text && !NestsWithinBound(*text)) {
+    // Printing it would recurse once per level: refused as every reader refuses such nesting.
+    pf::Log::Warning("date value nested deeper than " + std::to_string(pf::kMaxJsonDepth) +
+                     " levels could not be read; the date is treated as absent");
   } else if (text && !text->is_null()) {
     value._dateTime = text->dump();  // not a text: logged as unreadable below
   }

@@ -1,5 +1,6 @@
 #include "characters/roster/character_registry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/time_manager.h"
@@ -10,6 +11,11 @@
 
 using PellmoraKit::CharacterData;
 using PellmoraKit::UDateTime;
+
+namespace {
+// The longest newly-released window a schedule may set, in days (a hundred years).
+constexpr int kMaxNewlyReleasedDays = 36500;
+}  // namespace
 
 CharacterRegistry& CharacterRegistry::Instance() {
   static CharacterRegistry registry = [] {
@@ -35,11 +41,12 @@ void CharacterRegistry::ReadSchedule(const pf::Json& json) {
     return;
   }
   if (auto it = json.find("newlyReleasedPeriod"); it != json.end()) {
-    if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0)
-      newlyReleasedPeriod = it->get<float>();
+    const double days = it->is_number() ? it->get<double>() : -1;
+    if (days >= 0 && days <= kMaxNewlyReleasedDays)
+      newlyReleasedPeriod = static_cast<float>(days);
     else
-      pf::Log::Error("newlyReleasedPeriod " + it->dump() + " is not a number of days; kept at " +
-                     std::to_string(newlyReleasedPeriod));
+      pf::Log::Error("newlyReleasedPeriod " + it->dump() + " is not a number of days from 0 to " +
+                     std::to_string(kMaxNewlyReleasedDays) + "; kept at " + std::to_string(newlyReleasedPeriod));
   }
   const pf::Json& list = json.value("characterReleaseInfos", pf::Json::array());
   if (!list.is_array()) {
@@ -47,7 +54,8 @@ void CharacterRegistry::ReadSchedule(const pf::Json& json) {
     return;
   }
   for (const pf::Json& entry : list) {
-    const std::string name = entry.is_object() ? entry.value("characterName", std::string{}) : std::string{};
+    const auto nameIt = entry.is_object() ? entry.find("characterName") : entry.end();
+    const std::string name = nameIt != entry.end() && nameIt->is_string() ? nameIt->get<std::string>() : std::string{};
     if (name.empty()) {
       pf::Log::Error("release entry without a character skipped: " + entry.dump());
       continue;
@@ -104,7 +112,11 @@ std::vector<CharacterDataPtr> CharacterRegistry::FilterUnreleasedCharacterData(
 
 CharacterDataPtr CharacterRegistry::GetNewlyReleasedCharacterData() const {
   const int64_t now = TimeManager::WallMillis(Now());
-  const auto period = static_cast<int64_t>(std::llround(static_cast<double>(newlyReleasedPeriod) * 86400000.0));
+  // Held to the days a schedule may name, so the window's end stays a date.
+  const double days = std::isnan(newlyReleasedPeriod)
+                          ? 0.0
+                          : std::clamp(static_cast<double>(newlyReleasedPeriod), 0.0, double{kMaxNewlyReleasedDays});
+  const auto period = static_cast<int64_t>(std::llround(days * 86400000.0));
   for (const auto& info : characterReleaseInfos) {
     const pf::DateTime start = *info.releaseDate.Value();
     const int64_t from = TimeManager::WallMillis(start);

@@ -111,8 +111,23 @@ void Cloud::Send(Request request, Done done) {
   AttachToCurrentEngine();
   std::shared_ptr<Transport> transport = transport_;
   auto job = [transport, request = std::move(request), done = std::move(done)]() mutable {
-    Reply reply = transport->Exchange(request);
-    if (done) ToMainThread([done = std::move(done), reply = std::move(reply)] { done(reply); });
+    Reply reply;
+    try {
+      reply = transport->Exchange(request);
+    } catch (const std::exception& e) {
+      reply = Reply{};
+      reply.error = std::string("the exchange failed: ") + e.what();
+      Log::Error("cloud: the exchange of " + request.path + " failed: " + e.what());
+    }
+    if (!done) return;
+    ToMainThread([done = std::move(done), reply = std::move(reply), path = request.path] {
+      // What the caller does with the reply stays in the call: nothing escapes into the frame.
+      try {
+        done(reply);
+      } catch (const std::exception& e) {
+        Log::Error("cloud: the completion of " + path + " failed: " + e.what());
+      }
+    });
   };
   {
     std::lock_guard lock(mutex_);
@@ -195,10 +210,14 @@ void Cloud::Spawn(std::function<void(const std::function<bool()>& stopping)> loo
   }
   auto finished = std::make_shared<std::atomic<bool>>(false);
   std::thread thread([this, finished, loop = std::move(loop)] {
-    loop([this] {
-      std::lock_guard inner(mutex_);
-      return stopping_;
-    });
+    try {
+      loop([this] {
+        std::lock_guard inner(mutex_);
+        return stopping_;
+      });
+    } catch (const std::exception& e) {
+      Log::Error(std::string("cloud: a listener stopped: ") + e.what());
+    }
     *finished = true;
   });
   loops_.push_back({std::move(thread), finished});
@@ -219,7 +238,11 @@ void Cloud::Work() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    job();
+    try {
+      job();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("cloud: a worker's job failed: ") + e.what());
+    }
   }
 }
 

@@ -26,7 +26,24 @@ Json Plain(const Json& value) {
   if (!value.is_object() || value.size() != 1) return nullptr;
   const std::string& type = value.begin().key();
   const Json& v = value.begin().value();
-  if (type == "timestamp" && v.is_object()) return v.value("seconds", 0LL) + v.value("nanos", 0LL) / 1e9;
+  if (type == "timestamp") {
+    // Seconds within the years 1 to 9999 and nanoseconds below one second, as the back-end writes them.
+    auto part = [&](const char* name, long long low, long long high) -> std::optional<long long> {
+      if (!v.is_object()) return std::nullopt;
+      auto it = v.find(name);
+      if (it == v.end()) return 0LL;
+      auto n = JsonToInt<long long>(*it);
+      if (n && (*n < low || *n > high)) n.reset();
+      return n;
+    };
+    auto seconds = part("seconds", -62'135'596'800LL, 253'402'300'799LL);
+    auto nanos = part("nanos", 0, 999'999'999);
+    if (!seconds || !nanos) {
+      Log::Error("cloud: a timestamp value is unreadable: " + v.dump());
+      return nullptr;
+    }
+    return static_cast<double>(*seconds) + static_cast<double>(*nanos) / 1e9;
+  }
   if (type == "array" && v.is_array()) {
     Json out = Json::array();
     for (auto& item : v) out.push_back(Plain(item));
@@ -42,15 +59,66 @@ Json Plain(const Json& value) {
 }
 }  // namespace Value
 
-DocumentSnapshot DocumentSnapshot::FromJson(const Json& json) {
+namespace {
+
+// Member `name` of the object when it is there and of the kind `is` tests; false (the reason in
+// `why`) when it is there with another kind. `into` is left as it was when it is missing.
+bool Member(const Json& object, const char* name, bool (Json::*is)() const noexcept, const char* kind,
+            const Json*& into, std::string& why) {
+  auto it = object.find(name);
+  if (it == object.end()) return true;
+  if (!((*it).*is)()) {
+    why = std::string("\"") + name + "\" is not " + kind;
+    return false;
+  }
+  into = &*it;
+  return true;
+}
+
+// A reply that cannot be read: one log line, and the error the call fails with.
+std::string Malformed(const std::string& path, const std::string& why) {
+  Log::Error("cloud: the reply to " + path + " is malformed: " + why);
+  return "malformed reply: " + why;
+}
+
+// The documents of a reply's list member ("documents"): none when it is missing.
+std::optional<std::vector<DocumentSnapshot>> ReadDocuments(const Json& object, std::string& why) {
+  std::vector<DocumentSnapshot> docs;
+  if (!object.is_object()) {
+    why = "not an object";
+    return std::nullopt;
+  }
+  const Json* list = nullptr;
+  if (!Member(object, "documents", &Json::is_array, "a list", list, why)) return std::nullopt;
+  if (!list) return docs;
+  for (const Json& d : *list) {
+    auto doc = DocumentSnapshot::Read(d, why);
+    if (!doc) return std::nullopt;
+    docs.push_back(std::move(*doc));
+  }
+  return docs;
+}
+
+}  // namespace
+
+std::optional<DocumentSnapshot> DocumentSnapshot::Read(const Json& json, std::string& why) {
   DocumentSnapshot doc;
-  if (!json.is_object()) return doc;
-  doc.path = json.value("path", "");
-  doc.id = json.value("id", "");
-  doc.exists = json.value("exists", false);
-  if (json.contains("fields") && json["fields"].is_object()) doc.fields = json["fields"];
-  doc.createTime = json.value("create_time", Json());
-  doc.updateTime = json.value("update_time", Json());
+  if (!json.is_object()) {
+    why = "a document is not an object";
+    return std::nullopt;
+  }
+  const Json *path = nullptr, *id = nullptr, *exists = nullptr, *fields = nullptr;
+  if (!Member(json, "path", &Json::is_string, "a text", path, why) ||
+      !Member(json, "id", &Json::is_string, "a text", id, why) ||
+      !Member(json, "exists", &Json::is_boolean, "true or false", exists, why) ||
+      !Member(json, "fields", &Json::is_object, "an object", fields, why))
+    return std::nullopt;
+  if (path) doc.path = path->get<std::string>();
+  if (id) doc.id = id->get<std::string>();
+  if (exists) doc.exists = exists->get<bool>();
+  if (fields) doc.fields = *fields;
+  if (auto it = json.find("create_time"); it != json.end()) doc.createTime = *it;
+  if (auto it = json.find("update_time"); it != json.end()) doc.updateTime = *it;
   return doc;
 }
 
@@ -127,7 +195,15 @@ void PollLoop(Cloud& cloud, const std::string& path, std::function<Json(long lon
       std::string parse_error;
       auto read = reply.Ok() ? TryParseJson(reply.body, parse_error) : std::nullopt;
       Json parsed = read ? std::move(*read) : Json();
-      if (!parsed.is_object() || !parsed.contains("seq")) {
+      std::optional<long long> seq;
+      if (parsed.is_object() && parsed.contains("seq")) {
+        seq = JsonToInt<long long>(parsed["seq"]);
+        if (!seq || *seq < 0) {
+          Log::Error("cloud: a listener poll of " + path + " has an unreadable \"seq\": " + parsed["seq"].dump());
+          seq.reset();
+        }
+      }
+      if (!seq) {
         if (++failures == 1) Log::Warning("cloud: a listener poll of " + path + " failed: " + reply.ErrorText());
         // Up to two seconds between tries, in small steps so that a stop is seen soon.
         for (int i = 0; i < std::min(failures, 20) && !*stop && !stopping(); ++i)
@@ -135,7 +211,7 @@ void PollLoop(Cloud& cloud, const std::string& path, std::function<Json(long lon
         continue;
       }
       failures = 0;
-      since = parsed.value("seq", since);
+      since = *seq;
       if (*stop) break;
       Cloud::ToMainThread([stop, on_reply, parsed] {
         if (!*stop) on_reply(parsed);
@@ -150,8 +226,19 @@ void DocumentStore::Get(const std::string& path, SnapshotFn done) {
   cloud_.PostJson("/store/get", {{"path", path}}, [done](const Json* body, const std::string& error) {
     if (!done) return;
     if (!body) return done(nullptr, error);
-    DocumentSnapshot doc = DocumentSnapshot::FromJson(body->value("document", Json()));
-    done(&doc, "");
+    std::string why;
+    const Json* document = nullptr;
+    std::optional<DocumentSnapshot> doc = DocumentSnapshot{};
+    if (!body->is_object()) {
+      why = "not an object";
+      doc.reset();
+    } else if (!Member(*body, "document", &Json::is_object, "an object", document, why)) {
+      doc.reset();
+    } else if (document) {
+      doc = DocumentSnapshot::Read(*document, why);
+    }
+    if (!doc) return done(nullptr, Malformed("/store/get", why));
+    done(&*doc, "");
   });
 }
 
@@ -178,9 +265,15 @@ void DocumentStore::Add(const std::string& collection, const Json& fields,
                   [done](const Json* body, const std::string& error) {
                     if (!done) return;
                     if (!body) return done("", error);
+                    std::string why = "not an object";
+                    const Json* paths = nullptr;
+                    if (!body->is_object() || !Member(*body, "paths", &Json::is_array, "a list", paths, why))
+                      return done("", Malformed("/store/commit", why));
                     std::string path;
-                    if (body->contains("paths") && (*body)["paths"].is_array() && !(*body)["paths"].empty())
-                      path = (*body)["paths"][0].get<std::string>();
+                    if (paths && !paths->empty()) {
+                      if (!paths->front().is_string()) return done("", Malformed("/store/commit", "a path is not a text"));
+                      path = paths->front().get<std::string>();
+                    }
                     done(path.substr(path.rfind('/') + 1), "");
                   });
 }
@@ -191,7 +284,8 @@ void DocumentStore::FileInvitation(const std::string& collection, const std::str
                   [done](const Json* body, const std::string& error) {
                     if (!done) return;
                     if (!body) return done("", error);
-                    if (!body->value("result", Json()).is_string()) return done("", "malformed reply");
+                    if (!body->is_object() || !body->contains("result") || !(*body)["result"].is_string())
+                      return done("", Malformed("/store/invitation", "no \"result\" text"));
                     done((*body)["result"].get<std::string>(), "");
                   });
 }
@@ -200,9 +294,10 @@ void DocumentStore::Run(const Query& query, QueryFn done) {
   cloud_.PostJson("/store/query", {{"query", query.ToJson()}}, [done](const Json* body, const std::string& error) {
     if (!done) return;
     if (!body) return done(nullptr, error);
-    std::vector<DocumentSnapshot> docs;
-    for (auto& d : body->value("documents", Json::array())) docs.push_back(DocumentSnapshot::FromJson(d));
-    done(&docs, "");
+    std::string why;
+    auto docs = ReadDocuments(*body, why);
+    if (!docs) return done(nullptr, Malformed("/store/query", why));
+    done(&*docs, "");
   });
 }
 
@@ -215,7 +310,14 @@ ListenerRegistration DocumentStore::ListenTarget(Json target, std::function<void
       },
       stop,
       [onChange](const Json& reply) {
-        for (auto& change : reply.value("changes", Json::array()))
+        std::string why;
+        const Json* changes = nullptr;
+        if (!Member(reply, "changes", &Json::is_array, "a list", changes, why)) {
+          Malformed("/store/listen", why);
+          return;
+        }
+        if (!changes) return;
+        for (const Json& change : *changes)
           if (change.is_object() && change.contains("snapshot")) onChange(change["snapshot"]);
       });
   return ListenerRegistration(stop);
@@ -223,16 +325,27 @@ ListenerRegistration DocumentStore::ListenTarget(Json target, std::function<void
 
 ListenerRegistration DocumentStore::Listen(const std::string& path,
                                            std::function<void(const DocumentSnapshot&)> onChange) {
-  return ListenTarget({{"doc", path}},
-                      [onChange](const Json& snapshot) { onChange(DocumentSnapshot::FromJson(snapshot)); });
+  return ListenTarget({{"doc", path}}, [onChange](const Json& snapshot) {
+    std::string why;
+    auto doc = DocumentSnapshot::Read(snapshot, why);
+    if (!doc) {
+      Malformed("/store/listen", why);
+      return;
+    }
+    onChange(*doc);
+  });
 }
 
 ListenerRegistration DocumentStore::Listen(const Query& query,
                                            std::function<void(const std::vector<DocumentSnapshot>&)> onChange) {
   return ListenTarget({{"query", query.ToJson()}}, [onChange](const Json& snapshot) {
-    std::vector<DocumentSnapshot> docs;
-    for (auto& d : snapshot.value("documents", Json::array())) docs.push_back(DocumentSnapshot::FromJson(d));
-    onChange(docs);
+    std::string why;
+    auto docs = ReadDocuments(snapshot, why);
+    if (!docs) {
+      Malformed("/store/listen", why);
+      return;
+    }
+    onChange(*docs);
   });
 }
 
@@ -240,6 +353,7 @@ void RealtimeDb::Read(const std::string& path, ValueFn done) {
   cloud_.PostJson("/rtdb/get", {{"path", path}}, [done](const Json* body, const std::string& error) {
     if (!done) return;
     if (!body) return done(nullptr, error);
+    if (!body->is_object()) return done(nullptr, Malformed("/rtdb/get", "not an object"));
     Json value = body->value("value", Json());
     done(&value, "");
   });
@@ -255,7 +369,9 @@ void RealtimeDb::Push(const std::string& path, const Json& value,
   cloud_.PostJson("/rtdb/push", {{"path", path}, {"value", value}}, [done](const Json* body, const std::string& error) {
     if (!done) return;
     if (!body) return done("", error);
-    done(body->value("key", ""), "");
+    if (!body->is_object() || !body->contains("key") || !(*body)["key"].is_string())
+      return done("", Malformed("/rtdb/push", "no \"key\" text"));
+    done((*body)["key"].get<std::string>(), "");
   });
 }
 
@@ -264,7 +380,8 @@ void RealtimeDb::CompareAndSet(const std::string& path, const Json& expected, co
                   [done](const Json* body, const std::string& error) {
                     if (!done) return;
                     if (!body) return done(false, nullptr, error);
-                    if (!body->value("written", Json()).is_boolean()) return done(false, nullptr, "malformed reply");
+                    if (!body->is_object() || !body->contains("written") || !(*body)["written"].is_boolean())
+                      return done(false, nullptr, Malformed("/rtdb/set", "no \"written\" true or false"));
                     if ((*body)["written"].get<bool>()) return done(true, nullptr, "");
                     Json current = body->value("value", Json());
                     done(false, &current, "");
@@ -279,6 +396,7 @@ void RealtimeDb::Increment(const std::string& path, double delta, ValueFn done) 
                   [done](const Json* body, const std::string& error) {
                     if (!done) return;
                     if (!body) return done(nullptr, error);
+                    if (!body->is_object()) return done(nullptr, Malformed("/rtdb/increment", "not an object"));
                     Json value = body->value("value", Json());
                     done(&value, "");
                   });
@@ -296,8 +414,18 @@ ListenerRegistration RealtimeDb::OnChildAdded(const std::string& path,
       },
       stop,
       [onAdded, seen](const Json& reply) {
-        for (auto& child : reply.value("added", Json::array())) {
-          if (!child.is_object() || !child.contains("key") || !child["key"].is_string()) continue;
+        std::string why;
+        const Json* added = nullptr;
+        if (!Member(reply, "added", &Json::is_array, "a list", added, why)) {
+          Malformed("/rtdb/listen", why);
+          return;
+        }
+        if (!added) return;
+        for (const Json& child : *added) {
+          if (!child.is_object() || !child.contains("key") || !child["key"].is_string()) {
+            Malformed("/rtdb/listen", "a child without a key text is skipped");
+            continue;
+          }
           std::string key = child["key"];
           if (seen->insert(key).second) onAdded(key, child.value("value", Json()));
         }

@@ -43,7 +43,9 @@ struct DocumentSnapshot {
   Json fields = Json::object();
   Json createTime, updateTime;  // timestamps as the back-end sends them; null for a missing document
 
-  static DocumentSnapshot FromJson(const Json& json);
+  // A snapshot as the back-end sends it; nothing (the reason in `why`) when it is not an object or a
+  // member has the wrong type. Missing members keep their defaults.
+  static std::optional<DocumentSnapshot> Read(const Json& json, std::string& why);
   // The plain value of a field, or null.
   Json Get(const std::string& field) const;
 };

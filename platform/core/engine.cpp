@@ -99,7 +99,16 @@ void Engine::RunPosted() {
     std::lock_guard lock(posted_mutex_);
     posted.swap(posted_);
   }
-  for (auto& fn : posted) fn();
+  // One completion that throws is logged and dropped; the others and the frame go on.
+  for (auto& fn : posted) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("a posted completion failed: ") + e.what());
+    } catch (...) {
+      Log::Error("a posted completion failed");
+    }
+  }
 }
 
 std::shared_ptr<const Engine::ComponentList> Engine::SnapshotActiveComponents() {
@@ -202,7 +211,14 @@ void Engine::Post(std::function<void()> fn) {
 void Engine::RunInBackground(std::function<void()> work, std::function<void()> done) {
   auto job = std::make_shared<BackgroundJob>();
   job->thread = std::thread([this, work = std::move(work), done = std::move(done)] {
-    if (work) work();
+    // Nothing leaves the thread: a failed work is logged, and its completion still runs.
+    try {
+      if (work) work();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("background work failed: ") + e.what());
+    } catch (...) {
+      Log::Error("background work failed");
+    }
     if (done) Post(done);
   });
   std::lock_guard lock(workers_mutex_);

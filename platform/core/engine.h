@@ -50,9 +50,11 @@ class Engine {
   Clock& clock() { return *clock_; }
   void SetClock(Clock* clock);
 
-  // Work from other threads: run on the main thread at the start of the next frame.
+  // Work from other threads: run on the main thread at the start of the next frame. An exception
+  // out of one is logged and the next ones run.
   void Post(std::function<void()> fn);
-  // Runs work on a platform worker thread, then done on the main thread.
+  // Runs work on a platform worker thread, then done on the main thread. An exception out of work
+  // is logged on its thread, and done runs all the same.
   void RunInBackground(std::function<void()> work, std::function<void()> done = {});
   // Waits for background work to finish (tests, shutdown).
   void WaitForBackgroundWork();

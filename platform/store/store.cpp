@@ -1,5 +1,6 @@
 #include "platform/store/store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +40,11 @@ SimulatedStore::SimulatedStore(DataFiles dataFiles, std::string signingKey)
     : files(std::move(dataFiles)), key(std::move(signingKey)) {}
 
 int64_t SimulatedStore::Now() const {
-  if (now) return now();
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  const int64_t raw = now ? now()
+                          : std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+  return std::clamp<int64_t>(raw, 0, kLatestDate);
 }
 
 const StoreProduct* SimulatedStore::GetProduct(const std::string& productId) const {
@@ -50,27 +53,143 @@ const StoreProduct* SimulatedStore::GetProduct(const std::string& productId) con
   return nullptr;
 }
 
-StoreTransaction SimulatedStore::NewTransaction(const std::string& productId, int64_t at) const {
-  StoreTransaction tx;
-  tx.transactionId = "SIM." + srv::RandomId(20);
-  tx.productId = productId;
-  const std::string data = Json{{"orderId", tx.transactionId}, {"productId", productId}, {"purchaseTime", at}}.dump();
+std::string SimulatedStore::NewReceipt(const std::string& transactionId, const std::string& productId, int64_t at,
+                                       bool deferred) const {
+  Json purchase = {{"orderId", transactionId}, {"productId", productId}, {"purchaseTime", at}};
+  if (deferred) purchase["deferred"] = true;
+  const std::string data = purchase.dump();
   const std::string payload = Json{{"json", data}, {"signature", srv::Hmac(key, data)}}.dump();
-  tx.receipt = OrderedJson{{"Store", "SimulatedStore"}, {"TransactionID", tx.transactionId}, {"Payload", payload}}.dump();
-  return tx;
+  return OrderedJson{{"Store", "SimulatedStore"}, {"TransactionID", transactionId}, {"Payload", payload}}.dump();
 }
 
-bool SimulatedStore::VerifyReceipt(const std::string& receipt) const {
+namespace {
+
+// The text member of an object; nothing when it is missing or not a text.
+std::optional<std::string> TextOf(const Json& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<SignedPurchase> Refuse(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SignedPurchase> SimulatedStore::ReadReceipt(const std::string& receipt, std::string* why) const {
+  bool deferred = false;
+  auto purchase = ReadSigned(receipt, deferred, why);
+  if (purchase && deferred) return Refuse(why, "the purchase waits for approval");
+  return purchase;
+}
+
+std::optional<SignedPurchase> SimulatedStore::ReadSigned(const std::string& receipt, bool& deferred,
+                                                         std::string* why) const {
   std::string error;
   auto wrapper = TryParseJson(receipt, error);
-  if (!wrapper || !wrapper->is_object() || !wrapper->contains("Payload") || !(*wrapper)["Payload"].is_string())
-    return false;
-  auto payload = TryParseJson((*wrapper)["Payload"].get<std::string>(), error);
-  if (!payload || !payload->is_object()) return false;
-  auto data = payload->find("json");
-  auto sig = payload->find("signature");
-  if (data == payload->end() || sig == payload->end() || !data->is_string() || !sig->is_string()) return false;
-  return srv::SameSecret(srv::Hmac(key, data->get<std::string>()), sig->get<std::string>());
+  if (!wrapper || !wrapper->is_object()) return Refuse(why, "the receipt is not a JSON object");
+  auto payloadText = TextOf(*wrapper, "Payload");
+  if (!payloadText) return Refuse(why, "the receipt has no payload");
+  auto payload = TryParseJson(*payloadText, error);
+  if (!payload || !payload->is_object()) return Refuse(why, "the payload is not a JSON object");
+  auto data = TextOf(*payload, "json");
+  auto signature = TextOf(*payload, "signature");
+  if (!data || !signature) return Refuse(why, "the payload has no purchase data or no signature");
+  if (!srv::SameSecret(srv::Hmac(key, *data), *signature)) return Refuse(why, "the signature does not match");
+  // Signed by this store, so well formed unless the key leaked; read with the checks all the same.
+  auto purchase = TryParseJson(*data, error);
+  if (!purchase || !purchase->is_object()) return Refuse(why, "the purchase data is not a JSON object");
+  SignedPurchase out;
+  auto order = TextOf(*purchase, "orderId");
+  auto product = TextOf(*purchase, "productId");
+  auto time = purchase->contains("purchaseTime") ? JsonToInt<int64_t>((*purchase)["purchaseTime"]) : std::nullopt;
+  if (!order || order->empty() || !product || product->empty() || !time || *time < 0 || *time > kLatestDate)
+    return Refuse(why, "the purchase data lacks its transaction, product or date");
+  if (TextOf(*wrapper, "TransactionID") != order) return Refuse(why, "the receipt names another transaction");
+  auto mark = purchase->find("deferred");
+  deferred = mark != purchase->end() && *mark == true;
+  out.transactionId = *order;
+  out.productId = *product;
+  out.purchaseTime = *time;
+  return out;
+}
+
+std::optional<SimulatedStore::Entry> SimulatedStore::ReadEntry(const Json& e, bool isOwned, std::string& why) const {
+  if (!e.is_object()) {
+    why = "not an object";
+    return std::nullopt;
+  }
+  Entry entry;
+  auto text = [&](const char* name, std::string& into, bool required) {
+    auto it = e.find(name);
+    if (it == e.end() && !required) return true;
+    if (it == e.end() || !it->is_string() || (required && it->get_ref<const std::string&>().empty())) {
+      why = std::string("\"") + name + "\" is not a text";
+      return false;
+    }
+    into = it->get<std::string>();
+    return true;
+  };
+  auto flag = [&](const char* name, bool& into) {
+    auto it = e.find(name);
+    if (it == e.end()) return true;
+    if (!it->is_boolean()) {
+      why = std::string("\"") + name + "\" is not true or false";
+      return false;
+    }
+    into = it->get<bool>();
+    return true;
+  };
+  auto date = [&](const char* name, int64_t& into) {
+    auto it = e.find(name);
+    if (it == e.end()) return true;
+    auto n = JsonToInt<int64_t>(*it);
+    if (!n || *n < 0 || *n > kLatestDate) {
+      why = std::string("\"") + name + "\" " + it->dump() + " is not a date";
+      return false;
+    }
+    into = *n;
+    return true;
+  };
+  if (!text("transaction", entry.tx.transactionId, true) || !text("product", entry.tx.productId, true) ||
+      !text("receipt", entry.tx.receipt, false) || !date("purchased", entry.purchased) ||
+      !flag("deferred", entry.deferred) || !flag("cancelled", entry.cancelled))
+    return std::nullopt;
+  entry.cancelledAt = entry.purchased;
+  if (!date("cancelledAt", entry.cancelledAt)) return std::nullopt;
+  if (entry.deferred && isOwned) {
+    why = "an owned purchase cannot wait for approval";
+    return std::nullopt;
+  }
+  // A deferred entry holds the signed mark of its wait, which is no receipt to grant (or, saved by
+  // an older game, its receipt); an approved one its receipt.
+  std::string receiptWhy;
+  bool signedDeferred = false;
+  auto signedPurchase = ReadSigned(entry.tx.receipt, signedDeferred, &receiptWhy);
+  if (signedPurchase && signedDeferred && !entry.deferred) {
+    signedPurchase.reset();
+    receiptWhy = "it waits for approval";
+  }
+  if (!signedPurchase) {
+    why = "its receipt is refused: " + receiptWhy;
+    return std::nullopt;
+  }
+  if (signedPurchase->transactionId != entry.tx.transactionId || signedPurchase->productId != entry.tx.productId ||
+      signedPurchase->purchaseTime != entry.purchased) {
+    why = "it does not match its signed purchase (" + signedPurchase->transactionId + " of " +
+          signedPurchase->productId + ")";
+    return std::nullopt;
+  }
+  return entry;
+}
+
+bool SimulatedStore::Knows(const std::string& transactionId) const {
+  for (const auto* list : {&pending, &owned})
+    for (const auto& e : *list)
+      if (e.tx.transactionId == transactionId) return true;
+  return false;
 }
 
 void SimulatedStore::Load() {
@@ -79,30 +198,36 @@ void SimulatedStore::Load() {
   auto text = files.Read(FILE_NAME);
   if (!text) return;
   auto json = ParseJson(*text, "store transactions");
-  auto read = [&](const Json& list, std::vector<Entry>& into) {
-    for (const auto& e : list) {
-      Entry entry;
-      entry.tx.transactionId = e.value("transaction", "");
-      entry.tx.productId = e.value("product", "");
-      entry.tx.receipt = e.value("receipt", "");
-      entry.purchased = e.value("purchased", int64_t{0});
-      entry.deferred = e.value("deferred", false);
-      entry.cancelled = e.value("cancelled", false);
-      entry.cancelledAt = e.value("cancelledAt", entry.purchased);
-      if (entry.tx.transactionId.empty() || entry.tx.productId.empty()) throw std::runtime_error("entry without ids");
-      into.push_back(std::move(entry));
+  auto isList = [&](const char* name) { return !json->contains(name) || (*json)[name].is_array(); };
+  if (!json || !json->is_object() || !isList("pending") || !isList("owned")) {
+    Log::Error("store transactions unreadable, kept aside: not an object of lists");
+    files.MoveAside(FILE_NAME);
+    return;
+  }
+  int refused = 0;
+  auto read = [&](const char* name, std::vector<Entry>& into, bool isOwned) {
+    if (!json->contains(name)) return;
+    for (const Json& e : (*json)[name]) {
+      std::string why;
+      auto entry = ReadEntry(e, isOwned, why);
+      if (entry && Knows(entry->tx.transactionId)) {
+        why = "it repeats transaction " + entry->tx.transactionId;
+        entry.reset();
+      }
+      if (!entry) {
+        ++refused;
+        Log::Error(std::string("store: a ") + (isOwned ? "owned" : "pending") + " transaction is refused: " + why);
+        continue;
+      }
+      into.push_back(std::move(*entry));
     }
   };
-  try {
-    if (!json || !json->is_object()) throw std::runtime_error("not an object");
-    read(json->value("pending", Json::array()), pending);
-    read(json->value("owned", Json::array()), owned);
-  } catch (const std::exception& e) {
-    Log::Error(std::string("store transactions unreadable, kept aside: ") + e.what());
-    pending.clear();
-    owned.clear();
-    files.MoveAside(FILE_NAME);
-  }
+  read("owned", owned, true);
+  read("pending", pending, false);
+  if (refused == 0) return;
+  // The file as it was stays aside; the entries that were accepted are written anew.
+  files.MoveAside(FILE_NAME);
+  Save();
 }
 
 void SimulatedStore::Save() const {
@@ -167,8 +292,10 @@ void SimulatedStore::Complete(const std::string& productId, const ScriptedAnswer
   if (answer.kind == ScriptedAnswer::Kind::Failure) return Fail(productId, answer.reason);
   Entry entry;
   entry.purchased = Now();
-  entry.tx = NewTransaction(productId, entry.purchased);
+  entry.tx.transactionId = "SIM." + srv::RandomId(20);
+  entry.tx.productId = productId;
   entry.deferred = answer.kind == ScriptedAnswer::Kind::Deferred;
+  entry.tx.receipt = NewReceipt(entry.tx.transactionId, productId, entry.purchased, entry.deferred);
   pending.push_back(entry);
   Save();
   if (entry.deferred) {
@@ -183,6 +310,7 @@ void SimulatedStore::CompleteDeferred() {
   for (auto& e : pending)
     if (e.deferred) {
       e.deferred = false;
+      e.tx.receipt = NewReceipt(e.tx.transactionId, e.tx.productId, e.purchased, false);
       ready.push_back(e);
     }
   if (ready.empty()) return;
@@ -202,6 +330,15 @@ void SimulatedStore::ConfirmPendingPurchase(const std::string& transactionId) {
     Save();
     return;
   }
+}
+
+void SimulatedStore::DiscardPendingPurchase(const std::string& transactionId) {
+  auto it = std::find_if(pending.begin(), pending.end(),
+                         [&](const Entry& e) { return e.tx.transactionId == transactionId; });
+  if (it == pending.end()) return;
+  Log::Info("transaction " + transactionId + " of " + it->tx.productId + " discarded");
+  pending.erase(it);
+  Save();
 }
 
 std::vector<StoreTransaction> SimulatedStore::Pending() const {
@@ -227,7 +364,8 @@ std::optional<SubscriptionInfo> SimulatedStore::GetSubscriptionInfo(const std::s
       if (!found && e.tx.productId == productId && !e.deferred) found = &e;
   if (!found) return std::nullopt;
   // It renews at the end of each period until cancelled; a cancelled one runs to the end of the
-  // period it was cancelled in.
+  // period it was cancelled in. Every date lies in [0, kLatestDate] (the clock is held there and the
+  // file's dates are checked), so the sums below stay far inside int64_t.
   const int64_t now = Now();
   const int64_t until = found->cancelled ? found->cancelledAt : now;
   const int64_t periods = until > found->purchased ? (until - found->purchased) / kSubscriptionPeriod : 0;

@@ -6,7 +6,8 @@
 // reason, deferred); with nothing scripted a purchase succeeds. A completed transaction stays
 // pending in the store's own file ("store/transactions.json" in the data folder, written
 // atomically) until the game confirms it, and a pending one is delivered again when the store is
-// next initialised.
+// next initialised. A deferred purchase holds a receipt marked as waiting, which grants nothing,
+// until it is approved and gets its own.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/json.h"
 #include "platform/storage/data_files.h"
 
 namespace pf {
@@ -59,7 +61,15 @@ struct StoreTransaction {
   std::string productId;
   // {"Store": "SimulatedStore", "TransactionID": id, "Payload": text of
   //  {"json": text of the purchase data, "signature": HMAC-SHA-256 hex of that text}}
+  // The purchase data: {"orderId": transaction id, "productId": id, "purchaseTime": seconds}.
   std::string receipt;
+};
+
+// The purchase a receipt's signed data names.
+struct SignedPurchase {
+  std::string transactionId;  // "orderId"
+  std::string productId;
+  int64_t purchaseTime = 0;  // seconds since the epoch, UTC
 };
 
 // How the simulated store answers the next purchase.
@@ -77,6 +87,8 @@ class SimulatedStore {
   // The receipt key: $PELLMORA_STORE_KEY, else the built-in local key.
   static std::string SigningKey();
   static constexpr int64_t kSubscriptionPeriod = 30 * 24 * 3600;
+  // Dates run from the epoch to the end of the year 9999; a clock outside is held at the nearer end.
+  static constexpr int64_t kLatestDate = 253'402'300'799;
 
   // Files in `files`' folder; the key signs and checks receipts.
   explicit SimulatedStore(DataFiles files = DataFiles(), std::string key = SigningKey());
@@ -93,7 +105,9 @@ class SimulatedStore {
   bool IsConfirming() const { return !confirming.empty(); }
 
   // Takes the catalogue, reads the store's file and delivers every pending transaction that is
-  // not deferred, oldest first. Set the events before.
+  // not deferred, oldest first. Set the events before. An entry of the file that is malformed, whose
+  // receipt does not verify or names another transaction, product or date, or that repeats a
+  // transaction, is dropped with a log line (the file as it was is kept aside).
   void Initialize(std::vector<StoreProduct> catalogue);
   bool IsInitialized() const { return initialized; }
   const std::vector<StoreProduct>& Products() const { return catalogue; }
@@ -111,6 +125,9 @@ class SimulatedStore {
   // The game has granted the transaction: it leaves the pending list (non-consumables and
   // subscriptions are kept as owned). Unknown ids are ignored.
   void ConfirmPendingPurchase(const std::string& transactionId);
+  // The game refused the transaction (its receipt, or its grant): it leaves the pending list and is
+  // not kept, so the product can be bought again. Unknown ids are ignored.
+  void DiscardPendingPurchase(const std::string& transactionId);
 
   // Transactions waiting for confirmation (deferred ones included), oldest first.
   std::vector<StoreTransaction> Pending() const;
@@ -124,7 +141,10 @@ class SimulatedStore {
   // The player turned renewal back on before the period ran out.
   void ResumeSubscription(const std::string& productId);
   // Whether the receipt's signature matches its purchase data under this store's key.
-  bool VerifyReceipt(const std::string& receipt) const;
+  bool VerifyReceipt(const std::string& receipt) const { return ReadReceipt(receipt).has_value(); }
+  // The purchase data of a receipt whose signature matches under this store's key, and whose
+  // wrapper names the same transaction; nothing otherwise (the reason in `why`).
+  std::optional<SignedPurchase> ReadReceipt(const std::string& receipt, std::string* why = nullptr) const;
 
  private:
   struct Entry {
@@ -134,7 +154,15 @@ class SimulatedStore {
     bool cancelled = false;
     int64_t cancelledAt = 0;
   };
-  StoreTransaction NewTransaction(const std::string& productId, int64_t at) const;
+  // A signed receipt; a deferred one is marked so, and is no receipt to grant until it is approved.
+  std::string NewReceipt(const std::string& transactionId, const std::string& productId, int64_t at,
+                         bool deferred) const;
+  // ReadReceipt that also takes a receipt marked deferred, and tells whether it is.
+  std::optional<SignedPurchase> ReadSigned(const std::string& receipt, bool& deferred, std::string* why) const;
+  // A file entry; nothing (the reason in `why`) when it is malformed or its receipt does not match.
+  std::optional<Entry> ReadEntry(const Json& e, bool owned, std::string& why) const;
+  // A pending or owned entry has this transaction id.
+  bool Knows(const std::string& transactionId) const;
   void Load();
   void Save() const;
   void Deliver(const Entry& entry);

@@ -191,6 +191,92 @@ TEST_F(IapManagerTest, ForgedReceiptAndFailuresGrantNothing) {
   EXPECT_EQ(IapManager::FailureText(pf::PurchaseFailureReason::UserCancelled), "User cancelled.");
 }
 
+// A delivered transaction grants what its receipt signs, once. The receipt of a granted purchase
+// sent again under a new transaction id, under another product's id, or with its purchase data
+// edited grants nothing and fails as SignatureInvalid; the same transaction delivered twice is
+// confirmed again and grants nothing.
+TEST_F(IapManagerTest, AReceiptGrantsWhatItSignsOnce) {
+  iap->GameConfig.IapItems.push_back({"gems_8500", 49.99f, 8500});
+  std::vector<std::pair<std::string, pf::PurchaseFailureReason>> failed;
+  iap->purchaseFailedListener = [&](const std::string& id, pf::PurchaseFailureReason why) { failed.emplace_back(id, why); };
+  store->Initialize(Catalogue());
+  pf::StoreTransaction bought;
+  store->onPurchaseCompleted = [&](const pf::StoreTransaction& tx) {
+    bought = tx;
+    iap->AfterPurchase(tx);
+  };
+  iap->Purchase("gems_100");
+  const int gems = items->GetDiamondNum();
+  // The receipt with its purchase data naming another product and transaction, signature kept.
+  auto edited = [](const std::string& receipt) {
+    pf::Json wrapper = pf::Json::parse(receipt);
+    pf::Json payload = pf::Json::parse(wrapper["Payload"].get<std::string>());
+    pf::Json data = pf::Json::parse(payload["json"].get<std::string>());
+    data["productId"] = "gems_8500";
+    data["orderId"] = "SIM.edited";
+    payload["json"] = data.dump();
+    wrapper["Payload"] = payload.dump();
+    wrapper["TransactionID"] = "SIM.edited";
+    return wrapper.dump();
+  };
+  struct Case {
+    std::string name;
+    pf::StoreTransaction delivered;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"replayed under a new transaction id", {"SIM.replayed", "gems_100", bought.receipt}, true},
+      {"product swapped", {bought.transactionId, "gems_8500", bought.receipt}, true},
+      {"tampered", {"SIM.edited", "gems_8500", edited(bought.receipt)}, true},
+      {"duplicated", bought, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    failed.clear();
+    pf::Log::ClearCaptured();
+    iap->AfterPurchase(c.delivered);
+    EXPECT_EQ(items->GetDiamondNum(), gems);
+    EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
+    EXPECT_EQ(IapReports(), 1);
+    using Failures = std::vector<std::pair<std::string, pf::PurchaseFailureReason>>;
+    const Failures expected =
+        c.fails ? Failures{{c.delivered.productId, pf::PurchaseFailureReason::SignatureInvalid}} : Failures{};
+    EXPECT_EQ(failed, expected);
+    EXPECT_EQ(pf::Log::Contains(pf::LogLevel::Error, "the purchase fails"), c.fails);
+  }
+  EXPECT_TRUE(store->Pending().empty());
+}
+
+// The store's file edited while the game was closed (a deferred purchase of 100 diamonds undeferred,
+// its product changed to 8,500 diamonds and the entry copied three times) pays nothing at the next
+// start, and the product can be bought again.
+TEST_F(IapManagerTest, AnEditedStoreFilePaysNothing) {
+  store->Initialize(Catalogue());
+  store->Script(ScriptedAnswer::Deferred());
+  iap->Purchase("gems_100");
+  const int gems = items->GetDiamondNum();
+  const std::string file = dir / pf::SimulatedStore::FILE_NAME;
+  pf::Json saved = pf::Json::parse(ReadBytes(file));
+  pf::Json entry = saved["pending"][0];
+  entry["deferred"] = false;
+  entry["product"] = "gems_8500";
+  saved["pending"][0] = entry;
+  for (int i = 0; i < 3; ++i) {
+    pf::Json copy = entry;
+    copy["transaction"] = "SIM.copy" + std::to_string(i);
+    saved["pending"].push_back(copy);
+  }
+  WriteBytes(file, saved.dump());
+  Restart();
+  iap->GameConfig.IapItems.push_back({"gems_8500", 49.99f, 8500});
+  store->Initialize(Catalogue());
+  EXPECT_EQ(items->GetDiamondNum(), gems);
+  EXPECT_EQ(IapReports(), 0);
+  EXPECT_TRUE(store->Pending().empty());
+  iap->Purchase("gems_100");
+  EXPECT_EQ(items->GetDiamondNum(), gems + 100);
+}
+
 TEST_F(IapManagerTest, DeferredPurchaseIsGrantedWhenApproved) {
   store->Initialize(Catalogue());
   const int gems = items->GetDiamondNum();

@@ -293,4 +293,24 @@ TEST_F(SerializationTest, DatesRoundTripAndUnreadableDatesAreAbsent) {
   EXPECT_TRUE(pf::Log::Captured().empty());
 }
 
+// A date value nested deeper than any reader takes (a date read from JSON that skipped the text
+// check) is absent with a log line, and is never printed level by level.
+TEST_F(SerializationTest, ADeeplyNestedDateValueIsAbsent) {
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  struct Case {
+    std::string json;
+    const char* logged;
+  };
+  const std::vector<Case> cases = {{R"({"_dateTime":)" + deep + "}", "nested deeper than 128 levels"},
+                                   {deep, "nested deeper than 128 levels"},
+                                   {R"({"_dateTime":[[1]]})", "date text \"[[1]]\" could not be read"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    pf::Log::ClearCaptured();
+    const UDateTime date = pf::Json::parse(c.json).get<UDateTime>();
+    EXPECT_FALSE(date.HasValue());
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, c.logged));
+  }
+}
+
 }  // namespace

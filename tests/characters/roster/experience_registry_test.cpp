@@ -138,6 +138,35 @@ TEST_F(RegistryTest, BrokenScheduleEntriesAreSkippedAndLogged) {
   EXPECT_GE(errors, 2);
 }
 
+// A window that is not a number of days from 0 to a hundred years is refused with a log line and the
+// one before is kept, so the window's end is always a date; a character name that is not a text
+// skips its entry.
+TEST_F(RegistryTest, NewlyReleasedPeriodOutOfRangeIsRefused) {
+  struct Case {
+    const char* period;
+    float kept;
+  } cases[] = {
+      {"106751983616", 7}, {"1e39", 7}, {"36501", 7}, {"-1", 7}, {"\"7\"", 7}, {"null", 7}, {"36500", 36500}, {"0.25", 0.25f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.period);
+    pf::Log::ClearCaptured();
+    registry.newlyReleasedPeriod = 7;
+    registry.ReadSchedule(pf::Json::parse(std::string(R"({"newlyReleasedPeriod": )") + c.period +
+                                          R"(, "characterReleaseInfos": [
+        {"characterName": 5, "releaseDate": "03/01/2027 12:00:00 AM"},
+        {"characterName": "Tiger", "releaseDate": "03/01/2027 12:00:00 AM"}]})"));
+    EXPECT_EQ(registry.newlyReleasedPeriod, c.kept);
+    EXPECT_EQ(pf::Log::Contains(pf::LogLevel::Error, "newlyReleasedPeriod"), c.kept == 7);
+    ASSERT_EQ(registry.characterReleaseInfos.size(), 1u);
+    auto data = registry.GetNewlyReleasedCharacterData();
+    EXPECT_EQ(data ? data->characterName : "none", c.kept >= 1 ? "Tiger" : "none");
+  }
+  // Set in code past the bound: the window is held to it.
+  registry.newlyReleasedPeriod = 1e30f;
+  EXPECT_TRUE(registry.GetNewlyReleasedCharacterData());
+}
+
 TEST_F(RegistryTest, AllCharactersAtMaximumLevelNeedsEveryOneOwned) {
   const auto all = CharacterRegistry::LoadAllCharacterDatas();
   ASSERT_FALSE(all.empty());

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
+#include "economy/balances.h"
 #include "shop_fixture.h"
 
 using pf::PurchaseFailureReason;
@@ -127,6 +131,57 @@ TEST_F(ShopPurchaseTest, FailureReasonsReachThePlayer) {
   EXPECT_EQ(items->GetDiamondNum(), gems + 100);
 }
 
+// A purchase the game cannot take, because the economy refuses its grant or its receipt does not
+// verify, fails at once: a log line, the failure's alert on the screen that started it, nothing
+// granted, nothing left pending in the store, and the product can be bought again.
+TEST_F(ShopPurchaseTest, ARefusedPurchaseFailsAndCanBeBoughtAgain) {
+  store->Initialize(Catalogue());
+  PurchasableItem* cell = ShopLook::BuildDiamondCell(screen->gameObject());
+  cell->Fill(Lists().IapItems[0]);
+  struct Case {
+    std::string name;
+    std::function<void()> arrange, restore;
+    std::string alert;
+  };
+  const std::vector<Case> cases = {
+      {"grant over the limit", [] { PlayerPrefs::SetInt(DiamondsSystem::KEY, INT32_MAX - 10); },
+       [] { PlayerPrefs::SetInt(DiamondsSystem::KEY, 0); }, Translations::Translate("Unknown", "Unknown")},
+      {"receipt that does not verify",
+       [&] {
+         store->onPurchaseCompleted = [&](const pf::StoreTransaction& tx) {
+           pf::StoreTransaction damaged = tx;
+           damaged.receipt = R"({"Store":"SimulatedStore","Payload":"{}"})";
+           iap->AfterPurchase(damaged);
+         };
+       },
+       [&] { iap->Connect(*store); }, Translations::Translate("SignatureInvalid", "SignatureInvalid")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen->CloseAllPopups();
+    runner.Step(40);
+    pf::Log::ClearCaptured();
+    c.arrange();
+    const int gems = items->GetDiamondNum();
+    cell->OnPurchaseButtonPressed();
+    runner.Step();
+    EXPECT_EQ(FrontAlertText(), c.alert);
+    EXPECT_EQ(items->GetDiamondNum(), gems);
+    EXPECT_TRUE(store->Pending().empty());
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "the purchase fails"));
+
+    c.restore();
+    screen->CloseAllPopups();
+    runner.Step(40);
+    const int before = items->GetDiamondNum();
+    cell->OnPurchaseButtonPressed();
+    runner.Step();
+    EXPECT_EQ(items->GetDiamondNum(), before + 100);
+    EXPECT_NE(FrontAlertText().find("100"), std::string::npos);
+    EXPECT_TRUE(store->Pending().empty());
+  }
+}
+
 TEST_F(ShopPurchaseTest, BeforeTheStoreIsReadyNothingIsBought) {
   PurchasableItem* cell = ShopLook::BuildDiamondCell(screen->gameObject());
   cell->priceText->text = "...";
@@ -204,22 +259,34 @@ TEST_F(ShopPurchaseTest, SubscriptionFlagsFollowTheStore) {
   EXPECT_TRUE(Values::IsTriggered(claimed));
   EXPECT_EQ(Count("continue_subscription"), 1);
 
-  // Cancelled: the flag clears at the next start; turned back on: resubscribed.
+  // Cancelled: paid to the end of its period (2026-03-02), so the flag stays on until then.
   store->CancelSubscription("sub_small");
   start();
-  EXPECT_FALSE(Values::IsTriggered(flag));
-  EXPECT_EQ(Count("cancel_subscription"), 1);
+  EXPECT_TRUE(Values::IsTriggered(flag));
+  days(26);
+  start();
+  EXPECT_TRUE(Values::IsTriggered(flag));
+  EXPECT_EQ(Count("cancel_subscription"), 0);
+  // Turned back on before the end: it renews.
   store->ResumeSubscription("sub_small");
+  days(2);
+  start();
+  EXPECT_TRUE(Values::IsTriggered(flag));
+  EXPECT_FALSE(Values::IsTriggered(claimed));
+  EXPECT_EQ(Count("continue_subscription"), 2);
+  // The saved flag lost while the store reports it running: set again.
+  Values::SetTriggered(flag, 0);
   start();
   EXPECT_TRUE(Values::IsTriggered(flag));
   EXPECT_EQ(Count("resubscription"), 1);
 
-  // Lapsed: cleared; bought again: on, from its own purchase.
+  // Cancelled and lapsed: cleared at the first start after its period; bought again: on, from its
+  // own purchase.
   store->CancelSubscription("sub_small");
   days(40);
   start();
   EXPECT_FALSE(Values::IsTriggered(flag));
-  EXPECT_EQ(Count("cancel_subscription"), 2);
+  EXPECT_EQ(Count("cancel_subscription"), 1);
   card = OpenOffer("sub_small");
   iap->RegisterSpecialItemProcessor("sub_small", card);
   iap->Purchase("sub_small");

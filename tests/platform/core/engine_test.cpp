@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,22 @@ TEST_F(EngineTest, PostedWorkRunsOnMainThreadNextFrame) {
   EXPECT_EQ(value, 0);
   runner.Step();
   EXPECT_EQ(value, 7);
+}
+
+// What escapes posted work or background work is logged where it happened; the other completions
+// and the frame go on.
+TEST_F(EngineTest, ThrowingPostedAndBackgroundWorkIsLoggedAndTheRestRuns) {
+  pf::Log::SetQuiet(true);
+  pf::Log::ClearCaptured();
+  std::vector<std::string> ran;
+  runner.engine().Post([] { throw std::runtime_error("bad reply"); });
+  runner.engine().Post([&] { ran.push_back("after"); });
+  runner.engine().RunInBackground([] { throw std::runtime_error("bad work"); }, [&] { ran.push_back("done"); });
+  runner.engine().WaitForBackgroundWork();
+  runner.Step();
+  EXPECT_EQ(ran, (std::vector<std::string>{"after", "done"}));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "a posted completion failed: bad reply"));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "background work failed: bad work"));
 }
 
 TEST(ClockTest, DateTimeRoundTrips) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
 #include "platform/core/json.h"
+#include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/store/store_overlay.h"
 #include "platform/ui/selectable.h"
@@ -57,6 +62,16 @@ TEST_F(StoreTest, PriceTextAndSignedReceiptShape) {
   wrapper["Payload"] = payload.dump();
   EXPECT_FALSE(store.VerifyReceipt(wrapper.dump()));
   EXPECT_FALSE(store.VerifyReceipt("not json"));
+  // The signed data names the purchase; a wrapper that names another transaction is refused.
+  auto signedPurchase = store.ReadReceipt(tx.receipt);
+  ASSERT_TRUE(signedPurchase);
+  EXPECT_EQ(signedPurchase->transactionId, tx.transactionId);
+  EXPECT_EQ(signedPurchase->productId, "gems_small");
+  auto renamed = Json::parse(tx.receipt);
+  renamed["TransactionID"] = "SIM.other";
+  std::string why;
+  EXPECT_FALSE(store.ReadReceipt(renamed.dump(), &why));
+  EXPECT_EQ(why, "the receipt names another transaction");
 }
 
 TEST_F(StoreTest, FailureReasons) {
@@ -152,6 +167,148 @@ TEST_F(StoreTest, SubscriptionInformationFollowsTheClock) {
   EXPECT_EQ(info->subscribed, StoreAnswer::False);
   EXPECT_EQ(info->expired, StoreAnswer::True);
   EXPECT_EQ(info->cancelled, StoreAnswer::True);
+}
+
+// The store's file edited between two runs: an entry that does not match its signed purchase, or
+// repeats a transaction, or is malformed, is dropped with a log line, the file as it was is kept
+// aside, and the product it held can be bought again.
+TEST_F(StoreTest, EditedFileEntriesAreRefusedAtTheStart) {
+  // gems_small bought and not yet confirmed, remove_ads deferred, sub_small owned.
+  auto prepare = [&] {
+    std::filesystem::remove_all(dir.path / "store");
+    auto store = Make();
+    store.onPurchaseCompleted = [&](const StoreTransaction& tx) {
+      if (tx.productId == "sub_small") store.ConfirmPendingPurchase(tx.transactionId);
+    };
+    store.Initialize(Catalogue());
+    store.Purchase("sub_small");
+    store.Purchase("gems_small");
+    store.Script(ScriptedAnswer::Deferred());
+    store.Purchase("remove_ads");
+    return Json::parse(ReadBytes(dir / SimulatedStore::FILE_NAME));
+  };
+  struct Case {
+    std::string name;
+    std::function<void(Json& file)> edit;
+    std::vector<std::string> delivered;  // products delivered at the start
+    size_t pending;                      // kept pending after the start
+    bool subscribed;                     // sub_small still owned
+  };
+  auto copies = [](Json& file, bool newIds) {
+    for (int i = 0; i < 3; ++i) {
+      Json copy = file["pending"][0];
+      if (newIds) copy["transaction"] = "SIM.copy" + std::to_string(i);
+      file["pending"].push_back(copy);
+    }
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [](Json&) {}, {"gems_small"}, 2, true},
+      {"deferred entry undeferred", [](Json& f) { f["pending"][1]["deferred"] = false; }, {"gems_small"}, 1, true},
+      {"undeferred with the other entry's receipt",
+       [](Json& f) {
+         f["pending"][1]["deferred"] = false;
+         f["pending"][1]["receipt"] = f["pending"][0]["receipt"];
+       },
+       {"gems_small"}, 1, true},
+      {"product changed", [](Json& f) { f["pending"][0]["product"] = "remove_ads"; }, {}, 1, true},
+      {"copied three times under new ids", [&](Json& f) { copies(f, true); }, {"gems_small"}, 2, true},
+      {"copied three times under its own id", [&](Json& f) { copies(f, false); }, {"gems_small"}, 2, true},
+      {"owned entry repeated as pending", [](Json& f) { f["pending"].push_back(f["owned"][0]); }, {"gems_small"}, 2, true},
+      {"purchase date moved", [](Json& f) { f["owned"][0]["purchased"] = f["owned"][0]["purchased"].get<int64_t>() + 1; },
+       {"gems_small"}, 2, false},
+      {"purchased 1e300", [](Json& f) { f["pending"][0]["purchased"] = 1e300; }, {}, 1, true},
+      {"purchased 9e18", [](Json& f) { f["owned"][0]["purchased"] = 9e18; }, {"gems_small"}, 2, false},
+      {"purchased before the epoch", [](Json& f) { f["owned"][0]["purchased"] = -1; }, {"gems_small"}, 2, false},
+      {"cancelledAt 1e300", [](Json& f) { f["owned"][0]["cancelledAt"] = 1e300; }, {"gems_small"}, 2, false},
+      {"transaction a number", [](Json& f) { f["pending"][0]["transaction"] = 5; }, {}, 1, true},
+      {"deferred a text", [](Json& f) { f["pending"][1]["deferred"] = "no"; }, {"gems_small"}, 1, true},
+      {"receipt a number", [](Json& f) { f["pending"][0]["receipt"] = 7; }, {}, 1, true},
+      {"entry a list", [](Json& f) { f["pending"][0] = Json::array({1}); }, {}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json file = prepare();
+    c.edit(file);
+    WriteBytes(dir / SimulatedStore::FILE_NAME, file.dump());
+    Log::ClearCaptured();
+    auto store = Make();
+    Recorder rec;
+    rec.Attach(store);
+    store.Initialize(Catalogue());
+    std::vector<std::string> delivered;
+    for (const auto& tx : rec.completed) delivered.push_back(tx.productId);
+    EXPECT_EQ(delivered, c.delivered);
+    EXPECT_EQ(store.Pending().size(), c.pending);
+    EXPECT_EQ(store.GetSubscriptionInfo("sub_small").has_value(), c.subscribed);
+    const bool refused = c.name != "untouched";
+    EXPECT_EQ(Log::Contains(LogLevel::Error, "transaction is refused"), refused);
+    EXPECT_EQ(std::filesystem::exists(dir / "store/transactions.json.corrupt-1"), refused);
+    // A refused entry no longer blocks its product.
+    if (c.delivered.empty()) {
+      store.Purchase("gems_small");
+      EXPECT_TRUE(rec.failed.empty());
+      EXPECT_EQ(rec.completed.size(), 1u);
+    }
+  }
+  // Signed under another key: nothing is taken.
+  prepare();
+  auto other = Make("another key");
+  Recorder rec;
+  rec.Attach(other);
+  other.Initialize(Catalogue());
+  EXPECT_TRUE(rec.completed.empty());
+  EXPECT_TRUE(other.Pending().empty());
+  EXPECT_FALSE(other.GetSubscriptionInfo("sub_small"));
+}
+
+// The game refused a delivered purchase: it leaves the store and the product can be bought again.
+TEST_F(StoreTest, ADiscardedPurchaseFreesItsProduct) {
+  auto store = Make();
+  Recorder rec;
+  rec.Attach(store);
+  store.Initialize(Catalogue());
+  store.Purchase("remove_ads");
+  ASSERT_EQ(rec.completed.size(), 1u);
+  store.DiscardPendingPurchase(rec.completed[0].transactionId);
+  EXPECT_TRUE(store.Pending().empty());
+  EXPECT_FALSE(store.HasReceipt("remove_ads"));
+  store.Purchase("remove_ads");
+  EXPECT_TRUE(rec.failed.empty());
+  EXPECT_EQ(rec.completed.size(), 2u);
+  auto again = Make();
+  Recorder next;
+  next.Attach(again);
+  again.Initialize(Catalogue());
+  EXPECT_EQ(next.completed.size(), 1u);  // only the second purchase waits
+}
+
+// A clock at either end of int64_t: dates are held between the epoch and the year 9999, and the
+// subscription's sums do not overflow.
+TEST_F(StoreTest, SubscriptionDatesStayInRangeWhateverTheClock) {
+  for (int64_t at : {INT64_MAX, INT64_MIN, SimulatedStore::kLatestDate, int64_t{0}}) {
+    SCOPED_TRACE(at);
+    std::filesystem::remove_all(dir.path / "store");
+    auto store = Make();
+    int64_t t = at;
+    store.now = [&] { return t; };
+    store.onPurchaseCompleted = [&](const StoreTransaction& tx) { store.ConfirmPendingPurchase(tx.transactionId); };
+    store.Initialize(Catalogue());
+    store.Purchase("sub_small");
+    auto info = store.GetSubscriptionInfo("sub_small");
+    ASSERT_TRUE(info);
+    EXPECT_GE(info->purchaseDate, 0);
+    EXPECT_LE(info->purchaseDate, SimulatedStore::kLatestDate);
+    EXPECT_EQ(info->expirationDate, info->purchaseDate + SimulatedStore::kSubscriptionPeriod);
+    t = at > 0 ? INT64_MIN : INT64_MAX;  // the clock jumps to the other end
+    info = store.GetSubscriptionInfo("sub_small");
+    ASSERT_TRUE(info);
+    EXPECT_LE(info->expirationDate, SimulatedStore::kLatestDate + SimulatedStore::kSubscriptionPeriod);
+    // The next run reads what this one saved.
+    auto next = Make();
+    next.now = store.now;
+    next.Initialize(Catalogue());
+    EXPECT_TRUE(next.GetSubscriptionInfo("sub_small"));
+  }
 }
 
 TEST_F(StoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
