@@ -62,22 +62,15 @@ class OrvikStatBase {
 
 // ---- Every request of the service, against the real back-end both ways ----
 
-SuiteServer* g_server = nullptr;
-
-class OrvikStatRequestTest : public OrvikStatBase, public ::testing::TestWithParam<Way> {
+class OrvikStatRequestTest : public OrvikStatBase, public BothWaysTest {
  protected:
-  static void SetUpTestSuite() { g_server = new SuiteServer; }
-  static void TearDownTestSuite() {
-    delete g_server;
-    g_server = nullptr;
-  }
-  std::shared_ptr<pf::cloud::Transport> Base() { return g_server->Transport(GetParam(), dir.path.string()); }
+  std::shared_ptr<pf::cloud::Transport> Base() { return suiteServer->Transport(GetParam(), dir.path.string()); }
   TempDir dir;
 };
 
 TEST_P(OrvikStatRequestTest, EveryRequestGoesOutAsTheTableSaysAndTheServiceTakesIt) {
   if (GetParam() == Way::Remote) {
-    ASSERT_TRUE(g_server->started);
+    ASSERT_TRUE(suiteServer->started);
   }
   auto recorder = std::make_shared<RecordingTransport>(Base());
   PlayerPrefs::SetInt("__Country__", 1);

@@ -130,6 +130,17 @@ struct SuiteServer {
   }
 };
 
+// A test run on both ways, with one pellmora-server for its whole suite.
+class BothWaysTest : public ::testing::TestWithParam<Way> {
+ protected:
+  static void SetUpTestSuite() { suiteServer = new SuiteServer; }
+  static void TearDownTestSuite() {
+    delete suiteServer;
+    suiteServer = nullptr;
+  }
+  static inline SuiteServer* suiteServer = nullptr;
+};
+
 // A client over `transport` signed in as a newly registered player; its id goes to `uid`.
 inline std::shared_ptr<pf::cloud::Cloud> SignedInCloud(pf::HeadlessRunner& runner,
                                                        std::shared_ptr<pf::cloud::Transport> transport,

@@ -28,25 +28,17 @@ namespace {
 using pf::Json;
 using namespace pf::cloud;
 
-// One server for the whole suite; each test works in collections of its own.
-SuiteServer* g_server = nullptr;
-
-class CloudTest : public ::testing::TestWithParam<Way> {
+class CloudTest : public BothWaysTest {
  protected:
-  static void SetUpTestSuite() { g_server = new SuiteServer; }
-  static void TearDownTestSuite() {
-    delete g_server;
-    g_server = nullptr;
-  }
   void SetUp() override {
     pf::Log::SetQuiet(true);
     if (GetParam() == Way::Remote) {
-      ASSERT_TRUE(g_server->started) << "pellmora-server did not start";
+      ASSERT_TRUE(suiteServer->started) << "pellmora-server did not start";
     }
   }
 
   // A base transport of the way under test.
-  std::shared_ptr<Transport> Base() { return g_server->Transport(GetParam(), dir.path.string()); }
+  std::shared_ptr<Transport> Base() { return suiteServer->Transport(GetParam(), dir.path.string()); }
   // A client signed in to a new account.
   std::shared_ptr<Cloud> SignedIn(std::shared_ptr<Transport> transport = nullptr) {
     auto cloud = std::make_shared<Cloud>(transport ? transport : Base());

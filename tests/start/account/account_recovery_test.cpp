@@ -29,15 +29,8 @@ const std::string kPass = "__com.pellmora.jp__password__";
 const std::string kPrevUser = "__com.pellmora.jp__previous_username__";
 const std::string kPrevPass = "__com.pellmora.jp__previous_password__";
 
-SuiteServer* g_server = nullptr;
-
-class AccountRecoveryTest : public ::testing::TestWithParam<Way> {
+class AccountRecoveryTest : public BothWaysTest {
  protected:
-  static void SetUpTestSuite() { g_server = new SuiteServer; }
-  static void TearDownTestSuite() {
-    delete g_server;
-    g_server = nullptr;
-  }
   void SetUp() override {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
@@ -71,7 +64,7 @@ class AccountRecoveryTest : public ::testing::TestWithParam<Way> {
 
 TEST_P(AccountRecoveryTest, AnAccountTheBackEndForgotIsReplacedAndTheGateReachesPlay) {
   if (GetParam() == Way::Remote) {
-    ASSERT_TRUE(g_server->started);
+    ASSERT_TRUE(suiteServer->started);
   }
   // The account as an earlier back-end handed it out; that back-end's storage is gone since.
   {
@@ -84,7 +77,7 @@ TEST_P(AccountRecoveryTest, AnAccountTheBackEndForgotIsReplacedAndTheGateReaches
 
   // The title's gate, over the back-end that never had that account.
   TempDir now;
-  auto recorder = std::make_shared<RecordingTransport>(g_server->Transport(GetParam(), now.path.string()));
+  auto recorder = std::make_shared<RecordingTransport>(suiteServer->Transport(GetParam(), now.path.string()));
   pf::GameObject* button = pf::GameObject::Create("StartButton");
   auto* text = pf::GameObject::Create("Preparing")->AddComponent<pf::Text>();
   auto* gate = pf::GameObject::Create("VersionChecker")->AddComponent<VersionChecker>();
@@ -111,7 +104,7 @@ TEST_P(AccountRecoveryTest, AnAccountTheBackEndForgotIsReplacedAndTheGateReaches
   const std::string id = OrvikStat::TrimmedUid();
 
   // The next start logs in with the new account and registers nothing.
-  recorder = std::make_shared<RecordingTransport>(g_server->Transport(GetParam(), now.path.string()));
+  recorder = std::make_shared<RecordingTransport>(suiteServer->Transport(GetParam(), now.path.string()));
   Start(recorder);
   ASSERT_TRUE(StepUntilReal(runner, [] { return !OrvikStat::TrimmedUid().empty(); }));
   EXPECT_EQ(OrvikStat::TrimmedUid(), id);
@@ -122,15 +115,15 @@ TEST_P(AccountRecoveryTest, AnAccountTheBackEndForgotIsReplacedAndTheGateReaches
 
 TEST_P(AccountRecoveryTest, ALogInThatFailsForTheNetworkKeepsTheAccount) {
   if (GetParam() == Way::Remote) {
-    ASSERT_TRUE(g_server->started);
+    ASSERT_TRUE(suiteServer->started);
   }
   TempDir folder;
-  Start(g_server->Transport(GetParam(), folder.path.string()));
+  Start(suiteServer->Transport(GetParam(), folder.path.string()));
   ASSERT_TRUE(StepUntilReal(runner, [] { return !OrvikStat::TrimmedUid().empty(); }));
   const std::string user = PlayerPrefs::GetString(kUser);
 
   // The server does not take the connection: no answer, so nothing to replace.
-  auto faulty = std::make_shared<pf::cloud::FaultyTransport>(g_server->Transport(GetParam(), folder.path.string()));
+  auto faulty = std::make_shared<pf::cloud::FaultyTransport>(suiteServer->Transport(GetParam(), folder.path.string()));
   faulty->SetFault(pf::cloud::FaultyTransport::Fault::Refused);
   auto recorder = std::make_shared<RecordingTransport>(faulty);
   Start(recorder);
