@@ -221,6 +221,7 @@ pf::ScrollRect* FinishScrollColumn(const ScrollColumn& column, float height) {
   scroll->content = contentRT;
   scroll->horizontal = false;
   scroll->movementType = pf::ScrollRect::MovementType::Clamped;
+  scroll->scrollSensitivity = 100;  // a wheel notch: about a third of a cell
   return scroll;
 }
 

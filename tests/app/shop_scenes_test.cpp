@@ -16,6 +16,9 @@
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/text.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
+#include "support/screen_layout.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -77,6 +80,90 @@ TEST(ShopScenesTest, EachLoadedSceneChecksTheSubscriptions) {
     EXPECT_FALSE(Values::IsTriggered(Values::IS_SMALL_SUBSCRIPTION));
   }
   pf::PlayerPrefs::SetDataFolder(folder);
+}
+
+// The shop scene at the window's size, its list shown.
+class ShopListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    folder = pf::PlayerPrefs::DataFolder();
+    pf::PlayerPrefs::SetDataFolder(dir.path.string());
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    ASSERT_TRUE(screenRenderer.ok());
+    runner = std::make_unique<pf::HeadlessRunner>();
+    app::ConnectShop();
+    app::RegisterScenes(runner->engine());
+    ASSERT_TRUE(runner->engine().LoadSceneNow(app::kShopScene));
+    ASSERT_TRUE(runner->StepUntil([] { return pf::GameObject::FindObjectOfType<PellmoraKit::ShopViewPopup>(); }, 300));
+    runner->StepSeconds(1);  // opened
+    view = pf::GameObject::FindObjectOfType<PellmoraKit::ShopViewPopup>()->GetShopView();
+    ASSERT_TRUE(view);
+    scroll = view->scrollRect.Get();
+    ASSERT_TRUE(scroll);
+  }
+  void TearDown() override {
+    runner.reset();
+    pf::PlayerPrefs::SetDataFolder(folder);
+  }
+  float ContentY() const { return view->contentRT->anchoredPosition().y; }
+
+  TempDir dir;
+  std::string folder;
+  ScreenLayout::WindowSizedRenderer screenRenderer;
+  std::unique_ptr<pf::HeadlessRunner> runner;
+  PellmoraKit::ShopView* view = nullptr;
+  pf::ScrollRect* scroll = nullptr;
+};
+
+// The wheel over the list (over a cell's button too) scrolls it, notch by notch, and stops at its
+// top.
+TEST_F(ShopListTest, TheWheelScrollsTheList) {
+  const float top = ContentY();
+  auto* cell = view->gameObject()->GetComponentInChildren<PellmoraKit::PurchasableItem>();
+  ASSERT_TRUE(cell);
+  pf::Input::InjectPointerMove(ScreenLayout::ScreenCenter(cell->GetComponentInChildren<pf::Button>()->gameObject()));
+  pf::Input::InjectScroll({0, -3});  // three notches towards the player
+  runner->Step();
+  EXPECT_FLOAT_EQ(ContentY(), top + 3 * scroll->scrollSensitivity);
+  for (int i = 0; i < 2; ++i) {
+    pf::Input::InjectScroll({0, 2});
+    runner->Step();
+  }
+  EXPECT_FLOAT_EQ(ContentY(), top);
+}
+
+// A press while the list glides after a fling stops it where it is, and the release still clicks
+// the button under the finger, as a phone's list does.
+TEST_F(ShopListTest, APressStopsTheGlideAndItsReleaseClicksTheButton) {
+  const pf::Vec2 middle{270, 480};
+  ScreenLayout::Drag(*runner, middle, {0, 300}, 4);
+  runner->Step(1);
+  ASSERT_GT(scroll->velocity().y, 100) << "the fling glides on";
+  // A button of the list that the glide has brought to the middle of the window.
+  pf::Button* buy = nullptr;
+  for (pf::Button* b : view->gameObject()->GetComponentsInChildren<pf::Button>())
+    if (const pf::Vec2 c = ScreenLayout::ScreenCenter(b->gameObject()); c.y > 300 && c.y < 660 && c.x > 100 && c.x < 440) {
+      buy = b;
+      break;
+    }
+  ASSERT_TRUE(buy);
+  int clicks = 0;
+  buy->onClick.Add([&] { ++clicks; });
+  const pf::Vec2 at = ScreenLayout::ScreenCenter(buy->gameObject());
+  ASSERT_TRUE(pf::Rect({0, 0, 540, 960}).Contains(at));
+  pf::Input::InjectPointerDown(at);
+  runner->Step();
+  const float held = ContentY();
+  EXPECT_EQ(scroll->velocity(), pf::Vec2{});
+  runner->Step(5);
+  EXPECT_FLOAT_EQ(ContentY(), held) << "the list stays under the held finger";
+  EXPECT_TRUE(pf::Rect(ScreenLayout::ScreenRect(buy->gameObject())).Contains(at));
+  pf::Input::InjectPointerMove(at + pf::Vec2{3, 2});
+  runner->Step();
+  pf::Input::InjectPointerUp(at + pf::Vec2{3, 2});
+  runner->Step(2);
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
