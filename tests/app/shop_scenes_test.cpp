@@ -11,13 +11,16 @@
 #include "economy/shop/purchase_manager.h"
 #include "economy/shop/shop_cells.h"
 #include "economy/shop/shop_view.h"
+#include "economy/ui/reward_views.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
-#include "platform/ui/text.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "ui/screens/base_screen.h"
 #include "support/screen_layout.h"
 #include "support/temp_dir.h"
 
@@ -164,6 +167,53 @@ TEST_F(ShopListTest, APressStopsTheGlideAndItsReleaseClicksTheButton) {
   pf::Input::InjectPointerUp(at + pf::Vec2{3, 2});
   runner->Step(2);
   EXPECT_EQ(clicks, 1);
+}
+
+// Each pack's contents read at a size near the shop's other amounts and stay inside their frames,
+// which stay inside the pack's own frame, clear of its buy button.
+TEST_F(ShopListTest, PackContentsAreReadableAndInsideTheirFrames) {
+  using namespace ScreenLayout;
+  auto packs = view->gameObject()->GetComponentsInChildren<PellmoraKit::PurchasableItemPack>();
+  ASSERT_FALSE(packs.empty());
+  for (auto* pack : packs) {
+    SCOPED_TRACE(pack->titleText->text);
+    const pf::Rect packInside = FrameInside(pack->gameObject());
+    const pf::Rect buy = ScreenRect(pack->purchaseButton->gameObject());
+    auto cells = pack->rewardsRenderer->Cells();
+    ASSERT_FALSE(cells.empty());
+    for (RewardPanelRenderer* cell : cells) {
+      pf::Text* amount = cell->rewardText.Get();
+      SCOPED_TRACE(amount->text);
+      const pf::Rect frame = ScreenRect(cell->gameObject()), inside = FrameInside(cell->gameObject());
+      const pf::Rect text = TextScreenRect(amount);
+      EXPECT_GT(text.width, 0);
+      EXPECT_TRUE(Inside(text, inside)) << Describe(text) << " in " << Describe(inside);
+      EXPECT_FALSE(Overlap(ScreenRect(cell->rewardImg->gameObject()), text)) << "the picture covers the amount";
+      EXPECT_GE(amount->GetLayout().fontSize, 28) << "tiny beside the shop's other amounts";
+      EXPECT_TRUE(Inside(frame, packInside)) << Describe(frame) << " in " << Describe(packInside);
+      EXPECT_FALSE(Overlap(frame, buy));
+    }
+  }
+}
+
+// The close button of every popup of the shop that is as wide as the screen lies wholly on it.
+TEST_F(ShopListTest, TheShopsCloseButtonsAreOnTheScreen) {
+  auto* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  ASSERT_TRUE(screen);
+  const pf::Rect window{0, 0, ScreenLayout::kWidth, ScreenLayout::kHeight};
+  for (const char* key : {"Popups/ShopViewPopup", "Popups/ShopPopup", "Popups/IAPBuyDiamondsPopup",
+                          "Popups/DiamondBuyCoinsPopup"}) {
+    SCOPED_TRACE(key);
+    screen->CloseAllPopups(true);
+    runner->Step();
+    Popup* popup = screen->OpenPopup<Popup>(key);
+    ASSERT_TRUE(popup);
+    runner->StepSeconds(1);
+    pf::GameObject* close = popup->closeButtonObj.Get();
+    ASSERT_TRUE(close);
+    const pf::Rect at = ScreenLayout::ScreenRect(close);
+    EXPECT_TRUE(ScreenLayout::Inside(at, window, 0)) << ScreenLayout::Describe(at);
+  }
 }
 
 }  // namespace
