@@ -1,9 +1,11 @@
 #pragma once
 // Where things sit on a screen of the window's size, read from the UI objects: an off-screen
 // renderer of the game's window size (so text is measured with the font the player sees), the
-// screen rectangle of an object or of a label's laid-out text, the inside of a sliced frame, and
-// pointer gestures at an object.
+// screen rectangle of an object or of a label's laid-out text, the inside of a sliced frame, a
+// drag, and how well a drawn text stands out from what is behind it.
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,7 @@ class WindowSizedRenderer {
   }
   ~WindowSizedRenderer() { pf::SetCurrentRenderer(nullptr); }
   bool ok() const { return renderer_ != nullptr; }
+  pf::Renderer& renderer() { return *renderer_; }
 
  private:
   std::unique_ptr<pf::Renderer> renderer_;
@@ -104,6 +107,31 @@ inline void Drag(pf::HeadlessRunner& runner, pf::Vec2 from, pf::Vec2 delta, int 
   }
   pf::Input::InjectPointerUp(from + delta);
   runner.Step();
+}
+
+// The contrast ratio (1 to 21, as for readable text on screens) between the colour behind a text and
+// the text's own, in the last drawn frame within the text's screen rectangle: the commonest colour
+// there is taken as the background, the one farthest from it in brightness as the text.
+inline float TextContrast(const pf::Image& frame, const pf::Rect& text) {
+  auto luminance = [](pf::Color c) {
+    auto channel = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+  };
+  std::map<uint32_t, int> counts;
+  const int x0 = std::max(0, static_cast<int>(text.x)), x1 = std::min(frame.width, static_cast<int>(text.x + text.width));
+  const int y0 = std::max(0, static_cast<int>(text.y)), y1 = std::min(frame.height, static_cast<int>(text.y + text.height));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) ++counts[frame.At(x, frame.height - 1 - y) | 0xFFu];
+  if (counts.empty()) return 1;
+  const uint32_t background =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const float lb = luminance(pf::Image::Unpack(background));
+  float far = lb;
+  for (const auto& [pixel, n] : counts) {
+    const float l = luminance(pf::Image::Unpack(pixel));
+    if (std::fabs(l - lb) > std::fabs(far - lb)) far = l;
+  }
+  return (std::max(lb, far) + 0.05f) / (std::min(lb, far) + 0.05f);
 }
 
 }  // namespace ScreenLayout
