@@ -164,9 +164,31 @@ TEST_F(ShopListTest, APressStopsTheGlideAndItsReleaseClicksTheButton) {
   EXPECT_TRUE(pf::Rect(ScreenLayout::ScreenRect(buy->gameObject())).Contains(at));
   pf::Input::InjectPointerMove(at + pf::Vec2{3, 2});
   runner->Step();
+  // The finger lifts there and moves on before the next frame (frames are long while the list
+  // draws its glide): the release is where the finger lifted.
   pf::Input::InjectPointerUp(at + pf::Vec2{3, 2});
+  pf::Input::InjectPointerMove(at + pf::Vec2{0, -200});
   runner->Step(2);
   EXPECT_EQ(clicks, 1);
+  EXPECT_FLOAT_EQ(ContentY(), held);
+}
+
+// A fling whose release and the pointer's next move come in one frame ends where it was let go:
+// the move after the release does not drag the list.
+TEST_F(ShopListTest, AMoveAfterTheReleaseInTheSameFrameDoesNotDrag) {
+  const pf::Vec2 middle{270, 480};
+  pf::Input::InjectPointerDown(middle);
+  runner->Step();
+  for (int i = 1; i <= 4; ++i) {
+    pf::Input::InjectPointerMove(middle + pf::Vec2{0, 75.f * i});
+    runner->Step();
+  }
+  const float released = ContentY();
+  pf::Input::InjectPointerUp(middle + pf::Vec2{0, 300});
+  pf::Input::InjectPointerMove(middle + pf::Vec2{0, -100});
+  scroll->inertia = false;
+  runner->Step();
+  EXPECT_FLOAT_EQ(ContentY(), released);
 }
 
 // Each pack's contents read at a size near the shop's other amounts and stay inside their frames,
