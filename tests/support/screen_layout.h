@@ -58,11 +58,11 @@ inline pf::Rect TextScreenRect(pf::Text* label) {
   const pf::Text::Layout& layout = label->GetLayout();
   if (layout.pieces.empty()) return {};
   pf::Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-  for (const auto& piece : layout.pieces) {
-    const pf::Rect& box = piece.box;
-    // A piece's box holds its trailing blanks; the shown glyphs end before them.
-    const size_t end = piece.text.find_last_not_of(' ');
-    const float shown = end == std::string::npos ? 0 : box.width * static_cast<float>(end + 1) / piece.text.size();
+  for (const auto& span : layout.pieces) {
+    const pf::Rect& box = span.box;
+    // A span's box holds its trailing blanks; the shown glyphs end before them.
+    const size_t end = span.text.find_last_not_of(' ');
+    const float shown = end == std::string::npos ? 0 : box.width * static_cast<float>(end + 1) / span.text.size();
     for (pf::Vec2 local : {pf::Vec2{box.x, box.y}, pf::Vec2{box.x + shown, box.y + box.height}}) {
       pf::Vec3 w = label->transform().TransformPoint({local.x, local.y, 0});
       lo = {std::min(lo.x, w.x), std::min(lo.y, w.y)};
