@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "platform/core/json.h"
 #include "platform/core/runner.h"
 #include "platform/store/store_overlay.h"
@@ -239,11 +237,14 @@ TEST_F(StoreTest, TheOverlayNamesTheProductByItsTitle) {
     store.Purchase(c.product);
     StoreOverlay* overlay = GameObject::FindObjectOfType<StoreOverlay>();
     ASSERT_TRUE(overlay);
-    std::vector<std::string> shown;
-    for (Text* label : overlay->gameObject()->GetComponentsInChildren<Text>()) shown.push_back(label->text);
-    EXPECT_NE(std::find(shown.begin(), shown.end(), c.shown), shown.end());
+    auto shows = [overlay](const std::string& text) {
+      for (Text* label : overlay->gameObject()->GetComponentsInChildren<Text>())
+        if (label->text == text) return true;
+      return false;
+    };
+    EXPECT_TRUE(shows(c.shown));
     if (c.shown != c.product) {
-      EXPECT_EQ(std::find(shown.begin(), shown.end(), c.product), shown.end());
+      EXPECT_FALSE(shows(c.product));
     }
     overlay->Answer(false);
     runner.Step();
