@@ -64,11 +64,21 @@ void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
                            {"Shop", nullptr},
                            {"MenuProfile", kProfileScene},
                            {"MenuAchievements", kAchievementsScene}};
+  // Five across the screen, clear of its edges, their names of one size inside the buttons' rims
+  // (a name too long for its button, as in some languages, shrinks to fit).
+  constexpr pf::Vec2 kButton{188, 100};
+  constexpr float kPitch = 200;
   for (int i = 0; i < 5; ++i) {
     const Entry entry = entries[i];
+    pf::Text* label = nullptr;
     pf::Button* button = PopupLook::AddButton(canvasObject, std::string("Menu") + std::to_string(i),
-                                              PopupLook::Tr(entry.token), {-420.f + 210.f * static_cast<float>(i), -870},
-                                              {200, 100}, PopupLook::kAcceptArt);
+                                              PopupLook::Tr(entry.token), {kPitch * static_cast<float>(i - 2), -870},
+                                              kButton, PopupLook::kAcceptArt, pf::Color::White(), &label);
+    label->rectTransform()->SetAnchoredPosition({0, 2});
+    label->rectTransform()->SetSizeDelta({kButton.x - 40, 54});
+    label->resizeTextForBestFit = true;
+    label->resizeTextMaxSize = label->fontSize = 34;
+    label->resizeTextMinSize = 20;
     button->onClick.Add([ref = pf::Ref<LevelListScreen>(screen), entry] {
       LevelListScreen* s = ref.Get();
       if (!s) return;

@@ -153,6 +153,8 @@ class StoreStartup : public pf::Component {
   }
 };
 
+}  // namespace
+
 pf::StoreOverlayTexts OverlayTexts() {
   auto tr = [](const char* token, const std::string& fallback) { return Translations::Translate(token, fallback); };
   pf::StoreOverlayTexts texts;
@@ -160,10 +162,9 @@ pf::StoreOverlayTexts OverlayTexts() {
   texts.buy = tr("StoreConfirmBuy", texts.buy);
   texts.cancel = tr("StoreConfirmCancel", texts.cancel);
   texts.note = tr("StoreConfirmNote", texts.note);
+  texts.language = Translations::CurrentLanguage();
   return texts;
 }
-
-}  // namespace
 
 void UseStoreOverlay(bool on) { storeOverlay = on; }
 

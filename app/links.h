@@ -2,6 +2,8 @@
 // Connections between folders that may not include each other, made once at start-up.
 #include <string>
 
+#include "platform/store/store_overlay.h"
+
 namespace pf {
 class GameObject;
 }
@@ -38,6 +40,8 @@ void ConnectCharacters();
 // the store asks the player through its overlay.
 void AddStoreManagers(pf::GameObject* managers);
 void UseStoreOverlay(bool on);
+// The overlay's texts in the player's language.
+pf::StoreOverlayTexts OverlayTexts();
 // The store's purchase alerts and loading popup on the current screen, the shop templates.
 void ConnectShop();
 

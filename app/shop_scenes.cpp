@@ -1,6 +1,7 @@
 #include "app/shop_scenes.h"
 
 #include "app/level_screens.h"
+#include "app/links.h"
 
 #include "economy/iap_manager.h"
 #include "economy/item_manager.h"
@@ -41,7 +42,7 @@ class ShopScreen : public BaseScreen {
     IapManager* iap = IapManager::Instance();
     if (!iap || iap->GameConfig.IapItems.empty()) co_return;
     // Asks the player even where no window shows it, for a look at the overlay.
-    if (!iap->Store()->confirm) pf::StoreOverlay::Attach(*iap->Store());
+    if (!iap->Store()->confirm) pf::StoreOverlay::Attach(*iap->Store(), OverlayTexts);
     PellmoraKit::PurchaseManager::Instance()->Purchase(iap->GameConfig.IapItems.front().StoreId, this);
   }
 };

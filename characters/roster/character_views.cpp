@@ -64,15 +64,21 @@ BaseScreen* SceneScreen() { return pf::GameObject::FindObjectOfType<BaseScreen>(
 
 std::string LevelOf(const CharacterData& data) { return "Lv " + std::to_string(Values::GetCharacterLevel(data.characterName)); }
 
-// A property cell: the kind's picture and "+" bonus, its tooltip on a press.
+// A property cell: the kind's picture and "+" bonus, its tooltip on a press. The picture pulses up
+// to 1.3 times its size; at its largest it still clears the frame's border and the bonus, which
+// stays inside the frame (a long bonus shrinks a little).
 pf::GameObject* BuildPropertyCell(pf::GameObject* parent, const CharacterData& data, SkillConditionType type,
                                   pf::Vec2 center, PellmoraKit::SkillConditionTooltip* tooltip) {
-  pf::GameObject* cell = PopupLook::Place(parent, "Property", center, {180, 180});
+  pf::GameObject* cell = PopupLook::Place(parent, "Property", center, {180, 200});
   PopupLook::AddSlicedArt(cell, PopupLook::kPanelArt, pf::Color{0.95f, 0.9f, 0.8f, 1});
   auto* controller = cell->AddComponent<PellmoraKit::SkillConditionController>();
-  controller->skillConditionImage = AddImage(cell, "Icon", nullptr, {0, 22}, {100, 100});
-  controller->conditionText = PopupLook::AddText(cell, "Bonus", "", {0, -58}, {170, 56}, 40, Palette::Title,
-                                                 pf::TextAnchor::MiddleCenter, true);
+  controller->skillConditionImage = AddImage(cell, "Icon", nullptr, {0, 28}, {80, 80});
+  pf::Text* bonus = PopupLook::AddText(cell, "Bonus", "", {0, -52}, {140, 46}, 38, Palette::Title,
+                                       pf::TextAnchor::MiddleCenter, true);
+  bonus->resizeTextForBestFit = true;
+  bonus->resizeTextMaxSize = 38;
+  bonus->resizeTextMinSize = 26;
+  controller->conditionText = bonus;
   controller->skillConditionTooltip = tooltip;
   const std::string name(PellmoraKit::EnumName(type));
   controller->Init(ConditionSprite(type), name,
@@ -803,7 +809,8 @@ CharacterView* CharacterView::Build(pf::GameObject* parent, pf::Vec2 size) {
   renderer->rarityText =
       PopupLook::AddText(badge, "Text", "", {0, 4}, {130, 80}, 44, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
   view->characterRenderer = renderer;
-  pf::Button* info = PopupLook::AddButton(root, "InfoButton", "i", {330, top - 90}, {90, 90}, PopupLook::kNeutralArt);
+  // Beside the stage, below the top row, where a screen's back button may sit at the right.
+  pf::Button* info = PopupLook::AddButton(root, "InfoButton", "i", {330, top - 230}, {90, 90}, PopupLook::kNeutralArt);
   OnClick(info, renderer, [](CharacterRenderer& r) { r.ShowCharacterInfo(); });
 
   pf::Text* soundLabel = nullptr;
@@ -814,7 +821,7 @@ CharacterView* CharacterView::Build(pf::GameObject* parent, pf::Vec2 size) {
   view->characterSoundPanel = soundPanel;
 
   view->levelProgressBar = LevelProgressBar::Build(root, {60, top - 720}, {560, 64});
-  view->propertyPanelT = PopupLook::Place(root, "Properties", {-140, top - 880}, {600, 190});
+  view->propertyPanelT = PopupLook::Place(root, "Properties", {-140, top - 880}, {600, 200});
   pf::GameObject* skillObject = PopupLook::Place(root, "Skill", {330, top - 880}, {160, 160});
   skillObject->AddComponent<pf::Button>();
   auto* skill = skillObject->AddComponent<SkillCellWithTooltip>();
@@ -864,7 +871,7 @@ pf::GameObject* BuildInfoView(pf::GameObject* parent) {
   auto* soundPanel = sound->gameObject()->AddComponent<CharacterSoundPanel>();
   soundPanel->playCharacterSoundButton = sound;
   popup->characterSoundPanel = soundPanel;
-  popup->propertyPanelT = PopupLook::Place(root, "Properties", {0, 40}, {800, 190});
+  popup->propertyPanelT = PopupLook::Place(root, "Properties", {0, 30}, {800, 200});
   popup->skillIconImage = AddImage(root, "SkillIcon", nullptr, {-330, -150}, {130, 130});
   popup->skillNameText = PopupLook::AddText(root, "SkillName", "", {80, -130}, {640, 70}, 44, Palette::Title,
                                             pf::TextAnchor::MiddleLeft, true);

@@ -319,8 +319,10 @@ pf::GameObject* BuildDailyView(pf::GameObject* parent) {
     pf::GameObject* button = Place(root, names[i], {-310.f + 310 * i, 570}, {300, 110});
     PopupLook::AddSlicedArt(button, PopupLook::kAcceptArt);
     AddText(button, "Label", Tr(names[i]), {0, 6}, {290, 100}, 40, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+    // A tab not shown: the pale button with its name in the titles' brown, as easy to read as the rest.
     pf::GameObject* unselected = Place(button, "Unselected", {0, 0}, {300, 110});
-    PopupLook::AddSlicedArt(unselected, PopupLook::kPanelArt, pf::Color{1, 1, 1, 0.5f})->raycastTarget = false;
+    PopupLook::AddSlicedArt(unselected, PopupLook::kDeclineArt, pf::Color{1, 0.97f, 0.9f, 1})->raycastTarget = false;
+    AddText(unselected, "Label", Tr(names[i]), {0, 6}, {290, 100}, 40, Palette::Title, pf::TextAnchor::MiddleCenter, true);
     auto* tabButton = button->AddComponent<InfoSwitchTabButtonController>();
     tabButton->maskObj = unselected;
     tabButton->rewardIndicator = AddBadge(button, {130, 40});

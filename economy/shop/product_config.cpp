@@ -36,6 +36,17 @@ struct Reader {
     out = it->get<bool>();
     return true;
   }
+  // An optional object of texts by language: {"English": "...", "Japanese": "..."}.
+  bool Titles(const char* name, std::map<std::string, std::string>& out) {
+    auto it = record.find(name);
+    if (it == record.end()) return true;
+    if (!it->is_object()) return Fail(name, "not an object of texts by language");
+    for (auto entry = it->begin(); entry != it->end(); ++entry) {
+      if (!entry.value().is_string()) return Fail(name, "a language's text is not a text");
+      out[entry.key()] = entry.value().get<std::string>();
+    }
+    return true;
+  }
   bool Fail(const char* name, const char* why) {
     error = std::string(name) + ": " + why;
     return false;
@@ -119,7 +130,7 @@ std::optional<std::vector<pf::StoreProduct>> CatalogueFromJson(const pf::Json& j
   bool ok = ReadList(json, "products", products, error, [](Reader& r, pf::StoreProduct& p) {
     std::string type = "Consumable";
     if (!(r.Text("id", p.id) && r.Number("price", p.price) && r.Text("currency", p.currency, false) &&
-          r.Text("type", type, false)))
+          r.Text("type", type, false) && r.Titles("title", p.titles)))
       return false;
     if (type == "Consumable") p.type = pf::ProductType::Consumable;
     else if (type == "NonConsumable") p.type = pf::ProductType::NonConsumable;

@@ -21,7 +21,7 @@ std::optional<IapProductLists> ListsFromJson(const pf::Json& configuration, std:
 IapProductLists LoadLists(const std::string& key = "Configuration/GameConfiguration");
 
 // {"products": [{"id": "...", "type": "Consumable"|"NonConsumable"|"Subscription", "price": 4.99,
-//  "currency": "USD"}]}
+//  "currency": "USD", "title": {"English": "60 Diamonds", "Japanese": "..."}}]}; the title is optional.
 std::optional<std::vector<pf::StoreProduct>> CatalogueFromJson(const pf::Json& json, std::string& error);
 std::vector<pf::StoreProduct> LoadCatalogue(const std::string& key = "Configuration/StoreCatalogue");
 

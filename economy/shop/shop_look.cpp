@@ -17,7 +17,28 @@ namespace {
 using PopupLook::Palette;
 using PellmoraKit::IapPurchaseButton;
 
-constexpr float kRewardSide = 120;
+// A pack's reward: a cell of the shared look, larger, its amount inside the frame (long amounts,
+// "x10000", shrink a little rather than run over it).
+constexpr pf::Vec2 kPackReward{190, 200};
+
+pf::GameObject* BuildPackReward(pf::GameObject* holder) {
+  pf::GameObject* cell = RewardCells::BuildRewardCell(holder, kPackReward.x);
+  cell->GetComponent<pf::RectTransform>()->SetSizeDelta(kPackReward);
+  auto* renderer = cell->GetComponent<RewardPanelRenderer>();
+  if (pf::UIImage* icon = renderer->rewardImg.Get()) {
+    icon->rectTransform()->SetAnchoredPosition({0, 28});
+    icon->rectTransform()->SetSizeDelta({100, 100});
+  }
+  if (pf::Text* amount = renderer->rewardText.Get()) {
+    amount->rectTransform()->SetAnchoredPosition({0, -50});
+    amount->rectTransform()->SetSizeDelta({kPackReward.x - 40, 50});
+    amount->resizeTextForBestFit = true;
+    amount->resizeTextMaxSize = amount->fontSize = 40;
+    amount->resizeTextMinSize = 24;
+  }
+  if (pf::GameObject* mask = renderer->maskObj.Get()) mask->GetComponent<pf::RectTransform>()->SetSizeDelta(kPackReward);
+  return cell;
+}
 
 // A ribbon across a cell's top corner with a short text.
 pf::GameObject* AddBadge(pf::GameObject* parent, const std::string& name, const std::string& text, pf::Vec2 at,
@@ -97,14 +118,16 @@ PellmoraKit::PurchasableItemPack* BuildPackCell(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::Place(parent, "PackCell", {0, 0}, kPackCell);
   PopupLook::AddSlicedArt(root, PopupLook::kPanelArt, pf::Color{1, 0.95f, 0.85f, 1})->raycastTarget = false;
   auto* cell = root->AddComponent<PellmoraKit::PurchasableItemPack>();
-  cell->titleText = PopupLook::AddText(root, "Title", "", {0, 130}, {900, 70}, 48, Palette::Title,
+  // The title, the contents in a row across the cell, the price button below them.
+  const float top = kPackCell.y / 2;
+  cell->titleText = PopupLook::AddText(root, "Title", "", {0, top - 50}, {900, 70}, 48, Palette::Title,
                                        pf::TextAnchor::MiddleCenter, true);
-  pf::GameObject* rewards = PopupLook::Place(root, "Rewards", {-140, -30}, {660, 180});
+  pf::GameObject* rewards = PopupLook::Place(root, "Rewards", {0, top - 200}, {900, kPackReward.y});
   auto* renderer = rewards->AddComponent<RewardsRenderer>();
-  renderer->rewardCellTemplate = [](pf::GameObject* holder) { return RewardCells::BuildRewardCell(holder, kRewardSide); };
+  renderer->rewardCellTemplate = BuildPackReward;
   cell->rewardsRenderer = renderer;
-  cell->rewardCellSide = kRewardSide;
-  IapPurchaseButton* buy = AddPurchaseButton(root, "BuyButton", "", {335, -30}, {260, 110});
+  cell->rewardCellSide = kPackReward.x;
+  IapPurchaseButton* buy = AddPurchaseButton(root, "BuyButton", "", {0, top - 370}, {300, 110});
   buy->beforePurchase = [ref = pf::Ref<PellmoraKit::PurchasableItemPack>(cell)] {
     if (auto* c = ref.Get()) c->BuyButtonOnClicked();
   };

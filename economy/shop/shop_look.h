@@ -20,7 +20,7 @@ class ProductRenderer;
 namespace ShopLook {
 
 constexpr pf::Vec2 kDiamondCell{300, 400};
-constexpr pf::Vec2 kPackCell{960, 360};
+constexpr pf::Vec2 kPackCell{960, 460};
 constexpr pf::Vec2 kProductCell{220, 290};
 
 // A green button that shows the store's price of the product and buys it when pressed.

@@ -1,5 +1,7 @@
 #include "economy/shop/shop_ui.h"
 
+#include <algorithm>
+
 #include "economy/iap_manager.h"
 #include "economy/item_manager.h"
 #include "economy/shop/shop_cells.h"
@@ -183,6 +185,17 @@ BuyFruitPanel* AddItemPanel(pf::GameObject* content, float& top, const ProductSy
   return panel;
 }
 
+// The close button of a popup as wide as the screen: pulled in from the popup's corner so that all
+// of it stays on the screen (1080 canvas units wide), a little way from its edge.
+pf::Button* AddCloseButtonOnScreen(pf::GameObject* root) {
+  constexpr float kScreenHalfWidth = 540, kMargin = 20;
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  auto* rt = close->GetComponent<pf::RectTransform>();
+  const pf::Vec2 at = rt->anchoredPosition();
+  rt->SetAnchoredPosition({std::min(at.x, kScreenHalfWidth - kMargin - rt->sizeDelta().x / 2), at.y});
+  return close;
+}
+
 // Tells when a drag of its object (a scroll list) begins.
 class DragReport : public pf::Component, public pf::IBeginDragHandler {
  public:
@@ -221,6 +234,7 @@ pf::ScrollRect* FinishScrollColumn(const ScrollColumn& column, float height) {
   scroll->content = contentRT;
   scroll->horizontal = false;
   scroll->movementType = pf::ScrollRect::MovementType::Clamped;
+  scroll->scrollSensitivity = 100;  // a wheel notch: about a third of a cell
   return scroll;
 }
 
@@ -263,7 +277,7 @@ pf::GameObject* BuildIapBuyDiamonds(pf::GameObject* parent) {
   column.frame->AddComponent<DragReport>()->onBeginDrag = [ref = pf::Ref<IAPBuyDiamondsPopup>(popup)] {
     if (ref) ref->ScrollViewOnDragged();
   };
-  pf::Button* close = PopupLook::AddCloseButton(root);
+  pf::Button* close = AddCloseButtonOnScreen(root);
   popup->closeButtonObj = close->gameObject();
   PopupLook::OnClick(close, popup, [](IAPBuyDiamondsPopup& p) { p.OnCloseButtonPressed(); });
   return root;
@@ -279,7 +293,7 @@ pf::GameObject* BuildDiamondBuyCoins(pf::GameObject* parent) {
   DiamondBuyCoinPanel* panel = AddCoinPanel(content, top);
   panel->GetComponent<pf::RectTransform>()->SetAnchoredPosition({0, 0});
   popup->buyCoinPanels = panel->buyCoinPanels;
-  pf::Button* close = PopupLook::AddCloseButton(root);
+  pf::Button* close = AddCloseButtonOnScreen(root);
   popup->closeButtonObj = close->gameObject();
   PopupLook::OnClick(close, popup, [](DiamondBuyCoinsPopup& p) { p.Close(); });
   return root;
@@ -292,7 +306,7 @@ pf::GameObject* BuildShopViewPopup(pf::GameObject* parent) {
   PopupLook::AddText(root, "Title", Tr("Shop"), {0, 790}, {700, 110}, 70, Palette::Title, pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* body = PopupLook::Place(root, "Body", {0, -50}, {1020, 1560});
   popup->shopView = BuildShopView(body, {1020, 1560});
-  pf::Button* close = PopupLook::AddCloseButton(root);
+  pf::Button* close = AddCloseButtonOnScreen(root);
   popup->closeButtonObj = close->gameObject();
   PopupLook::OnClick(close, popup, [](ShopViewPopup& p) { p.Close(); });
   popup->OnOpen.Add([ref = pf::Ref<ShopViewPopup>(popup)] {
@@ -313,7 +327,7 @@ pf::GameObject* BuildShopPopup(pf::GameObject* parent) {
   BuyFruitPanel* panel = AddItemPanel(content, top, products);
   panel->GetComponent<pf::RectTransform>()->SetAnchoredPosition({0, 0});
   popup->panel = panel;
-  pf::Button* close = PopupLook::AddCloseButton(root);
+  pf::Button* close = AddCloseButtonOnScreen(root);
   popup->closeButtonObj = close->gameObject();
   PopupLook::OnClick(close, popup, [](ShopPopup& p) { p.Close(); });
   popup->OnOpen.Add([ref = pf::Ref<ShopPopup>(popup)] {

@@ -80,6 +80,7 @@ pf::GameObject* BuildObtainItem(pf::GameObject* parent) {
   popup->descriptionText = PopupLook::AddText(root, "Description", "", {0, -175}, {740, 90}, 40, Palette::Body,
                                               pf::TextAnchor::MiddleCenter);
   pf::Button* ok = PopupLook::AddButton(root, "OkButton", Tr("OK"), {-190, -305}, {330, 120}, PopupLook::kAcceptArt);
+  popup->okButtonObj = ok->gameObject();
   OnClick(ok, popup, [](ObtainItemPopup& p) { p.OnButtonPressed(); });
   pf::Text* label = nullptr;
   pf::Button* function = PopupLook::AddButton(root, "FunctionButton", "", {190, -305}, {330, 120},

@@ -232,8 +232,22 @@ void ItemDescriptionPopup::SkinJumpLinkButtonOnClicked() {
 
 // ---- ObtainItemPopup ----
 
+namespace {
+
+// The OK button in the middle when it is alone, else on the left of the function button.
+void PlaceOkButton(const pf::Ref<pf::GameObject>& ok, const pf::Ref<pf::GameObject>& function, bool withFunction) {
+  auto* okRT = ok ? ok->GetComponent<pf::RectTransform>() : nullptr;
+  auto* functionRT = function ? function->GetComponent<pf::RectTransform>() : nullptr;
+  if (!okRT || !functionRT) return;
+  const pf::Vec2 at = okRT->anchoredPosition();
+  okRT->SetAnchoredPosition({withFunction ? -functionRT->anchoredPosition().x : 0, at.y});
+}
+
+}  // namespace
+
 void ObtainItemPopup::Init(const std::string& descriptionStr, pf::SpritePtr itemSprite, int amount) {
   if (pf::GameObject* button = functionalButtonObj.Get()) button->SetActive(false);
+  PlaceOkButton(okButtonObj, functionalButtonObj, false);
   SetText(descriptionText, descriptionStr);
   SetSprite(itemImage, std::move(itemSprite));
   SetText(amountText, "X" + std::to_string(amount));
@@ -243,6 +257,7 @@ void ObtainItemPopup::Init(const std::string& descriptionStr, pf::SpritePtr item
                            const std::string& functionalButtonStr, std::function<void()> onClick) {
   functionalButtonOnClick = std::move(onClick);
   if (pf::GameObject* button = functionalButtonObj.Get()) button->SetActive(true);
+  PlaceOkButton(okButtonObj, functionalButtonObj, true);
   SetText(functionButtonText, functionalButtonStr);
   SetText(descriptionText, descriptionStr);
   SetSprite(itemImage, std::move(itemSprite));

@@ -114,6 +114,7 @@ class ItemDescriptionPopup : public Popup {
 
 class ObtainItemPopup : public Popup {
  public:
+  pf::Ref<pf::GameObject> okButtonObj;  // centred alone, on the left beside the function button
   pf::Ref<pf::Text> descriptionText;
   pf::Ref<pf::UIImage> itemImage;
   pf::Ref<pf::Text> amountText;

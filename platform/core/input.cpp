@@ -81,13 +81,17 @@ void Input::BeginFrame() {
   s.scroll = {};
   s.prev_mouse = s.mouse;
   // Apply queued events in order; an event that would undo one of this frame (an up after a down
-  // of the same button) waits for the next frame so both are seen.
+  // of the same button) waits for the next frame so both are seen. So does a move after a press or
+  // a release of this frame: the frame sees the pointer where it went down or up, not where it went
+  // on to before the frame began.
+  bool pressed_or_released = false;
   while (!s.queue.empty()) {
     Ev& e = s.queue.front();
     bool conflict = false;
     switch (e.kind) {
       case EvKind::Down: conflict = e.button < kButtons && (s.up[e.button] || s.down[e.button]); break;
       case EvKind::Up: conflict = e.button < kButtons && s.down[e.button]; break;
+      case EvKind::Move: conflict = pressed_or_released; break;
       case EvKind::KeyDown: conflict = s.key_up[K(e.key)] || s.key_down[K(e.key)]; break;
       case EvKind::KeyUp: conflict = s.key_down[K(e.key)]; break;
       default: break;
@@ -96,6 +100,7 @@ void Input::BeginFrame() {
     switch (e.kind) {
       case EvKind::Down:
         s.mouse = e.pos;
+        pressed_or_released = true;
         if (e.button < kButtons && !s.held[e.button]) {
           s.down[e.button] = true;
           s.held[e.button] = true;
@@ -104,6 +109,7 @@ void Input::BeginFrame() {
       case EvKind::Move: s.mouse = e.pos; break;
       case EvKind::Up:
         s.mouse = e.pos;
+        pressed_or_released = true;
         if (e.button < kButtons && s.held[e.button]) {
           s.up[e.button] = true;
           s.held[e.button] = false;

@@ -17,6 +17,14 @@ std::string StoreProduct::PriceText() const {
   return currency + " " + buf;
 }
 
+const std::string& StoreProduct::Title(const std::string& language) const {
+  for (const std::string& wanted : {language, std::string("English")})
+    if (auto it = titles.find(wanted); it != titles.end() && !it->second.empty()) return it->second;
+  for (const auto& [name, title] : titles)
+    if (!title.empty()) return title;
+  return id;
+}
+
 const char* ReasonName(PurchaseFailureReason reason) {
   switch (reason) {
     case PurchaseFailureReason::PurchasingUnavailable: return "PurchasingUnavailable";

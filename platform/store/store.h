@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,12 @@ struct StoreProduct {
   ProductType type = ProductType::Consumable;
   double price = 0;              // in the currency below
   std::string currency = "USD";  // ISO code
+  // The product's name as the store shows it, by language ("English", "Japanese", ...).
+  std::map<std::string, std::string> titles;
   // The currency code, one blank and the price with two decimals: "USD 4.99".
   std::string PriceText() const;
+  // The name in the language, else in English, else in the first language it has, else the id.
+  const std::string& Title(const std::string& language) const;
 };
 
 enum class PurchaseFailureReason {

@@ -67,7 +67,8 @@ StoreOverlay* StoreOverlay::Show(const StoreProduct& product, const StoreOverlay
   GameObject* card = Box(root, "Card", {0, -80}, {900, 760}, {0.97f, 0.97f, 0.99f, 1});
   Box(card, "Header", {0, 310}, {900, 140}, {0.16f, 0.36f, 0.72f, 1});
   Label(card, texts.title, {0, 310}, {860, 120}, 56, Color::White(), true);
-  Label(card, product.id, {0, 160}, {860, 90}, 40, {0.35f, 0.35f, 0.4f, 1}, false);
+  Text* name = Label(card, product.Title(texts.language), {0, 160}, {860, 90}, 48, {0.1f, 0.12f, 0.2f, 1}, true);
+  name->gameObject()->SetName("ProductTitle");
   Label(card, product.PriceText(), {0, 50}, {860, 130}, 92, {0.1f, 0.12f, 0.2f, 1}, true);
   Label(card, texts.note, {0, -70}, {860, 90}, 34, {0.45f, 0.45f, 0.5f, 1}, false);
   AddButton(card, "CancelButton", texts.cancel, {-200, -250}, {0.6f, 0.6f, 0.64f, 1}, overlay, false);

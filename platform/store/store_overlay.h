@@ -1,6 +1,6 @@
 #pragma once
-// The simulated store's confirmation overlay: a dimmed screen with a card naming the product and
-// its price, and a buy and a cancel button. Left without an answer (its scene unloaded), it counts
+// The simulated store's confirmation overlay: a dimmed screen with a card naming the product (its
+// title from the catalogue, in the player's language) and its price, and a buy and a cancel button. Left without an answer (its scene unloaded), it counts
 // as cancelled.
 #include <functional>
 #include <string>
@@ -15,6 +15,7 @@ struct StoreOverlayTexts {
   std::string buy = "Buy";
   std::string cancel = "Cancel";
   std::string note = "Simulated store: no real money is charged.";
+  std::string language = "English";  // the product's title is shown in it
 };
 
 class StoreOverlay : public Component {

@@ -329,6 +329,14 @@ void Window::Handle(const SDL_Event& e) {
       Input::InjectPointerMove(
           ClampToGame(WindowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)})));
       break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      // Notches (fractions on smooth wheels and touchpads), up and right positive, whatever way
+      // the system turns the wheel.
+      const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+      Input::InjectScroll({e.wheel.preciseX * sign, e.wheel.preciseY * sign});
+      break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

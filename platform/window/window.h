@@ -1,7 +1,7 @@
 #pragma once
 // The desktop window back-end: an SDL2 window whose renderer draws the game screen (a fixed size,
-// portrait 9:16 by default) letterboxed into the window, and whose mouse, touch, keyboard and text
-// events feed pf::Input in game-screen coordinates (origin lower-left).
+// portrait 9:16 by default) letterboxed into the window, and whose mouse, wheel, touch, keyboard
+// and text events feed pf::Input in game-screen coordinates (origin lower-left).
 //
 // F11 and Alt+Enter toggle borderless fullscreen. RunWindowLoop drives an engine in the window with
 // real frame time, pausing and muting while the window is out of focus.

@@ -455,6 +455,8 @@ TEST_F(ContentTest, EveryStoreProductIsInTheCatalogue) {
     bool subscription = false;
     for (const auto& sub : lists->subscriptionItems) subscription = subscription || sub.StoreId == id;
     EXPECT_EQ(product->type, subscription ? pf::ProductType::Subscription : pf::ProductType::Consumable);
+    for (const std::string& language : Translations::Languages())
+      EXPECT_TRUE(product->titles.count(language)) << "no title in " << language;
   }
   for (const auto& item : lists->IapItems) {
     EXPECT_NEAR(find(item.StoreId)->price, item.usdPrice, 0.001) << item.StoreId;

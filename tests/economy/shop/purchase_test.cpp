@@ -347,9 +347,19 @@ TEST(ProductConfigTest, ListsAndCatalogueReadFromJsonOrAreRefused) {
   }
 
   auto catalogue = ProductConfig::CatalogueFromJson(
-      pf::Json::parse(R"({"products": [{"id": "sub", "type": "Subscription", "price": 5}]})"), error);
-  ASSERT_TRUE(catalogue);
+      pf::Json::parse(R"({"products": [{"id": "sub", "type": "Subscription", "price": 5},
+                                       {"id": "gems", "price": 1, "title": {"English": "Gems", "Japanese": "ジェム"}}]})"),
+      error);
+  ASSERT_TRUE(catalogue) << error;
   EXPECT_EQ((*catalogue)[0].type, pf::ProductType::Subscription);
   EXPECT_EQ((*catalogue)[0].PriceText(), "USD 5.00");
-  EXPECT_FALSE(ProductConfig::CatalogueFromJson(pf::Json::parse(R"({"products": [{"id": "x", "type": "Gift", "price": 1}]})"), error));
+  EXPECT_EQ((*catalogue)[0].Title("English"), "sub");
+  EXPECT_EQ((*catalogue)[1].Title("Japanese"), "ジェム");
+  for (const char* bad : {R"({"products": [{"id": "x", "type": "Gift", "price": 1}]})",
+                          R"({"products": [{"id": "x", "price": 1, "title": "Gems"}]})",
+                          R"({"products": [{"id": "x", "price": 1, "title": {"English": 3}}]})"}) {
+    error.clear();
+    EXPECT_FALSE(ProductConfig::CatalogueFromJson(pf::Json::parse(bad), error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
 }

@@ -220,6 +220,27 @@ TEST_F(EngineTest, InputTapSpansTwoFrames) {
   EXPECT_EQ(pf::Input::mousePosition(), pf::Vec2(5, 5));
 }
 
+// Moves queued after a press or a release of the same frame wait for the next one: the frame sees
+// the pointer where it went down or up; moves before the press count at once.
+TEST_F(EngineTest, InputSeesThePressAndTheReleaseWhereTheyHappened) {
+  pf::Input::InjectPointerMove({1, 1});
+  pf::Input::InjectPointerDown({2, 2});
+  pf::Input::InjectPointerMove({9, 9});
+  runner.Step();
+  EXPECT_TRUE(pf::Input::GetMouseButtonDown(0));
+  EXPECT_EQ(pf::Input::mousePosition(), pf::Vec2(2, 2));
+  runner.Step();
+  EXPECT_EQ(pf::Input::mousePosition(), pf::Vec2(9, 9));
+  pf::Input::InjectPointerUp({10, 10});
+  pf::Input::InjectPointerMove({40, 40});
+  runner.Step();
+  EXPECT_TRUE(pf::Input::GetMouseButtonUp(0));
+  EXPECT_EQ(pf::Input::mousePosition(), pf::Vec2(10, 10));
+  runner.Step();
+  EXPECT_FALSE(pf::Input::GetMouseButtonUp(0));
+  EXPECT_EQ(pf::Input::mousePosition(), pf::Vec2(40, 40));
+}
+
 TEST_F(EngineTest, PostedWorkRunsOnMainThreadNextFrame) {
   int value = 0;
   runner.engine().RunInBackground([&] { /* off the main thread */ }, [&] { value = 7; });

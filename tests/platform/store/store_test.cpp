@@ -11,6 +11,7 @@
 #include "platform/core/runner.h"
 #include "platform/store/store_overlay.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "support/temp_dir.h"
 
 using namespace pf;
@@ -368,4 +369,41 @@ TEST_F(StoreTest, TheOverlayAsksThePlayer) {
   store.Script(ScriptedAnswer::Success());
   store.Purchase("remove_ads");
   EXPECT_EQ(rec.completed.size(), 2u);
+}
+
+// The overlay names the product by its title from the catalogue, in the overlay's language, else
+// in English, else in another language it has; a product without a title shows its id.
+TEST_F(StoreTest, TheOverlayNamesTheProductByItsTitle) {
+  HeadlessRunner runner;
+  std::vector<StoreProduct> catalogue = Catalogue();
+  catalogue[0].titles = {{"English", "60 Diamonds"}, {"Japanese", "ダイヤ 60個"}};
+  catalogue[1].titles = {{"Chinese", "去除广告"}};
+  const struct {
+    std::string product, language, shown;
+  } cases[] = {{"gems_small", "Japanese", "ダイヤ 60個"},
+               {"gems_small", "Chinese", "60 Diamonds"},
+               {"remove_ads", "English", "去除广告"},
+               {"sub_small", "English", "sub_small"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product + " in " + c.language);
+    auto store = Make();
+    StoreOverlayTexts texts;
+    texts.language = c.language;
+    StoreOverlay::Attach(store, [texts] { return texts; });
+    store.Initialize(catalogue);
+    store.Purchase(c.product);
+    StoreOverlay* overlay = GameObject::FindObjectOfType<StoreOverlay>();
+    ASSERT_TRUE(overlay);
+    auto shows = [overlay](const std::string& text) {
+      for (Text* label : overlay->gameObject()->GetComponentsInChildren<Text>())
+        if (label->text == text) return true;
+      return false;
+    };
+    EXPECT_TRUE(shows(c.shown));
+    if (c.shown != c.product) {
+      EXPECT_FALSE(shows(c.product));
+    }
+    overlay->Answer(false);
+    runner.Step();
+  }
 }

@@ -186,6 +186,20 @@ TEST_F(WindowTest, OpensDrawsTakesInputAndClosesOnXvfb) {
   EXPECT_NEAR(pf::Input::mousePosition().y, 160 - 40.5f, 1e-3);
   Push(MouseButton(SDL_MOUSEBUTTONUP, wid, 105 + 30, 40));
 
+  // The wheel scrolls, up positive, whichever way the system turns it.
+  for (Uint32 direction : {SDL_MOUSEWHEEL_NORMAL, SDL_MOUSEWHEEL_FLIPPED}) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = wid;
+    wheel.wheel.direction = direction;
+    wheel.wheel.y = direction == SDL_MOUSEWHEEL_NORMAL ? -2 : 2;  // two notches towards the player
+    wheel.wheel.preciseY = static_cast<float>(wheel.wheel.y);
+    Push(wheel);
+    window->PumpEvents();
+    pf::Input::BeginFrame();
+    EXPECT_FLOAT_EQ(pf::Input::mouseScrollDelta().y, -2) << "direction " << direction;
+  }
+
   // Keys: letters reach the game, F11 toggles fullscreen instead.
   SDL_Event key{};
   key.type = SDL_KEYDOWN;
