@@ -53,6 +53,8 @@ void ConnectGameConfiguration() {
 
 void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
 
+void FinishInterruptedEconomyChange() { ItemManager::FinishInterruptedChange(); }
+
 void ConnectShopPopups() {
   NumberSelectionPopup::ItemLookup = [](int itemId) {
     NumberSelectionPopup::ItemTexts texts;
