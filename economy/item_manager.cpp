@@ -193,6 +193,8 @@ bool ItemManager::Commit(const EconomyChange& change) {
     }
   }
   if (change.empty()) return true;
+  // Read before this change's journal exists, so its first reading never takes it for a left-over.
+  GetPlayerItems();
   std::map<std::string, int64_t> prefs;
   std::vector<std::string> prefOrder;
   for (const auto& [key, value] : change.prefSets) {
