@@ -22,7 +22,7 @@ inline bool KillChildAfter(int micros, const std::function<void()>& work) {
   return WIFSIGNALED(status);
 }
 
-// What became of a child killed during one piece of work.
+// What became of a child killed while it worked.
 struct KilledChild {
   bool ready = false;       // setup finished, so the kill fell at or after the start of the work
   bool finished = false;    // the work returned before the kill
