@@ -17,6 +17,7 @@
 #include "start/account/version_checker.h"
 #include "online/firebase_manager.h"
 #include "online/resource_manager.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
@@ -143,7 +144,11 @@ void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then) {
   auto rewards = gate ? gate->BalanceOldToNewVersion() : std::nullopt;
   if (!rewards || rewards->empty()) return then();
   std::vector<IapPack::IapReward> shown;
+  // The rewards and the mark that this version's compensation is done, in one change: a kill
+  // leaves both or neither, so it is paid exactly once.
+  EconomyChange compensation;
   for (const RewardPtr& reward : *rewards) {
+    if (!reward || !reward->AddTo(compensation, 1)) continue;
     if (auto* item = dynamic_cast<const ItemReward*>(reward.get())) {
       shown.emplace_back(EntityType::Item, item->itemId, item->amount);
     } else if (dynamic_cast<const HeartReward*>(reward.get())) {
@@ -151,9 +156,13 @@ void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then) {
     } else {
       shown.emplace_back(EntityType::Coin, -1, reward->amount);
     }
-    reward->GainReward(1);
   }
-  // Granted (and saved) first; only then is this version's compensation marked as done.
+  compensation.prefSets.emplace_back(Values::PREVIOUS_BUNDLE_VERSION, gate->newestVersion);
+  ItemManager* items = ItemManager::Instance();
+  if (!items || !items->Commit(compensation)) {
+    pf::Log::Error("the compensation after the update is not granted; it is offered again at the next start");
+    return then();
+  }
   gate->CompensationGranted();
   screen.OpenPopup<IRewardListPopup>(
       "Popups/ObtainMailPopup",

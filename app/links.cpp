@@ -64,6 +64,8 @@ void ConnectGameClock() {
   };
 }
 
+void FinishInterruptedEconomyChange() { ItemManager::FinishInterruptedChange(); }
+
 void ConnectShopPopups() {
   NumberSelectionPopup::ItemLookup = [](int itemId) {
     NumberSelectionPopup::ItemTexts texts;

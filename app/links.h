@@ -21,6 +21,10 @@ void ConnectNetworkGate();
 // does not answer).
 void ConnectGameClock();
 
+// Finishes a change of the economy (a reward with its price and its paid flag) that a kill
+// interrupted, once, before any scene exists or anything reads a balance.
+void FinishInterruptedEconomyChange();
+
 // The economy's popups and hooks: its templates, the not-enough alerts, the icons by art key and
 // the configuration's time limits.
 void ConnectEconomy();

@@ -185,6 +185,9 @@ int ReadOptions(int argc, char** argv, Options& o) {
 
 bool StartScene(pf::Engine& engine, const Options& o) {
   const std::string& scene = o.scene;
+  // Before anything reads a balance: the level list makes only an ItemManager, which reads the
+  // items file (and would finish the change) no sooner than its first item question.
+  app::FinishInterruptedEconomyChange();
   app::ConnectGameConfiguration();
   if (o.network) pf::Network::SetForced(*o.network);
   app::ConnectNetworkGate();

@@ -15,9 +15,13 @@ void Store(const char* key, int value, pf::Event<int>& updated) {
   updated.Invoke(value);
 }
 
-// Adds amount to a balance that must stay at 0 or above; false (nothing stored) otherwise.
-bool StoreSum(const char* key, int stored, int amount, pf::Event<int>& updated) {
+// A stored balance; a negative one (written by an older build) counts as 0.
+int Stored(const char* key, int fallback) { return std::max(PlayerPrefs::GetInt(key, fallback), 0); }
+
+// Adds amount to a balance that must stay within 0..2^31-1; false (nothing stored) otherwise.
+bool StoreSum(const char* key, int stored, int amount, pf::Event<int>& updated, bool floorAtZero = false) {
   int64_t value = static_cast<int64_t>(stored) + amount;
+  if (floorAtZero && value < 0) value = 0;
   if (value < 0 || value > INT32_MAX) {
     pf::Log::Error(std::string("refused: ") + key + " " + std::to_string(stored) + " + " + std::to_string(amount) +
                    " leaves the balance out of range");
@@ -38,27 +42,31 @@ CoinsSystem& CoinsSystem::Instance() {
   return store;
 }
 
-int CoinsSystem::Get() const { return PlayerPrefs::GetInt(KEY, BalanceConfig::Current().InitialCoins); }
+int CoinsSystem::Get() const { return Stored(KEY, BalanceConfig::Current().InitialCoins); }
 
 int CoinsSystem::Seed() {
   if (!PlayerPrefs::HasKey(KEY)) PlayerPrefs::SetInt(KEY, BalanceConfig::Current().InitialCoins);
   return Get();
 }
 
-void CoinsSystem::BuyCoins(int amount, bool nonnegativeGuard) {
-  int value = Seed() + amount;
-  if (nonnegativeGuard) value = std::max(value, 0);
-  Store(KEY, value, onCoinsUpdated);
+bool CoinsSystem::BuyCoins(int amount, bool nonnegativeGuard) {
+  return StoreSum(KEY, Seed(), amount, onCoinsUpdated, nonnegativeGuard);
 }
 
-void CoinsSystem::SpendCoins(int amount) { Store(KEY, std::max(Seed() - amount, 0), onCoinsUpdated); }
+void CoinsSystem::SpendCoins(int amount) {
+  if (amount < 0) {
+    pf::Log::Error("refused: spending a negative number of coins (" + std::to_string(amount) + ")");
+    return;
+  }
+  StoreSum(KEY, Seed(), -amount, onCoinsUpdated, true);
+}
 
 DiamondsSystem& DiamondsSystem::Instance() {
   static DiamondsSystem store;
   return store;
 }
 
-int DiamondsSystem::Get() const { return PlayerPrefs::GetInt(KEY, 0); }
+int DiamondsSystem::Get() const { return Stored(KEY, 0); }
 
 bool DiamondsSystem::BuyDiamonds(int amount) { return StoreSum(KEY, Get(), amount, onDiamondsUpdated); }
 
@@ -67,7 +75,7 @@ LivesSystem& LivesSystem::Instance() {
   return store;
 }
 
-int LivesSystem::Get() const { return PlayerPrefs::GetInt(KEY, BalanceConfig::Current().MaxLives); }
+int LivesSystem::Get() const { return Stored(KEY, BalanceConfig::Current().MaxLives); }
 
 void LivesSystem::Seed() {
   if (!PlayerPrefs::HasKey(KEY)) PlayerPrefs::SetInt(KEY, BalanceConfig::Current().MaxLives);
@@ -75,7 +83,9 @@ void LivesSystem::Seed() {
 
 bool LivesSystem::AddLife(int amount) { return StoreSum(KEY, Get(), amount, onLivesUpdate); }
 
-void LivesSystem::AddOneLife() { PlayerPrefs::SetInt(KEY, std::min(Get() + 1, BalanceConfig::Current().MaxLives)); }
+void LivesSystem::AddOneLife() {
+  PlayerPrefs::SetInt(KEY, static_cast<int>(std::min<int64_t>(int64_t{Get()} + 1, BalanceConfig::Current().MaxLives)));
+}
 
 void LivesSystem::RemoveLife() { PlayerPrefs::SetInt(KEY, std::max(Get() - 1, 0)); }
 

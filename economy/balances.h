@@ -3,7 +3,9 @@
 // an event after every change. One store of each kind serves the whole run.
 //
 // A balance that was never stored reads as its starting value (BalanceConfig::InitialCoins coins,
-// 0 diamonds, BalanceConfig::MaxLives lives) on every path: readers, grants and spends alike.
+// 0 diamonds, BalanceConfig::MaxLives lives) on every path: readers, grants and spends alike. A
+// balance stays within 0..2^31-1: a change that would leave that range is refused with an error
+// line and changes nothing, and a negative stored value reads as 0.
 #include "economy/balance_config.h"
 #include "platform/core/event.h"
 
@@ -16,8 +18,9 @@ class CoinsSystem {
 
   // The balance; the starting coins when none is stored.
   int Get() const;
-  // Adds (or, negative, takes) coins. With the guard the balance never goes below 0.
-  void BuyCoins(int amount, bool nonnegativeGuard);
+  // Adds (or, negative, takes) coins. With the guard a balance that would go below 0 becomes 0;
+  // without it, and above the range, the change is refused: false.
+  bool BuyCoins(int amount, bool nonnegativeGuard);
   // Takes coins, never below 0.
   void SpendCoins(int amount);
   // Stores the starting coins when no balance is stored; returns the balance.

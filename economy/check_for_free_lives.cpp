@@ -45,7 +45,8 @@ int64_t CheckForFreeLives::NowMillis() const {
 }
 
 void CheckForFreeLives::Awake() {
-  // A grant cut short by a crash is finished before lives are counted on.
+  // A grant cut short by a kill is finished before lives are counted on (the program's start-up
+  // has done so already; a scene built without it has not).
   if (auto* items = ItemManager::Instance(); items && PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY))
     items->RecoverJournal();
   LivesSystem::Instance().Seed();
@@ -153,8 +154,21 @@ void CheckForFreeLives::RemoveLife() {
   if (Lives() < config.MaxLives && !isRunningCountdown) StartCountdown(config.TimeToNextLife);
 }
 
-void CheckForFreeLives::RefillLives() {
-  LivesSystem::Instance().Refill();
-  CoinsSystem::Instance().SpendCoins(BalanceConfig::Current().LivesRefillCost);
+bool CheckForFreeLives::RefillLives() {
+  const BalanceConfig& config = BalanceConfig::Current();
+  ItemManager* items = ItemManager::Instance();
+  if (!items) {
+    pf::Log::Error("lives not refilled: no item manager");
+    return false;
+  }
+  // The lives and their price in one change: a kill leaves both or neither.
+  EconomyChange refill;
+  refill.prefSets.emplace_back(LivesSystem::KEY, config.MaxLives);
+  refill.prefAdds.emplace_back(CoinsSystem::KEY, -config.LivesRefillCost);
+  if (!items->Commit(refill)) {
+    pf::Log::Error("lives not refilled: the price of " + std::to_string(config.LivesRefillCost) + " coins is not covered");
+    return false;
+  }
   StopCountdown();
+  return true;
 }

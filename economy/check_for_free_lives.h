@@ -35,7 +35,9 @@ class CheckForFreeLives : public pf::Component {
   void AddLife();
   // One life less (never below 0); starts a countdown when none runs and lives are below the max.
   void RemoveLife();
-  void RefillLives();
+  // Lives to the most and the refill price taken, as one change; false (nothing changed) when the
+  // coins do not cover the price.
+  bool RefillLives();
 
   // "next_life_time" holds a signed 64-bit date value in decimal: the top bit marks local time and
   // the low 62 bits count 100 ns ticks of universal time since 0001-01-01.

@@ -52,6 +52,7 @@ pf::OrderedJson IapPack::IapReward::ToJson() const {
 }
 
 bool IapPack::IapReward::IsGrantable() const {
+  if (amount < 0) return false;
   switch (entityType) {
     case EntityType::Character:
       return false;
@@ -75,6 +76,11 @@ std::optional<std::vector<IapPack::IapReward>> IapPack::IapReward::ListFromJson(
     auto reward = FromJson(json[i]);
     if (!reward) {
       pf::Log::Error(assetName + ": reward " + std::to_string(i) + " is unreadable; the list is refused");
+      return std::nullopt;
+    }
+    if (reward->amount < 0) {
+      pf::Log::Error(assetName + ": reward " + std::to_string(i) + " (" + reward->ToString() +
+                     ") has an amount outside 0..2147483647; the list is refused");
       return std::nullopt;
     }
     if (!reward->IsGrantable()) {

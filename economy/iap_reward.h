@@ -28,12 +28,12 @@ class IapPack {
     // their defaults, an unknown kind gives nothing.
     static std::optional<IapReward> FromJson(const pf::Json& json);
     pf::OrderedJson ToJson() const;
-    // Whether the grant path can give this record (a character is given by its own flag, a skin
-    // needs its name, a booster one of the four indexes).
+    // Whether the grant path can give this record (an amount of 0 or more; a character is given by
+    // its own flag, a skin needs its name, a booster one of the four indexes).
     bool IsGrantable() const;
     // A list of records as a configuration asset holds it. A list that names a record the grant
-    // path cannot give, or an unreadable record, is refused whole with an error naming the asset
-    // and the record: nothing of it would be granted silently short.
+    // path cannot give (a negative amount among them), or an unreadable record, is refused whole
+    // with an error naming the asset and the record: nothing of it would be granted silently short.
     static std::optional<std::vector<IapReward>> ListFromJson(const pf::Json& json, const std::string& assetName);
   };
 };

@@ -1,5 +1,6 @@
 #include "economy/item_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -45,36 +46,130 @@ int ItemManager::GetCoinNum() const { return CoinsSystem::Instance().Get(); }
 int ItemManager::GetDiamondNum() const { return DiamondsSystem::Instance().Get(); }
 int ItemManager::GetLiveNum() const { return LivesSystem::Instance().Get(); }
 
-void ItemManager::AddCoins(int coinNum, bool nonnegativeGuard) {
-  CoinsSystem::Instance().BuyCoins(coinNum, nonnegativeGuard);
+bool ItemManager::AddCoins(int coinNum, bool nonnegativeGuard) {
+  return CoinsSystem::Instance().BuyCoins(coinNum, nonnegativeGuard);
 }
-void ItemManager::AddDiamonds(int diamondNum) { DiamondsSystem::Instance().BuyDiamonds(diamondNum); }
+bool ItemManager::AddDiamonds(int diamondNum) { return DiamondsSystem::Instance().BuyDiamonds(diamondNum); }
 int ItemManager::GetBoosterNum(int boosterIdx) {
-  return pf::PlayerPrefs::GetInt(BoosterEntryName(boosterIdx), kDefaultBoosterNum);
+  return std::max(pf::PlayerPrefs::GetInt(BoosterEntryName(boosterIdx), kDefaultBoosterNum), 0);
 }
 
-void ItemManager::AddBooster(int boosterIdx, int amount) {
-  pf::PlayerPrefs::SetInt(BoosterEntryName(boosterIdx), GetBoosterNum(boosterIdx) + amount);
+bool ItemManager::AddBooster(int boosterIdx, int amount) {
+  const int64_t value = int64_t{GetBoosterNum(boosterIdx)} + amount;
+  if (value < 0 || value > INT32_MAX) {
+    pf::Log::Error("refused: booster " + std::to_string(boosterIdx) + " would become " + std::to_string(value));
+    return false;
+  }
+  pf::PlayerPrefs::SetInt(BoosterEntryName(boosterIdx), static_cast<int>(value));
+  return true;
 }
 
 // ---- Grants ----
 
 namespace {
 
-// A stored number as the stores read it: a balance never stored reads as its starting value.
+// A stored number as the stores read it: a balance never stored reads as its starting value, and
+// a negative stored number (an older build's) as 0.
 int CurrentValue(const std::string& key) {
   if (key == CoinsSystem::KEY) return CoinsSystem::Instance().Get();
   if (key == DiamondsSystem::KEY) return DiamondsSystem::Instance().Get();
   if (key == LivesSystem::KEY) return LivesSystem::Instance().Get();
   for (int i = 0; i < ItemManager::kBoosterCount; ++i)
     if (key == ItemManager::BoosterEntryName(i)) return ItemManager::GetBoosterNum(i);
-  return PlayerPrefs::GetInt(key, 0);
+  const int stored = PlayerPrefs::GetInt(key, 0);
+  if (stored >= 0) return stored;
+  pf::Log::Warning(key + " is stored as " + std::to_string(stored) + "; read as 0");
+  return 0;
 }
 
 void Announce(const std::string& key, int value) {
   if (key == CoinsSystem::KEY) CoinsSystem::Instance().onCoinsUpdated.Invoke(value);
   if (key == DiamondsSystem::KEY) DiamondsSystem::Instance().onDiamondsUpdated.Invoke(value);
   if (key == LivesSystem::KEY) LivesSystem::Instance().onLivesUpdate.Invoke(value);
+}
+
+bool InRange(int64_t value) { return value >= 0 && value <= INT32_MAX; }
+
+// A journal entry's number; throws for anything else (an unreadable journal is dropped whole).
+int JournalNumber(const pf::Json& value) {
+  if (auto n = pf::JsonToInt<int>(value)) return *n;
+  throw std::invalid_argument("not a whole number: " + value.dump());
+}
+
+// A new entry of the owned items: the catalogue's record of the id, or one under the id alone.
+void AddEntryTo(PlayerItems& owned, const ItemSystem& catalogue, int id, int amount) {
+  Item item;
+  if (const Item* known = catalogue.FetchItemById(id)) {
+    item = *known;
+  } else {
+    pf::Log::Warning("item " + std::to_string(id) + " is not in the catalogue; kept under its id");
+    item.id = id;
+  }
+  owned.itemStatuses.emplace_back(std::move(item), amount);
+}
+
+// Finishes a journal over the owned items. The items go first and are saved before any preference
+// is written, so a journal whose items cannot be saved leaves nothing of it behind: the items are
+// put back as they were, the journal is dropped, false. A journal found after a kill whose items
+// are already in the file (they were saved before the kill) needs no save. Targets, not amounts to
+// add: finishing a journal twice gives the same result.
+bool ApplyJournalTo(const pf::Json& journal, PlayerItems& owned, const ItemSystem& catalogue,
+                    const std::function<bool()>& saveItems) {
+  std::vector<std::pair<int, int>> itemTargets;
+  for (const auto& entry : journal.at("items"))
+    itemTargets.emplace_back(JournalNumber(entry.at("id")), JournalNumber(entry.at("amount")));
+  std::vector<std::pair<std::string, int>> prefTargets;
+  for (const auto& entry : journal.at("prefs"))
+    prefTargets.emplace_back(entry.at("key").get<std::string>(), JournalNumber(entry.at("value")));
+  std::vector<std::pair<std::string, std::string>> textTargets;
+  if (auto texts = journal.find("texts"); texts != journal.end())
+    for (const auto& entry : *texts)
+      textTargets.emplace_back(entry.at("key").get<std::string>(), entry.at("value").get<std::string>());
+
+  const PlayerItems before = owned;
+  bool changed = false;
+  for (const auto& [id, amount] : itemTargets) {
+    if (auto* status = owned.GetItemStatus(id)) {
+      changed |= status->amount != amount;
+      status->amount = amount;
+    } else {
+      AddEntryTo(owned, catalogue, id, amount);
+      changed = true;
+    }
+  }
+  if (changed && !saveItems()) {
+    owned = before;
+    PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+    pf::Log::Error("economy change dropped: the items file could not be saved, so none of it is kept");
+    return false;
+  }
+  for (const auto& [key, value] : prefTargets) PlayerPrefs::SetInt(key, value);
+  for (const auto& [key, text] : textTargets) PlayerPrefs::SetString(key, text);
+  PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+  return true;
+}
+
+// The journal left behind, parsed; nothing (and the journal dropped, with an error line) when it
+// cannot be read.
+std::optional<pf::Json> PendingJournal() {
+  if (!PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY)) return std::nullopt;
+  std::string error;
+  auto journal = pf::TryParseJson(PlayerPrefs::GetString(ItemManager::JOURNAL_KEY, ""), error);
+  if (journal && journal->is_object() && journal->contains("prefs") && journal->contains("items")) return journal;
+  pf::Log::Error("interrupted economy change unreadable, dropped: " + (error.empty() ? std::string("not a change") : error));
+  PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+  return std::nullopt;
+}
+
+void FinishJournal(const pf::Json& journal, PlayerItems& owned, const ItemSystem& catalogue,
+                   const std::function<bool()>& saveItems) {
+  pf::Log::Warning("finishing an economy change that was interrupted");
+  try {
+    ApplyJournalTo(journal, owned, catalogue, saveItems);
+  } catch (const std::exception& e) {
+    pf::Log::Error(std::string("interrupted economy change unreadable, dropped: ") + e.what());
+    PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+  }
 }
 
 }  // namespace
@@ -88,7 +183,18 @@ EconomyChange& EconomyChange::Append(const EconomyChange& other) {
 }
 
 bool ItemManager::Commit(const EconomyChange& change) {
+  // A change that a kill left behind is finished before anything is computed from the balances;
+  // one that cannot be finished is never written over.
+  if (PlayerPrefs::HasKey(JOURNAL_KEY)) {
+    RecoverJournal();
+    if (PlayerPrefs::HasKey(JOURNAL_KEY)) {
+      pf::Log::Error("change refused: an interrupted economy change is still pending");
+      return false;
+    }
+  }
   if (change.empty()) return true;
+  // Read before this change's journal exists, so its first reading never takes it for a left-over.
+  GetPlayerItems();
   std::map<std::string, int64_t> prefs;
   std::vector<std::string> prefOrder;
   for (const auto& [key, value] : change.prefSets) {
@@ -97,25 +203,31 @@ bool ItemManager::Commit(const EconomyChange& change) {
     it->second = value;
   }
   for (const auto& [key, add] : change.prefAdds) {
-    auto [it, fresh] = prefs.try_emplace(key, CurrentValue(key));
-    if (fresh) prefOrder.push_back(key);
+    auto [it, fresh] = prefs.try_emplace(key, 0);
+    if (fresh) {
+      prefOrder.push_back(key);
+      it->second = CurrentValue(key);
+    }
     it->second += add;
   }
   std::map<int, int64_t> items;
   std::vector<int> itemOrder;
   for (const auto& [id, add] : change.itemAdds) {
-    auto [it, fresh] = items.try_emplace(id, GetItemAmount(id));
-    if (fresh) itemOrder.push_back(id);
+    auto [it, fresh] = items.try_emplace(id, 0);
+    if (fresh) {
+      itemOrder.push_back(id);
+      it->second = GetItemAmount(id);
+    }
     it->second += add;
   }
-  for (const auto& [key, value] : prefs)
-    if (value < 0 || value > INT32_MAX) {
-      pf::Log::Error("change refused: " + key + " would become " + std::to_string(value));
+  for (const auto& key : prefOrder)
+    if (!InRange(prefs[key])) {
+      pf::Log::Error("change refused: " + key + " would become " + std::to_string(prefs[key]));
       return false;
     }
-  for (const auto& [id, value] : items)
-    if (value < 0 || value > INT32_MAX) {
-      pf::Log::Error("change refused: item " + std::to_string(id) + " would become " + std::to_string(value));
+  for (int id : itemOrder)
+    if (!InRange(items[id])) {
+      pf::Log::Error("change refused: item " + std::to_string(id) + " would become " + std::to_string(items[id]));
       return false;
     }
   pf::Json journal = {{"prefs", pf::Json::array()}, {"items", pf::Json::array()}, {"texts", pf::Json::array()}};
@@ -123,46 +235,39 @@ bool ItemManager::Commit(const EconomyChange& change) {
   for (const auto& [key, text] : change.textSets) journal["texts"].push_back({{"key", key}, {"value", text}});
   for (int id : itemOrder) journal["items"].push_back({{"id", id}, {"amount", items[id]}});
   PlayerPrefs::SetString(JOURNAL_KEY, journal.dump());
-  ApplyJournal(journal);
+  if (!ApplyJournal(journal)) return false;
   for (const auto& key : prefOrder) Announce(key, static_cast<int>(prefs[key]));
   return true;
 }
 
-void ItemManager::ApplyJournal(const pf::Json& journal) {
-  // Targets, not amounts to add: applying a journal twice gives the same result.
-  auto number = [](const pf::Json& value) {
-    if (auto n = pf::JsonToInt<int>(value)) return *n;
-    throw std::invalid_argument("not a whole number: " + value.dump());
-  };
-  for (const auto& entry : journal.at("prefs"))
-    PlayerPrefs::SetInt(entry.at("key").get<std::string>(), number(entry.at("value")));
-  if (auto texts = journal.find("texts"); texts != journal.end())
-    for (const auto& entry : *texts)
-      PlayerPrefs::SetString(entry.at("key").get<std::string>(), entry.at("value").get<std::string>());
-  for (const auto& entry : journal.at("items")) {
-    int id = number(entry.at("id")), amount = number(entry.at("amount"));
-    if (auto* owned = GetPlayerItems().GetItemStatus(id))
-      owned->amount = amount;
-    else
-      AddEntry(id, amount);
-  }
-  if (journal.at("items").empty() || SavePlayerItems()) PlayerPrefs::DeleteKey(JOURNAL_KEY);
+bool ItemManager::ApplyJournal(const pf::Json& journal) {
+  return ApplyJournalTo(journal, GetPlayerItems(), itemSystem, [this] { return SavePlayerItems(); });
 }
 
 void ItemManager::RecoverJournal() {
-  if (!PlayerPrefs::HasKey(JOURNAL_KEY) || recovering) return;
+  if (recovering) return;
   recovering = true;
-  std::string error;
-  auto journal = pf::TryParseJson(PlayerPrefs::GetString(JOURNAL_KEY, ""), error);
-  try {
-    if (!journal) throw std::invalid_argument(error);
-    pf::Log::Warning("finishing an economy change that was interrupted");
-    ApplyJournal(*journal);
-  } catch (const std::exception& e) {
-    pf::Log::Error(std::string("interrupted economy change unreadable, dropped: ") + e.what());
-    PlayerPrefs::DeleteKey(JOURNAL_KEY);
-  }
+  if (auto journal = PendingJournal())
+    FinishJournal(*journal, GetPlayerItems(), itemSystem, [this] { return SavePlayerItems(); });
   recovering = false;
+}
+
+void ItemManager::FinishInterruptedChange(const std::string& dataFolder) {
+  auto journal = PendingJournal();
+  if (!journal) return;
+  // The items file and the catalogue as the manager reads them, without a manager in a scene.
+  auto loaded = ResourceIOManager::LoadJsonFileFromPersistenData<PlayerItems>(Values::PLAYER_ITEMS, dataFolder);
+  PlayerItems owned = loaded ? std::move(*loaded) : PlayerItems{};
+  ItemSystem catalogue;
+  if (pf::Resources::Exists("Configuration/ItemSystem"))
+    if (auto json = pf::Resources::LoadJson("Configuration/ItemSystem")) catalogue = ItemSystem::FromJson(*json);
+  FinishJournal(*journal, owned, catalogue, [&] {
+    if (ResourceIOManager::SaveJsonFileFromPersistentData(owned, Values::PLAYER_ITEMS, dataFolder)) return true;
+    pf::Log::Error("player items could not be saved; the previous file stays");
+    return false;
+  });
+  // A manager that read the items before this finished them reads them again.
+  if (auto* manager = Instance()) manager->playerItems.reset();
 }
 
 bool ItemManager::GetEntityReward(EntityType entityType, int amount, int id, const std::string& entityName) {
@@ -173,11 +278,17 @@ bool ItemManager::GetEntityReward(EntityType entityType, int amount, int id, con
 
 bool ItemManager::GetIapReward(const IapPack::IapReward& reward) { return GetIapRewards({reward}); }
 
-bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards, const EconomyChange& alongside) {
-  EconomyChange change = alongside;
-  std::vector<const IapPack::IapReward*> flags;
-  bool ok = true;
+std::optional<EconomyChange> ItemManager::RewardChange(const std::vector<IapPack::IapReward>& rewards,
+                                                       int& raisedTitle) const {
+  EconomyChange change;
+  raisedTitle = -1;
+  int personalTitle = PlayerPrefs::GetInt(Values::PERSONAL_TITLE_NAME, -1);
+  auto refuse = [](const IapPack::IapReward& reward, const std::string& why) {
+    pf::Log::Error("rewards refused whole: " + reward.ToString() + " " + why);
+    return std::nullopt;
+  };
   for (const auto& reward : rewards) {
+    if (reward.amount < 0) return refuse(reward, "has a negative amount");
     switch (reward.entityType) {
       case EntityType::Coin:
         change.prefAdds.emplace_back(CoinsSystem::KEY, reward.amount);
@@ -189,56 +300,48 @@ bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards, 
         change.prefAdds.emplace_back(LivesSystem::KEY, reward.amount);
         break;
       case EntityType::Booster:
-        if (reward.id < 0 || reward.id >= kBoosterCount) {
-          pf::Log::Error("booster reward with unknown index " + std::to_string(reward.id) + " not given");
-          ok = false;
-        } else {
-          change.prefAdds.emplace_back(BoosterEntryName(reward.id), reward.amount);
-        }
+        if (reward.id < 0 || reward.id >= kBoosterCount) return refuse(reward, "names an unknown booster index");
+        change.prefAdds.emplace_back(BoosterEntryName(reward.id), reward.amount);
         break;
       case EntityType::Item:
-        if (!GetItemById(reward.id)) {
-          pf::Log::Error("item reward with unknown id " + std::to_string(reward.id) + " not given");
-          ok = false;
-        } else {
-          change.itemAdds.emplace_back(reward.id, reward.amount);
-        }
+        if (!GetItemById(reward.id)) return refuse(reward, "names an item the catalogue lacks");
+        change.itemAdds.emplace_back(reward.id, reward.amount);
         break;
       case EntityType::Title:
+        change.prefSets.emplace_back(Values::GetPersonalTitleEntryName(reward.id), 1);
+        if (personalTitle < reward.id) {
+          personalTitle = raisedTitle = reward.id;
+          change.prefSets.emplace_back(Values::PERSONAL_TITLE_NAME, reward.id);
+        }
+        break;
       case EntityType::Skin:
-        flags.push_back(&reward);
+        if (reward.entityName.empty()) return refuse(reward, "is a skin without a name");
+        change.prefSets.emplace_back("has_skin_" + reward.entityName, 1);
         break;
       case EntityType::Character:
-        pf::Log::Error("a character is given through its has-character flag, not as a reward: " + reward.ToString());
-        ok = false;
+        return refuse(reward, "is a character, given through its has-character flag");
+      case EntityType::EventToken: {
+        // The tokens of the live event whose window is open.
+        const std::string event = liveEventName ? liveEventName() : "";
+        if (event.empty()) return refuse(reward, "is an event token: Try to get event token when no event is presented");
+        change.prefAdds.emplace_back(Values::GetEventTokenName(event), reward.amount);
         break;
-      case EntityType::EventToken:
-        // Event tokens belong to the running live event; none runs in this build.
-        pf::Log::Error("event token reward of " + std::to_string(reward.amount) + " outside a live event is not given");
-        ok = false;
-        break;
-    }
-  }
-  // Flags first: setting one twice is harmless, so a crash before the commit loses nothing.
-  for (const auto* reward : flags) {
-    if (reward->entityType == EntityType::Skin) {
-      if (reward->entityName.empty()) {
-        pf::Log::Error("skin reward without a name not given");
-        ok = false;
-      } else {
-        Values::SetHasSkin(reward->entityName, 1);
       }
-      continue;
-    }
-    int titleId = reward->id;
-    Values::SetTriggered(Values::GetPersonalTitleEntryName(titleId), 1);
-    if (PlayerPrefs::GetInt(Values::PERSONAL_TITLE_NAME, -1) < titleId) {
-      PlayerPrefs::SetInt(Values::PERSONAL_TITLE_NAME, titleId);
-      if (auto* stat = OrvikStat::Instance()) stat->SendUserSetBasicInformation(Values::GetFullNickName(), 0, 25);
     }
   }
-  if (!Commit(change)) ok = false;
-  return ok;
+  return change;
+}
+
+bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards, const EconomyChange& alongside) {
+  int raisedTitle = -1;
+  std::optional<EconomyChange> change = RewardChange(rewards, raisedTitle);
+  if (!change) return false;
+  EconomyChange whole = alongside;
+  whole.Append(*change);
+  if (!Commit(whole)) return false;
+  if (raisedTitle >= 0)
+    if (auto* stat = OrvikStat::Instance()) stat->SendUserSetBasicInformation(Values::GetFullNickName(), 0, 25);
+  return true;
 }
 
 // ---- Display ----
@@ -317,46 +420,54 @@ void ItemManager::ItemJumpAction(int itemId) const {
 
 // ---- Priced purchases ----
 
-void ItemManager::PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost,
+bool ItemManager::PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost,
                                         const std::function<void()>& successAction,
+                                        const std::function<void()>& failureAction) {
+  return PurchaseButtonOnClick(screen, entityType, cost, EconomyChange{}, successAction, failureAction);
+}
+
+bool ItemManager::PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost,
+                                        const EconomyChange& bought, const std::function<void()>& successAction,
                                         const std::function<void()>& failureAction) {
   pf::Log::Info("Purchase button on click " + std::string(EntityTypeName(entityType)) + " : " + std::to_string(cost));
   auto fail = [&] {
     if (failureAction) failureAction();
+    return false;
   };
   if (cost < 0) {
     pf::Log::Error("purchase with a negative cost refused");
-    fail();
-    return;
+    return fail();
   }
   int balance = 0;
+  const char* key = nullptr;
   switch (entityType) {
     case EntityType::Coin:
       balance = GetCoinNum();
+      key = CoinsSystem::KEY;
       break;
     case EntityType::Gem:
       balance = GetDiamondNum();
+      key = DiamondsSystem::KEY;
       break;
     case EntityType::Heart:
       balance = GetLiveNum();
+      key = LivesSystem::KEY;
       break;
     default:
       pf::Log::Warning("purchase priced in " + std::string(EntityTypeName(entityType)) + " is not possible");
-      fail();
-      return;
+      return fail();
   }
   if (balance < cost) {
     ShowNotEnoughAlert(screen, entityType, -1);
-    fail();
-    return;
+    return fail();
   }
-  if (entityType == EntityType::Coin)
-    AddCoins(-cost, false);
-  else if (entityType == EntityType::Gem)
-    AddDiamonds(-cost);
-  else
-    LivesSystem::Instance().AddLife(-cost);
+  // The price and what it buys in one change: after a kill either both are found or neither.
+  EconomyChange purchase;
+  purchase.prefAdds.emplace_back(key, -cost);
+  purchase.Append(bought);
+  if (!Commit(purchase)) return fail();
   if (successAction) successAction();
+  return true;
 }
 
 void ItemManager::ShowShopPanel(BaseScreen* screen, EntityType currency) const {
@@ -427,48 +538,47 @@ int ItemManager::GetItemAmount(int id) {
   return 0;
 }
 
-PlayerItems::ItemStatus& ItemManager::AddEntry(int id, int amount) {
-  Item item;
-  if (const Item* known = GetItemById(id)) {
-    item = *known;
-  } else {
-    pf::Log::Warning("item " + std::to_string(id) + " is not in the catalogue; kept under its id");
-    item.id = id;
-  }
-  auto& list = GetPlayerItems().itemStatuses;
-  list.emplace_back(std::move(item), amount);
-  return list.back();
-}
-
-void ItemManager::AddItem(int id, int amount) {
-  if (auto* owned = GetPlayerItems().GetItemStatus(id))
-    owned->amount += amount;
-  else
-    AddEntry(id, amount);
-  SavePlayerItems();
+bool ItemManager::AddItem(int id, int amount) {
+  EconomyChange change;
+  change.itemAdds.emplace_back(id, amount);
+  return Commit(change);
 }
 
 bool ItemManager::UseItem(int id, int amount, bool nonnegativeGuard) {
   if (amount == 0) return false;
+  if (amount < 0) {
+    pf::Log::Error("attempting to use a negative number of items");
+    return false;
+  }
   auto* owned = GetPlayerItems().GetItemStatus(id);
   if (!owned) {
     pf::Log::Error("attempting to use item that is not owned");
     return false;
   }
-  int rest = owned->amount - amount;
+  const int rest = owned->amount - amount;  // both within 0..2^31-1: no overflow
   if (rest < 0 && !nonnegativeGuard) {
     pf::Log::Error("attempting to use item more than owned");
     return false;
   }
-  owned->amount = rest < 0 ? 0 : rest;
-  SavePlayerItems();
-  return true;
+  return SetItemAmount(id, rest < 0 ? 0 : rest);
 }
 
-void ItemManager::UpdateItemAmount(int id, int amount) {
-  if (auto* owned = GetPlayerItems().GetItemStatus(id))
-    owned->amount = amount;
+bool ItemManager::UpdateItemAmount(int id, int amount) {
+  if (amount < 0) {
+    pf::Log::Error("refused: item " + std::to_string(id) + " set to " + std::to_string(amount));
+    return false;
+  }
+  return SetItemAmount(id, amount);
+}
+
+bool ItemManager::SetItemAmount(int id, int amount) {
+  PlayerItems& owned = GetPlayerItems();
+  const PlayerItems before = owned;
+  if (auto* status = owned.GetItemStatus(id))
+    status->amount = amount;
   else
-    AddEntry(id, amount);
-  SavePlayerItems();
+    AddEntryTo(owned, itemSystem, id, amount);
+  if (SavePlayerItems()) return true;
+  owned = before;
+  return false;
 }

@@ -15,8 +15,9 @@
 class BaseScreen;
 
 // Several balance and item changes made as one: after a crash at any point either all of them are
-// found on restart or none (the targets are written to a journal in the preference store first,
-// and a journal left behind is finished when the items are next loaded).
+// found on restart or none. The targets are written to a journal in the preference store first;
+// the items file is saved before any preference changes; a journal left behind by a kill is
+// finished at start-up (ItemManager::FinishInterruptedChange), before anything reads a balance.
 struct EconomyChange {
   std::vector<std::pair<std::string, int>> prefAdds;  // preference key, amount added
   std::vector<std::pair<int, int>> itemAdds;          // item id, amount added (negative: used)
@@ -51,6 +52,9 @@ class ItemManager : public Singleton<ItemManager> {
   static inline std::function<void(BaseScreen*, EntityType)> showShopPanel;
   // True while an out-of-bubbles or challenge-continue popup is open.
   static inline std::function<bool()> isOutOfBubblesOpen;
+  // The name of the live event whose event window is open, empty while none is: event tokens are
+  // granted to its token balance (Values::GetEventTokenName). Set by the event calendar.
+  static inline std::function<std::string()> liveEventName;
   static constexpr int kBoosterCount = 4;
   // Item ids up to this one are character goods (experience food): their jump opens the roster.
   static constexpr int kLastCharacterItemId = 5;
@@ -82,26 +86,35 @@ class ItemManager : public Singleton<ItemManager> {
   int GetCoinNum() const;
   int GetDiamondNum() const;
   int GetLiveNum() const;
-  void AddCoins(int coinNum, bool nonnegativeGuard = false);
-  void AddDiamonds(int diamondNum);
-  void AddBooster(int boosterIdx, int amount);
+  // Each false (nothing changed, an error line) when the result would leave 0..2^31-1; with the
+  // guard, coins that would go below 0 become 0 instead.
+  bool AddCoins(int coinNum, bool nonnegativeGuard = false);
+  bool AddDiamonds(int diamondNum);
+  bool AddBooster(int boosterIdx, int amount);
 
   // ---- Grants ----
-  // Grants one reward, saved before returning. Kinds this folder cannot grant (characters, a skin
-  // without a name, event tokens outside an event) log an error and give nothing: false.
+  // Grants one reward, saved before returning; false when it is refused (see GetIapRewards).
   bool GetEntityReward(EntityType entityType, int amount, int id, const std::string& entityName);
   bool GetIapReward(const IapPack::IapReward& reward);
-  // Grants a whole list as one change (balances, boosters and items together); flags (titles,
-  // skins) follow. False when any record could not be granted (the others are).
+  // Grants a whole list as one change: balances, boosters, items, title and skin flags, event
+  // tokens. The list is refused whole (an error line, nothing granted, false) when a record cannot
+  // be granted: a negative amount, a character, a skin without a name, an unknown booster index or
+  // item id, event tokens while no event runs, or a result outside 0..2^31-1.
   bool GetIapRewards(const std::vector<IapPack::IapReward>& rewards) { return GetIapRewards(rewards, {}); }
-  // The same, with `alongside` committed in the same change as the rewards (a purchase's own
-  // bookkeeping): after a crash either both are found or neither.
+  // The same, with `alongside` committed in the same change as the rewards (the flag that says they
+  // were paid, a price, a purchase's own bookkeeping): after a kill either all of it is found or
+  // none. False: nothing of the rewards nor of `alongside` was written.
   bool GetIapRewards(const std::vector<IapPack::IapReward>& rewards, const EconomyChange& alongside);
-  // Applies the change as one, or nothing when a balance or an item would fall below 0 (false).
+  // Applies the change as one, or nothing (false, an error line) when a balance, count or item
+  // would leave 0..2^31-1, when the items file cannot be saved, or while an interrupted change is
+  // still pending.
   bool Commit(const EconomyChange& change);
-  // Finishes a change that a crash interrupted; nothing when none is pending. Runs when the items
-  // are first loaded (and when the lives timer starts).
+  // Finishes a change that a kill interrupted; nothing when none is pending. Commit runs it first.
   void RecoverJournal();
+  // The same at program start-up, over the items file of the folder (empty: the platform's
+  // persistent data folder), before any scene or balance reader exists. A change whose items file
+  // cannot be saved is dropped whole.
+  static void FinishInterruptedChange(const std::string& dataFolder = {});
 
   // ---- Display ----
   pf::SpritePtr GetEntitySprite(EntityType entityType, int id, int amount, const std::string& entityName) const;
@@ -118,8 +131,13 @@ class ItemManager : public Singleton<ItemManager> {
   // ---- Priced purchases ----
   // Takes cost from the balance of a currency (coins, diamonds, lives) and runs successAction.
   // When the balance is short, or the kind is not a currency, or the cost is negative, nothing is
-  // taken and failureAction runs (after the not-enough alert is asked for, for a shortage).
-  void PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost,
+  // taken and failureAction runs (after the not-enough alert is asked for, for a shortage): false.
+  bool PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost,
+                             const std::function<void()>& successAction,
+                             const std::function<void()>& failureAction);
+  // The same with what the price buys: the price and `bought` are one change, committed before
+  // successAction runs; a refused change takes nothing and runs failureAction.
+  bool PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost, const EconomyChange& bought,
                              const std::function<void()>& successAction,
                              const std::function<void()>& failureAction);
   void ShowNotEnoughAlert(BaseScreen* screen, EntityType entityType, int amount);
@@ -140,15 +158,21 @@ class ItemManager : public Singleton<ItemManager> {
   std::optional<PlayerItems::ItemStatus> GetItemStatus(int id);
   int GetItemAmount(int id);
   const Item* GetItemById(int id) const { return itemSystem.FetchItemById(id); }
-  void AddItem(int id, int amount);
+  // Each saved before returning; false (nothing changed) when the amount would leave 0..2^31-1 or
+  // the items file cannot be saved.
+  bool AddItem(int id, int amount);
   // False when nothing was taken (not owned, or more than owned without the guard).
   bool UseItem(int id, int amount, bool nonnegativeGuard = false);
-  void UpdateItemAmount(int id, int amount);
+  bool UpdateItemAmount(int id, int amount);
 
  private:
-  PlayerItems::ItemStatus& AddEntry(int id, int amount);
-  // Sets each key and item to its target, saves the items, clears the journal.
-  void ApplyJournal(const pf::Json& journal);
+  // The change that grants the rewards; nothing when one of them cannot be granted. raisedTitle:
+  // the personal title it raises, or -1.
+  std::optional<EconomyChange> RewardChange(const std::vector<IapPack::IapReward>& rewards, int& raisedTitle) const;
+  bool SetItemAmount(int id, int amount);
+  // Sets each item and key to its target (items saved first), clears the journal; false when the
+  // items could not be saved (then nothing of it is kept).
+  bool ApplyJournal(const pf::Json& journal);
   std::optional<PlayerItems> playerItems;
   bool recovering = false;
 };

@@ -112,6 +112,12 @@ std::optional<PlayerItems> PlayerItems::FromFileText(const std::string& text) {
     ItemStatus status;
     if (auto it = entry.find("item"); it != entry.end()) status.item = Item::FromJson(*it);
     Read(entry, "amount", status.amount);
+    if (status.amount < 0) {
+      // Would block every later grant of the item: a count below 0 means none.
+      pf::Log::Warning("item " + std::to_string(status.item.id) + " is stored with amount " +
+                       std::to_string(status.amount) + "; read as 0");
+      status.amount = 0;
+    }
     items.itemStatuses.push_back(std::move(status));
   }
   return items;

@@ -1,6 +1,7 @@
 #include "economy/reward.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "economy/balances.h"
 #include "economy/item_manager.h"
@@ -12,26 +13,48 @@ int Reward::GetRewardAmount() const {
   return isRandomAmount ? pf::Random::Range(randomAmountMin, randomAmountMax) : amount;
 }
 
-int Reward::ScaledAmount(int amount, float multiplier) {
-  return static_cast<int>(std::floor(static_cast<double>(amount) * multiplier));
+std::optional<int> Reward::ScaledAmount(int amount, float multiplier) {
+  const double n = std::floor(static_cast<double>(amount) * multiplier);
+  if (n >= 0 && n <= INT32_MAX) return static_cast<int>(n);
+  return std::nullopt;
 }
 
-int Reward::Scaled(float multiplier) const { return ScaledAmount(GetRewardAmount(), multiplier); }
+std::optional<int> Reward::Scaled(float multiplier) const {
+  auto n = ScaledAmount(GetRewardAmount(), multiplier);
+  if (!n) pf::Log::Error(ToString() + " x " + std::to_string(multiplier) + " is outside 0..2147483647; not granted");
+  return n;
+}
 
-void Reward::GainReward(float) {}
+bool Reward::AddTo(EconomyChange&, float) const { return true; }
+
+bool Reward::GainReward(float multiplier) {
+  EconomyChange change;
+  if (!AddTo(change, multiplier)) return false;
+  if (change.empty()) return true;
+  if (auto* manager = ItemManager::Instance()) return manager->Commit(change);
+  pf::Log::Error(ToString() + " not granted: no item manager");
+  return false;
+}
 
 pf::SpritePtr CoinReward::GetSprite() const {
   auto* manager = ItemManager::Instance();
   return manager ? manager->coinSprite : nullptr;
 }
 
-void CoinReward::GainReward(float multiplier) { CoinsSystem::Instance().BuyCoins(Scaled(multiplier), false); }
+bool CoinReward::AddTo(EconomyChange& change, float multiplier) const {
+  auto n = Scaled(multiplier);
+  if (n) change.prefAdds.emplace_back(CoinsSystem::KEY, *n);
+  return n.has_value();
+}
 
 int CoinReward::GetOwnedAmount() const { return pf::PlayerPrefs::GetInt(CoinsSystem::KEY, 0); }
 
 bool CoinReward::ConsumeAmount(bool nonnegativeGuard) {
-  CoinsSystem::Instance().BuyCoins(-amount, nonnegativeGuard);
-  return true;
+  if (amount < 0) {
+    pf::Log::Error(ToString() + ": a negative cost is not taken");
+    return false;
+  }
+  return CoinsSystem::Instance().BuyCoins(-amount, nonnegativeGuard);
 }
 
 pf::SpritePtr HeartReward::GetSprite() const {
@@ -39,19 +62,21 @@ pf::SpritePtr HeartReward::GetSprite() const {
   return manager ? manager->heartSprite : nullptr;
 }
 
-void HeartReward::GainReward(float multiplier) { LivesSystem::Instance().AddLife(Scaled(multiplier)); }
+bool HeartReward::AddTo(EconomyChange& change, float multiplier) const {
+  auto n = Scaled(multiplier);
+  if (n) change.prefAdds.emplace_back(LivesSystem::KEY, *n);
+  return n.has_value();
+}
 
 pf::SpritePtr ItemReward::GetSprite() const {
   auto* manager = ItemManager::Instance();
   return manager ? manager->GetItemSpriteById(itemId) : nullptr;
 }
 
-void ItemReward::GainReward(float multiplier) {
-  int n = Scaled(multiplier);
-  if (auto* manager = ItemManager::Instance())
-    manager->AddItem(itemId, n);
-  else
-    pf::Log::Error("item reward " + std::to_string(itemId) + " x" + std::to_string(n) + " lost: no item manager");
+bool ItemReward::AddTo(EconomyChange& change, float multiplier) const {
+  auto n = Scaled(multiplier);
+  if (n) change.itemAdds.emplace_back(itemId, *n);
+  return n.has_value();
 }
 
 int ItemReward::GetOwnedAmount() const {

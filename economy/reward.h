@@ -2,10 +2,13 @@
 // Level rewards and costs: coins, lives or items. They grant themselves at the end of a level,
 // and as the materials of an upgrade they report what is owned, the gap, and consume themselves.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "economy/entity_type.h"
 #include "platform/render/sprite.h"
+
+struct EconomyChange;
 
 // What is missing of a cost: kind, item id (0 when unused) and how many.
 struct EntityGap {
@@ -28,10 +31,15 @@ class Reward {
   int GetRewardAmount() const;
   virtual std::string ToString() const { return "reward : " + std::to_string(amount); }
   virtual pf::SpritePtr GetSprite() const { return nullptr; }
-  // Grants ScaledAmount(GetRewardAmount(), multiplier).
-  virtual void GainReward(float multiplier);
-  // What a grant of amount with multiplier gives: the product rounded down.
-  static int ScaledAmount(int amount, float multiplier);
+  // Grants floor(GetRewardAmount() * multiplier), saved before returning; false when refused.
+  bool GainReward(float multiplier);
+  // Adds that grant to a change, to be committed with others (a level's rewards and the flag
+  // that says they were paid); false (nothing added, an error line) when the amount is outside
+  // 0..2^31-1. Nothing for the base reward.
+  virtual bool AddTo(EconomyChange& change, float multiplier) const;
+  // What a grant of amount with multiplier gives: the product rounded down; nothing outside
+  // 0..2^31-1. Texts show the same number.
+  static std::optional<int> ScaledAmount(int amount, float multiplier);
   virtual int GetOwnedAmount() const { return 0; }
   // The gap uses the fixed amount, never a draw.
   virtual EntityGap GetEntityGap() const { return {EntityType::Coin, 0, -1}; }
@@ -42,7 +50,8 @@ class Reward {
   virtual std::string GetTag() const { return ""; }
 
  protected:
-  int Scaled(float multiplier) const;
+  // floor(GetRewardAmount() * multiplier); nothing (an error line) outside 0..2^31-1.
+  std::optional<int> Scaled(float multiplier) const;
 };
 
 class CoinReward final : public Reward {
@@ -51,7 +60,7 @@ class CoinReward final : public Reward {
   explicit CoinReward(int coins) { amount = coins; }
   std::string ToString() const override { return "coinReward : " + std::to_string(amount); }
   pf::SpritePtr GetSprite() const override;
-  void GainReward(float multiplier) override;
+  bool AddTo(EconomyChange& change, float multiplier) const override;
   int GetOwnedAmount() const override;
   EntityGap GetEntityGap() const override { return {EntityType::Coin, 0, amount - GetOwnedAmount()}; }
   bool ConsumeAmount(bool nonnegativeGuard) override;
@@ -63,7 +72,7 @@ class HeartReward final : public Reward {
   HeartReward() = default;
   explicit HeartReward(int lives) { amount = lives; }
   pf::SpritePtr GetSprite() const override;
-  void GainReward(float multiplier) override;
+  bool AddTo(EconomyChange& change, float multiplier) const override;
   std::string GetTag() const override { return "heart"; }
 };
 
@@ -75,7 +84,7 @@ class ItemReward final : public Reward {
     return "itemReward " + std::to_string(itemId) + " : " + std::to_string(amount);
   }
   pf::SpritePtr GetSprite() const override;
-  void GainReward(float multiplier) override;
+  bool AddTo(EconomyChange& change, float multiplier) const override;
   int GetOwnedAmount() const override;
   EntityGap GetEntityGap() const override { return {EntityType::Item, itemId, amount - GetOwnedAmount()}; }
   bool ConsumeAmount(bool nonnegativeGuard) override;

@@ -36,10 +36,11 @@ bool ReadText(const pf::Json& json, const char* key, std::string& out, const std
   return true;
 }
 
-bool ReadInt(const pf::Json& json, const char* key, int& out, const std::string& what) {
+bool ReadInt(const pf::Json& json, const char* key, int& out, const std::string& what,
+             int low = std::numeric_limits<int>::lowest()) {
   auto it = json.find(key);
   if (it == json.end() || it->is_null()) return true;
-  auto value = pf::ReadJsonInt<int>(*it, what + ": \"" + key + "\"");
+  auto value = pf::ReadJsonInt<int>(*it, what + ": \"" + key + "\"", low);
   if (!value) return false;
   out = *value;
   return true;
@@ -156,7 +157,7 @@ std::optional<Entry> Entry::FromJson(const pf::Json& json) {
             ReadEnum(json, "entityType", entry.entityType, static_cast<int>(kEntityTypeNames.size()),
                      &EntityTypeByName, what) &&
             ReadInt(json, "level", entry.level, what) && ReadInt(json, "itemId", entry.itemId, what) &&
-            ReadInt(json, "rewardAmount", entry.rewardAmount, what) &&
+            ReadInt(json, "rewardAmount", entry.rewardAmount, what, 0) &&
             ReadInt(json, "proficiencyNum", entry.proficiencyNum, what) &&
             ReadEnum(json, "link", entry.link, 11, &LevelScreenLinkFromName, what) &&
             ReadText(json, "linkArgs", entry.linkArgs, what);

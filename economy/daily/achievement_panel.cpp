@@ -94,27 +94,33 @@ void AchievementPanel::InitTitleProgressBar(bool increaseFromPrev) {
     bar->InitWithFillFromZero(static_cast<float>(owned), static_cast<float>(total), 0);
   }
   pf::Ref<AchievementPanel> self(this);
-  InitFlagRewardBar(*bar, owned, kTitleRewardKey, [self](const IapPack::IapReward& reward) {
-    if (AchievementPanel* panel = self.Get()) panel->GetTitleReward(reward);
+  InitFlagRewardBar(*bar, owned, kTitleRewardKey, [self](const IapPack::IapReward& reward, const EconomyChange& claimed) {
+    AchievementPanel* panel = self.Get();
+    return panel && panel->GetTitleReward(reward, claimed);
   });
 }
 
-void AchievementPanel::GetTitleReward(const IapPack::IapReward& reward) {
-  if (auto* sound = GetComponent<PellmoraKit::PlaySound>()) sound->Play("Coin");
+bool AchievementPanel::GetTitleReward(const IapPack::IapReward& reward, const EconomyChange& claimed) {
   ItemManager* items = ItemManager::Instance();
-  if (items)
-    items->GetIapReward(reward);
-  else
+  if (!items) {
     pf::Log::Error("no item manager: the title bar reward is not granted");
+    return false;
+  }
+  if (!items->GetIapRewards({reward}, claimed)) {
+    pf::Log::Error("the title bar reward " + reward.ToString() + " is refused; it stays claimable");
+    return false;
+  }
+  if (auto* sound = GetComponent<PellmoraKit::PlaySound>()) sound->Play("Coin");
   BaseScreen* screen = GetComponentInParent<BaseScreen>();
   if (!screen) screen = pf::GameObject::FindObjectOfType<BaseScreen>();
-  if (!screen) return;
+  if (!screen) return true;
   const std::string text = Translations::Translate("TitleProgressRewardObtainedDescription",
                                                    "TitleProgressRewardObtainedDescription");
   pf::SpritePtr sprite = items ? items->GetEntitySprite(reward) : nullptr;
   const int amount = reward.amount;
   screen->OpenPopup<ObtainItemPopup>("Popups/ObtainItemPopup",
                                      [text, sprite, amount](ObtainItemPopup* popup) { popup->Init(text, sprite, amount); });
+  return true;
 }
 
 bool AchievementPanel::InitAchievementEntry(const AchievementView::AchievementEntry& entry,

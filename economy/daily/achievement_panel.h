@@ -51,7 +51,8 @@ class AchievementPanel : public Panel, public IRewardPanel {
   void Init() override;
   void OnResume() override;
   void InitTitleProgressBar(bool increaseFromPrev);
-  void GetTitleReward(const IapPack::IapReward& reward);
+  // Grants a title bar reward with `claimed` (its flag) in one change; false when refused.
+  bool GetTitleReward(const IapPack::IapReward& reward, const EconomyChange& claimed);
   bool InitAchievementEntry(const AchievementView::AchievementEntry& entry, std::function<void()> claimRewardCallback);
 
  private:

@@ -165,24 +165,28 @@ void DailyLoginPanel::ClaimButtonOnClick(bool isAvailable, int dayIdx) {
   // included: they go down once, after a claim that grants.
   if (Values::IsTriggered(dayFlag) || !isAvailable) return;
   if (dayIdx < 0 || dayIdx >= static_cast<int>(dailyRewards.size())) return;
-  Values::SetTriggered(dayFlag);
-  Values::IncreaseEntry(Values::WEEKLY_CUMULATIVE_LOGIN_NUM);
-  InitProgressBar();
   const DailyReward& reward = dailyRewards[static_cast<size_t>(dayIdx)];
   ItemManager* items = ItemManager::Instance();
-  if (items) {
-    items->GetEntityReward(reward.entityType, reward.rewardNum, reward.id, "");
-  } else {
+  if (!items) {
     pf::Log::Error("no item manager: the login reward of day " + std::to_string(dayIdx) + " is not granted");
+    return;
   }
+  // The reward with everything that says it was claimed, in one change: a kill leaves the day
+  // either paid and claimed or open.
+  EconomyChange claimed;
+  claimed.prefSets = {{dayFlag, 1}, {DailyKeys::IsDailyRewardClaimed, 1}};
+  claimed.prefAdds = {{Values::WEEKLY_CUMULATIVE_LOGIN_NUM, 1}};
+  claimed.textSets = {{Values::LAST_LOGIN_REWARD_CLAIMED_DATE_STR + "_prev_date_time", TimeManager::FormatDate(Now())}};
+  if (!items->GetIapRewards({IapPack::IapReward(reward.entityType, reward.id, reward.rewardNum)}, claimed)) {
+    pf::Log::Error("the login reward of day " + std::to_string(dayIdx) + " is refused; the day stays open");
+    return;
+  }
+  InitProgressBar();
   PlayCoin();
   ShowObtained(this, "ChallengeRewardObtainedDescription",
-               items ? items->GetEntitySprite(reward.entityType, reward.id, reward.rewardNum, "") : nullptr,
-               reward.rewardNum);
+               items->GetEntitySprite(reward.entityType, reward.id, reward.rewardNum, ""), reward.rewardNum);
   if (auto* cell = reward.dailyLoginRewardPanelRenderer.Get())
     if (pf::GameObject* mask = cell->maskObj.Get()) mask->SetActive(true);
-  StoreNow(Values::LAST_LOGIN_REWARD_CLAIMED_DATE_STR);
-  Values::SetTriggered(DailyKeys::IsDailyRewardClaimed);
   SetClaimButtonStatus(true);
   Values::DecreaseEntryName(Values::DAILY_REWARD_COUNT);
   if (getRewardCallback) getRewardCallback();
@@ -194,9 +198,11 @@ void DailyLoginPanel::InitProgressBar() {
   Orvik::UI::RewardedProgressBar* bar = rewardedProgressBar.Get();
   if (!bar) return;
   pf::Ref<DailyLoginPanel> self(this);
-  InitFlagRewardBar(*bar, n, Values::DAILY_LOGIN_PROGRESS_REWARD, [self](const IapPack::IapReward& reward) {
-    if (DailyLoginPanel* panel = self.Get()) panel->GetCumulativeDailyLoginReward(reward);
-  });
+  InitFlagRewardBar(*bar, n, Values::DAILY_LOGIN_PROGRESS_REWARD,
+                    [self](const IapPack::IapReward& reward, const EconomyChange& claimed) {
+                      DailyLoginPanel* panel = self.Get();
+                      return panel && panel->GetCumulativeDailyLoginReward(reward, claimed);
+                    });
   bar->InitWithFillFromZero(static_cast<float>(n), kDaysInWeek, 0);
 }
 
@@ -227,16 +233,19 @@ int DailyLoginPanel::CheckContinuousLoginDayNum() {
   return c;
 }
 
-void DailyLoginPanel::GetCumulativeDailyLoginReward(const IapPack::IapReward& reward) {
-  PlayCoin();
+bool DailyLoginPanel::GetCumulativeDailyLoginReward(const IapPack::IapReward& reward, const EconomyChange& claimed) {
   ItemManager* items = ItemManager::Instance();
-  if (items) {
-    items->GetIapReward(reward);
-  } else {
+  if (!items) {
     pf::Log::Error("no item manager: the weekly bar reward is not granted");
+    return false;
   }
-  ShowObtained(this, "ChallengeRewardObtainedDescription", items ? items->GetEntitySprite(reward) : nullptr,
-               reward.amount);
+  if (!items->GetIapRewards({reward}, claimed)) {
+    pf::Log::Error("the weekly bar reward " + reward.ToString() + " is refused; it stays claimable");
+    return false;
+  }
+  PlayCoin();
+  ShowObtained(this, "ChallengeRewardObtainedDescription", items->GetEntitySprite(reward), reward.amount);
+  return true;
 }
 
 void DailyLoginPanel::PlayCoin() {

@@ -10,6 +10,7 @@
 #include "economy/daily/reward_panel.h"
 #include "economy/entity_type.h"
 #include "economy/iap_reward.h"
+#include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -87,7 +88,8 @@ class DailyLoginPanel : public pf::Component, public IRewardPanel {
   void SetClaimButtonStatus(bool isRewardClaimed);
   // Once a day: counts consecutive claim days (0...6, wrapping) and opens the next day's claim.
   int CheckContinuousLoginDayNum();
-  void GetCumulativeDailyLoginReward(const IapPack::IapReward& reward);
+  // Grants a weekly bar reward with `claimed` (its flag) in one change; false when refused.
+  bool GetCumulativeDailyLoginReward(const IapPack::IapReward& reward, const EconomyChange& claimed);
 
  private:
   void PlayCoin();

@@ -4,7 +4,7 @@
 #include "foundation/values.h"
 
 void InitFlagRewardBar(Orvik::UI::RewardedProgressBar& bar, int progress, const std::string& flagPrefix,
-                       std::function<void(const IapPack::IapReward&)> grant) {
+                       std::function<bool(const IapPack::IapReward&, const EconomyChange& claimed)> grant) {
   auto key = [flagPrefix](int i) { return flagPrefix + std::to_string(i); };
   pf::Ref<Orvik::UI::RewardedProgressBar> barRef(&bar);
   bar.InitSegmentRewards(
@@ -14,5 +14,11 @@ void InitFlagRewardBar(Orvik::UI::RewardedProgressBar& bar, int progress, const 
                barRef->segments[static_cast<size_t>(i)] <= static_cast<float>(progress) && !Values::IsTriggered(key(i));
       },
       [key](int i) { return Values::IsTriggered(key(i)); },
-      [key](int i, bool value) { Values::SetTriggered(key(i), value ? 1 : 0); }, std::move(grant));
+      // The flag is written with the reward, by the grant.
+      nullptr,
+      [key, grant = std::move(grant)](int i, const IapPack::IapReward& reward) {
+        EconomyChange claimed;
+        claimed.prefSets.emplace_back(key(i), 1);
+        return grant && grant(reward, claimed);
+      });
 }

@@ -1,5 +1,7 @@
 #include "economy/daily/goal_rows.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 
@@ -14,6 +16,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "economy/ui/reward_views.h"
+#include "ui/screens/base_screen.h"
 #include "ui/screens/tabs.h"
 
 namespace {
@@ -106,13 +110,23 @@ void GoalRow<Base>::GrantReward(int amount) {
   // earlier drawing.
   if (achievementEntry.IsClaimed()) return;
   if (!IsComplete(CurrentProgress())) return;
-  PellmoraKit::SoundPlayer::PlaySoundFx("Coin");
-  if (ItemManager* items = ItemManager::Instance())
-    items->GetEntityReward(achievementEntry.entityType, amount, achievementEntry.itemId, "");
-  else
+  ItemManager* items = ItemManager::Instance();
+  if (!items) {
     pf::Log::Error("no item manager: the reward of " + achievementEntry.achievementName + " is not granted");
-  Values::SetTriggered(achievementEntry.achievementName);
+    return;
+  }
+  // The reward, its claim flag and the owner's bookkeeping in one change: a kill can neither pay
+  // a goal twice nor mark it claimed unpaid.
+  EconomyChange claimed = claimBookkeeping;
+  claimed.prefSets.emplace_back(achievementEntry.achievementName, 1);
+  const IapPack::IapReward reward(achievementEntry.entityType, achievementEntry.itemId, amount);
+  if (!items->GetIapRewards({reward}, claimed)) {
+    pf::Log::Error("the reward of " + achievementEntry.achievementName + " is refused; the goal stays claimable");
+    return;
+  }
+  PellmoraKit::SoundPlayer::PlaySoundFx("Coin");
   RenderRewardAvailable(false);
+  OnRewardGranted(reward);
   if (getRewardCallback) getRewardCallback();
 }
 
@@ -147,7 +161,22 @@ bool DailyQuestEntryRenderer::Init(const Entry& entry, bool useWin, bool useTran
 
 void DailyQuestEntryRenderer::GetReward() {
   const int factor = Values::IsTriggered(Values::IS_MID_SUBSCRIPTION) ? 2 : 1;
-  GrantReward(achievementEntry.rewardAmount * factor);
+  const int64_t amount = int64_t{achievementEntry.rewardAmount} * factor;
+  GrantReward(static_cast<int>(std::min<int64_t>(amount, INT32_MAX)));
+}
+
+void DailyQuestEntryRenderer::OnRewardGranted(const IapPack::IapReward& reward) {
+  // The daily view's reward popup, with what the claim gave.
+  BaseScreen* screen = nullptr;
+  if (auto* popup = GetComponentInParent<Popup>()) screen = popup->ParentScreen.Get();
+  if (!screen) screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  if (!screen) return;
+  ItemManager* items = ItemManager::Instance();
+  const std::string text = Translations::Translate("ChallengeRewardObtainedDescription", "ChallengeRewardObtainedDescription");
+  pf::SpritePtr sprite = items ? items->GetEntitySprite(reward) : nullptr;
+  screen->OpenPopup<ObtainItemPopup>("Popups/ObtainItemPopup", [text, sprite, amount = reward.amount](ObtainItemPopup* popup) {
+    popup->Init(text, sprite, amount);
+  });
 }
 
 // ---- DailyQuestsPanel ----
@@ -170,6 +199,9 @@ int DailyQuestsPanel::Init(std::function<void()> getRewardCallback, bool /*isCou
       auto* row = made ? made->GetComponent<AchievementEntryRenderer>() : nullptr;
       if (!row) continue;
       achievementEntryRenderers.emplace_back(row);
+      // A claim counts as a finished daily quest in the same change as its reward.
+      row->claimBookkeeping = EconomyChange{};
+      row->claimBookkeeping.prefAdds.emplace_back(Values::WinNameInPackage("FinishDailyQuests"), 1);
       const bool complete = row->Init(quest, true, true, [self] {
         if (DailyQuestsPanel* panel = self.Get()) panel->OnQuestClaimed();
       }, {});
@@ -184,7 +216,6 @@ int DailyQuestsPanel::Init(std::function<void()> getRewardCallback, bool /*isCou
 void DailyQuestsPanel::OnQuestClaimed() {
   LogCounted("get_daily_reward");
   if (hostCallback) hostCallback();
-  Values::IncreaseWinInPackage("FinishDailyQuests");
   UpdateQuestStatus();
 }
 

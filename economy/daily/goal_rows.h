@@ -7,6 +7,8 @@
 
 #include "economy/daily/achievement_view.h"
 #include "economy/daily/reward_panel.h"
+#include "economy/iap_reward.h"
+#include "economy/item_manager.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
@@ -47,13 +49,16 @@ class GoalRow : public Base {
   bool useWinEntry = false;
   std::function<void()> getRewardCallback;
   std::function<int()> getWinCount;  // optional: replaces the saved counter
+  // Written with the reward and the claim flag in one change (the owner's count of claims).
+  EconomyChange claimBookkeeping;
 
   // Draws the row; a callback of none keeps the previous one. Answers whether the goal is complete.
   virtual bool Init(const Entry& entry, bool useWin, bool useTranslation, std::function<void()> callback,
                     std::function<int()> winCount);
   bool UpateProgress();
   void RenderRewardAvailable(bool available);
-  // Grants once: the claim flag set, the row shown claimed, then the callback.
+  // Grants once: the reward and the claim flag in one change, the row shown claimed, then the
+  // callback. A refused reward leaves the goal claimable.
   virtual void GetReward();
   void ContinuePlay();
 
@@ -61,6 +66,8 @@ class GoalRow : public Base {
   virtual bool IsComplete(int progress) const { return achievementEntry.IsCompleted(progress); }
   int CurrentProgress() const;
   void GrantReward(int amount);
+  // After a granted claim, before the callback.
+  virtual void OnRewardGranted(const IapPack::IapReward& /*reward*/) {}
   void SetButtonAction(void (GoalRow::*action)());
 };
 
@@ -92,6 +99,10 @@ class DailyQuestEntryRenderer : public AchievementEntryRenderer {
             std::function<int()> winCount) override;
   using AchievementEntryRenderer::Init;
   void GetReward() override;
+
+ protected:
+  // The reward popup ("Popups/ObtainItemPopup") with what the claim gave.
+  void OnRewardGranted(const IapPack::IapReward& reward) override;
 };
 
 class DailyQuestsPanel : public pf::Component, public IRewardPanel {

@@ -1,5 +1,7 @@
 #include "economy/shop/shop_view.h"
 
+#include <cstdint>
+
 #include "economy/balances.h"
 #include "economy/iap_manager.h"
 #include "economy/item_manager.h"
@@ -73,8 +75,11 @@ void BuyCoinPanel::OnPurchaseButtonPressed() {
   BaseScreen* screen = Screen();
   pf::Ref<BuyCoinPanel> self(this);
   pf::Ref<BaseScreen> screenRef(screen);
+  // The coins come in the same change as the price goes out.
+  EconomyChange coins;
+  coins.prefAdds.emplace_back(CoinsSystem::KEY, rewardCoinNum);
   items->PurchaseButtonOnClick(
-      screen, entityType, cost,
+      screen, entityType, cost, coins,
       [self, screenRef] {
         BuyCoinPanel* cell = self.Get();
         if (!cell) return;
@@ -82,7 +87,6 @@ void BuyCoinPanel::OnPurchaseButtonPressed() {
         if (auto* stat = OrvikStat::Instance()) stat->SendDiamondPurchase(cell->cost, name, true);
         LogCounted(name);
         LogCounted("diamonds_buy_coins");
-        if (ItemManager* manager = ItemManager::Instance()) manager->AddCoins(cell->rewardCoinNum);
         cell->PlayCoinsParticles();
         if (BaseScreen* s = screenRef.Get())
           s->ShowAlertString(Translations::Translate("EarnCoinAlertPrefix", "EarnCoinAlertPrefix") + " " +
@@ -165,9 +169,18 @@ void BuyFruitPanel::ProductOnClick(int productIdx) {
   auto confirm = [self, screenRef, product](NumberSelectionPopup* picker, int n) {
     ItemManager* manager = ItemManager::Instance();
     if (!manager || n <= 0) return;
+    const int64_t price = int64_t{n} * product.price, units = int64_t{n} * product.amount;
+    if (price > INT32_MAX || units > INT32_MAX) {
+      pf::Log::Error("item shop: " + std::to_string(n) + " of product " + std::to_string(product.itemId) +
+                     " is more than a balance can hold; not sold");
+      return;
+    }
     pf::Ref<NumberSelectionPopup> pickerRef(picker);
+    // The items come in the same change as the price goes out.
+    EconomyChange bought;
+    bought.itemAdds.emplace_back(product.itemId, static_cast<int>(units));
     manager->PurchaseButtonOnClick(
-        screenRef.Get(), product.entityType, n * product.price,
+        screenRef.Get(), product.entityType, static_cast<int>(price), bought,
         [self, pickerRef, product, n] {
           if (NumberSelectionPopup* p = pickerRef.Get()) p->Close();
           if (BuyFruitPanel* panel = self.Get()) panel->AfterPurchasingProduct(product, n);
@@ -184,7 +197,6 @@ void BuyFruitPanel::AfterPurchasingProduct(const ProductSystem::Product& product
   LogCounted("buy_item_" + std::to_string(product.itemId));
   ItemManager* items = ItemManager::Instance();
   if (!items) return;
-  items->AddItem(product.itemId, n * product.amount);
   SoundPlayer::PlaySoundFx("Buy");
   const Item* item = items->GetItemById(product.itemId);
   const std::string title = item ? Translations::Translate(item->title, item->title) : std::to_string(product.itemId);

@@ -82,7 +82,8 @@ class BuyFruitPanel : public Panel {
   pf::GameObject* GetProduct(int productIdx) const;
   void SetupProductRenderer(ProductRenderer* productRenderer, int productIdx);
   void ProductOnClick(int productIdx);
-  // Grants n units of the product (after they were paid), with the event, the sound and the alert.
+  // After n units were bought (granted with their price, in one change): the event, the sound and
+  // the alert.
   void AfterPurchasingProduct(const ProductSystem::Product& product, int n);
 };
 

@@ -41,8 +41,8 @@ void BuyLivesPopup::OnRefillButtonPressed() {
   }
   auto* timer = pf::GameObject::FindObjectOfType<CheckForFreeLives>();
   if (!timer) return;
+  if (!timer->RefillLives()) return;
   if (auto* analytics = FirebaseManager::Instance()) analytics->Log("coin_refill_heart", true);
-  timer->RefillLives();
   if (pf::ParticleEmitter* particles = livesParticles.Get()) particles->Play();
   DisableRefillButton();
 }

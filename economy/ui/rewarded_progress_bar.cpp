@@ -32,7 +32,7 @@ void RewardedProgressBar::InitSegmentRewards(bool isHorizontal, float /*progress
                                              std::function<bool(int)> isRewardIdxAvailable,
                                              std::function<bool(int)> isRewardIdxClaimedGetter,
                                              std::function<void(int, bool)> isRewardIdxClaimedSetter,
-                                             std::function<void(const IapPack::IapReward&)> getRewardAction) {
+                                             std::function<bool(int, const IapPack::IapReward&)> getRewardAction) {
   auto* rt = GetComponent<pf::RectTransform>();
   pf::Rect r = rt ? rt->rect() : pf::Rect{};
   const float length = isHorizontal ? r.width : r.height;
@@ -57,7 +57,7 @@ void RewardedProgressBar::InitSegmentRewards(bool isHorizontal, float /*progress
     pf::Ref<SegmentRewardRenderer> cellRef(renderer);
     auto click = [idx, reward, cellRef, isRewardIdxAvailable, isRewardIdxClaimedSetter, getRewardAction] {
       if (!isRewardIdxAvailable || !isRewardIdxAvailable(idx)) return;
-      if (getRewardAction) getRewardAction(reward);
+      if (getRewardAction && !getRewardAction(idx, reward)) return;
       if (isRewardIdxClaimedSetter) isRewardIdxClaimedSetter(idx, true);
       if (cellRef) cellRef->CheckRewardGotten(true);
     };

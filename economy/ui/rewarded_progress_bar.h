@@ -46,12 +46,14 @@ class RewardedProgressBar : public SegmentedProgressBar {
   std::vector<pf::Ref<SegmentRewardRenderer>> segmentRewardRenderers;
 
   void SetRewards(std::vector<IapPack::IapReward> list) { rewards = std::move(list); }
-  // One cell per (threshold, reward) pair; a click on an available cell runs getRewardAction,
-  // marks the index claimed and shows the cell claimed.
+  // One cell per (threshold, reward) pair; a click on an available cell runs getRewardAction with
+  // the cell's index and reward and, when that answers that it granted, marks the index claimed
+  // (an owner whose grant writes its claimed flag with the reward passes no setter) and shows the
+  // cell claimed. A refused grant leaves the cell as it was.
   void InitSegmentRewards(bool isHorizontal, float progress, std::function<bool(int)> isRewardIdxAvailable,
                           std::function<bool(int)> isRewardIdxClaimedGetter,
                           std::function<void(int, bool)> isRewardIdxClaimedSetter,
-                          std::function<void(const IapPack::IapReward&)> getRewardAction);
+                          std::function<bool(int, const IapPack::IapReward&)> getRewardAction);
   // With fixed cell positions the fill moves linearly between the cells, so each threshold lands
   // under its cell; otherwise the segmented bar's ratio.
   float GetProgressRatio(float progress) override;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "economy/balances.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
@@ -123,7 +124,7 @@ void EndGamePopup::SetRewards(const std::vector<RewardPtr>& rewards) {
     if (!reward) continue;
     const float multiplier = RewardMultiplier(*reward, first, elite);
     // The amount the grant gives for the reward's fixed amount.
-    const int amount = Reward::ScaledAmount(reward->amount, multiplier);
+    const int amount = Reward::ScaledAmount(reward->amount, multiplier).value_or(0);
     AddRewardPanel(RewardSprite(*reward), amount, multiplier > 1 ? MultiplierBadge(multiplier) : "");
   }
   if (first) AddRewardPanel(DiamondSprite(), 1, "");
@@ -132,11 +133,20 @@ void EndGamePopup::SetRewards(const std::vector<RewardPtr>& rewards) {
 void EndGamePopup::GainRewards(const std::vector<RewardPtr>& rewards) {
   const bool first = Values::IsFirstPass();
   const bool elite = EliteMode();
+  ItemManager* items = ItemManager::Instance();
+  if (!items) {
+    pf::Log::Error("no item manager: the level's rewards cannot be granted");
+    return;
+  }
+  // The rewards, the first pass's diamond and the first-pass flag in one change: a kill can
+  // neither pay a first pass twice nor close it unpaid.
+  EconomyChange change;
   for (const RewardPtr& reward : rewards)
-    if (reward) reward->GainReward(RewardMultiplier(*reward, first, elite));
-  if (first)
-    if (ItemManager* items = ItemManager::Instance()) items->AddDiamonds(1);
-  Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(CurrentLevel()));
+    if (reward && !reward->AddTo(change, RewardMultiplier(*reward, first, elite)))
+      pf::Log::Error("a level reward is left out: " + reward->ToString());
+  if (first) change.prefAdds.emplace_back(DiamondsSystem::KEY, 1);
+  change.prefSets.emplace_back(Values::GetLevelFirstPassRewardClaimedEntryName(CurrentLevel()), 1);
+  if (!items->Commit(change)) pf::Log::Error("the level's rewards are refused; the first pass stays open");
 }
 
 void EndGamePopup::OnCloseButtonPressed() {

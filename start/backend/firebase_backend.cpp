@@ -182,9 +182,14 @@ void FirebaseBackend::GrantInvitedReward(const std::string& referrerUid) {
   BaseScreen* screen = Screen();
   ItemManager* items = ItemManager::Instance();
   if (!screen || !items || Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED)) return;
-  Values::SetTriggered(Values::IS_INVITED_REWARD_CLAIMED, 1);
+  // The diamonds and the flag that says they were paid in one change.
+  EconomyChange claimed;
+  claimed.prefSets.emplace_back(Values::IS_INVITED_REWARD_CLAIMED, 1);
+  if (!items->GetIapRewards({IapPack::IapReward(EntityType::Gem, 0, kInvitedRewardGems)}, claimed)) {
+    pf::Log::Error("the invited player's reward is refused; it is offered again with the next link");
+    return;
+  }
   LogEvent("invite_new_user_success");
-  items->GetEntityReward(EntityType::Gem, kInvitedRewardGems, 0, "");
   std::string description = Translations::Replace(Translations::Translate("NewbieGetInvitedDescription"), {{"$prop", referrerUid}});
   pf::SpritePtr gems = items->GetEntitySprite(EntityType::Gem, 0, kInvitedRewardGems, "");
   screen->OpenPopup<ObtainItemPopup>("Popups/ObtainItemPopup", [description, gems](ObtainItemPopup* popup) {

@@ -69,12 +69,14 @@ class FirebaseBackend : public Singleton<FirebaseBackend> {
   // The invited player's side: the reward (once, after the inviter's document is found and is not
   // the player's own), the inviter's entry and mail (filed by the back-end), the mutual requests.
   void OnDynamicLink(const std::string& url);
+  // The invited player's reward on the current screen, once: the diamonds and the flag that says
+  // they were paid in one change, then the reward popup and the alert.
+  void GrantInvitedReward(const std::string& referrerUid);
 
  private:
   void Show(const std::string& words);
   pf::Routine InvitedRewardRoutine(std::string referrerUid);
   pf::Routine DelayedMutualSendAddFriendRequests(std::string referrerUid);
-  void GrantInvitedReward(const std::string& referrerUid);
 
   std::shared_ptr<pf::cloud::Cloud> cloud_;
   bool backendReady = false;

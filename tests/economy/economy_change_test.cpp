@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 
 #include "economy/balances.h"
@@ -155,6 +157,147 @@ TEST_F(EconomyChangeTest, SetsAndTextsAreCommittedWithTheAmounts) {
   EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
 }
 
+// A change left by a kill is finished before the next change reads the balances, never written
+// over: both changes are found after the restart.
+TEST_F(EconomyChangeTest, AChangeLeftByAKillIsFinishedBeforeTheNextIsComputed) {
+  PlayerPrefs::SetInt("num_coins", 100);
+  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+                         R"({"prefs":[{"key":"num_coins","value":130}],"items":[{"id":2,"amount":5}]})");
+  ItemManager* restarted = Restart();
+  EconomyChange next;
+  next.prefAdds = {{"num_coins", 5}};
+  next.itemAdds = {{2, 1}};
+  EXPECT_TRUE(restarted->Commit(next));
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 135);
+  EXPECT_EQ(restarted->GetItemAmount(2), 6);
+  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+
+  // A change of balances alone, over a journal of balances alone.
+  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY, R"({"prefs":[{"key":"num_coins","value":200}],"items":[]})");
+  restarted = Restart();
+  EXPECT_TRUE(restarted->GetEntityReward(EntityType::Coin, 1, -1, ""));
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 201);
+  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+}
+
+// An items file that cannot be written: the grant reports failure, keeps nothing and leaves
+// nothing that a later start could replay over newer balances.
+TEST_F(EconomyChangeTest, AChangeWhoseItemsCannotBeSavedIsRefusedWholeAndLeavesNothingToReplay) {
+  PlayerPrefs::SetInt("num_coins", 100);
+  ASSERT_TRUE(manager->AddItem(0, 1));
+  const auto file = temp.path / "playerItems.json";
+  auto blockSaves = [&] {  // the file's place taken by a folder: every save fails
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in-the-way");
+  };
+  auto allowSaves = [&] { std::filesystem::remove_all(file); };
+  blockSaves();
+  EXPECT_FALSE(manager->GetIapRewards({Reward_(EntityType::Coin, -1, 10), Reward_(EntityType::Item, 0, 1)}));
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 100);
+  EXPECT_EQ(manager->GetItemAmount(0), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(manager->AddItem(0, 4));
+  EXPECT_EQ(manager->GetItemAmount(0), 1);
+  allowSaves();
+  ASSERT_TRUE(manager->SavePlayerItems());
+  ASSERT_TRUE(manager->AddCoins(-50));  // spent later
+  ItemManager::FinishInterruptedChange(temp.path.string());
+  ItemManager* restarted = Restart();
+  EXPECT_EQ(restarted->GetCoinNum(), 50);
+  EXPECT_EQ(restarted->GetItemAmount(0), 1);
+
+  // A change a kill left, whose items cannot be saved at the start: dropped whole, with a line.
+  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+                         R"({"prefs":[{"key":"num_coins","value":130}],"items":[{"id":0,"amount":9}]})");
+  pf::Log::ClearCaptured();
+  blockSaves();
+  ItemManager::FinishInterruptedChange(temp.path.string());
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 50);
+  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "economy change dropped"));
+  allowSaves();
+}
+
+// Every balance, stock and count stays within 0..2^31-1: a change that would leave the range is
+// refused whole (false, an error line, nothing changed); a negative stored value reads as 0.
+TEST_F(EconomyChangeTest, BalancesStocksAndItemsStayWithinTheirRange) {
+  constexpr int kMax = INT32_MAX;
+  struct Case {
+    const char* label;
+    std::function<void()> stored;             // what the saved game holds before
+    std::function<bool(ItemManager&)> act;    // the change; its answer
+    bool accepted;
+    std::function<bool(ItemManager&)> after;  // what the saved game holds after
+  };
+  auto coins = [](int n) { return [n] { PlayerPrefs::SetInt("num_coins", n); }; };
+  const Case cases[] = {
+      {"coins past the top", coins(2147483600), [](ItemManager& m) { return m.AddCoins(100); }, false,
+       [](ItemManager& m) { return m.GetCoinNum() == 2147483600; }},
+      {"coins below 0", coins(5), [](ItemManager& m) { return m.AddCoins(-50); }, false,
+       [](ItemManager& m) { return m.GetCoinNum() == 5; }},
+      {"coins below 0 with the guard", coins(5), [](ItemManager& m) { return m.AddCoins(-50, true); }, true,
+       [](ItemManager& m) { return m.GetCoinNum() == 0; }},
+      {"a negative coin cost", coins(5), [](ItemManager&) { return CoinReward(-kMax).ConsumeAmount(true); }, false,
+       [](ItemManager& m) { return m.GetCoinNum() == 5; }},
+      {"diamonds past the top", [] { PlayerPrefs::SetInt("num_diamonds", kMax - 1); },
+       [](ItemManager& m) { return m.GetIapReward(Reward_(EntityType::Gem, -1, 5)); }, false,
+       [](ItemManager& m) { return m.GetDiamondNum() == kMax - 1; }},
+      {"lives past the top", [] { PlayerPrefs::SetInt("num_lives", kMax); },
+       [](ItemManager&) { return HeartReward(1).GainReward(1); }, false, [](ItemManager& m) { return m.GetLiveNum() == kMax; }},
+      {"a booster stock past the top", [] { PlayerPrefs::SetInt("num_boosters_1", kMax - 1); },
+       [](ItemManager& m) { return m.AddBooster(1, 5); }, false,
+       [](ItemManager&) { return ItemManager::GetBoosterNum(1) == kMax - 1; }},
+      {"a booster reward past the top", [] { PlayerPrefs::SetInt("num_boosters_1", kMax - 1); },
+       [](ItemManager& m) { return m.GetIapReward(Reward_(EntityType::Booster, 1, 5)); }, false,
+       [](ItemManager&) { return ItemManager::GetBoosterNum(1) == kMax - 1; }},
+      {"items past the top", [] {}, [](ItemManager& m) { return m.AddItem(2, kMax) && m.AddItem(2, 1); }, false,
+       [](ItemManager& m) { return m.GetItemAmount(2) == kMax; }},
+      {"a level reward past the top", [] {}, [](ItemManager&) { return ItemReward(2, kMax).GainReward(2); }, false,
+       [](ItemManager& m) { return m.GetItemAmount(2) == 0; }},
+      {"a reward with a negative amount", coins(300),
+       [](ItemManager& m) { return m.GetIapRewards({Reward_(EntityType::Gem, -1, 4), Reward_(EntityType::Coin, -1, -5)}); },
+       false, [](ItemManager& m) { return m.GetCoinNum() == 300 && m.GetDiamondNum() == 0; }},
+      {"a list one of whose rewards overflows", coins(kMax - 10),
+       [](ItemManager& m) { return m.GetIapRewards({Reward_(EntityType::Gem, -1, 4), Reward_(EntityType::Coin, -1, 11)}); },
+       false, [](ItemManager& m) { return m.GetCoinNum() == kMax - 10 && m.GetDiamondNum() == 0; }},
+      {"using a negative number of items", [] {}, [](ItemManager& m) { return m.AddItem(2, 3) && m.UseItem(2, -kMax); },
+       false, [](ItemManager& m) { return m.GetItemAmount(2) == 3; }},
+      {"an item set below 0", [] {}, [](ItemManager& m) { return m.AddItem(2, 3) && m.UpdateItemAmount(2, -1); }, false,
+       [](ItemManager& m) { return m.GetItemAmount(2) == 3; }},
+      {"a negative stored balance reads as 0", coins(-45), [](ItemManager& m) { return m.AddCoins(10); }, true,
+       [](ItemManager& m) { return m.GetCoinNum() == 10; }},
+      {"a negative stored count reads as 0", [] { PlayerPrefs::SetInt("offer_progress", -3); },
+       [](ItemManager& m) { return m.Commit(EconomyChange{{{"offer_progress", 2}}, {}}); }, true,
+       [](ItemManager&) { return PlayerPrefs::GetInt("offer_progress") == 2; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    PlayerPrefs::DeleteAll();
+    std::filesystem::remove(temp / "playerItems.json");
+    pf::Log::ClearCaptured();
+    manager = Restart();
+    c.stored();
+    EXPECT_EQ(c.act(*manager), c.accepted);
+    EXPECT_TRUE(c.after(*manager));
+    EXPECT_TRUE(c.after(*Restart())) << "as saved";
+    if (!c.accepted) {
+      EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, ""));
+    }
+  }
+}
+
+// An item stored with a negative amount (an older build's) reads as 0 with a line, so later
+// grants of it go through.
+TEST_F(EconomyChangeTest, ANegativeStoredItemReadsAsZero) {
+  WriteBytes(temp / "playerItems.json",
+             R"({"itemStatuses":[{"item":{"id":2,"title":"ItemCake"},"amount":-5}]})"
+             "\n");
+  EXPECT_EQ(manager->GetItemAmount(2), 0);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "item 2 is stored with amount -5; read as 0"));
+  EXPECT_TRUE(manager->GetIapReward(Reward_(EntityType::Item, 2, 3)));
+  EXPECT_EQ(Restart()->GetItemAmount(2), 3);
+}
+
 TEST_F(EconomyChangeTest, AGrantKilledAtAnyPointLeavesBalancesAndItemsInStep) {
   const std::string prefsFile = temp / "prefs.db";
   int granted = 0;
@@ -187,6 +330,7 @@ TEST(IapRewardListTest, AListNamingARewardThatCannotBeGrantedIsRefusedWithItsAss
   EXPECT_EQ(good->size(), 3u);
   for (const char* bad : {R"([{"entityType":0,"amount":5},{"entityType":"Character","entityName":"Fox"}])",
                           R"([{"entityType":8,"amount":1}])", R"([{"entityType":5,"id":9,"amount":1}])",
+                          R"([{"entityType":1,"amount":3},{"entityType":0,"amount":-5}])",
                           R"([{"entityType":42}])", R"({"entityType":0})"}) {
     SCOPED_TRACE(bad);
     pf::Log::ClearCaptured();

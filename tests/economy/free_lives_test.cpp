@@ -2,10 +2,12 @@
 
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
+#include "economy/item_manager.h"
 #include "foundation/time_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
+#include "support/temp_dir.h"
 
 using pf::PlayerPrefs;
 
@@ -16,6 +18,7 @@ class FreeLivesTest : public ::testing::Test {
   void SetUp() override {
     pf::Log::SetQuiet(true);
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>()->dataFolder = temp.path.string();
   }
   void TearDown() override { BalanceConfig::Current() = shipped; }
   int64_t Now() { return runner.clock().NowUnixMillis(); }
@@ -28,6 +31,7 @@ class FreeLivesTest : public ::testing::Test {
     return lives;
   }
   const BalanceConfig shipped = BalanceConfig::Current();
+  TempDir temp;
   pf::HeadlessRunner runner{1, 0.25};
   std::vector<int> finished;
 };
@@ -112,13 +116,21 @@ TEST_F(FreeLivesTest, AnUnreadableNextLifeMomentCountsAsMissing) {
 }
 
 TEST_F(FreeLivesTest, ARefillFillsToTheMostTakesThePriceAndStopsTheCountdown) {
-  PlayerPrefs::SetInt("num_coins", 20);
+  const int cost = BalanceConfig::Current().LivesRefillCost;
+  PlayerPrefs::SetInt("num_coins", cost - 1);
   auto* lives = Make();
   lives->RemoveLife();
   lives->RemoveLife();
   ASSERT_TRUE(lives->isRunningCountdown);
+  // Short of the price: no lives, no coins taken.
+  EXPECT_FALSE(lives->RefillLives());
+  EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), BalanceConfig::Current().MaxLives - 2);
+  EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), cost - 1);
+  EXPECT_TRUE(lives->isRunningCountdown);
+
+  PlayerPrefs::SetInt("num_coins", 20);
   finished.clear();
-  lives->RefillLives();
+  EXPECT_TRUE(lives->RefillLives());
   EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), BalanceConfig::Current().MaxLives);
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 20 - BalanceConfig::Current().LivesRefillCost);
   EXPECT_FALSE(lives->isRunningCountdown);

@@ -11,6 +11,7 @@
 #include "economy/item_manager.h"
 #include "economy/player_items.h"
 #include "economy/reward.h"
+#include "foundation/values.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "support/mutated_inputs.h"
@@ -179,8 +180,17 @@ TEST_F(ItemManagerTest, GrantsOfEveryKind) {
   EXPECT_EQ(nickname.substr(nickname.size() - 2), "@3");
   stat->SetCloud(nullptr);
 
-  manager->GetEntityReward(EntityType::EventToken, 5, -1, "");
-  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "outside a live event"));
+  // Event tokens go to the token balance of the event that runs, and to none while none does.
+  EXPECT_FALSE(manager->GetEntityReward(EntityType::EventToken, 5, -1, ""));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Try to get event token when no event is presented"));
+  std::string running;
+  ItemManager::liveEventName = [&] { return running; };
+  EXPECT_FALSE(manager->GetEntityReward(EntityType::EventToken, 5, -1, ""));
+  running = "Sakura";
+  EXPECT_TRUE(manager->GetEntityReward(EntityType::EventToken, 5, -1, ""));
+  EXPECT_TRUE(manager->GetEntityReward(EntityType::EventToken, 2, -1, ""));
+  EXPECT_EQ(PlayerPrefs::GetInt(Values::GetEventTokenName("Sakura")), 7);
+  ItemManager::liveEventName = nullptr;
 }
 
 TEST_F(ItemManagerTest, ItemsFileRoundTripsInItsFormat) {

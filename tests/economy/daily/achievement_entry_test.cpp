@@ -50,6 +50,7 @@ TEST_F(AchievementEntryTest, RefusesRecordsThatWouldGrantOrCountTheWrongThing) {
       R"({"achievementName": "Q", "entityType": 9})",
       R"({"achievementName": "Q", "threshold": "ten"})",
       R"({"achievementName": "Q", "rewardAmount": 2.5})",
+      R"({"achievementName": "Q", "rewardAmount": -5})",
       R"({"achievementName": "Q", "link": 11})",
       R"({"achievementName": 4})",
       R"({"threshold": 4})",

@@ -10,7 +10,9 @@
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
+#include "economy/ui/reward_views.h"
 #include "economy/ui/rewarded_progress_bar.h"
+#include "foundation/localization.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/resource_manager.h"
@@ -273,8 +275,14 @@ TEST_F(DailyViewTest, QuestsCountTheDaysEventsAndPayOnceDoubledForSubscribers) {
   EXPECT_EQ(play->rewardText->text, "50");  // the row shows the single amount
   const int coins = items->GetCoinNum();
   play->rewardButton->Press();
+  // The claim shows what it gave in the daily view's reward popup.
+  auto* obtained = dynamic_cast<ObtainItemPopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(obtained, nullptr);
+  EXPECT_EQ(obtained->amountText->text, "X100");
+  EXPECT_EQ(obtained->descriptionText->text, Translations::Translate("ChallengeRewardObtainedDescription"));
   play->rewardButton->Press();
   EXPECT_EQ(items->GetCoinNum(), coins + 100);
+  EXPECT_EQ(screen->CurrentPopups.size(), 2u);  // the view and one reward popup
   EXPECT_TRUE(Values::IsTriggered("DailyQuestPlayGames"));
   EXPECT_EQ(Values::GetWinInPackage("FinishDailyQuests"), 1);
   EXPECT_EQ(BadgeCount(view, 1), 0);

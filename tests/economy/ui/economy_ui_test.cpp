@@ -104,9 +104,9 @@ TEST_F(EconomyUiTest, RewardsAreGrantedFirstWithOrWithoutAScreen) {
       EXPECT_EQ(called, 1);  // when the popup closes
     }
   }
-  // A list naming a reward that cannot be granted grants the rest and says so.
+  // A list naming a reward that cannot be granted is refused whole and says so.
   EXPECT_FALSE(RewardsRenderer::GetRewards(nullptr, {Reward_(EntityType::Character, "Fox"), Reward_(EntityType::Gem, -1, 2)}, {}));
-  EXPECT_EQ(manager->GetDiamondNum(), 2);
+  EXPECT_EQ(manager->GetDiamondNum(), 0);
 }
 
 TEST_F(EconomyUiTest, RewardCellsShowTheirAmountAndOpenDescriptionsOnlyForItems) {
@@ -302,9 +302,14 @@ TEST_F(EconomyUiTest, ARewardedBarPlacesItsCellsAndGrantsEachOnce) {
   bar->rewardCellTemplate = BuildSegmentCell;
   std::vector<bool> claimed(3, false);
   std::vector<Reward_> granted;
+  bool refuse = false;
   bar->InitSegmentRewards(
       true, 0, [&](int i) { return i < 2 && !claimed[i]; }, [&](int i) { return static_cast<bool>(claimed[i]); },
-      [&](int i, bool v) { claimed[i] = v; }, [&](const Reward_& r) { granted.push_back(r); });
+      [&](int i, bool v) { claimed[i] = v; }, [&](int, const Reward_& r) {
+        if (refuse) return false;
+        granted.push_back(r);
+        return true;
+      });
   ASSERT_EQ(bar->segmentRewardRenderers.size(), 3u);
   EXPECT_FLOAT_EQ(bar->segmentRewardRenderers[0]->gameObject()->GetComponent<pf::RectTransform>()->anchoredPosition().x,
                   -500 + 300);
@@ -317,6 +322,18 @@ TEST_F(EconomyUiTest, ARewardedBarPlacesItsCellsAndGrantsEachOnce) {
   EXPECT_TRUE(first->maskObj->activeSelf());
   bar->segmentRewardRenderers[2]->rewardButton->Press();  // not reached
   EXPECT_EQ(granted.size(), 1u);
+  // A grant its owner refuses leaves the cell claimable.
+  refuse = true;
+  SegmentRewardRenderer* second = bar->segmentRewardRenderers[1].Get();
+  second->rewardButton->Press();
+  EXPECT_EQ(granted.size(), 1u);
+  EXPECT_FALSE(claimed[1]);
+  EXPECT_TRUE(second->glowObj->activeSelf());
+  EXPECT_FALSE(second->maskObj->activeSelf());
+  refuse = false;
+  second->rewardButton->Press();
+  EXPECT_EQ(granted.size(), 2u);
+  EXPECT_TRUE(claimed[1]);
 
   // Fixed cell positions: the fill runs linearly between the cells.
   bar->thPositions = std::vector<float>{20, 60, 100};
