@@ -494,6 +494,32 @@ void ResourceManager::SetPassLevelData(int levelIdx, const Orvik::PassLevelData&
 
 void ResourceManager::OfferPassLevelData(int levelIdx, const Orvik::PassLevelData& data, bool higherScore,
                                          bool fewerShots, std::function<void(bool decided)> done) {
+  pf::Ref<ResourceManager> self(this);
+  waitingPassLevelOffers[levelIdx].push_back([self, levelIdx, data, higherScore, fewerShots, done] {
+    if (!self) return;
+    self->RunPassLevelOffer(levelIdx, data, higherScore, fewerShots, [self, levelIdx, done](bool decided) {
+      if (done) done(decided);
+      if (self) self->NextPassLevelOffer(levelIdx);
+    });
+  });
+  if (!busyPassLevelOffers.contains(levelIdx)) NextPassLevelOffer(levelIdx);
+}
+
+void ResourceManager::NextPassLevelOffer(int levelIdx) {
+  auto it = waitingPassLevelOffers.find(levelIdx);
+  if (it == waitingPassLevelOffers.end() || it->second.empty()) {
+    busyPassLevelOffers.erase(levelIdx);
+    if (it != waitingPassLevelOffers.end()) waitingPassLevelOffers.erase(it);
+    return;
+  }
+  busyPassLevelOffers.insert(levelIdx);
+  std::function<void()> offer = std::move(it->second.front());
+  it->second.pop_front();
+  offer();
+}
+
+void ResourceManager::RunPassLevelOffer(int levelIdx, const Orvik::PassLevelData& data, bool higherScore,
+                                        bool fewerShots, std::function<void(bool decided)> done) {
   using Type = Orvik::PassLevelRanking::RankingType;
   auto offer = [data, higherScore, fewerShots](Orvik::PassLevelRanking& ranking) {
     int scoreRank = higherScore ? ranking.CheckUpdateData(data, Type::Score) : -1;

@@ -4,10 +4,12 @@
 // gift and search screens call (the player's own id, the limits and the connectivity gate added,
 // friend request results turned into alerts); the start of the cloud services and the shared
 // level statistics and top lists.
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,12 +204,19 @@ class ResourceManager : public Singleton<ResourceManager> {
   // done(false) when the store failed.
   void OfferPassLevelData(int levelIdx, const Orvik::PassLevelData& data, bool higherScore, bool fewerShots,
                           std::function<void(bool decided)> done);
+  void RunPassLevelOffer(int levelIdx, const Orvik::PassLevelData& data, bool higherScore, bool fewerShots,
+                         std::function<void(bool decided)> done);
+  void NextPassLevelOffer(int levelIdx);
   void PendingSent();
 
   std::optional<Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>>> remotePopupsLoading;
   int recommendationListing = 0;
   // Kept changes of the current round still out.
   int pendingInFlight = 0;
+  // Offers to a level's lists wait for the one that is out: each reads the lists and writes them
+  // whole, so two at once would lose one.
+  std::map<int, std::deque<std::function<void()>>> waitingPassLevelOffers;
+  std::set<int> busyPassLevelOffers;
 };
 
 template <class T>

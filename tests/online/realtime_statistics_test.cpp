@@ -346,6 +346,17 @@ TEST_F(RealtimeTest, PassLevelDataGoesToTheListsItImprovesOnly) {
   EXPECT_FALSE(pf::Log::Contains("refresh"));
   EXPECT_TRUE(PendingLevelStats::Load().Empty());
 
+  // Two results of one level at once both reach its lists: the second waits for the first.
+  resources->SetPassLevelData(12, {uid, "Fox", 3, 2, 800, 50});
+  resources->SetPassLevelData(12, {uid, "Fox", 3, 2, 100, 12});  // fewer shots only
+  ASSERT_TRUE(StepUntilReal(runner, [&] {
+    auto r = ranking(12);
+    return r && r->OperationDatas.size() == 1 && r->OperationDatas[0].OperationNum == 12;
+  }));
+  auto twelve = ranking(12);
+  ASSERT_EQ(twelve->ScoreDatas.size(), 1u);
+  EXPECT_EQ(twelve->ScoreDatas[0].Score, 800);
+
   // Results the lists could not take wait in the saved values: offline, without a player id, and
   // with the server down.
   pf::Network::SetForced(false);
