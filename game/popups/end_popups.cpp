@@ -111,9 +111,8 @@ void EndGamePopup::SimpleGainRewards(const std::vector<IapPack::IapReward>& rewa
     pf::Log::Error("no item manager: the rewards cannot be granted");
     return;
   }
-  for (const IapPack::IapReward& reward : rewards)
-    if (!items->GetEntityReward(reward.entityType, reward.amount, reward.id, reward.entityName))
-      pf::Log::Error("a reward of kind " + std::to_string(static_cast<int>(reward.entityType)) + " could not be granted");
+  // The whole list in one change: a kill leaves all of it or none.
+  if (!items->GetIapRewards(rewards)) pf::Log::Error("the rewards are refused; nothing was granted");
 }
 
 void EndGamePopup::SetRewards(const std::vector<RewardPtr>& rewards) {

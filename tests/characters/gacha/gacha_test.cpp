@@ -358,6 +358,8 @@ TEST_F(GachaTest, AKillDuringTheRevealKeepsEveryResultPaidFor) {
     }));
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(prefsFile));
     pf::DestroyImmediate(manager->gameObject());
+    // As the program starts: a change the kill interrupted is finished before a balance is read.
+    ItemManager::FinishInterruptedChange(temp.path.string());
     manager = MakeManager();
     paidDraws = (100000 - manager->GetCoinNum()) / 100;
     EXPECT_EQ(paidDraws % 10, 0);
