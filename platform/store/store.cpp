@@ -112,15 +112,16 @@ std::optional<SignedPurchase> SimulatedStore::ReadSigned(const std::string& rece
   SignedPurchase out;
   auto order = TextOf(*purchase, "orderId");
   auto product = TextOf(*purchase, "productId");
-  auto time = purchase->contains("purchaseTime") ? JsonToInt<int64_t>((*purchase)["purchaseTime"]) : std::nullopt;
-  if (!order || order->empty() || !product || product->empty() || !time || *time < 0 || *time > kLatestDate)
+  const int64_t time =
+      purchase->contains("purchaseTime") ? JsonToInt<int64_t>((*purchase)["purchaseTime"]).value_or(-1) : -1;
+  if (!order || order->empty() || !product || product->empty() || time < 0 || time > kLatestDate)
     return Refuse(why, "the purchase data lacks its transaction, product or date");
   if (TextOf(*wrapper, "TransactionID") != order) return Refuse(why, "the receipt names another transaction");
   auto mark = purchase->find("deferred");
   deferred = mark != purchase->end() && *mark == true;
   out.transactionId = *order;
   out.productId = *product;
-  out.purchaseTime = *time;
+  out.purchaseTime = time;
   return out;
 }
 
