@@ -8,7 +8,7 @@
 #include "economy/shop/shop_look.h"
 #include "economy/ui/economy_look.h"
 #include "foundation/localization.h"
-#include "foundation/sound_manager.h"
+#include "foundation/sound.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
 #include "platform/core/log.h"
@@ -30,9 +30,7 @@ void SetText(const pf::Ref<pf::Text>& ref, const std::string& text) {
   if (pf::Text* t = ref.Get()) t->text = text;
 }
 
-void PlaySound(const std::string& name) {
-  if (SoundManager* sound = SoundManager::instance()) sound->PlaySound(name);
-}
+void PlaySound(const std::string& name) { PellmoraKit::SoundPlayer::PlaySoundFx(name); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include "economy/ui/economy_look.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
-#include "foundation/sound_manager.h"
+#include "foundation/sound.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
 #include "platform/core/resources.h"
@@ -96,7 +96,7 @@ bool MonthCardPanel::AfterPurchaseCompleted() {
 void MonthCardPopup::Start() {
   Popup::Start();
   diamondListener = DiamondsSystem::Instance().onDiamondsUpdated.Add([](int) {
-    if (SoundManager* sound = SoundManager::instance()) sound->PlaySound("CoinsPopButton");
+    PellmoraKit::SoundPlayer::PlaySoundFx("CoinsPopButton");
   });
   Init();
 }

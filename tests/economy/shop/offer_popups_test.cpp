@@ -13,9 +13,12 @@
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
+#include "foundation/object_pool.h"
+#include "foundation/sound.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
 #include "online/resource_manager.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -259,4 +262,27 @@ TEST_F(OfferPopupsTest, PiggyBankButtonShowsWhetherItCanBeBought) {
     EXPECT_EQ(button->buttonImage->sprite, purchasable ? button->unlockedSprite : button->lockedSprite);
     EXPECT_EQ(button->remainTimeText->text, Offers::ClockText(Offers::Instance().PiggyRemaining()));
   }
+}
+
+// The piggy bank plays its sounds through the scene's sound system: its fill, and every change of
+// the diamond balance while its popup is open.
+TEST_F(OfferPopupsTest, ThePiggyBankPlaysItsSoundsThroughTheScenesSoundSystem) {
+  pf::GameObject* system = pf::GameObject::Create("SoundSystem");
+  system->AddComponent<ObjectPool>();
+  system->AddComponent<PellmoraKit::SoundSystem>(
+      std::vector<PellmoraKit::SoundCollection>{PellmoraKit::SoundCollection::Load("Sounds/Collections/Game")});
+  runner.Step();
+  auto playing = [](const std::string& name) {
+    for (auto* fx : pf::GameObject::FindObjectsOfType<PellmoraKit::SoundFx>())
+      if (auto* source = fx->audioSource.Get();
+          source && source->clip() && source->clip()->name() == name && source->isPlaying())
+        return true;
+    return false;
+  };
+  ASSERT_NE(Open<PiggyBankPopup>("PiggyBankPopup"), nullptr);
+  runner.Step(2);
+  EXPECT_TRUE(playing("PiggyAbsorb"));
+  items->AddDiamonds(5);
+  runner.Step();
+  EXPECT_TRUE(playing("CoinsPopButton"));
 }
