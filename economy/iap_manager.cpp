@@ -229,12 +229,9 @@ void IapManager::CloseLoadingPopup() const {
   if (closeLoadingPopup) closeLoadingPopup();
 }
 
-bool IapManager::CommitPurchase(const pf::StoreTransaction& tx, const std::vector<IapPack::IapReward>& rewards,
+bool IapManager::CommitPurchase(const pf::StoreTransaction&, const std::vector<IapPack::IapReward>& rewards,
                                 const EconomyChange& bookkeeping) {
-  if (ItemManager::Instance()->GetIapRewards(rewards, bookkeeping)) return true;
-  // Partly given (a flag reward it could not set): the change was committed and carries the marker.
-  // Refused: nothing was.
-  return IsProcessed(tx.transactionId);
+  return ItemManager::Instance()->GetIapRewards(rewards, bookkeeping);
 }
 
 IapManager::GrantResult IapManager::GrantSpecial(const pf::StoreTransaction& tx, const SubscriptionItem* subscription,
@@ -321,9 +318,17 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& delivered) {
   const bool first = PlayerPrefs::GetInt(IN_APP_PURCHASE, 0) == 0;
   float usdPrice = 0;
   const GrantResult result = Grant(tx, usdPrice);
-  if (result == GrantResult::Refused)
+  if (result == GrantResult::Refused) {
+    // Not saved now (the items file, an interrupted change): the purchase stays with the store and
+    // is granted when it is delivered again, at the latest at the next start.
+    if (items && items->LastRefusal() == ItemManager::Refusal::Passing) {
+      pf::Log::Error("the grant of " + tx.productId + " (" + tx.transactionId +
+                     ") could not be saved; it stays pending for the next delivery");
+      return;
+    }
     return FailPurchase(tx, PurchaseFailureReason::Unknown,
                         "the grant of " + tx.productId + " (" + tx.transactionId + ") was refused");
+  }
   const bool granted = result == GrantResult::Granted;
   if (granted) LogPurchaseEvent(tx, usdPrice, first, prefix);
   else pf::Log::Error("No corresponding product is found under storeId : " + tx.productId + "#");

@@ -183,6 +183,7 @@ EconomyChange& EconomyChange::Append(const EconomyChange& other) {
 }
 
 bool ItemManager::Commit(const EconomyChange& change) {
+  lastRefusal = Refusal::Passing;
   // A change that a kill left behind is finished before anything is computed from the balances;
   // one that cannot be finished is never written over.
   if (PlayerPrefs::HasKey(JOURNAL_KEY)) {
@@ -192,6 +193,7 @@ bool ItemManager::Commit(const EconomyChange& change) {
       return false;
     }
   }
+  lastRefusal = Refusal::None;
   if (change.empty()) return true;
   // Read before this change's journal exists, so its first reading never takes it for a left-over.
   GetPlayerItems();
@@ -223,11 +225,13 @@ bool ItemManager::Commit(const EconomyChange& change) {
   for (const auto& key : prefOrder)
     if (!InRange(prefs[key])) {
       pf::Log::Error("change refused: " + key + " would become " + std::to_string(prefs[key]));
+      lastRefusal = Refusal::Lasting;
       return false;
     }
   for (int id : itemOrder)
     if (!InRange(items[id])) {
       pf::Log::Error("change refused: item " + std::to_string(id) + " would become " + std::to_string(items[id]));
+      lastRefusal = Refusal::Lasting;
       return false;
     }
   pf::Json journal = {{"prefs", pf::Json::array()}, {"items", pf::Json::array()}, {"texts", pf::Json::array()}};
@@ -235,7 +239,10 @@ bool ItemManager::Commit(const EconomyChange& change) {
   for (const auto& [key, text] : change.textSets) journal["texts"].push_back({{"key", key}, {"value", text}});
   for (int id : itemOrder) journal["items"].push_back({{"id", id}, {"amount", items[id]}});
   PlayerPrefs::SetString(JOURNAL_KEY, journal.dump());
-  if (!ApplyJournal(journal)) return false;
+  if (!ApplyJournal(journal)) {
+    lastRefusal = Refusal::Passing;
+    return false;
+  }
   for (const auto& key : prefOrder) Announce(key, static_cast<int>(prefs[key]));
   return true;
 }
@@ -335,7 +342,10 @@ std::optional<EconomyChange> ItemManager::RewardChange(const std::vector<IapPack
 bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards, const EconomyChange& alongside) {
   int raisedTitle = -1;
   std::optional<EconomyChange> change = RewardChange(rewards, raisedTitle);
-  if (!change) return false;
+  if (!change) {
+    lastRefusal = Refusal::Lasting;
+    return false;
+  }
   EconomyChange whole = alongside;
   whole.Append(*change);
   if (!Commit(whole)) return false;

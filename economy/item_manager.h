@@ -109,6 +109,11 @@ class ItemManager : public Singleton<ItemManager> {
   // would leave 0..2^31-1, when the items file cannot be saved, or while an interrupted change is
   // still pending.
   bool Commit(const EconomyChange& change);
+  // Why the last refused change was refused: Lasting when the change itself can't be taken (out of
+  // range, a reward that can't be granted), so trying it again fails again; Passing when it could
+  // not be saved now (the items file, an interrupted change still pending).
+  enum class Refusal { None, Lasting, Passing };
+  Refusal LastRefusal() const { return lastRefusal; }
   // Finishes a change that a kill interrupted; nothing when none is pending. Commit runs it first.
   void RecoverJournal();
   // The same at program start-up, over the items file of the folder (empty: the platform's
@@ -166,6 +171,7 @@ class ItemManager : public Singleton<ItemManager> {
   bool UpdateItemAmount(int id, int amount);
 
  private:
+  Refusal lastRefusal = Refusal::None;
   // The change that grants the rewards; nothing when one of them cannot be granted. raisedTitle:
   // the personal title it raises, or -1.
   std::optional<EconomyChange> RewardChange(const std::vector<IapPack::IapReward>& rewards, int& raisedTitle) const;

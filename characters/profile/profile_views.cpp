@@ -69,8 +69,13 @@ void ChangeNickName(const std::string& nickname, std::function<void(bool saved)>
     if (done) done(false);
     return;
   }
-  stat->SendUserSetBasicInformation(nickname + rest, 0, 25, [nickname, done](bool taken) {
-    if (taken) {
+  // Only the latest change is saved: an earlier one answered late never takes its place.
+  static int latestChange = 0;
+  const int change = ++latestChange;
+  stat->SendUserSetBasicInformation(nickname + rest, 0, 25, [nickname, done, change](bool taken) {
+    if (taken && change != latestChange) {
+      pf::Log::Info("an earlier nickname was taken after a later change; the later one stays");
+    } else if (taken) {
       PlayerPrefs::SetString(Values::NICK_NAME, nickname);
     } else {
       pf::Log::Warning("the new nickname was not taken by the service; the old one stays");

@@ -84,7 +84,10 @@ class BonusPointRenderer : public pf::Component, public BoardLabel {
 
   pf::Rect CoveredBox() override;
   bool IsStanding() const override;
-  void GiveWay() override { Hide(); }
+  void GiveWay() override {
+    StopCoroutine(showing);
+    Hide();
+  }
 
  private:
   pf::Routine Show(int bonusPoint);

@@ -195,6 +195,28 @@ TEST_F(IapManagerTest, ForgedReceiptAndFailuresGrantNothing) {
 // sent again under a new transaction id, under another product's id, or with its purchase data
 // edited grants nothing and fails as SignatureInvalid; the same transaction delivered twice is
 // confirmed again and grants nothing.
+// A grant that can't be saved now (its items file can't be written) is not a failed purchase: it
+// stays with the store and is granted once at the next start.
+TEST_F(IapManagerTest, AGrantThatCannotBeSavedNowStaysPendingForTheNextStart) {
+  items->itemSystem.items = {Item{1, "ItemFruit", 30, "", true, 0, ""}};
+  const IapPackItem fruit{4.99f, "StarterPack", "starter_pack", {{EntityType::Item, 1, 3}}};
+  iap->GameConfig.IapPacks = {fruit};
+  items->dataFolder = "/proc/no-such-folder";
+  store->Initialize(Catalogue());
+  iap->Purchase("starter_pack");
+  EXPECT_EQ(items->LastRefusal(), ItemManager::Refusal::Passing);
+  EXPECT_EQ(items->GetItemAmount(1), 0);
+  ASSERT_EQ(store->Pending().size(), 1u);
+  EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Error, "the purchase fails"));
+
+  items->dataFolder = dir.path.string();
+  Restart();
+  iap->GameConfig.IapPacks = {fruit};
+  store->Initialize(Catalogue());
+  EXPECT_TRUE(store->Pending().empty());
+  EXPECT_EQ(items->GetItemAmount(1), 3);
+}
+
 TEST_F(IapManagerTest, AReceiptGrantsWhatItSignsOnce) {
   iap->GameConfig.IapItems.push_back({"gems_8500", 49.99f, 8500});
   std::vector<std::pair<std::string, pf::PurchaseFailureReason>> failed;
