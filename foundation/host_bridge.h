@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/game_context.h"
 #include "foundation/singleton.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -21,28 +22,35 @@ namespace pf {
 class Text;
 }
 
-// Keeps the first instance of T; a later one destroys its own object.
+// Keeps the first instance of T in the game's context; a later one destroys its own object.
 template <class T>
 class HostSingleInstance : public pf::Component {
  public:
-  static T* Instance() { return instance_.Get(); }
+  static T* Instance() {
+    auto* slot = GameContext::Current().FindOwned<Claim>();
+    return slot ? slot->first.Get() : nullptr;
+  }
   void OnDestroy() override {
-    if (instance_.Get() == this) instance_.Reset();
+    auto* slot = GameContext::Current().FindOwned<Claim>();
+    if (slot && slot->first.Get() == this) slot->first.Reset();
   }
 
  protected:
   // False (and the object goes) when another instance exists.
   bool ClaimInstance() {
-    if (T* first = instance_.Get(); first && first != this) {
+    auto& slot = GameContext::Current().Own<Claim>();
+    if (T* first = slot.first.Get(); first && first != this) {
       pf::Destroy(gameObject());
       return false;
     }
-    instance_ = static_cast<T*>(this);
+    slot.first = static_cast<T*>(this);
     return true;
   }
 
  private:
-  static inline pf::Ref<T> instance_;
+  struct Claim {
+    pf::Ref<T> first;
+  };
 };
 
 class Signals : public HostSingleInstance<Signals> {

@@ -1,38 +1,34 @@
 #pragma once
-// Base of the manager components: Instance() finds the one manager of its type that the loaded
-// scenes hold. It never creates one; a scene without the manager gives null.
-#include <mutex>
+// Base of the manager components: a manager registers with the game context of the engine it is
+// made in and leaves it when destroyed; Instance() is that context's manager of the type (the
+// first made that is alive, active and enabled). It never creates one: a game without the
+// manager gives null.
 #include <string>
+#include <typeindex>
 
+#include "foundation/game_context.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 
 template <class T>
 class Singleton : public pf::Component {
  public:
-  // The first active T in the loaded scenes, cached until its object is destroyed.
-  static T* Instance() {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    T* cached = m_Instance.Get();
-    if (!cached || cached->IsDestroyPending() || cached->gameObject()->IsDestroyPending()) {
-      // A search that found nothing is not repeated until the scenes change.
-      const uint64_t version = pf::detail::HierarchyVersion();
-      if (!cached && m_MissVersion == version) return nullptr;
-      m_Instance = pf::Ref<T>(pf::GameObject::FindObjectOfType<T>());
-      m_MissVersion = m_Instance ? 0 : version;
-    }
-    return m_Instance.Get();
+  static T* Instance() { return GameContext::Current().Manager<T>(); }
+
+  ~Singleton() override {
+    if (context_) context_->UnregisterManager(typeid(T), this);
   }
 
  protected:
-  Singleton() = default;
+  Singleton() : context_(&GameContext::Current()) { context_->RegisterManager(typeid(T), this); }
 
   // For managers that survive scene loads (call from Awake): keeps this one's root across loads,
   // or, when another T already lives, destroys this later duplicate's object with a log line.
   // True when this one stays.
   bool KeepAcrossLoadsOrDestroy(const char* typeName) {
-    for (T* other : pf::GameObject::FindObjectsOfType<T>(true)) {
-      if (other == this || other->IsDestroyPending() || other->gameObject()->IsDestroyPending()) continue;
+    for (T* other : context_->Managers<T>()) {
+      if (other == this) break;
+      if (!other->gameObject()->activeInHierarchy()) continue;
       pf::Log::Warning(std::string("a second ") + typeName + " is destroyed; the first one stays");
       pf::Destroy(this->gameObject());
       return false;
@@ -44,7 +40,5 @@ class Singleton : public pf::Component {
   }
 
  private:
-  static inline std::mutex m_Lock;
-  static inline pf::Ref<T> m_Instance;
-  static inline uint64_t m_MissVersion = 0;
+  GameContext* context_;
 };

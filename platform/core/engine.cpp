@@ -6,6 +6,9 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/storage/prefs.h"
+
+#include <filesystem>
 
 namespace pf {
 
@@ -18,6 +21,34 @@ struct BackgroundJob {
 };
 
 Engine* Engine::Current() { return g_current; }
+
+void Engine::MakeCurrent() { g_current = this; }
+
+std::unique_ptr<EngineContext>& DetachedContext() {
+  static std::unique_ptr<EngineContext> detached;
+  return detached;
+}
+
+void ResetDetachedContext() {
+  auto& detached = DetachedContext();
+  if (detached) detached->Release();
+  detached.reset();
+}
+
+void Engine::SetContext(std::unique_ptr<EngineContext> context) {
+  if (context_) context_->Release();
+  context_ = std::move(context);
+}
+
+PrefStore* Engine::prefStore() {
+  if (options_.data_folder.empty()) return nullptr;
+  if (!prefs_) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.data_folder, ec);
+    prefs_ = std::make_unique<PrefStore>((std::filesystem::path(options_.data_folder) / "prefs.sqlite").string());
+  }
+  return prefs_.get();
+}
 
 Engine::Engine(EngineOptions options) : options_(options) {
   if (g_current) Log::Warning("a second engine replaces the running one");
@@ -48,8 +79,14 @@ Engine::~Engine() {
   routines_.Clear();
   timers_.clear();
   hooks_.clear();
+  // The context goes after the objects (their OnDestroy may still ask it), while this engine is
+  // still the running one.
+  Engine* previous = g_current;
+  g_current = this;
+  if (context_) context_->Release();
+  context_.reset();
+  g_current = previous == this ? nullptr : previous;
   Input::Reset();
-  if (g_current == this) g_current = nullptr;
 }
 
 void Engine::SetClock(Clock* clock) {

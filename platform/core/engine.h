@@ -24,10 +24,27 @@ namespace pf {
 
 enum class Phase { Input, FixedStep, Update, LateUpdate, Animation, EndOfFrame, Draw, Shutdown };
 
+class PrefStore;
+
 using HookId = uint64_t;
+
+// What the program hangs on an engine: one object, owned by the engine, released after its
+// scenes are torn down and before it stops being current.
+class EngineContext {
+ public:
+  virtual ~EngineContext() = default;
+  // Drops what the context owns while the engine still runs (called once, at teardown).
+  virtual void Release() {}
+};
+
+// The context used while no engine runs (plain unit tests); dropped with ResetDetachedContext.
+std::unique_ptr<EngineContext>& DetachedContext();
+void ResetDetachedContext();
 
 struct EngineOptions {
   Clock* clock = nullptr;         // not owned; a SystemClock when null
+  // This engine's own data folder (preferences, data files); empty: the process's folder.
+  std::string data_folder;
   uint64_t random_seed = 1;
   float fixed_delta_time = 0.02f;
   int max_fixed_steps_per_frame = 8;
@@ -42,6 +59,16 @@ class Engine {
 
   // The engine of this process; null when none runs.
   static Engine* Current();
+  // Makes this engine the running one (two engines side by side take turns).
+  void MakeCurrent();
+
+  // The program's context on this engine; null until set.
+  EngineContext* context() const { return context_.get(); }
+  void SetContext(std::unique_ptr<EngineContext> context);
+  // This engine's data folder; empty when it uses the process's.
+  const std::string& dataFolder() const { return options_.data_folder; }
+  // Preferences of this engine's data folder (made on first use); null without a folder.
+  PrefStore* prefStore();
 
   // Runs one frame that lasted dt real seconds.
   void Frame(double real_dt);
@@ -146,6 +173,8 @@ class Engine {
   uint64_t snapshot_version_ = 0;
 
   EngineOptions options_;
+  std::unique_ptr<EngineContext> context_;
+  std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<Clock> own_clock_;
   Clock* clock_;
   TimeState time_;

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;
@@ -515,6 +516,7 @@ std::string g_folder;
 }  // namespace
 
 std::string PlayerPrefs::DataFolder() {
+  if (Engine* engine = Engine::Current(); engine && !engine->dataFolder().empty()) return engine->dataFolder();
   if (!g_folder.empty()) return g_folder;
   if (const char* d = std::getenv("PELLMORA_DATA_DIR"); d && *d) return d;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return (fs::path(x) / "pellmora").string();
@@ -529,6 +531,8 @@ void PlayerPrefs::SetDataFolder(const std::string& folder) {
 }
 
 PrefStore& PlayerPrefs::Store() {
+  if (Engine* engine = Engine::Current())
+    if (PrefStore* own = engine->prefStore()) return *own;
   std::lock_guard lock(g_mutex);
   if (!g_store) g_store = std::make_unique<PrefStore>((fs::path(DataFolder()) / "prefs.sqlite").string());
   return *g_store;

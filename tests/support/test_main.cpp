@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 
 namespace {
@@ -29,6 +30,8 @@ class DataFolderPerTest : public testing::EmptyTestEventListener {
     std::error_code ec;
     std::filesystem::remove_all(root_ / name, ec);
     Use(root_ / name);
+    // Each test starts from an empty game context when it runs without an engine.
+    pf::ResetDetachedContext();
   }
 
   void OnTestEnd(const testing::TestInfo&) override {
