@@ -16,6 +16,7 @@
 
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
+#include "app/game.h"
 #include "app/links.h"
 #include "app/scenes.h"
 #include "foundation/values.h"
@@ -185,21 +186,15 @@ int ReadOptions(int argc, char** argv, Options& o) {
 
 bool StartScene(pf::Engine& engine, const Options& o) {
   const std::string& scene = o.scene;
-  // Before anything reads a balance: the level list makes only an ItemManager, which reads the
-  // items file (and would finish the change) no sooner than its first item question.
-  app::FinishInterruptedEconomyChange();
-  app::ConnectGameConfiguration();
   if (o.network) pf::Network::SetForced(*o.network);
-  app::ConnectNetworkGate();
-  app::ConnectGameClock();
-  app::ConnectEconomy();
-  app::ConnectShop();
-  app::ConnectShopPopups();
-  app::ConnectOffers();
-  app::ConnectStartGate();
-  app::ConnectCharacters();
-  app::ConnectAds(o.headless);
-  app::RegisterScenes(engine);
+  app::GameOptions options;
+  options.headless = o.headless;
+  if (auto missing = app::BuildGame(engine, options); !missing.empty()) {
+    std::string names;
+    for (auto& name : missing) names += (names.empty() ? "" : ", ") + name;
+    std::cerr << "pellmora: the game can't start, a link is not connected: " << names << '\n';
+    return false;
+  }
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
   if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);
