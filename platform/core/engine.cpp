@@ -59,11 +59,11 @@ Engine::Engine(EngineOptions options) : options_(options) {
     clock_ = own_clock_.get();
   }
   time_.fixed_delta = options_.fixed_delta_time;
+  g_current = this;
   Random::Seed(options_.random_seed);
   active_scene_ = std::make_unique<Scene>("Untitled");
   kept_scene_ = std::make_unique<Scene>("DontDestroyOnLoad");
   Input::Reset();
-  g_current = this;
 }
 
 Engine::~Engine() {
@@ -86,7 +86,6 @@ Engine::~Engine() {
   if (context_) context_->Release();
   context_.reset();
   g_current = previous == this ? nullptr : previous;
-  Input::Reset();
 }
 
 void Engine::SetClock(Clock* clock) {

@@ -69,6 +69,9 @@ class Engine {
   const std::string& dataFolder() const { return options_.data_folder; }
   // Preferences of this engine's data folder (made on first use); null without a folder.
   PrefStore* prefStore();
+  // Per-engine state of the platform's own services (input, random numbers), kept by them.
+  std::shared_ptr<void>& inputState() { return input_state_; }
+  std::shared_ptr<void>& randomState() { return random_state_; }
 
   // Runs one frame that lasted dt real seconds.
   void Frame(double real_dt);
@@ -175,6 +178,7 @@ class Engine {
   EngineOptions options_;
   std::unique_ptr<EngineContext> context_;
   std::unique_ptr<PrefStore> prefs_;
+  std::shared_ptr<void> input_state_, random_state_;
   std::unique_ptr<Clock> own_clock_;
   Clock* clock_;
   TimeState time_;

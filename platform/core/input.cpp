@@ -3,6 +3,8 @@
 #include <array>
 #include <deque>
 
+#include "platform/core/engine.h"
+
 namespace pf {
 namespace {
 enum class EvKind { Down, Move, Up, KeyDown, KeyUp, Text, Scroll };
@@ -26,7 +28,13 @@ struct State {
   // Taps and key presses that must release on the following frame.
   std::vector<Ev> next_frame;
 };
+// Each engine has its own input; with none running, the process's.
 State& S() {
+  if (Engine* engine = Engine::Current()) {
+    auto& slot = engine->inputState();
+    if (!slot) slot = std::make_shared<State>();
+    return *static_cast<State*>(slot.get());
+  }
   static State s;
   return s;
 }

@@ -4,8 +4,10 @@
 
 namespace pf {
 
-HeadlessRunner::HeadlessRunner(uint64_t seed, double frame_seconds) : frame_seconds_(frame_seconds) {
+HeadlessRunner::HeadlessRunner(uint64_t seed, double frame_seconds, std::string data_folder)
+    : frame_seconds_(frame_seconds) {
   EngineOptions options;
+  options.data_folder = std::move(data_folder);
   options.clock = &clock_;
   options.random_seed = seed;
   engine_ = std::make_unique<Engine>(options);
@@ -14,6 +16,7 @@ HeadlessRunner::HeadlessRunner(uint64_t seed, double frame_seconds) : frame_seco
 HeadlessRunner::~HeadlessRunner() { engine_.reset(); }
 
 void HeadlessRunner::Step(int frames) {
+  engine_->MakeCurrent();
   for (int i = 0; i < frames; ++i) {
     clock_.Advance(frame_seconds_);
     engine_->Frame(frame_seconds_);

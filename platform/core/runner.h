@@ -12,7 +12,8 @@ namespace pf {
 
 class HeadlessRunner {
  public:
-  explicit HeadlessRunner(uint64_t seed = 1, double frame_seconds = 1.0 / 60.0);
+  // An empty data folder: the process's. Stepping makes this runner's engine the running one.
+  explicit HeadlessRunner(uint64_t seed = 1, double frame_seconds = 1.0 / 60.0, std::string data_folder = {});
   ~HeadlessRunner();
 
   Engine& engine() { return *engine_; }
