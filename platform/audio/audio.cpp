@@ -186,10 +186,11 @@ void EnsureFrameHook(void (*tick)()) {
 }  // namespace detail
 
 namespace {
-Ref<AudioSource>& MusicRef() {
-  static Ref<AudioSource> music;
-  return music;
-}
+struct MusicSlot {
+  Ref<AudioSource> music;
+};
+// The running engine's music.
+Ref<AudioSource>& MusicRef() { return EngineState<MusicSlot>().music; }
 }  // namespace
 
 bool Audio::Open(AudioMode mode) { return detail::MixerOpen(mode) == detail::MixerState::Device; }

@@ -67,6 +67,9 @@ Engine::Engine(EngineOptions options) : options_(options) {
 }
 
 Engine::~Engine() {
+  // The teardown runs as the running engine: what its objects and hooks reach is its own.
+  Engine* previous = g_current;
+  g_current = this;
   RunHooks(Phase::Shutdown);
   WaitForBackgroundWork();
   // Objects first, while the engine still answers their OnDestroy.
@@ -79,12 +82,10 @@ Engine::~Engine() {
   routines_.Clear();
   timers_.clear();
   hooks_.clear();
-  // The context goes after the objects (their OnDestroy may still ask it), while this engine is
-  // still the running one.
-  Engine* previous = g_current;
-  g_current = this;
+  // The context goes after the objects (their OnDestroy may still ask it).
   if (context_) context_->Release();
   context_.reset();
+  platform_state_.clear();
   g_current = previous == this ? nullptr : previous;
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -36,6 +38,10 @@ class EngineContext {
   // Drops what the context owns while the engine still runs (called once, at teardown).
   virtual void Release() {}
 };
+
+// The running engine's T (see Engine::PlatformState); with no engine running, the process's.
+template <class T>
+T& EngineState();
 
 // The context used while no engine runs (plain unit tests); dropped with ResetDetachedContext.
 std::unique_ptr<EngineContext>& DetachedContext();
@@ -69,9 +75,14 @@ class Engine {
   const std::string& dataFolder() const { return options_.data_folder; }
   // Preferences of this engine's data folder (made on first use); null without a folder.
   PrefStore* prefStore();
-  // Per-engine state of the platform's own services (input, random numbers), kept by them.
-  std::shared_ptr<void>& inputState() { return input_state_; }
-  std::shared_ptr<void>& randomState() { return random_state_; }
+  // One object of type T per engine for the platform's own services (input, random numbers,
+  // physics, cameras, tweens, the UI), made empty on first use and dropped with the engine.
+  template <class T>
+  T& PlatformState() {
+    auto& slot = platform_state_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
 
   // Runs one frame that lasted dt real seconds.
   void Frame(double real_dt);
@@ -178,7 +189,7 @@ class Engine {
   EngineOptions options_;
   std::unique_ptr<EngineContext> context_;
   std::unique_ptr<PrefStore> prefs_;
-  std::shared_ptr<void> input_state_, random_state_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> platform_state_;
   std::unique_ptr<Clock> own_clock_;
   Clock* clock_;
   TimeState time_;
@@ -213,5 +224,12 @@ class Engine {
   // Depth of teardowns in progress; destroys asked for inside one are queued until it ends.
   int teardown_depth_ = 0;
 };
+
+template <class T>
+T& EngineState() {
+  if (Engine* engine = Engine::Current()) return engine->PlatformState<T>();
+  static T process;
+  return process;
+}
 
 }  // namespace pf

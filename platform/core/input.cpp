@@ -29,15 +29,7 @@ struct State {
   std::vector<Ev> next_frame;
 };
 // Each engine has its own input; with none running, the process's.
-State& S() {
-  if (Engine* engine = Engine::Current()) {
-    auto& slot = engine->inputState();
-    if (!slot) slot = std::make_shared<State>();
-    return *static_cast<State*>(slot.get());
-  }
-  static State s;
-  return s;
-}
+State& S() { return EngineState<State>(); }
 int K(KeyCode k) { return static_cast<int>(k); }
 }  // namespace
 

@@ -7,15 +7,10 @@
 namespace pf {
 namespace {
 // Each engine has its own sequence; with none running, the process's.
-std::mt19937_64& Gen() {
-  if (Engine* engine = Engine::Current()) {
-    auto& slot = engine->randomState();
-    if (!slot) slot = std::make_shared<std::mt19937_64>(1);
-    return *static_cast<std::mt19937_64*>(slot.get());
-  }
-  static std::mt19937_64 gen(1);
-  return gen;
-}
+struct Generator {
+  std::mt19937_64 gen{1};
+};
+std::mt19937_64& Gen() { return EngineState<Generator>().gen; }
 }  // namespace
 
 void Random::Seed(uint64_t seed) { Gen().seed(seed); }

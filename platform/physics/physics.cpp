@@ -145,10 +145,8 @@ struct Pair {
 };
 
 class PhysicsWorld;
-std::unique_ptr<PhysicsWorld>& GlobalWorld() {
-  static std::unique_ptr<PhysicsWorld> world;
-  return world;
-}
+// The running engine's world.
+std::unique_ptr<PhysicsWorld>& GlobalWorld() { return EngineState<std::unique_ptr<PhysicsWorld>>(); }
 
 class PhysicsWorld : public b2ContactFilter {
  public:

@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "platform/render/renderer.h"
+#include "platform/core/engine.h"
 
 namespace pf {
 namespace {
 Screen::Backend g_screen_backend;
 
-std::vector<Ref<Camera>>& Cameras() {
-  static std::vector<Ref<Camera>> cameras;
-  return cameras;
-}
+struct CameraList {
+  std::vector<Ref<Camera>> cameras;
+};
+// The running engine's cameras.
+std::vector<Ref<Camera>>& Cameras() { return EngineState<CameraList>().cameras; }
 }  // namespace
 
 // ---- Screen ----

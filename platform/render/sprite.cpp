@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/render/camera.h"
+#include "platform/core/engine.h"
 
 namespace pf {
 
@@ -211,10 +212,10 @@ bool Bounds::Contains(Vec3 p) const {
 // ---- SpriteRenderer ----
 
 namespace {
-std::vector<Ref<SpriteRenderer>>& PendingInvisible() {
-  static std::vector<Ref<SpriteRenderer>> pending;
-  return pending;
-}
+struct PendingList {
+  std::vector<Ref<SpriteRenderer>> pending;
+};
+std::vector<Ref<SpriteRenderer>>& PendingInvisible() { return EngineState<PendingList>().pending; }
 
 Vec2 Rotate(Vec2 v, float degrees) {
   float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);

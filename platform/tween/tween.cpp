@@ -461,10 +461,8 @@ class TweenRunner {
     engine_->RemoveHook(shutdown_);
   }
 
-  static std::unique_ptr<TweenRunner>& Instance() {
-    static std::unique_ptr<TweenRunner> runner;
-    return runner;
-  }
+  // The running engine's.
+  static std::unique_ptr<TweenRunner>& Instance() { return EngineState<std::unique_ptr<TweenRunner>>(); }
   static TweenRunner* Get() {
     Engine* engine = Engine::Current();
     auto& r = Instance();

@@ -8,39 +8,44 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
+#include "platform/core/engine.h"
 
 namespace pf {
 
 namespace {
-std::unique_ptr<EventSystem> g_builtin;
-std::vector<Ref<EventSystem>> g_enabled;
+struct EventSystems {
+  std::unique_ptr<EventSystem> builtin;
+  std::vector<Ref<EventSystem>> enabled;
+};
+// The running engine's.
+EventSystems& Systems() { return EngineState<EventSystems>(); }
 constexpr double kDoubleClickSeconds = 0.3;
 }  // namespace
 
 namespace detail {
 void ResetBuiltinEventSystem() {
-  g_builtin.reset();
-  g_enabled.clear();
+  Systems().builtin.reset();
+  Systems().enabled.clear();
 }
 }  // namespace detail
 
 void EventSystem::Awake() { UiSystem::EnsureInstalled(); }
 
 void EventSystem::OnEnable() {
-  std::erase_if(g_enabled, [this](const Ref<EventSystem>& e) { return !e || e.Get() == this; });
-  g_enabled.emplace_back(this);
+  std::erase_if(Systems().enabled, [this](const Ref<EventSystem>& e) { return !e || e.Get() == this; });
+  Systems().enabled.emplace_back(this);
 }
 
 void EventSystem::OnDisable() {
-  std::erase_if(g_enabled, [this](const Ref<EventSystem>& e) { return !e || e.Get() == this; });
+  std::erase_if(Systems().enabled, [this](const Ref<EventSystem>& e) { return !e || e.Get() == this; });
   Reset();
 }
 
 EventSystem* EventSystem::current() {
-  for (auto& ref : g_enabled)
+  for (auto& ref : Systems().enabled)
     if (EventSystem* es = ref.Get(); es && es->isActiveAndEnabled() && !es->IsDestroyPending()) return es;
-  if (!g_builtin) g_builtin = std::make_unique<EventSystem>();
-  return g_builtin.get();
+  if (!Systems().builtin) Systems().builtin = std::make_unique<EventSystem>();
+  return Systems().builtin.get();
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screen) {

@@ -22,16 +22,14 @@ namespace {
 
 struct State {
   Engine* engine = nullptr;  // the engine the hooks are on
-  bool passes_added = false;  // draw passes live for the process
   Vec2 screen_override;
   std::vector<Ref<Animator>> animators;
   bool updating = false;
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+// The running engine's UI.
+State& S() { return EngineState<State>(); }
+bool g_passes_added = false;  // draw passes live for the process
 
 void CollectSortedCanvases(std::vector<Canvas*>& out);
 
@@ -145,8 +143,8 @@ void UiSystem::EnsureInstalled() {
     EventSystem::current()->Process();
   });
   e->AddHook(Phase::Animation, [] { StepAnimators(); });
-  if (!S().passes_added) {
-    S().passes_added = true;
+  if (!g_passes_added) {
+    g_passes_added = true;
     // World effects right after the world's sprites; canvases after the world.
     DrawPasses::Add(DrawPasses::kWorld + 1, "Particles", [](Renderer& r) { ParticleEmitter::DrawAllInWorld(r); });
     DrawPasses::Add(DrawPasses::kUi, "UI", [](Renderer& r) {
