@@ -32,4 +32,11 @@ std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& option
   return context.MissingLinks();
 }
 
+std::string UnfilledLinksLine(const std::vector<std::string>& missing) {
+  if (missing.empty()) return {};
+  std::string names;
+  for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
+  return "the game can't start, a link is not connected: " + names;
+}
+
 }  // namespace app

@@ -24,4 +24,7 @@ void DeclareLinkTables(GameContext& context);
 // left unfilled ("Table::link"); empty when the game may start.
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options);
 
+// The one line the program stops with when links are unfilled; empty when none is.
+std::string UnfilledLinksLine(const std::vector<std::string>& missing);
+
 }  // namespace app

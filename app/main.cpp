@@ -189,10 +189,8 @@ bool StartScene(pf::Engine& engine, const Options& o) {
   if (o.network) pf::Network::SetForced(*o.network);
   app::GameOptions options;
   options.headless = o.headless;
-  if (auto missing = app::BuildGame(engine, options); !missing.empty()) {
-    std::string names;
-    for (auto& name : missing) names += (names.empty() ? "" : ", ") + name;
-    std::cerr << "pellmora: the game can't start, a link is not connected: " << names << '\n';
+  if (auto line = app::UnfilledLinksLine(app::BuildGame(engine, options)); !line.empty()) {
+    std::cerr << "pellmora: " << line << '\n';
     return false;
   }
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
