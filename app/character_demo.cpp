@@ -1,10 +1,12 @@
 #include "app/character_demo.h"
 
 #include "app/economy_demo.h"
+#include "characters/character_saves.h"
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_view.h"
 #include "characters/profile/profile_registry.h"
 #include "characters/profile/profile_views.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "economy/item_manager.h"
 #include "economy/ui/balance_widgets.h"
@@ -53,11 +55,10 @@ pf::Routine CharacterDemoScreen::RatesScript() {
 }
 
 void CharacterDemoScreen::ShowProfile() {
-  using pf::PlayerPrefs;
-  for (const char* animal : {"Fox", "Lion", "Panda", "Tiger"}) Values::SetHasCharacter(animal);
-  PlayerPrefs::SetString(Values::AVATAR_NAME, "Panda");
-  PlayerPrefs::SetString(Values::NICK_NAME, "Mina");
-  PlayerPrefs::SetInt(Values::PERSONAL_TITLE_NAME, 2);
+  for (const char* animal : {"Fox", "Lion", "Panda", "Tiger"}) CharacterSaves::Owned(animal).Set(1);
+  PlayerSaves::AvatarName().Set("Panda");
+  PlayerSaves::NickName().Set("Mina");
+  PlayerSaves::PersonalTitleName().Set(2);
   Values::SetTriggered(Values::IS_MID_SUBSCRIPTION);
   // Three titles of the catalogue owned, two of them placed: the first slot and the last.
   const auto& titles = ProfileRegistry::GetAchievementEntries();
@@ -66,11 +67,11 @@ void CharacterDemoScreen::ShowProfile() {
     if (i < titles.size()) owned.push_back(titles[i].achievementName);
   for (const auto& title : owned) Values::SetTriggered(title);
   if (owned.size() == 3) {
-    PlayerPrefs::SetString(Values::GetTitleEntryName(0), owned[0]);
-    PlayerPrefs::SetString(Values::GetTitleEntryName(2), owned[2]);
+    ProfileSaves::TitleSlot(0).Set(owned[0]);
+    ProfileSaves::TitleSlot(2).Set(owned[2]);
   }
   int value = 3;
-  for (const auto& key : Values::gameStatisticsKeys) PlayerPrefs::SetInt(key, value = value * 7 % 997);
+  for (const auto& key : Values::gameStatisticsKeys) ProfileSaves::Statistic(key).Set(value = value * 7 % 997);
   if (auto* card = gameObject()->GetComponentInChildren<AvatarRenderer>()) card->Init();
   if (auto* titles = gameObject()->GetComponentInChildren<TitlesPanel>()) titles->Init();
   if (auto* statistics = gameObject()->GetComponentInChildren<StatisticsPanel>()) statistics->Init();

@@ -4,13 +4,12 @@
 #include "app/boot_scenes.h"
 #include "app/links.h"
 #include "app/scenes.h"
+#include "characters/character_links.h"
 #include "platform/core/engine.h"
 
 namespace app {
 
-void DeclareLinkTables(GameContext& context) {
-  (void)context;
-}
+void DeclareLinkTables(GameContext& context) { context.Links<CharacterLinks>(); }
 
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options) {
   GameContext& context = GameContext::Of(engine);

@@ -8,7 +8,7 @@
 #include "app/sound_setup.h"
 #include "characters/roster/character_selection.h"
 #include "economy/item_manager.h"
-#include "foundation/values.h"
+#include "foundation/player_saves.h"
 #include "game/board/level_info.h"
 #include "game/board/level_system.h"
 #include "game/popups/end_popups.h"
@@ -17,7 +17,6 @@
 #include "game/screen/game_screen.h"
 #include "online/resource_manager.h"
 #include "platform/core/scene.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -43,8 +42,7 @@ class LevelListScreen : public BaseScreen {
     // The level map's first start: a new player owns and plays Fox.
     CharacterSelection::StartGameDefault();
     CheckOldToNewCompensation(*this, [self = pf::Ref<LevelListScreen>(this)] {
-      if (LevelListScreen* s = self.Get())
-        s->OpenStartPopup(std::max(1, pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1)));
+      if (LevelListScreen* s = self.Get()) s->OpenStartPopup(std::max(1, ProgressSaves::LastSelectedLevel().Get()));
     });
   }
   void OpenStartPopup(int level) {

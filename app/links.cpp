@@ -1,5 +1,8 @@
 #include "app/links.h"
 
+#include "app/level_screens.h"
+#include "app/player_screens.h"
+#include "characters/character_links.h"
 #include "characters/gacha/gacha_view.h"
 #include "characters/profile/profile_registry.h"
 #include "characters/profile/profile_views.h"
@@ -32,8 +35,10 @@
 #include "game/screen/screen_art.h"
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
+#include "progression/level_services.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
+#include "ui/screens/base_screen.h"
 #include "ui/screens/screen_services.h"
 #include "ui/screens/transition_manager.h"
 
@@ -127,7 +132,26 @@ void ConnectCharacters() {
   };
   GachaLook::RegisterTemplates();
   ProfileLook::RegisterTemplates();
-  ProfileRegistry::Reset();
+  CharacterLinks& links = CharacterLinks::Get();
+  links.avatarPictures = ProfileRegistry::AnimalPictures;
+  // A skill step the balances don't cover is offered for diamonds (the close button shown).
+  links.openDiamondFill = [](BaseScreen* screen, const std::vector<EntityGap>& gaps, const std::string& text,
+                             std::function<void()> fill) {
+    if (!screen) return;
+    screen->OpenPopup<PellmoraKit::AlertDiamondFillPopup>(
+        "Popups/AlertDiamondFillPopup",
+        [gaps, text, fill](PellmoraKit::AlertDiamondFillPopup* popup) { popup->Init(gaps, text, fill, false); });
+  };
+  // The gacha is a screen of its own until the level map holds it as a tab.
+  links.toGachaTab = [](BaseScreen*) { GoToScene(kGachaScene); };
+  // The gacha gives the tutorial's animal and moves the story on while a story runs.
+  links.isInStory = [] { return GameLevelServices(GameContext::Current()).stories.IsInStory; };
+  links.nextMessage = [] { GameLevelServices(GameContext::Current()).stories.NextMessage(); };
+  // No chat is built yet: a super-rare draw has no world chat to be announced in.
+  links.sendChatMessage = [](const std::string& channel, const std::string& messageName,
+                             const std::vector<std::pair<std::string, std::string>>&) {
+    pf::Log::Debug("no chat runs: " + messageName + " is not sent to " + channel);
+  };
   AchievementPanel::titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
   PellmoraAchievementRenderer::initFrame = [](pf::UIImage& frame, int frameLevel) {
     frame.color = ProfileRegistry::GetTitleColor(frameLevel);
@@ -138,6 +162,23 @@ void ConnectCharacters() {
     if (type == EntityType::Title) return ProfileLook::PersonalTitleSprite(id);
     return others ? others(type, id, name) : nullptr;
   };
+}
+
+namespace {
+
+// The services installed for the game screen; gone with their context, they are taken back.
+struct InstalledLevelServices {
+  PellmoraKit::LevelServices services;
+  InstalledLevelServices() { PellmoraKit::GameScreenServices::Install(&services); }
+  ~InstalledLevelServices() {
+    if (&PellmoraKit::GameScreenServices::Current() == &services) PellmoraKit::GameScreenServices::Install(nullptr);
+  }
+};
+
+}  // namespace
+
+PellmoraKit::LevelServices& GameLevelServices(GameContext& context) {
+  return context.Own<InstalledLevelServices>().services;
 }
 
 namespace {

@@ -2,10 +2,14 @@
 // Connections between folders that may not include each other, made once at start-up.
 #include <string>
 
+#include "foundation/game_context.h"
 #include "platform/store/store_overlay.h"
 
 namespace pf {
 class GameObject;
+}
+namespace PellmoraKit {
+class LevelServices;
 }
 
 namespace app {
@@ -36,8 +40,13 @@ void ConnectShopPopups();
 // configuration's wins, window and time limit of the piggy bank and the area pack.
 void ConnectOffers();
 // The roster's popups and hooks: the loading screen's pictures of the released characters and the
-// icons of skins in reward views; the gacha and profile templates and the hooks of the titles.
+// icons of skins in reward views; the gacha and profile templates and the hooks of the titles; the
+// characters' links (avatars, the diamond fill of a skill step, the way to the gacha, the story and
+// the chat).
 void ConnectCharacters();
+// The level map's, story's and event's services of the game on this context (made on first use),
+// the game screen's services while the context lives.
+PellmoraKit::LevelServices& GameLevelServices(GameContext& context);
 // The store and its listeners, on the managers' object: the simulated store, IapManager with the
 // product lists of the game configuration, PurchaseManager, and the store's initialisation with
 // its catalogue as soon as the economy is there (pending purchases are then granted). In a window

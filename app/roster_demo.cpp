@@ -2,11 +2,14 @@
 
 #include <filesystem>
 
+#include "characters/character_saves.h"
 #include "characters/roster/character_selection.h"
 #include "characters/roster/character_views.h"
 #include "characters/roster/skin_system.h"
+#include "economy/balances.h"
 #include "economy/item_manager.h"
 #include "economy/ui/economy_ui.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "online/resource_manager.h"
 #include "platform/storage/prefs.h"
@@ -29,16 +32,16 @@ std::string DemoFolder() {
 // A player some way in: three animals, Fox fed a little and dressed, food in stock.
 void SeedPlayer() {
   CharacterSelection::StartGameDefault();
-  for (const char* name : {"Wolf", "Panda", "Rabbit"}) Values::SetHasCharacter(name);
-  Values::SetCharacterLevel("Fox", 16);
-  Values::SetCharacterLevelProgress("Fox", 420);
-  Values::SetCharacterLevel("Wolf", 7);
-  pf::PlayerPrefs::SetInt(Values::NEXT_LEVEL, 12);
+  for (const char* name : {"Wolf", "Panda", "Rabbit"}) CharacterSaves::Owned(name).Set(1);
+  CharacterSaves::Level("Fox").Set(16);
+  CharacterSaves::LevelProgress("Fox").Set(420);
+  CharacterSaves::Level("Wolf").Set(7);
+  ProgressSaves::NextLevel().Set(12);
   Values::SetTriggered("character_selection_panel_unlock");  // its unlock was seen before
-  for (const char* skin : {"Crown", "Glasses", "Bow", "AngelWings"}) Values::SetHasSkin(skin);
+  for (const char* skin : {"Crown", "Glasses", "Bow", "AngelWings"}) CharacterSaves::SkinOwned(skin).Set(1);
   SkinSystem::SetWearingSkinName("Fox", SkinSystem::SkinType::HeadWear, "Crown");
   SkinSystem::SetWearingSkinName("Fox", SkinSystem::SkinType::FaceWear, "Glasses");
-  pf::PlayerPrefs::SetInt("num_coins", 2400);
+  pf::PlayerPrefs::SetInt(CoinsSystem::KEY, 2400);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "app/demo_scenes.h"
 #include "app/level_screens.h"
 #include "app/player_screens.h"
-#include "characters/gacha/gacha_panel.h"
+#include "foundation/game_context.h"
 #include "app/links.h"
 #include "app/shop_scenes.h"
 #include "app/sound_setup.h"
@@ -222,11 +222,7 @@ void AddManagers() {
 }
 
 void RegisterScenes(pf::Engine& engine) {
-  static PellmoraKit::LevelServices services;
-  PellmoraKit::GameScreenServices::Install(&services);
-  // The gacha gives the tutorial's animal and moves the story on while a story runs.
-  GachaLinks::Current().isInStory = [] { return services.stories.IsInStory; };
-  GachaLinks::Current().nextMessage = [] { services.stories.NextMessage(); };
+  GameLevelServices(GameContext::Of(engine));
   // The scene being left is where the game screen goes back to.
   static std::string current;
   current.clear();

@@ -1,10 +1,10 @@
 #include "progression/level_services.h"
 
-#include "foundation/values.h"
 #include "game/board/level_info.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "progression/progression_saves.h"
 
 namespace PellmoraKit {
 
@@ -57,8 +57,9 @@ void EventDataManager::ResetLevelChainProgress() {
 }
 
 bool StoryManager::CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) {
-  if (!stories.count(storyName) || Values::IsTriggered("FinishStory" + storyName)) return false;
-  Values::SetTriggered("FinishStory" + storyName);
+  const SavedValue<int> finished = ProgressionSaves::StoryFinished(storyName);
+  if (!stories.count(storyName) || finished.Get() > 0) return false;
+  finished.Set(1);
   onEnd = std::move(onFinished);
   StartStory(storyName);
   return true;

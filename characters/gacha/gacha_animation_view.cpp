@@ -104,7 +104,7 @@ void GachaAnimationView::StartGachaAnimation(std::vector<std::shared_ptr<Charact
   }
   if (pf::UIImage* shine = shineT.Get()) shine->color = color;
   if (pf::UIImage* glow = characterGlowObj.Get()) glow->color = color;
-  Show(skipButtonObj.Get(), !GachaLinks::Current().IsInStory());
+  Show(skipButtonObj.Get(), !GachaInStory());
   openingRoutine = StartCoroutine(Opening());
 }
 

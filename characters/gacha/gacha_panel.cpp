@@ -2,38 +2,30 @@
 
 #include <algorithm>
 
+#include "characters/character_links.h"
+#include "characters/character_saves.h"
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/roster/character_registry.h"
 #include "characters/gacha/gacha_view.h"
 #include "economy/balances.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/top_canvas_handler.h"
-#include "ui/screens/view_manager.h"
 
 using PellmoraKit::EnumName;
 
 // ---- Links ----
 
-GachaLinks& GachaLinks::Current() {
-  static GachaLinks links;
-  return links;
-}
-
-bool GachaLinks::IsInStory() const {
-  if (isInStory) return isInStory();
-  const auto& story = Orvik::View::ViewManager::Story;
-  return story.IsInStory && story.IsInStory();
-}
+bool GachaInStory() { return CharacterLinks::Get().isInStory(); }
 
 // ---- EntityRenderer ----
 
@@ -183,12 +175,12 @@ std::vector<GachaResult> GachaPanel::GrantResults(const std::vector<std::shared_
   for (const auto& character : results) {
     GachaResult result{character};
     const std::string& name = character->characterName;
-    const bool owned = Values::HasCharacter(name) ||
-                       std::find(newlyOwned.begin(), newlyOwned.end(), name) != newlyOwned.end();
+    const bool owned =
+        CharacterSaves::Owns(name) || std::find(newlyOwned.begin(), newlyOwned.end(), name) != newlyOwned.end();
     if (!owned) {
-      const std::string key = "Has" + name;
+      const SavedValue<int> flag = CharacterSaves::Owned(name);
       // The flag reads as owned once it is above 0.
-      change.prefAdds.emplace_back(key, 1 - std::min(0, pf::PlayerPrefs::GetInt(key, 0)));
+      change.prefAdds.emplace_back(flag.key(), 1 - std::min(0, flag.Get()));
       newlyOwned.push_back(name);
       pf::Log::Info("Set has character " + name);
     } else {
@@ -226,7 +218,7 @@ void GachaPanel::Play(bool isTenGacha, const EconomyChange& price) {
   if (!gachaPoolInfo) return;
   isPlaying = true;
   std::vector<std::shared_ptr<CharacterData>> results = GetGachaResults(isTenGacha);
-  if (GachaLinks::Current().IsInStory()) {
+  if (GachaInStory()) {
     auto deer = CharacterRegistry::Instance().GetCharacterData(kTutorialCharacter);
     results.clear();
     if (deer) results.push_back(deer);
@@ -275,9 +267,9 @@ void GachaPanel::OnResultShown(int index) {
   if (result.isRepeat)
     if (auto* view = gachaAnimationViewObj ? gachaAnimationViewObj->GetComponent<GachaAnimationView>() : nullptr)
       view->HandleRepeatCharacterResult(screen.Get(), result.repeatReward);
-  if (GachaLinks::Current().IsInStory() && GachaLinks::Current().nextMessage) {
+  if (GachaInStory()) {
     pf::Log::Info("next message is called");
-    GachaLinks::Current().nextMessage();
+    CharacterLinks::Get().nextMessage();
   }
 }
 
@@ -290,21 +282,18 @@ void GachaPanel::OnRevealClosed() {
 
 void GachaPanel::CheckAnnounceGachaResult(const std::vector<std::shared_ptr<CharacterData>>& results) {
   std::vector<std::string> announced;
-  const auto& send = GachaLinks::Current().sendChatMessage;
+  const CharacterLinks& links = CharacterLinks::Get();
   for (const auto& c : results) {
     if (!c || c->rarity != Rarity::SuperRare) continue;
     if (std::find(announced.begin(), announced.end(), c->characterName) != announced.end()) continue;
     announced.push_back(c->characterName);
-    if (!send) {
-      pf::Log::Debug("no world chat to announce " + c->characterName);
-      continue;
-    }
     const std::string uid = OrvikStat::TrimmedUid();
-    send(kWorldChat, kGachaSystemMessage,
-         {{"#fullNickName", Values::GetFullNickName()},
-          {"#playerName", pf::PlayerPrefs::GetString(Values::NICK_NAME, uid)},
-          {"#uid", uid},
-          {"characterName", c->characterName}});
+    const SavedValue<std::string>& nickName = PlayerSaves::NickName();
+    links.sendChatMessage(kWorldChat, kGachaSystemMessage,
+                          {{"#fullNickName", Values::GetFullNickName()},
+                           {"#playerName", nickName.Exists() ? nickName.Get() : uid},
+                           {"#uid", uid},
+                           {"characterName", c->characterName}});
   }
 }
 

@@ -29,19 +29,8 @@ class EntityRenderer : public pf::Component {
   void Init(EntityType entityType, int entityAmount);
 };
 
-// What the gacha asks of the parts above it; set where the story and the chat exist (app/).
-struct GachaLinks {
-  // Whether a story is running; unset: the story link of the view stack.
-  std::function<bool()> isInStory;
-  // Shows the story's next line.
-  std::function<void()> nextMessage;
-  // Sends a system message to a chat channel: the message's name and its parameters.
-  std::function<void(const std::string& channel, const std::string& messageName,
-                     const std::vector<std::pair<std::string, std::string>>& parameters)>
-      sendChatMessage;
-  static GachaLinks& Current();
-  bool IsInStory() const;
-};
+// Whether a story runs (CharacterLinks::isInStory).
+bool GachaInStory();
 
 // A drawn character and what it gave.
 struct GachaResult {

@@ -8,6 +8,7 @@
 #include "characters/character_look.h"
 #include "characters/profile/profile_registry.h"
 #include "characters/profile/profile_views.h"
+#include "foundation/game_context.h"
 #include "foundation/localization.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -167,10 +168,15 @@ void BuildCard(pf::GameObject* parent) {
   OnClick(edit, renderer, [](AvatarRenderer& r) { r.StartEditNickName(); });
 }
 
+// The frames painted from the running game's catalogue.
+struct PaintedFrames {
+  std::map<int, pf::SpritePtr> painted;
+};
+
 }  // namespace
 
 pf::SpritePtr PersonalTitleSprite(int index) {
-  static std::map<int, pf::SpritePtr> painted;
+  std::map<int, pf::SpritePtr>& painted = GameContext::Current().Own<PaintedFrames>().painted;
   if (auto it = painted.find(index); it != painted.end()) return it->second;
   const auto& personal = ProfileRegistry::titleSystem().personalTitles;
   if (index < 0 || index >= static_cast<int>(personal.size())) return nullptr;

@@ -2,51 +2,46 @@
 
 #include <optional>
 
+#include "characters/character_links.h"
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_registry.h"
+#include "foundation/game_context.h"
 #include "foundation/localization.h"
 
 namespace {
 
-std::optional<TitleSystem>& Titles() {
-  static std::optional<TitleSystem> titles;
-  return titles;
-}
+// The running game's catalogue and pictures.
+struct ProfileState {
+  std::optional<TitleSystem> titles;
+  SpriteSet avatars;
+};
 
-SpriteSet& Avatars() {
-  static SpriteSet set;
-  return set;
-}
+ProfileState& State() { return GameContext::Current().Own<ProfileState>(); }
 
 }  // namespace
 
 TitleSystem& ProfileRegistry::titleSystem() {
-  auto& titles = Titles();
+  auto& titles = State().titles;
   if (!titles) titles = TitleSystem::Shipped();
   return *titles;
 }
 
-void ProfileRegistry::SetTitleSystem(TitleSystem system) { Titles() = std::move(system); }
+void ProfileRegistry::SetTitleSystem(TitleSystem system) { State().titles = std::move(system); }
 
 SpriteSet& ProfileRegistry::avatarSpriteSet() {
-  SpriteSet& set = Avatars();
-  if (set.sprites) return set;
-  if (avatarPictures) {
-    set.sprites = avatarPictures();
-    return set;
-  }
-  set.sprites.emplace();
-  for (const auto& data : CharacterRegistry::LoadAllCharacterDatas()) {
-    pf::SpritePtr animal = CharacterArt::Animal(data->characterSprite);
-    if (animal && animal->image())
-      set.sprites->push_back(pf::Sprite::FromImage(*animal->image(), animal->pixelsPerUnit(), data->characterName));
-  }
+  SpriteSet& set = State().avatars;
+  if (!set.sprites) set.sprites = CharacterLinks::Get().avatarPictures();
   return set;
 }
 
-void ProfileRegistry::Reset() {
-  titleSystem().Reset();
-  Avatars().sprites.reset();
+std::vector<pf::SpritePtr> ProfileRegistry::AnimalPictures() {
+  std::vector<pf::SpritePtr> pictures;
+  for (const auto& data : CharacterRegistry::LoadAllCharacterDatas()) {
+    pf::SpritePtr animal = CharacterArt::Animal(data->characterSprite);
+    if (animal && animal->image())
+      pictures.push_back(pf::Sprite::FromImage(*animal->image(), animal->pixelsPerUnit(), data->characterName));
+  }
+  return pictures;
 }
 
 pf::Color ProfileRegistry::GetTitleColor(int level) { return titleSystem().GetTitleColor(level); }

@@ -1,7 +1,7 @@
 #pragma once
 // The registry's titles and avatars: the title catalogue and the avatar pictures (one per
 // character, named after it), asked for by the profile, the achievement tab and the player rows.
-#include <functional>
+// Both are the running game's, held by its context.
 #include <string>
 #include <vector>
 
@@ -16,12 +16,10 @@ class ProfileRegistry {
   // The catalogue, read from its asset on first use (empty, with an error line, when unreadable).
   static TitleSystem& titleSystem();
   static void SetTitleSystem(TitleSystem system);
-  // The avatar pictures, made on first use: by avatarPictures when set (tests), else one animal
-  // picture per character asset.
+  // The avatar pictures, asked of CharacterLinks::avatarPictures on first use.
   static SpriteSet& avatarSpriteSet();
-  static inline std::function<std::vector<pf::SpritePtr>()> avatarPictures;
-  // At start-up: the title list is rebuilt at its next use and the avatar pictures are made again.
-  static void Reset();
+  // One animal picture per character asset, named after the character (what the game shows).
+  static std::vector<pf::SpritePtr> AnimalPictures();
 
   static pf::Color GetTitleColor(int level);
   static const std::vector<TitleSystem::Entry>& GetAchievementEntries();

@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
+#include "characters/character_saves.h"
 #include "characters/profile/profile_registry.h"
 #include "economy/item_manager.h"
+#include "foundation/game_context.h"
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/utf8.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "ui/screens/base_screen.h"
-
-using pf::PlayerPrefs;
 
 namespace {
 
@@ -36,6 +36,14 @@ pf::SpritePtr ArtSprite(const std::string& key) {
 
 namespace Profile {
 
+namespace {
+// The running game's count of nickname changes sent.
+struct NickNameChanges {
+  int latest = 0;
+};
+int& LatestNickNameChange() { return GameContext::Current().Own<NickNameChanges>().latest; }
+}  // namespace
+
 std::string ValidNickName(const std::string& text) {
   std::string cut;
   size_t i = 0;
@@ -48,10 +56,11 @@ std::string ValidNickName(const std::string& text) {
   return cut;
 }
 
-std::string AvatarName() { return PlayerPrefs::GetString(Values::AVATAR_NAME, "Fox"); }
+std::string AvatarName() { return PlayerSaves::AvatarName().Get(); }
 
 std::string NickName() {
-  return PlayerPrefs::HasKey(Values::NICK_NAME) ? PlayerPrefs::GetString(Values::NICK_NAME, "") : OrvikStat::TrimmedUid();
+  const SavedValue<std::string>& saved = PlayerSaves::NickName();
+  return saved.Exists() ? saved.Get() : OrvikStat::TrimmedUid();
 }
 
 void SetUserBasicInformation() {
@@ -70,13 +79,12 @@ void ChangeNickName(const std::string& nickname, std::function<void(bool saved)>
     return;
   }
   // Only the latest change is saved: an earlier one answered late never takes its place.
-  static int latestChange = 0;
-  const int change = ++latestChange;
+  const int change = ++LatestNickNameChange();
   stat->SendUserSetBasicInformation(nickname + rest, 0, 25, [nickname, done, change](bool taken) {
-    if (taken && change != latestChange) {
+    if (taken && change != LatestNickNameChange()) {
       pf::Log::Info("an earlier nickname was taken after a later change; the later one stays");
     } else if (taken) {
-      PlayerPrefs::SetString(Values::NICK_NAME, nickname);
+      PlayerSaves::NickName().Set(nickname);
     } else {
       pf::Log::Warning("the new nickname was not taken by the service; the old one stays");
     }
@@ -106,7 +114,7 @@ void AvatarRenderer::ShowAvatar(const pf::SpritePtr& sprite) {
 void AvatarRenderer::InitAvatarFrameImage() {
   pf::UIImage* frame = avatarFrameImage.Get();
   if (!frame) return;
-  const int personal = PlayerPrefs::GetInt(Values::PERSONAL_TITLE_NAME, -1);
+  const int personal = PlayerSaves::PersonalTitleName().Get();
   pf::SpritePtr sprite;
   if (personal >= 0)
     if (ItemManager* manager = ItemManager::Instance()) sprite = manager->GetEntitySprite(EntityType::Title, personal, 0, "");
@@ -117,7 +125,7 @@ void AvatarRenderer::InitAvatarFrameImage() {
 std::vector<pf::SpritePtr> AvatarRenderer::AvatarChoices() {
   std::vector<pf::SpritePtr> choices;
   for (const auto& sprite : ProfileRegistry::GetAvatarSprites())
-    if (sprite && Values::HasCharacter(sprite->name())) choices.push_back(sprite);
+    if (sprite && CharacterSaves::Owns(sprite->name())) choices.push_back(sprite);
   return choices;
 }
 
@@ -132,7 +140,7 @@ void AvatarRenderer::AvatarPanelOnClicked() {
   pf::Ref<AvatarRenderer> self(this);
   auto choose = [self, choices](int i) {
     if (i < 0 || i >= static_cast<int>(choices.size())) return false;
-    PlayerPrefs::SetString(Values::AVATAR_NAME, choices[static_cast<size_t>(i)]->name());
+    PlayerSaves::AvatarName().Set(choices[static_cast<size_t>(i)]->name());
     if (AvatarRenderer* card = self.Get()) card->ShowAvatar(choices[static_cast<size_t>(i)]);
     return true;
   };
@@ -179,7 +187,7 @@ void AvatarRenderer::OnEndEdit(const std::string& newNickName) {
     return;
   }
   ShowNickName(name);
-  if (name == old && PlayerPrefs::HasKey(Values::NICK_NAME)) return;
+  if (name == old && PlayerSaves::NickName().Exists()) return;
   const int change = ++nickNameChange;
   pf::Ref<AvatarRenderer> self(this);
   Profile::ChangeNickName(name, [self, change](bool saved) {
@@ -272,7 +280,7 @@ void TitleRenderer::SetTitleButtonOnClick() {
   BaseScreen* screen = SceneScreen();
   if (displayOnly || !screen) return;
   const std::vector<const TitleSystem::Entry*> owned = ProfileRegistry::GetOwnedTitles();
-  const std::string key = Values::GetTitleEntryName(slotIdx);
+  const SavedValue<std::string> slot = ProfileSaves::TitleSlot(slotIdx);
   int initial = -1;
   for (size_t i = 0; i < owned.size(); ++i)
     if (owned[i]->achievementName == titleTokenName) initial = static_cast<int>(i);
@@ -280,14 +288,14 @@ void TitleRenderer::SetTitleButtonOnClick() {
   // Names, not pointers: the picker may outlive a rebuild of the catalogue.
   std::vector<std::string> names;
   for (const auto* t : owned) names.push_back(t->achievementName);
-  auto save = [key, names](int i) {
+  auto save = [slot, names](int i) {
     if (i < 0 || i >= static_cast<int>(names.size())) return false;
-    PlayerPrefs::SetString(key, names[static_cast<size_t>(i)]);
+    slot.Set(names[static_cast<size_t>(i)]);
     return true;
   };
   const pf::TemplateBuilder prefab = titleIconPrefab;
   screen->OpenPopup<SelectionPopup>(
-      "Popups/TitleSelectionPopup", [prefab, names, chosen, initial, save, key](SelectionPopup* popup) {
+      "Popups/TitleSelectionPopup", [prefab, names, chosen, initial, save, slot](SelectionPopup* popup) {
         popup->Init(
             prefab, static_cast<int>(names.size()), initial,
             [names, chosen](int i, pf::GameObject* cell) {
@@ -298,9 +306,9 @@ void TitleRenderer::SetTitleButtonOnClick() {
               icon->Init(*title, !held, true);
             },
             [save](int i) { save(i); },
-            [save, key, names](int i) {
+            [save, slot, names](int i) {
               if (!save(i)) return;
-              pf::Log::Info("set " + key + " as " + names[static_cast<size_t>(i)]);
+              pf::Log::Info("set " + slot.key() + " as " + names[static_cast<size_t>(i)]);
               Profile::SetUserBasicInformation();
             });
       });
@@ -345,6 +353,6 @@ void StatisticsPanel::Init() {
   for (const auto& key : Values::gameStatisticsKeys) {
     pf::GameObject* row = statInfoPrefab(holder);
     if (auto* renderer = row ? row->GetComponent<StatInfoRenderer>() : nullptr)
-      renderer->Init(Translations::Translate(key, key), std::to_string(PlayerPrefs::GetInt(key, 0)));
+      renderer->Init(Translations::Translate(key, key), std::to_string(ProfileSaves::Statistic(key).Get()));
   }
 }

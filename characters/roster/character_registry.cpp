@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/character_saves.h"
+#include "foundation/game_context.h"
 #include "foundation/time_manager.h"
-#include "foundation/values.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -17,13 +18,16 @@ namespace {
 constexpr int kMaxNewlyReleasedDays = 36500;
 }  // namespace
 
+namespace {
+// The game's registry, read when the context makes it.
+struct LoadedCharacterRegistry {
+  CharacterRegistry registry;
+  LoadedCharacterRegistry() { registry.Load(); }
+};
+}  // namespace
+
 CharacterRegistry& CharacterRegistry::Instance() {
-  static CharacterRegistry registry = [] {
-    CharacterRegistry loaded;
-    loaded.Load();
-    return loaded;
-  }();
-  return registry;
+  return GameContext::Current().Own<LoadedCharacterRegistry>().registry;
 }
 
 void CharacterRegistry::Load() {
@@ -131,8 +135,9 @@ CharacterDataPtr CharacterRegistry::GetNewlyReleasedCharacterData() const {
 
 bool CharacterRegistry::HasAllCharactersMaxLevel() const {
   for (const auto& data : LoadAllCharacterDatas()) {
-    if (!Values::HasCharacter(data->characterName)) return false;
-    if (Values::GetCharacterLevel(data->characterName) < ExperienceSystem::GetLevelThreshold(data->rarity)) return false;
+    if (!CharacterSaves::Owns(data->characterName)) return false;
+    if (CharacterSaves::Level(data->characterName).Get() < ExperienceSystem::GetLevelThreshold(data->rarity))
+      return false;
   }
   return true;
 }

@@ -2,7 +2,7 @@
 // The registry of characters: every character asset of the resource folder "Characters" (keyed by
 // characterName), the release schedule, and the roster's shared configuration (experience, skill
 // levels, skins). The online folder's ResourceManager cannot see characters, so the character half
-// of the game's registry lives here; Instance() serves the running game.
+// of the game's registry lives here; Instance() is the running game's, held by its context.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +36,7 @@ class CharacterRegistry {
   // The game clock's current instant; unset: TimeManager's, or the engine clock without one.
   std::function<pf::DateTime()> now;
 
-  // The running game's registry, its schedule and configuration read on first use.
+  // The running game's registry (its context's), its schedule and configuration read on first use.
   static CharacterRegistry& Instance();
   // Reads the schedule and the experience and skill-level assets; a schedule that can't be used leaves it empty
   // (every character released) with one error line.

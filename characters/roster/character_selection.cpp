@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "characters/character_saves.h"
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_views.h"
 #include "characters/roster/roster_look.h"
-#include "foundation/values.h"
-#include "platform/storage/prefs.h"
+#include "foundation/player_saves.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -24,24 +24,28 @@ using RosterLook::SetText;
 namespace CharacterSelection {
 
 void StartGameDefault() {
-  Values::TriggerActionIfAbsence(kStartGameDefaultFlag, [] {
-    Values::SetHasCharacter(kDefaultCharacter);
-    pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, kDefaultCharacter);
-  });
+  const SavedValue<int>& given = CharacterSaves::StartGameDefaultGiven();
+  if (given.Get() > 0) return;
+  CharacterSaves::Owned(kDefaultCharacter).Set(1);
+  PlayerSaves::CurrentCharacter().Set(kDefaultCharacter);
+  given.Set(1);
 }
 
-std::string CurrentCharacterName() { return pf::PlayerPrefs::GetString(Values::CURRENT_CHARACTER, kDefaultCharacter); }
+std::string CurrentCharacterName() {
+  const SavedValue<std::string>& current = PlayerSaves::CurrentCharacter();
+  return current.Exists() ? current.Get() : kDefaultCharacter;
+}
 
 bool SelectCharacter(const CharacterData& characterData) {
-  if (!Values::HasCharacter(characterData.characterName)) return false;
-  pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, characterData.characterName);
+  if (!CharacterSaves::Owns(characterData.characterName)) return false;
+  PlayerSaves::CurrentCharacter().Set(characterData.characterName);
   return true;
 }
 
 std::vector<CharacterDataPtr> GridOrder(const std::vector<CharacterDataPtr>& characterDatas) {
   std::vector<CharacterDataPtr> owned, others;
   for (const auto& data : characterDatas)
-    if (data) (Values::HasCharacter(data->characterName) ? owned : others).push_back(data);
+    if (data) (CharacterSaves::Owns(data->characterName) ? owned : others).push_back(data);
   auto byName = [](const CharacterDataPtr& a, const CharacterDataPtr& b) { return a->characterName < b->characterName; };
   std::sort(owned.begin(), owned.end(), byName);
   std::sort(others.begin(), others.end(), byName);
@@ -54,7 +58,7 @@ std::vector<CharacterDataPtr> GridOrder(const std::vector<CharacterDataPtr>& cha
 namespace {
 
 void TintOwned(pf::UIImage* image, const CharacterData& data) {
-  if (image) image->color = Values::HasCharacter(data.characterName) ? pf::Color::White() : pf::Color{0, 0, 0, 1};
+  if (image) image->color = CharacterSaves::Owns(data.characterName) ? pf::Color::White() : pf::Color{0, 0, 0, 1};
 }
 
 pf::GameObject* BuildSelectionCell(pf::GameObject* parent, pf::Vec2 size) {
@@ -133,7 +137,7 @@ void CharacterSelectionPanel::Init(const std::vector<CharacterDataPtr>& characte
 }
 
 void CharacterSelectionPanel::SelectInitialCell() {
-  const std::string current = pf::PlayerPrefs::GetString(Values::CURRENT_CHARACTER, "");
+  const std::string current = PlayerSaves::CurrentCharacter().Get();
   for (const auto& ref : characterCells)
     if (ref && ref->characterData && ref->characterData->characterName == current) {
       currentCell = ref;
@@ -143,7 +147,7 @@ void CharacterSelectionPanel::SelectInitialCell() {
 }
 
 void CharacterSelectionPanel::SetSelection(const CharacterDataPtr& characterData) {
-  if (!characterData || !Values::HasCharacter(characterData->characterName)) return;
+  if (!characterData || !CharacterSaves::Owns(characterData->characterName)) return;
   if (auto* previous = currentCell.Get()) previous->SetSelection(false);
   for (const auto& ref : characterCells)
     if (ref && ref->characterData && ref->characterData->characterName == characterData->characterName) {
@@ -195,7 +199,7 @@ void StartGameCharacterCell::Init(CharacterDataPtr data, CharacterAction action)
   TintOwned(characterImg.Get(), *characterData);
   if (auto* image = characterImg.Get()) image->SetSprite(CharacterArt::Animal(characterData->characterSprite));
   SetText(rarityText, characterData->GetRarityString());
-  SetText(levelText, "Lv " + std::to_string(Values::GetCharacterLevel(characterData->characterName)));
+  SetText(levelText, "Lv " + std::to_string(CharacterSaves::Level(characterData->characterName).Get()));
   if (auto* skill = skillCell.Get())
     skill->Init(0, characterData->skillDatas.empty() ? nullptr : characterData->skillDatas[0],
                 characterData->skillDatas.empty(), {});
@@ -232,7 +236,7 @@ StartGameCharacterCell* StartGameCharacterCell::Build(pf::GameObject* parent, pf
 }
 
 void StartGameCharacterCell::OpenSelection(BaseScreen* screen) {
-  if (!screen || pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0) <= 10) return;
+  if (!screen || ProgressSaves::NextLevel().Get() <= 10) return;
   pf::Ref<StartGameCharacterCell> self(this);
   screen->OpenPopup<CharacterSelectionPopup>(CharacterSelectionPopup::kKey, [self](CharacterSelectionPopup* popup) {
     popup->Init([self](CharacterDataPtr data) {

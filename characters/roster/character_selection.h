@@ -22,7 +22,6 @@ class CharacterCell;
 namespace CharacterSelection {
 
 inline constexpr const char* kDefaultCharacter = "Fox";
-inline constexpr const char* kStartGameDefaultFlag = "__start_game_default__";
 
 // Once per player: "Fox" owned and stored as the character that plays.
 void StartGameDefault();

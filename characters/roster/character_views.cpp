@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "characters/character_links.h"
+#include "characters/character_saves.h"
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_selection.h"
 #include "characters/roster/roster_look.h"
 #include "economy/ui/inventory.h"
 #include "foundation/localization.h"
 #include "foundation/sound.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
@@ -62,7 +64,9 @@ void DestroyChildren(pf::GameObject* holder, int keep = 0) {
 
 BaseScreen* SceneScreen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
 
-std::string LevelOf(const CharacterData& data) { return "Lv " + std::to_string(Values::GetCharacterLevel(data.characterName)); }
+std::string LevelOf(const CharacterData& data) {
+  return "Lv " + std::to_string(CharacterSaves::Level(data.characterName).Get());
+}
 
 // A property cell: the kind's picture and "+" bonus, its tooltip on a press. The picture pulses up
 // to 1.3 times its size; at its largest it still clears the frame's border and the bonus, which
@@ -82,7 +86,7 @@ pf::GameObject* BuildPropertyCell(pf::GameObject* parent, const CharacterData& d
   controller->skillConditionTooltip = tooltip;
   const std::string name(PellmoraKit::EnumName(type));
   controller->Init(ConditionSprite(type), name,
-                   "+" + std::to_string(data.GetBonusPoint(type, Values::GetCharacterLevel(data.characterName))));
+                   "+" + std::to_string(data.GetBonusPoint(type, CharacterSaves::Level(data.characterName).Get())));
   return cell;
 }
 
@@ -211,7 +215,7 @@ void SkillCellWithTooltip::OnPointerDown(pf::PointerEventData&) {
   const SkillData& skill = *characterData->skillDatas[0];
   tooltip->gameObject()->SetActive(true);
   tooltip->Init(Art::Sprite(skill.skillSprite), Tr(skill.skillName + "Skill"),
-                SkillDescriptionText(skill, Values::GetSkillLevelOfCharacter(characterData->characterName, 0)));
+                SkillDescriptionText(skill, CharacterSaves::SkillLevel(characterData->characterName, 0).Get()));
 }
 
 void SkillCellWithTooltip::OnPointerUp(pf::PointerEventData&) {
@@ -236,7 +240,7 @@ void CharacterCell::Init(CharacterDataPtr data, std::function<void(CharacterData
   onClickAction = std::move(action);
   if (!characterData) return;
   if (auto* image = characterImg.Get()) {
-    image->color = Values::HasCharacter(characterData->characterName) ? kOwnedTint : kSilhouette;
+    image->color = CharacterSaves::Owns(characterData->characterName) ? kOwnedTint : kSilhouette;
     image->SetSprite(CharacterArt::Animal(characterData->characterSprite));
   }
   SetText(rarityText, characterData->GetRarityString());
@@ -255,14 +259,14 @@ void CharacterCell::SetSelection(bool selected) {
 // ---- Level bar ----
 
 void LevelProgressBar::Init(const CharacterData& data, const ExperienceSystem& experienceSystem) {
-  const int level = Values::GetCharacterLevel(data.characterName);
+  const int level = CharacterSaves::Level(data.characterName).Get();
   const int max = ExperienceSystem::GetLevelThreshold(data.rarity);
   SetText(levelText, "Lv " + std::to_string(level) + " / " + std::to_string(max));
   float ratio = 1;
   if (level >= max) {
     SetText(progressText, "Inf");
   } else {
-    const int progress = Values::GetCharacterLevelProgress(data.characterName);
+    const int progress = CharacterSaves::LevelProgress(data.characterName).Get();
     const int need = experienceSystem.GetLevelUpExperience(data.rarity, level);
     SetText(progressText, std::to_string(progress) + " / " + std::to_string(need));
     ratio = need > 0 ? std::clamp(static_cast<float>(progress) / static_cast<float>(need), 0.f, 1.f) : 1.f;
@@ -301,7 +305,7 @@ void PropertyPanel::Init(CharacterDataPtr data) {
   characterData = std::move(data);
   pf::GameObject* holder = propertiesHolderT ? propertiesHolderT.Get() : gameObject();
   if (!characterData) return;
-  const int level = Values::GetCharacterLevel(characterData->characterName);
+  const int level = CharacterSaves::Level(characterData->characterName).Get();
   float y = 80;
   for (SkillConditionType type : characterData->bonusConditions) {
     pf::GameObject* row = PopupLook::Place(holder, "Row", {0, y}, {880, 130});
@@ -339,7 +343,7 @@ void SkillUpgradePanel::Init(CharacterDataPtr data, int idx, bool) {
   if (!characterData || skillIdx < 0 || skillIdx >= static_cast<int>(characterData->skillDatas.size())) return;
   const SkillData& skill = *characterData->skillDatas[static_cast<size_t>(skillIdx)];
   const std::string& name = characterData->characterName;
-  const int level = Values::GetSkillLevelOfCharacter(name, skillIdx);
+  const int level = CharacterSaves::SkillLevel(name, skillIdx).Get();
   if (auto* icon = skillIconImage.Get()) icon->SetSprite(Art::Sprite(skill.skillSprite));
   SetText(skillNameText, Tr(skill.skillName + "Skill"));
   SetText(skillDescriptionText, SkillDescriptionText(skill, level));
@@ -394,7 +398,8 @@ void SkillUpgradePanel::DescribeNextStep(const SkillData& skill, int level) {
 
 void SkillUpgradePanel::OnResume() {
   if (!characterData) return;
-  if (auto* lock = lockPanelRenderer.Get()) lock->Init(Values::GetCharacterLevel(characterData->characterName) > 14, "");
+  if (auto* lock = lockPanelRenderer.Get())
+    lock->Init(CharacterSaves::Level(characterData->characterName).Get() > 14, "");
 }
 
 void SkillUpgradePanel::SkillLevelUpOnClick() {
@@ -419,16 +424,11 @@ void SkillUpgradePanel::SkillLevelUpOnClick() {
     if (panel && panel->characterData && PaySkillLevelUp(panel->System(), *panel->characterData, panel->skillIdx, true))
       panel->SkillLevelUp();
   };
-  if (openDiamondFill) {
-    openDiamondFill(screen, check->gaps, Tr("DiamondFillInsufficientItemDescription"), fill);
-  } else if (screen) {
-    const std::string text = Tr(check->result);
-    screen->OpenPopup<IAlertPopup>("Popups/AlertPopup", [text](IAlertPopup* p) { p->SetText(text); });
-  }
+  CharacterLinks::Get().openDiamondFill(screen, check->gaps, Tr("DiamondFillInsufficientItemDescription"), fill);
 }
 
 void SkillUpgradePanel::SkillLevelUp() {
-  const int level = Values::GetSkillLevelOfCharacter(characterData->characterName, skillIdx);
+  const int level = CharacterSaves::SkillLevel(characterData->characterName, skillIdx).Get();
   LogCounted("skill_level_" + std::to_string(level));
   Init(characterData, skillIdx, false);
   SoundPlayer::PlaySoundFx("LevelUp");
@@ -460,7 +460,7 @@ void SkillDescriptionPanel::Init(const CharacterData& data) {
   const SkillData& skill = *data.skillDatas[0];
   if (auto* icon = skillIconImage.Get()) icon->SetSprite(Art::Sprite(skill.skillSprite));
   SetText(skillNameText, Tr(skill.skillName + "Skill"));
-  SetText(skillDescriptionText, SkillDescriptionText(skill, Values::GetSkillLevelOfCharacter(data.characterName, 0)));
+  SetText(skillDescriptionText, SkillDescriptionText(skill, CharacterSaves::SkillLevel(data.characterName, 0).Get()));
 }
 
 SkillDescriptionPanel* SkillDescriptionPanel::Build(pf::GameObject* parent, pf::Vec2 center, pf::Vec2 size) {
@@ -554,9 +554,9 @@ void CharacterInfoView::ShowSkillDescription(int idx, int skillLevelIdx) {
 void CharacterInfoView::ToGacha() {
   OnClose.Clear();
   BaseScreen* screen = ParentScreen.Get();
-  if (!screen || !toGachaTab) return;
+  if (!screen) return;
   screen->CloseAllPopups(true);
-  toGachaTab(screen);
+  CharacterLinks::Get().toGachaTab(screen);
 }
 
 void CharacterInfoView::Close() {
@@ -576,7 +576,7 @@ void SkinRenderer::Init(const SkinSystem::SkinData& skin, std::function<void(Ski
   onSkinRendererSelected = std::move(onSelected);
   if (auto* image = skinImage.Get()) image->SetSprite(CharacterArt::Skin(skin.Name()));
   SetWearing(isWearing);
-  isOwned = Values::HasSkin(skin.Name());
+  isOwned = CharacterSaves::OwnsSkin(skin.Name());
   if (auto* mask = maskObj.Get()) mask->SetActive(!isOwned);
 }
 
@@ -701,7 +701,7 @@ void CharacterView::Init() {
   CharacterRegistry& registry = CharacterRegistry::Instance();
   if (characterDatas.empty()) {
     characterDatas = registry.GetReleasedCharacterDatas();
-    if (!Values::IsTriggered("is_during_event") && Values::IsReleaseVersion)
+    if (!Values::IsTriggered(Values::IS_DURING_EVENT) && Values::IsReleaseVersion)
       std::erase_if(characterDatas, [this](const CharacterDataPtr& d) {
         return std::find(eventCharacterNames.begin(), eventCharacterNames.end(), d->characterName) !=
                eventCharacterNames.end();
@@ -709,13 +709,13 @@ void CharacterView::Init() {
   }
   CharacterDataPtr data = registry.GetCharacterData(CharacterSelection::CurrentCharacterName());
   if (!data) {
-    pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, CharacterSelection::kDefaultCharacter);
+    PlayerSaves::CurrentCharacter().Set(CharacterSelection::kDefaultCharacter);
     data = registry.GetCharacterData(CharacterSelection::kDefaultCharacter);
   }
   ShowCharacterInfoPanel(data);
   OnResume();
   if (auto* lock = lockPanelRenderer.Get())
-    lock->Init(pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0) > 10, "character_selection_panel_unlock");
+    lock->Init(ProgressSaves::NextLevel().Get() > 10, "character_selection_panel_unlock");
 }
 
 void CharacterView::OnResume() {

@@ -142,11 +142,6 @@ class PropertyPanel : public pf::Component {
 
 class SkillUpgradePanel : public pf::Component {
  public:
-  // Opens the fill-with-diamonds alert for the gaps, running fill once the diamonds are paid; set
-  // where the shop is known. Unset: the shortage is shown in a plain alert.
-  static inline std::function<void(BaseScreen*, const std::vector<EntityGap>&, const std::string&, std::function<void()>)>
-      openDiamondFill;
-
   pf::Ref<pf::GameObject> skillLevelUpPanelObj;
   pf::Ref<pf::UIImage> skillIconImage;
   pf::Ref<pf::Text> skillNameText, skillLevelText, skillDescriptionText, levelConstraintText, coinNumText, levelUpEffectText;
@@ -165,6 +160,8 @@ class SkillUpgradePanel : public pf::Component {
 
   void Init(CharacterDataPtr data, int idx, bool forceUpdateCanvas);
   void OnResume();
+  // Raises the skill when affordable; a low level is told in an alert, a shortage opens the
+  // fill-with-diamonds alert (CharacterLinks::openDiamondFill).
   void SkillLevelUpOnClick();
 
  private:
@@ -223,11 +220,10 @@ class CharacterInfoView : public Popup {
   void Init(CharacterDataPtr data);
   void ShowBaseSkillDescription(int skillLevel) { InitSkillPanel(0, skillLevel); }
   void ShowSkillDescription(int idx, int skillLevelIdx);
+  // Closes the popups and opens the gacha tab (CharacterLinks::toGachaTab).
   void ToGacha();
   void Close() override;
   pf::GameObject* GetPropertyObj(int propertyIdx) const;
-  // Opens the gacha tab; set by the level-map screen.
-  static inline std::function<void(BaseScreen*)> toGachaTab;
 
  private:
   void InitSkillPanel(int idx, int defaultSkillLevelIdx);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "characters/character_saves.h"
 #include "characters/roster/character_art.h"
 #include "economy/ui/inventory.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 #include "characters/roster/roster_look.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "ui/popups/popup_look.h"
@@ -82,20 +82,21 @@ OneClickResult PlanOneClick(const ExperienceSystem& system, Rarity rarity, Level
 }
 
 LevelProgress SavedLevelProgress(const std::string& characterName) {
-  LevelProgress saved{Values::GetCharacterLevel(characterName), Values::GetCharacterLevelProgress(characterName)};
+  LevelProgress saved{CharacterSaves::Level(characterName).Get(), CharacterSaves::LevelProgress(characterName).Get()};
   // A change adds to what is stored, so the defaults a missing key reads as are stored first.
-  if (!pf::PlayerPrefs::HasKey(characterName + "Level")) Values::SetCharacterLevel(characterName, saved.level);
-  if (!pf::PlayerPrefs::HasKey(characterName + "LevelProgress"))
-    Values::SetCharacterLevelProgress(characterName, saved.progress);
+  if (!CharacterSaves::Level(characterName).Exists()) CharacterSaves::Level(characterName).Set(saved.level);
+  if (!CharacterSaves::LevelProgress(characterName).Exists())
+    CharacterSaves::LevelProgress(characterName).Set(saved.progress);
   return saved;
 }
 
 EconomyChange LevelChange(const std::string& characterName, LevelProgress before, LevelProgress after,
                           int levelsGained) {
   EconomyChange change;
-  if (after.level != before.level) change.prefAdds.emplace_back(characterName + "Level", after.level - before.level);
+  if (after.level != before.level)
+    change.prefAdds.emplace_back(CharacterSaves::Level(characterName).key(), after.level - before.level);
   if (after.progress != before.progress)
-    change.prefAdds.emplace_back(characterName + "LevelProgress", after.progress - before.progress);
+    change.prefAdds.emplace_back(CharacterSaves::LevelProgress(characterName).key(), after.progress - before.progress);
   if (levelsGained > 0) change.prefAdds.emplace_back(Values::WinNameInPackage(kDailyLevelUp), levelsGained);
   return change;
 }
@@ -133,7 +134,7 @@ void AddExperiencePanel::Init(CharacterDataPtr data) {
       ref->canUseItem = [self](int) {
         auto* panel = self.Get();
         return panel && panel->characterData &&
-               Values::GetCharacterLevel(panel->characterData->characterName) < panel->MaxLevel();
+               CharacterSaves::Level(panel->characterData->characterName).Get() < panel->MaxLevel();
       };
       ref->useEffect = [self](int itemId) {
         auto* panel = self.Get();
@@ -169,7 +170,7 @@ void AddExperiencePanel::AddExperienceByItemId(int itemId) {
     pendingFeed.reset();
   } else {
     ItemManager* items = ItemManager::Instance();
-    if (!items || Values::GetCharacterLevel(characterData->characterName) >= MaxLevel()) return;
+    if (!items || CharacterSaves::Level(characterData->characterName).Get() >= MaxLevel()) return;
     if (items->GetItemAmount(itemId) < 1) return;
     EconomyChange change = FeedChange(itemId);
     if (!pendingFeed) return;

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "characters/character_saves.h"
 #include "characters/roster/experience_system.h"
 #include "economy/balances.h"
-#include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-#include "platform/storage/prefs.h"
 
 using PellmoraKit::CharacterData;
 using PellmoraKit::Rarity;
@@ -131,7 +130,7 @@ SkillLevelSystem SkillLevelSystem::Load() {
 }
 
 int GetSavedSkillLevel(const std::string& characterName, int skillIdx) {
-  return Values::GetSkillLevelOfCharacter(characterName, skillIdx);
+  return CharacterSaves::SkillLevel(characterName, skillIdx).Get();
 }
 
 std::optional<SkillUpgradeCheck> CheckSkillLevelUp(const SkillLevelSystem& system, const CharacterData& character,
@@ -169,7 +168,7 @@ std::optional<SkillUpgradeCheck> CheckSkillLevelUp(const SkillLevelSystem& syste
       itemsShort = true;
     }
   }
-  if (Values::GetCharacterLevel(character.characterName) < step->limitLevel)
+  if (CharacterSaves::Level(character.characterName).Get() < step->limitLevel)
     check.result = "LevelNotEnough";
   else if (coins > ownedCoins)
     check.result = "CoinNotEnough";
@@ -194,8 +193,8 @@ bool PaySkillLevelUp(const SkillLevelSystem& system, const CharacterData& charac
   }
   // The level is added to what is stored: a skill never raised is stored at 1 first.
   const int level = GetSavedSkillLevel(name, skillIdx);
-  const std::string key = name + "SkillIdx" + std::to_string(skillIdx);
-  if (!pf::PlayerPrefs::HasKey(key)) Values::SetSkillLevelOfCharacter(name, skillIdx, level);
-  change.prefAdds.emplace_back(key, 1);
+  const SavedValue<int> saved = CharacterSaves::SkillLevel(name, skillIdx);
+  if (!saved.Exists()) saved.Set(level);
+  change.prefAdds.emplace_back(saved.key(), 1);
   return manager->Commit(change);
 }

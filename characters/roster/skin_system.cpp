@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "characters/character_saves.h"
 #include "characters/roster/character_art.h"
 #include "foundation/extensions.h"
-#include "foundation/values.h"
+#include "foundation/game_context.h"
 #include "platform/core/crash_keys.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/render/sprite.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui.h"
@@ -51,7 +51,7 @@ std::vector<SkinSystem::SkinData> SkinSystem::GetSkinsOfType(SkinType skinType) 
   std::vector<SkinData> owned, others;
   for (const auto& skin : skinDatas) {
     if (skin.skinType != skinType) continue;
-    (Values::HasSkin(skin.Name()) ? owned : others).push_back(skin);
+    (CharacterSaves::OwnsSkin(skin.Name()) ? owned : others).push_back(skin);
   }
   owned.insert(owned.end(), others.begin(), others.end());
   return owned;
@@ -61,12 +61,16 @@ std::string SkinSystem::GetWearingSkinEntryName(const std::string& characterName
   return characterName + "_" + StringExtensions::ToSnakeCase(std::string(EnumName(skinType)));
 }
 
+SavedValue<std::string> SkinSystem::WearingSkin(const std::string& characterName, SkinType skinType) {
+  return {GetWearingSkinEntryName(characterName, skinType), ""};
+}
+
 std::string SkinSystem::GetWearingSkinName(const std::string& characterName, SkinType skinType) {
-  return pf::PlayerPrefs::GetString(GetWearingSkinEntryName(characterName, skinType), "");
+  return WearingSkin(characterName, skinType).Get();
 }
 
 void SkinSystem::SetWearingSkinName(const std::string& characterName, SkinType skinType, const std::string& skinName) {
-  pf::PlayerPrefs::SetString(GetWearingSkinEntryName(characterName, skinType), skinName);
+  WearingSkin(characterName, skinType).Set(skinName);
 }
 
 std::vector<SkinSystem::SkinData> SkinSystem::GetCharacterWearingSkins(const std::string& characterName) {
@@ -138,19 +142,23 @@ std::optional<SkinSystem> SkinSystem::FromJson(const pf::Json& json, std::string
   return system;
 }
 
-SkinSystem& SkinSystem::Shipped() {
-  static SkinSystem shipped = [] {
-    auto json = pf::Resources::LoadJson(kAssetPath);
+namespace {
+// The running game's catalogue, read when the context makes it.
+struct ShippedSkins {
+  SkinSystem system;
+  ShippedSkins() {
+    auto json = pf::Resources::LoadJson(SkinSystem::kAssetPath);
     std::string error = "missing";
-    auto system = json ? FromJson(*json, error) : std::nullopt;
-    if (!system) {
-      pf::Log::Error(std::string(kAssetPath) + " can't be used (" + error + "): no skins");
-      return SkinSystem{};
-    }
-    return *system;
-  }();
-  return shipped;
-}
+    auto read = json ? SkinSystem::FromJson(*json, error) : std::nullopt;
+    if (read)
+      system = std::move(*read);
+    else
+      pf::Log::Error(std::string(SkinSystem::kAssetPath) + " can't be used (" + error + "): no skins");
+  }
+};
+}  // namespace
+
+SkinSystem& SkinSystem::Shipped() { return GameContext::Current().Own<ShippedSkins>().system; }
 
 // ---- Placer ----
 

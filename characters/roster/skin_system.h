@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/saved_value.h"
 #include "game/board/enums.h"
 #include "platform/core/json.h"
 #include "platform/core/math.h"
@@ -40,6 +41,8 @@ class SkinSystem {
   // The catalogue's skins of that kind: owned ones first, each group in catalogue order.
   std::vector<SkinData> GetSkinsOfType(SkinType skinType) const;
   static std::string GetWearingSkinEntryName(const std::string& characterName, SkinType skinType);
+  // The saved name of the skin of that kind the character wears; "" for none.
+  static SavedValue<std::string> WearingSkin(const std::string& characterName, SkinType skinType);
   static std::string GetWearingSkinName(const std::string& characterName, SkinType skinType);
   // An empty name clears the kind.
   static void SetWearingSkinName(const std::string& characterName, SkinType skinType, const std::string& skinName);
@@ -48,7 +51,8 @@ class SkinSystem {
 
   // Nothing (with the reason in error) for a malformed catalogue or a name given twice.
   static std::optional<SkinSystem> FromJson(const pf::Json& json, std::string& error);
-  // The shipped catalogue; empty (with an error line) when it can't be used.
+  // The running game's shipped catalogue (its context's); empty (with an error line) when it can't
+  // be used.
   static SkinSystem& Shipped();
 
  private:

@@ -6,7 +6,9 @@
 #include "economy/balances.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
+#include "game/popups/popup_saves.h"
 #include "game/board/game_configuration.h"
 #include "game/screen/game_screen.h"
 #include "game/screen/screen_art.h"
@@ -15,7 +17,6 @@
 #include "online/orvik_stat.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -30,8 +31,8 @@ namespace {
 
 constexpr float kRewardPanelWidth = 200;
 
-int CurrentLevel() { return pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0); }
-bool EliteMode() { return Values::IsTriggered(Values::IS_ELITE_MODE); }
+int CurrentLevel() { return ProgressSaves::LastSelectedLevel().Get(); }
+bool EliteMode() { return LevelPopupSaves::EliteMode().Get() > 0; }
 GameScreen* GameScreenOf(const Popup& popup) { return dynamic_cast<GameScreen*>(popup.ParentScreen.Get()); }
 
 pf::SpritePtr RewardSprite(const Reward& reward) {
@@ -41,7 +42,7 @@ pf::SpritePtr RewardSprite(const Reward& reward) {
   return nullptr;
 }
 
-void Increase(const std::string& key) { pf::PlayerPrefs::SetInt(key, pf::PlayerPrefs::GetInt(key, 0) + 1); }
+void Increase(const SavedValue<int>& count) { count.Set(count.Get() + 1); }
 
 // "x2", "x1.5", "x3".
 std::string MultiplierBadge(float multiplier) {
@@ -144,7 +145,7 @@ void EndGamePopup::GainRewards(const std::vector<RewardPtr>& rewards) {
     if (reward && !reward->AddTo(change, RewardMultiplier(*reward, first, elite)))
       pf::Log::Error("a level reward is left out: " + reward->ToString());
   if (first) change.prefAdds.emplace_back(DiamondsSystem::KEY, 1);
-  change.prefSets.emplace_back(Values::GetLevelFirstPassRewardClaimedEntryName(CurrentLevel()), 1);
+  change.prefSets.emplace_back(LevelPopupSaves::FirstPassRewardClaimed(CurrentLevel()).key(), 1);
   if (!items->Commit(change)) pf::Log::Error("the level's rewards are refused; the first pass stays open");
 }
 
@@ -178,7 +179,7 @@ void WinPopup::SetStars(int starCount) {
   stars = starCount;
   pf::SpritePtr sprite = enabledStarSprite;
   if (EliteMode()) {
-    pf::PlayerPrefs::SetInt(Values::GetDifficultStarEntryName(CurrentLevel()), stars);
+    LevelPopupSaves::DifficultStars(CurrentLevel()).Set(stars);
     if (difficultModeStarSprite) sprite = difficultModeStarSprite;
   }
   for (int i = 0; i < 3; ++i) {
@@ -285,7 +286,7 @@ void OutOfBubblesPopup::SetInfo(GameScreen* screen) {
   if (auto* button = continueButtonObj.Get()) button->SetActive(!free);
   if (free && freeContinueLevelText) {
     const int limit = Values::MID_SUBSCRIPTION_FREE_CONTINUE_LIMIT;
-    const int used = pf::PlayerPrefs::GetInt(Values::MID_SUBSCRIPTION_FREE_CONTINUE_LEVEL, 0);
+    const int used = LevelPopupSaves::FreeContinuesToday().Get();
     std::string text = Translations::Translate("FreeAddBubbleButtonStr", "FreeAddBubbleButtonStr");
     auto replace = [&text](const std::string& what, const std::string& with) {
       if (auto at = text.find(what); at != std::string::npos) text.replace(at, what.size(), with);
@@ -309,7 +310,7 @@ void OutOfBubblesPopup::OnBuyButtonPressed() {
           stat->SendDiamondPurchase(cost.amount, "diamond_buy_extra_bubbles", true);
         if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->Log("diamond_buy_extra_bubbles", true);
         if (ResourceManager* resources = ResourceManager::Instance()) resources->ContinueMainLevel(CurrentLevel());
-        Increase(Values::GetContinueLevelEntryName(CurrentLevel()));
+        Increase(LevelPopupSaves::DiamondContinues(CurrentLevel()));
         if (auto* p = self.Get()) p->ContinueGame();
       },
       {});
@@ -318,7 +319,7 @@ void OutOfBubblesPopup::OnBuyButtonPressed() {
 void OutOfBubblesPopup::OnFreeBuyButtonPressed() {
   if (!Values::HasDailyFreeContinueChances()) return;
   if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->Log("free_buy_extra_bubbles", true);
-  Increase(Values::MID_SUBSCRIPTION_FREE_CONTINUE_LEVEL);
+  Increase(LevelPopupSaves::FreeContinuesToday());
   ContinueGame();
 }
 

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "foundation/game_context.h"
 #include "foundation/localization.h"
 #include "game/board/level_system.h"
 #include "game/popups/end_popups.h"
@@ -55,10 +56,12 @@ std::array<pf::Ref<pf::UIImage>, 3> Stars(pf::GameObject* root, float y, float s
   return stars;
 }
 
-std::shared_ptr<LevelSystem>& Levels() {
-  static std::shared_ptr<LevelSystem> levels;
-  return levels;
-}
+// The levels the start popups of the running game read; null: the catalogue's default.
+struct StartPopupLevels {
+  std::shared_ptr<LevelSystem> levels;
+};
+
+std::shared_ptr<LevelSystem>& Levels() { return GameContext::Current().Own<StartPopupLevels>().levels; }
 
 template <class P>
 pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {

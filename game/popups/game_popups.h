@@ -11,8 +11,8 @@ class LevelSystem;
 
 namespace GamePopups {
 
-// Registers the templates; the start popup reads its levels from levelSystem (the catalogue's
-// default when null).
+// Registers the templates; the start popups of the running game read their levels from
+// levelSystem (the catalogue's default when null).
 void RegisterTemplates(std::shared_ptr<LevelSystem> levelSystem = nullptr);
 const std::vector<std::string>& TemplateKeys();
 

@@ -1,7 +1,9 @@
 #include "game/popups/level_start_popups.h"
 
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
+#include "game/popups/popup_saves.h"
 #include "game/board/bubble_factory.h"
 #include "game/board/bubble_pools.h"
 #include "game/board/level_goal.h"
@@ -15,7 +17,6 @@
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -88,7 +89,7 @@ void AddGoalRows(pf::GameObject* group, const LevelInfo& level, const std::vecto
 // The start popup
 
 bool StartGamePopup::LoadLevelData(int levelNum) {
-  pf::PlayerPrefs::SetString(Values::LAST_SELECTED_PACKAGE, "");
+  ProgressSaves::LastSelectedPackage().Set("");
   numLevel = levelNum;
   const std::string name = levelSystem ? levelSystem->GetLevelName(levelNum) : "";
   return LoadAsset(name);
@@ -96,7 +97,7 @@ bool StartGamePopup::LoadLevelData(int levelNum) {
 
 bool StartGamePopup::LoadLevelData(const std::string& packageName, int levelNum) {
   numLevel = levelNum;
-  pf::PlayerPrefs::SetString(Values::LAST_SELECTED_PACKAGE, packageName);
+  ProgressSaves::LastSelectedPackage().Set(packageName);
   // The game screen loads package levels by the same name.
   return LoadAsset(GameScreen::PackageLevelName(packageName, levelNum));
 }
@@ -122,7 +123,7 @@ bool StartGamePopup::LoadAsset(const std::string& assetName) {
 bool StartEventGamePopup::LoadEventLevel(bool openInGameScreen) {
   isOpenInGameScreen = openInGameScreen;
   GameScreenServices& services = GameScreenServices::Current();
-  pf::PlayerPrefs::SetString(Values::LAST_SELECTED_PACKAGE, "Event");
+  ProgressSaves::LastSelectedPackage().Set("Event");
   levelInfo = services.GetCurrentEventLevelInfo();
   if (!levelInfo) {
     pf::Log::Error("the event start popup has no current event level");
@@ -144,19 +145,17 @@ void StartEventGamePopup::Close() {
   const bool back = isOpenInGameScreen && !IsClosing();
   StartGamePopup::Close();
   if (!back) return;
-  pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, pf::SceneManager::GetActiveScene().name());
+  SceneSaves::PreviousScene().Set(pf::SceneManager::GetActiveScene().name());
   if (TransitionManager* transitions = TransitionManager::Instance())
     transitions->LoadLevel("LevelScreen", 1, pf::Color::Black());
   else
     pf::SceneManager::LoadScene("LevelScreen");
 }
 
-int StartGamePopup::StoredStars() const {
-  return pf::PlayerPrefs::GetInt(Values::GetLevelStarEntryName(numLevel), 0);
-}
+int StartGamePopup::StoredStars() const { return LevelPopupSaves::Stars(numLevel).Get(); }
 
 void StartGamePopup::RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles) {
-  const bool difficultStars = Values::IsTriggered(Values::GetDifficultStarEntryName(numLevel));
+  const bool difficultStars = LevelPopupSaves::DifficultStars(numLevel).Get() > 0;
   pf::SpritePtr star = difficultStars && difficultModeStarSprite ? difficultModeStarSprite : enabledStarSprite;
   if (levelText) levelText->text = Translations::Translate("Level", "Level") + " " + name;
   if (numBubblesText) numBubblesText->text = std::to_string(bubbles);
@@ -179,7 +178,8 @@ void StartGamePopup::Start() {
                                                         : CharacterSelection::kDefaultCharacter;
     InitCharacterCell(CharacterRegistry::Instance().GetCharacterData(name));
   }
-  if (StoredStars() <= 2 && Values::IsTriggered(Values::IS_ELITE_MODE)) Values::SetTriggered(Values::IS_ELITE_MODE, 0);
+  const SavedValue<int>& elite = LevelPopupSaves::EliteMode();
+  if (StoredStars() <= 2 && elite.Get() > 0) elite.Set(0);
   InitGameOption();
 }
 
@@ -200,7 +200,7 @@ void StartGamePopup::InitGameOption() {
   pf::GameObject* option = gameOptionObj.Get();
   if (!option) return;
   option->SetActive(Values::HasEliteMode());
-  if (Values::HasEliteMode()) RenderEliteMode(Values::IsTriggered(Values::IS_ELITE_MODE));
+  if (Values::HasEliteMode()) RenderEliteMode(LevelPopupSaves::EliteMode().Get() > 0);
 }
 
 void StartGamePopup::RenderEliteMode(bool isEliteMode) {
@@ -210,8 +210,8 @@ void StartGamePopup::RenderEliteMode(bool isEliteMode) {
 
 void StartGamePopup::GameOptionButtonOnClicked() {
   if (StoredStars() > 2) {
-    const bool elite = !Values::IsTriggered(Values::IS_ELITE_MODE);
-    Values::SetTriggered(Values::IS_ELITE_MODE, elite ? 1 : 0);
+    const bool elite = LevelPopupSaves::EliteMode().Get() <= 0;
+    LevelPopupSaves::EliteMode().Set(elite ? 1 : 0);
     RenderEliteMode(elite);
     return;
   }
@@ -222,7 +222,7 @@ void StartGamePopup::OnPlayButtonPressed() {
   if (!levelInfo) return;
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameStart();
   if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->LogGamePlay();
-  pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, numLevel);
+  ProgressSaves::LastSelectedLevel().Set(numLevel);
   // Through the loading screen, remembering the scene left.
   if (auto* transition = GetComponent<ScreenTransition>()) {
     transition->PerformTransition();

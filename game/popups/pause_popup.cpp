@@ -4,9 +4,10 @@
 #include "foundation/sound.h"
 #include "game/rules/game_logic.h"
 #include "game/screen/game_screen.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
+#include "game/popups/popup_saves.h"
 #include "game/popups/end_popups.h"
 #include "online/orvik_stat.h"
 #include "ui/popups/confirmation_popup.h"
@@ -17,12 +18,10 @@ namespace {
 constexpr pf::Color kSwitchOff{0.45f, 0.45f, 0.45f, 1};
 constexpr const char* kConfirmationKey = "Popups/ConfirmationPopup";
 
-bool Enabled(const char* key) { return pf::PlayerPrefs::GetInt(key, 1) != 0; }
-
 // Flips a saved switch and returns its new state.
-bool Toggle(const char* key) {
-  const bool now = !Enabled(key);
-  pf::PlayerPrefs::SetInt(key, now ? 1 : 0);
+bool Toggle(const SavedValue<bool>& on) {
+  const bool now = !on.Get();
+  on.Set(now);
   return now;
 }
 }  // namespace
@@ -40,17 +39,19 @@ void PausePopup::Start() {
 }
 
 void PausePopup::RefreshSwitches() {
-  if (auto* image = musicButtonImage.Get()) image->color = Enabled(SoundSystem::MUSIC_ENABLED) ? pf::Color::White() : kSwitchOff;
-  if (auto* image = soundButtonImage.Get()) image->color = Enabled(SoundSystem::SOUND_ENABLED) ? pf::Color::White() : kSwitchOff;
+  if (auto* image = musicButtonImage.Get())
+    image->color = LevelPopupSaves::MusicOn().Get() ? pf::Color::White() : kSwitchOff;
+  if (auto* image = soundButtonImage.Get())
+    image->color = LevelPopupSaves::SoundOn().Get() ? pf::Color::White() : kSwitchOff;
 }
 
 void PausePopup::OnMusicButtonPressed() {
-  SoundPlayer::SetMusicEnabled(Toggle(SoundSystem::MUSIC_ENABLED));
+  SoundPlayer::SetMusicEnabled(Toggle(LevelPopupSaves::MusicOn()));
   RefreshSwitches();
 }
 
 void PausePopup::OnSoundButtonPressed() {
-  SoundPlayer::SetSoundEnabled(Toggle(SoundSystem::SOUND_ENABLED));
+  SoundPlayer::SetSoundEnabled(Toggle(LevelPopupSaves::SoundOn()));
   RefreshSwitches();
 }
 
@@ -116,8 +117,7 @@ void PausePopup::RestartAndLoseOneHeart() {
   if (!screen || ResumeIfDecided()) return;
   Close();
   screen->OnPauseMenuRestart();
-  if (GetGameType() == GameType::Main)
-    screen->AttemptMainLevel(pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0), false, 0);
+  if (GetGameType() == GameType::Main) screen->AttemptMainLevel(ProgressSaves::LastSelectedLevel().Get(), false, 0);
 }
 
 void PausePopup::LoseAndEndLevel() {
@@ -128,7 +128,7 @@ void PausePopup::LoseAndEndLevel() {
   // A challenge run ends, an event chain starts over: their own end popups take it from here.
   if (GetGameType() == GameType::Event) return screen->OpenLoseEventLevelPopupAsync();
   if (GetGameType() == GameType::Challenge) return screen->OpenEndChallengePopupAsync();
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  const int n = ProgressSaves::LastSelectedLevel().Get();
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameEnd(0, 0, n, 0, 0);
   screen->AttemptMainLevel(n, false, 0);
   screen->OnEndGame([screen] { screen->BackToPreviousScene(); });

@@ -5,6 +5,7 @@
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/sound.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
 #include "game/popups/level_start_popups.h"
@@ -14,7 +15,6 @@
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -56,10 +56,10 @@ void EndChallengePopup::Init(int n) {
   SimpleGainRewards(rewards);
 
   if (auto* badge = highScoreObj.Get()) badge->SetActive(false);
-  const int best = pf::PlayerPrefs::GetInt(Values::CHALLENGE_LEVEL_HIGH_SCORE, 0);
+  const int best = ProgressSaves::ChallengeLevelHighScore().Get();
   if (best >= n) return;
   if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->LogChallengeModeHighScore(best, n);
-  pf::PlayerPrefs::SetInt(Values::CHALLENGE_LEVEL_HIGH_SCORE, n);
+  ProgressSaves::ChallengeLevelHighScore().Set(n);
   newHighScore = true;
   StartCoroutine(HighScoreAnimation());
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "characters/character_links.h"
+#include "characters/character_saves.h"
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_panel.h"
 #include "characters/gacha/gacha_view.h"
@@ -81,14 +83,10 @@ class GachaTest : public ::testing::Test {
     canvas->referenceResolution = {1080, 1920};
     screen = canvasObject->AddComponent<BaseScreen>();
     screen->Canvas = canvas;
-    GachaLinks::Current() = {};
-    GachaLinks::Current().sendChatMessage = [this](const std::string& channel, const std::string& name,
+    CharacterLinks::Get().sendChatMessage = [this](const std::string& channel, const std::string& name,
                                                    const std::vector<std::pair<std::string, std::string>>& params) {
       chat.sent.push_back({channel, name, {params.begin(), params.end()}});
     };
-  }
-  void TearDown() override {
-    GachaLinks::Current() = {};
   }
 
   ItemManager* MakeManager() {
@@ -115,7 +113,8 @@ class GachaTest : public ::testing::Test {
 
   // Owned characters among the names, and the items 1..3 held.
   int Owned(const std::vector<std::string>& names) const {
-    return static_cast<int>(std::count_if(names.begin(), names.end(), [](const auto& n) { return Values::HasCharacter(n); }));
+    return static_cast<int>(
+        std::count_if(names.begin(), names.end(), [](const auto& n) { return CharacterSaves::Owns(n); }));
   }
 
   pf::HeadlessRunner runner;
@@ -170,15 +169,15 @@ TEST_F(GachaTest, ATenDrawGivesElevenTheLastAtTheGuaranteedRarityAmongItsRowsByW
 
 TEST_F(GachaTest, ResultsAreGrantedInOrderNewFirstThenRepeats) {
   GachaPanel* panel = MakePanel();
-  Values::SetHasCharacter("Lion");
+  CharacterSaves::Owned("Lion").Set(1);
   const auto pool = Pool();
   auto shiba = pool.characterPool[1], lion = pool.characterPool[2], panda = pool.characterPool[3];
   auto results = panel->GrantResults({shiba, lion, shiba, panda, panda, shiba});
   ASSERT_EQ(results.size(), 6u);
   const bool repeats[] = {false, true, true, false, true, true};
   for (size_t i = 0; i < results.size(); ++i) EXPECT_EQ(results[i].isRepeat, repeats[i]) << i;
-  EXPECT_TRUE(Values::HasCharacter("Shiba"));
-  EXPECT_TRUE(Values::HasCharacter("Panda"));
+  EXPECT_TRUE(CharacterSaves::Owns("Shiba"));
+  EXPECT_TRUE(CharacterSaves::Owns("Panda"));
   EXPECT_EQ(manager->GetItemAmount(1), 3 * 2);  // Shiba twice again
   EXPECT_EQ(manager->GetItemAmount(2), 2);      // Lion, owned before
   EXPECT_EQ(manager->GetItemAmount(3), 1);      // Panda's second copy
@@ -198,7 +197,7 @@ TEST_F(GachaTest, APaidDrawIsSavedBeforeTheRevealThenShownAndClosed) {
   const std::vector<std::string> names = {"Fox", "Shiba", "Lion", "Panda"};
   int repeats = 0, items = 0;
   for (const auto& r : results) {
-    EXPECT_TRUE(Values::HasCharacter(r.character->characterName));
+    EXPECT_TRUE(CharacterSaves::Owns(r.character->characterName));
     if (r.isRepeat) ++repeats, items += r.repeatReward.repeatRewardAmount;
   }
   EXPECT_EQ(Owned(names) + repeats, 11);
@@ -268,15 +267,15 @@ TEST_F(GachaTest, ADiamondTenDrawReportsItsPriceAndItsOwnCounter) {
 TEST_F(GachaTest, DuringTheStoryADrawChargesInFullButGivesTheDeer) {
   manager->AddCoins(1000 - manager->GetCoinNum());
   int nextMessages = 0;
-  GachaLinks::Current().isInStory = [] { return true; };
-  GachaLinks::Current().nextMessage = [&] { ++nextMessages; };
+  CharacterLinks::Get().isInStory = [] { return true; };
+  CharacterLinks::Get().nextMessage = [&] { ++nextMessages; };
   GachaPanel* panel = MakePanel();
   panel->PurchaseTenGachaButtonOnClick();
   EXPECT_EQ(manager->GetCoinNum(), 0);
   EXPECT_EQ(PlayerPrefs::GetInt("buy_coin_gacha_10"), 1);
   ASSERT_EQ(panel->CurrentResults().size(), 1u);
   EXPECT_EQ(panel->CurrentResults()[0].character->characterName, "Deer");
-  EXPECT_TRUE(Values::HasCharacter("Deer"));
+  EXPECT_TRUE(CharacterSaves::Owns("Deer"));
   GachaAnimationView* view = Reveal(panel);
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->skipButtonObj->activeSelf());
@@ -329,7 +328,7 @@ TEST_F(GachaTest, SuperRaresAreAnnouncedOnceEachAtTheCloseWhetherShownOrNot) {
   Reveal(superPanel)->CloseViewButtonOnClick();
   ASSERT_EQ(chat.sent.size(), 1u);
   EXPECT_EQ(chat.sent[0].parameters["characterName"], "Panda");
-  EXPECT_TRUE(Values::HasCharacter("Panda"));
+  EXPECT_TRUE(CharacterSaves::Owns("Panda"));
   EXPECT_EQ(manager->GetItemAmount(3), 10);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "characters/character_saves.h"
+#include "characters/character_links.h"
 #include "characters/profile/profile_registry.h"
 #include "characters/profile/profile_views.h"
 #include "economy/item_manager.h"
@@ -55,12 +57,12 @@ class ProfileTest : public ::testing::Test {
     Translations::SetCurrentLanguage("English");
     OrvikStat::SetTrimmedUid("P123456");
     ProfileRegistry::SetTitleSystem(Catalogue());
-    ProfileRegistry::avatarPictures = [] {
+    CharacterLinks::Get().avatarPictures = [] {
       std::vector<pf::SpritePtr> pictures;
-      for (const char* name : {"Fox", "Lion", "Panda", "Tiger"}) pictures.push_back(pf::Sprite::FromShape(pf::SpriteShape::Circle, name));
+      for (const char* name : {"Fox", "Lion", "Panda", "Tiger"})
+        pictures.push_back(pf::Sprite::FromShape(pf::SpriteShape::Circle, name));
       return pictures;
     };
-    ProfileRegistry::Reset();
     StandardPopups::RegisterTemplates();
     ProfileLook::RegisterTemplates();
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
@@ -73,11 +75,7 @@ class ProfileTest : public ::testing::Test {
     card = canvasObject->GetComponentInChildren<AvatarRenderer>();
     titles = canvasObject->GetComponentInChildren<TitlesPanel>();
   }
-  void TearDown() override {
-    ProfileRegistry::avatarPictures = nullptr;
-    ProfileRegistry::Reset();
-    OrvikStat::ClearTrimmedUid();
-  }
+  void TearDown() override { OrvikStat::ClearTrimmedUid(); }
   SelectionPopup* Picker() const { return dynamic_cast<SelectionPopup*>(screen->GetCurrentPopup()); }
   template <class Cell>
   std::vector<Cell*> Cells(SelectionPopup* popup) const {
@@ -277,8 +275,8 @@ TEST_F(ProfileTest, ThePersonalTitleFramesTheAvatarWhenItsIndexHasOne) {
 }
 
 TEST_F(ProfileTest, TheAvatarPickerOffersOwnedCharactersOnly) {
-  Values::SetHasCharacter("Fox");
-  Values::SetHasCharacter("Panda");
+  CharacterSaves::Owned("Fox").Set(1);
+  CharacterSaves::Owned("Panda").Set(1);
   PlayerPrefs::SetString(Values::AVATAR_NAME, "Tiger");  // saved, but not owned
   card->Init();
   card->AvatarPanelOnClicked();

@@ -1,6 +1,7 @@
 // Choosing the character that plays, the character tab and the wardrobe.
 #include <gtest/gtest.h>
 
+#include "characters/character_saves.h"
 #include "characters/roster/character_selection.h"
 #include "characters/roster/character_views.h"
 #include "economy/item_manager.h"
@@ -35,18 +36,18 @@ class SelectionTest : public ::testing::Test {
 };
 
 TEST_F(SelectionTest, FirstStartOwnsAndPlaysFoxOnlyOnce) {
-  EXPECT_FALSE(Values::HasCharacter("Fox"));
+  EXPECT_FALSE(CharacterSaves::Owns("Fox"));
   CharacterSelection::StartGameDefault();
-  EXPECT_TRUE(Values::HasCharacter("Fox"));
+  EXPECT_TRUE(CharacterSaves::Owns("Fox"));
   EXPECT_EQ(Current(), "Fox");
-  Values::SetHasCharacter("Wolf");
+  CharacterSaves::Owned("Wolf").Set(1);
   PlayerPrefs::SetString(Values::CURRENT_CHARACTER, "Wolf");
   CharacterSelection::StartGameDefault();
   EXPECT_EQ(Current(), "Wolf");
 }
 
 TEST_F(SelectionTest, GridShowsOwnedCharactersFirstEachGroupByName) {
-  for (const char* name : {"Wolf", "Fox"}) Values::SetHasCharacter(name);
+  for (const char* name : {"Wolf", "Fox"}) CharacterSaves::Owned(name).Set(1);
   std::vector<CharacterDataPtr> datas;
   for (const char* name : {"Lion", "Wolf", "Elephant", "Fox"}) {
     datas.push_back(std::make_shared<PellmoraKit::CharacterData>());
@@ -76,7 +77,7 @@ class ScreensTest : public ::testing::Test {
     screen->Canvas = canvasObject->AddComponent<pf::Canvas>();
     view = CharacterView::Build(canvasObject, {1080, 1920});
     CharacterSelection::StartGameDefault();
-    Values::SetHasCharacter("Wolf");
+    CharacterSaves::Owned("Wolf").Set(1);
   }
   template <class T>
   T* Front() const {
@@ -133,7 +134,7 @@ TEST_F(ScreensTest, AMissingCurrentCharacterFallsBackToFoxAndEventCharactersWait
 }
 
 TEST_F(ScreensTest, TheWardrobeSavesOnlyWhatIsAccepted) {
-  Values::SetHasSkin("Crown");
+  CharacterSaves::SkinOwned("Crown").Set(1);
   view->Init();
   auto open = [&] {
     view->OpenCharacterSkinView();
@@ -211,7 +212,7 @@ TEST_F(ScreensTest, FeedingInTheDetailPopupOpensTheSkillPanelAtLevelFifteen) {
   auto* items = ItemManager::Instance();
   items->itemSystem.items = {Item{0, "ItemCookie", 100000, "", true, 0, ""}};
   items->AddItem(0, 1);
-  Values::SetCharacterLevel("Fox", 14);
+  CharacterSaves::Level("Fox").Set(14);
   view->Init();
   view->UpgradeButtonOnClick();
   auto* detail = Front<CharacterDetailPopup>();
@@ -221,13 +222,13 @@ TEST_F(ScreensTest, FeedingInTheDetailPopupOpensTheSkillPanelAtLevelFifteen) {
   ASSERT_NE(detail->GetAddExperiencePanel()->GetConsumableInventorySlotObj(0), nullptr);
   auto* slot = detail->GetAddExperiencePanel()->consumableInventory->consumableItemControllers.at(0).Get();
   slot->UseItem();
-  EXPECT_GE(Values::GetCharacterLevel("Fox"), 15);
+  EXPECT_GE(CharacterSaves::Level("Fox").Get(), 15);
   EXPECT_FALSE(lock->activeSelf());
   // Closing the popup shows the tab's character again at its new level.
   detail->Close();
   runner.Step(40);
   EXPECT_EQ(view->levelProgressBar->levelText->text,
-            "Lv " + std::to_string(Values::GetCharacterLevel("Fox")) + " / 30");
+            "Lv " + std::to_string(CharacterSaves::Level("Fox").Get()) + " / 30");
 }
 
 }  // namespace
@@ -235,7 +236,7 @@ TEST_F(ScreensTest, FeedingInTheDetailPopupOpensTheSkillPanelAtLevelFifteen) {
 namespace {
 
 TEST_F(ScreensTest, TheSkillPopupAlertsALowLevelBeforeAnyShortage) {
-  Values::SetCharacterLevel("Fox", 16);  // the second skill's next step asks for level 20
+  CharacterSaves::Level("Fox").Set(16);  // the second skill's next step asks for level 20
   PlayerPrefs::SetInt("num_coins", 0);
   view->Init();
   view->ShowSkillDescriptionPopup(1);
@@ -245,7 +246,7 @@ TEST_F(ScreensTest, TheSkillPopupAlertsALowLevelBeforeAnyShortage) {
   popup->SkillLevelUpOnClick();
   EXPECT_EQ(popup->panel->lastResult, "LevelNotEnough");
   EXPECT_NE(Front<IAlertPopup>(), nullptr);
-  EXPECT_EQ(Values::GetSkillLevelOfCharacter("Fox", 1), 1);
+  EXPECT_EQ(CharacterSaves::SkillLevel("Fox", 1).Get(), 1);
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins", -1), 0);
 }
 

@@ -1,6 +1,7 @@
 // Feeding experience items: single feeds, one-click feeding, and what the detail panel saves.
 #include <gtest/gtest.h>
 
+#include "characters/character_saves.h"
 #include "characters/roster/experience_feeding.h"
 #include "economy/item_manager.h"
 #include "economy/ui/inventory.h"
@@ -115,25 +116,25 @@ class FeedingPanelTest : public ::testing::Test {
 TEST_F(FeedingPanelTest, ATapTakesTheItemAndSavesTheLevelTogether) {
   Slot(1).UseItem();  // 300: level 1 -> 4
   EXPECT_EQ(items->GetItemAmount(1), 3);
-  EXPECT_EQ(Values::GetCharacterLevel("Tester"), 4);
-  EXPECT_EQ(Values::GetCharacterLevelProgress("Tester"), 0);
+  EXPECT_EQ(CharacterSaves::Level("Tester").Get(), 4);
+  EXPECT_EQ(CharacterSaves::LevelProgress("Tester").Get(), 0);
   EXPECT_EQ(Values::GetWinInPackage("LevelUpCharacterDaily"), 3);
   EXPECT_EQ(levelUps, 1);
   Slot(0).UseItem();
-  EXPECT_EQ(Values::GetCharacterLevel("Tester"), 5);
+  EXPECT_EQ(CharacterSaves::Level("Tester").Get(), 5);
   EXPECT_EQ(levelUps, 2);
   // A direct feed (the tutorial's) takes its item the same way.
   panel->AddExperienceByItemId(0);
   EXPECT_EQ(items->GetItemAmount(0), 3);
-  EXPECT_EQ(Values::GetCharacterLevel("Tester"), 6);
+  EXPECT_EQ(CharacterSaves::Level("Tester").Get(), 6);
 }
 
 TEST_F(FeedingPanelTest, AtTheMaximumNothingIsConsumed) {
-  Values::SetCharacterLevel("Tester", 29);
-  Values::SetCharacterLevelProgress("Tester", 50);
+  CharacterSaves::Level("Tester").Set(29);
+  CharacterSaves::LevelProgress("Tester").Set(50);
   Slot(1).UseItem();  // 350: to 30, 250 kept
-  EXPECT_EQ(Values::GetCharacterLevel("Tester"), 30);
-  EXPECT_EQ(Values::GetCharacterLevelProgress("Tester"), 250);
+  EXPECT_EQ(CharacterSaves::Level("Tester").Get(), 30);
+  EXPECT_EQ(CharacterSaves::LevelProgress("Tester").Get(), 250);
   EXPECT_EQ(items->GetItemAmount(1), 3);
   Slot(1).UseItem();
   Slot(0).UseItem();
@@ -141,16 +142,16 @@ TEST_F(FeedingPanelTest, AtTheMaximumNothingIsConsumed) {
   panel->OneClickUpgradeOnClick();
   EXPECT_EQ(items->GetItemAmount(0), 5);
   EXPECT_EQ(items->GetItemAmount(1), 3);
-  EXPECT_EQ(Values::GetCharacterLevelProgress("Tester"), 250);
+  EXPECT_EQ(CharacterSaves::LevelProgress("Tester").Get(), 250);
   EXPECT_EQ(levelUps, 1);
   EXPECT_EQ(pf::PlayerPrefs::GetInt("one_click_upgrade_level"), 1);  // logged even when nothing is fed
 }
 
 TEST_F(FeedingPanelTest, OneClickSavesItemsLevelsAndMilestonesOnce) {
-  Values::SetCharacterLevel("Tester", 9);
+  CharacterSaves::Level("Tester").Set(9);
   panel->OneClickUpgradeOnClick();  // 5 x 100 + 4 x 300 = 1700: 9 -> 26
-  EXPECT_EQ(Values::GetCharacterLevel("Tester"), 25);
-  EXPECT_EQ(Values::GetCharacterLevelProgress("Tester"), 100);  // the exact hit stays below level 26
+  EXPECT_EQ(CharacterSaves::Level("Tester").Get(), 25);
+  EXPECT_EQ(CharacterSaves::LevelProgress("Tester").Get(), 100);  // the exact hit stays below level 26
   EXPECT_EQ(items->GetItemAmount(0), 0);
   EXPECT_EQ(items->GetItemAmount(1), 0);
   EXPECT_EQ(Values::GetWinInPackage("LevelUpCharacterDaily"), 16);

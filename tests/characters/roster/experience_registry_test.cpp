@@ -1,6 +1,7 @@
 // Experience curve and maximum levels, and the registry's release schedule.
 #include <gtest/gtest.h>
 
+#include "characters/character_saves.h"
 #include "characters/roster/character_registry.h"
 #include "characters/roster/experience_system.h"
 #include "foundation/values.h"
@@ -171,14 +172,14 @@ TEST_F(RegistryTest, AllCharactersAtMaximumLevelNeedsEveryOneOwned) {
   const auto all = CharacterRegistry::LoadAllCharacterDatas();
   ASSERT_FALSE(all.empty());
   for (const auto& data : all) {
-    Values::SetHasCharacter(data->characterName);
-    Values::SetCharacterLevel(data->characterName, ExperienceSystem::GetLevelThreshold(data->rarity));
+    CharacterSaves::Owned(data->characterName).Set(1);
+    CharacterSaves::Level(data->characterName).Set(ExperienceSystem::GetLevelThreshold(data->rarity));
   }
   EXPECT_TRUE(registry.HasAllCharactersMaxLevel());
-  Values::SetCharacterLevel(all.back()->characterName, ExperienceSystem::GetLevelThreshold(all.back()->rarity) - 1);
+  CharacterSaves::Level(all.back()->characterName).Set(ExperienceSystem::GetLevelThreshold(all.back()->rarity) - 1);
   EXPECT_FALSE(registry.HasAllCharactersMaxLevel());
-  Values::SetCharacterLevel(all.back()->characterName, 50);
-  Values::SetHasCharacter(all.front()->characterName, 0);
+  CharacterSaves::Level(all.back()->characterName).Set(50);
+  CharacterSaves::Owned(all.front()->characterName).Set(0);
   EXPECT_FALSE(registry.HasAllCharactersMaxLevel());
 }
 

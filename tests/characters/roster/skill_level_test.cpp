@@ -1,6 +1,7 @@
 // Skill steps: the level limit per rarity, and what raising a skill checks, pays and saves.
 #include <gtest/gtest.h>
 
+#include "characters/character_saves.h"
 #include "characters/roster/skill_level_system.h"
 #include "economy/balances.h"
 #include "foundation/values.h"
@@ -93,13 +94,13 @@ TEST_F(SkillPaymentTest, StepIsCheckedAgainstItsSumsAndPaidAsOneChange) {
     pf::PlayerPrefs::DeleteAll();
     items->UpdateItemAmount(kBook, c.books);
     pf::PlayerPrefs::SetInt(CoinsSystem::KEY, c.coins);
-    Values::SetCharacterLevel("Tester", c.level);
+    CharacterSaves::Level("Tester").Set(c.level);
     auto check = CheckSkillLevelUp(system, character, 0);
     ASSERT_TRUE(check);
     EXPECT_EQ(check->result, c.result);
     EXPECT_EQ(check->gaps, c.gaps);
     EXPECT_EQ(PaySkillLevelUp(system, character, 0, c.fill), c.raised);
-    EXPECT_EQ(Values::GetSkillLevelOfCharacter("Tester", 0), c.raised ? 2 : 1);
+    EXPECT_EQ(CharacterSaves::SkillLevel("Tester", 0).Get(), c.raised ? 2 : 1);
     // Paid in full, or (with the fill) down to zero; otherwise untouched.
     EXPECT_EQ(CoinsSystem::Instance().Get(), c.raised ? std::max(0, c.coins - 150) : c.coins);
     EXPECT_EQ(items->GetItemAmount(kBook), c.raised ? std::max(0, c.books - 3) : c.books);
@@ -107,15 +108,15 @@ TEST_F(SkillPaymentTest, StepIsCheckedAgainstItsSumsAndPaidAsOneChange) {
 }
 
 TEST_F(SkillPaymentTest, ASkillAtItsMaximumOrMissingHasNoStep) {
-  Values::SetCharacterLevel("Tester", 30);
+  CharacterSaves::Level("Tester").Set(30);
   pf::PlayerPrefs::SetInt(CoinsSystem::KEY, 1000);
   items->UpdateItemAmount(kBook, 10);
-  Values::SetSkillLevelOfCharacter("Tester", 0, 2);  // the list has steps 0 and 1 only
+  CharacterSaves::SkillLevel("Tester", 0).Set(2);  // the list has steps 0 and 1 only
   EXPECT_FALSE(CheckSkillLevelUp(system, character, 0));
   EXPECT_FALSE(PaySkillLevelUp(system, character, 0));
   EXPECT_FALSE(CheckSkillLevelUp(system, character, 1));  // the character has one skill
   EXPECT_EQ(CoinsSystem::Instance().Get(), 1000);
-  EXPECT_EQ(Values::GetSkillLevelOfCharacter("Tester", 0), 2);
+  EXPECT_EQ(CharacterSaves::SkillLevel("Tester", 0).Get(), 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Skins: worn entries, one skin per kind on a body, the order of a kind's tab.
 #include <gtest/gtest.h>
 
+#include "characters/character_saves.h"
 #include "characters/roster/skin_system.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
@@ -75,8 +76,8 @@ TEST_F(SkinTest, ABodyShowsOneSkinOfEachKind) {
 }
 
 TEST_F(SkinTest, AKindListsOwnedSkinsFirstThenTheOthersInCatalogueOrder) {
-  Values::SetHasSkin("Monocle");
-  Values::SetHasSkin("Bow");
+  CharacterSaves::SkinOwned("Monocle").Set(1);
+  CharacterSaves::SkinOwned("Bow").Set(1);
   std::vector<std::string> names;
   for (const auto& skin : system.GetSkinsOfType(SkinType::HeadWear)) names.push_back(skin.Name());
   EXPECT_EQ(names, (std::vector<std::string>{"Bow", "Monocle", "Crown"}));

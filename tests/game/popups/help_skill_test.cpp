@@ -1,6 +1,7 @@
 // The in-game help shows the playing character's first skill at its saved level.
 #include <gtest/gtest.h>
 
+#include "characters/character_saves.h"
 #include "characters/roster/character_views.h"
 #include "foundation/localization.h"
 #include "game/popups/game_popups.h"
@@ -14,7 +15,7 @@ TEST(HelpSkillTest, TheHelpDescribesTheFirstSkillAtItsLevel) {
   screen_test::ScreenScene scene;
   PellmoraKit::GamePopups::RegisterTemplates();
   Translations::SetCurrentLanguage("English");
-  Values::SetSkillLevelOfCharacter("Fox", 0, 3);
+  CharacterSaves::SkillLevel("Fox", 0).Set(3);
   scene.Open(1);
   ASSERT_NE(scene.screen, nullptr);
   scene.runner.StepSeconds(1);

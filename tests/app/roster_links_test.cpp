@@ -1,0 +1,115 @@
+// The characters' links as the game connects them, through the animals screen: the information
+// popup's gacha button opens the gacha screen, and a skill step the balances don't cover is
+// offered for diamonds, which raise the skill once paid.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/game.h"
+#include "app/links.h"
+#include "app/player_screens.h"
+#include "app/scenes.h"
+#include "characters/character_links.h"
+#include "characters/character_saves.h"
+#include "characters/roster/character_views.h"
+#include "economy/balances.h"
+#include "economy/item_manager.h"
+#include "economy/shop/shop_popups.h"
+#include "foundation/game_context.h"
+#include "platform/core/log.h"
+#include "platform/core/runner.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/selectable.h"
+#include "ui/screens/base_screen.h"
+
+namespace {
+
+class RosterLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    app::ConnectShop();
+    app::ConnectCharacters();
+    app::RegisterScenes(runner.engine());
+  }
+  // Loads the animals screen and waits for its tab to be set up.
+  void OpenCharacters() {
+    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kCharactersScene));
+    ASSERT_TRUE(runner.StepUntil(
+        [] {
+          auto* view = pf::GameObject::FindObjectOfType<CharacterView>();
+          return view && view->currentCharacterData;
+        },
+        300));
+    screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+    ASSERT_NE(screen, nullptr);
+  }
+  template <class P>
+  P* Front() const {
+    Popup* popup = screen->GetCurrentPopup();
+    return popup ? popup->gameObject()->GetComponent<P>() : nullptr;
+  }
+  // The first object of that name under root, depth first.
+  static pf::GameObject* Under(pf::GameObject* root, const std::string& name) {
+    for (int i = 0; root && i < root->ChildCount(); ++i) {
+      pf::GameObject* child = root->GetChild(i);
+      if (child->Name() == name) return child;
+      if (pf::GameObject* found = Under(child, name)) return found;
+    }
+    return nullptr;
+  }
+  static void Press(pf::GameObject* root, const std::string& name) {
+    pf::GameObject* object = Under(root, name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_NE(object->GetComponent<pf::Button>(), nullptr) << name;
+    object->GetComponent<pf::Button>()->Press();
+  }
+
+  pf::HeadlessRunner runner;
+  BaseScreen* screen = nullptr;
+};
+
+TEST_F(RosterLinksTest, TheGameFillsEveryCharacterLink) {
+  GameContext& context = GameContext::Current();
+  app::DeclareLinkTables(context);
+  for (const std::string& missing : context.MissingLinks())
+    EXPECT_NE(missing.rfind("CharacterLinks::", 0), 0u) << missing;
+}
+
+TEST_F(RosterLinksTest, TheInformationPopupsGachaButtonOpensTheGacha) {
+  OpenCharacters();
+  Press(screen->gameObject(), "InfoButton");
+  runner.Step(40);
+  auto* info = Front<CharacterInfoView>();
+  ASSERT_NE(info, nullptr);
+  Press(info->gameObject(), "ToGacha");
+  EXPECT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kGachaScene; }, 600));
+}
+
+TEST_F(RosterLinksTest, ASkillStepShortOfCoinsIsFilledWithDiamonds) {
+  CharacterSaves::Owned("Fox").Set(1);
+  CharacterSaves::Level("Fox").Set(16);  // the first skill's next step asks for level 15, coins and a book
+  pf::PlayerPrefs::SetInt(CoinsSystem::KEY, 0);
+  pf::PlayerPrefs::SetInt(DiamondsSystem::KEY, 100000);
+  OpenCharacters();
+  Press(screen->gameObject(), "UpgradeButton");
+  runner.Step(40);
+  auto* detail = Front<CharacterDetailPopup>();
+  ASSERT_NE(detail, nullptr);
+  Press(detail->gameObject(), "LevelUpButton");
+  runner.Step(40);
+  EXPECT_EQ(detail->skillUpgradePanel->lastResult, "CoinNotEnough");
+  auto* fill = Front<PellmoraKit::AlertDiamondFillPopup>();
+  ASSERT_NE(fill, nullptr);
+  EXPECT_TRUE(fill->GetCloseButton()->activeSelf());
+  EXPECT_EQ(CharacterSaves::SkillLevel("Fox", 0).Get(), 1);
+  const int price = fill->fillDiamondAmount;
+  EXPECT_GT(price, 0);
+  Press(fill->gameObject(), "FillButton");
+  runner.Step(40);
+  EXPECT_EQ(CharacterSaves::SkillLevel("Fox", 0).Get(), 2);
+  EXPECT_EQ(ItemManager::Instance()->GetDiamondNum(), 100000 - price);
+}
+
+}  // namespace
