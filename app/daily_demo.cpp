@@ -64,7 +64,6 @@ void BuildCommon() {
   StandardPopups::RegisterTemplates();
   EconomyUi::RegisterTemplates();
   DailyTemplates::RegisterTemplates();
-  EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
   manager->dataFolder = app::FreshDemoFolder("pellmora-daily-demo");
@@ -101,10 +100,6 @@ void app::AddDailyViewButton(pf::GameObject* canvas, BaseScreen* screen, pf::Vec
   RewardIndicator* indicator = DailyTemplates::AddBadge(button->gameObject(), {210, 50});
   renderer->rewardIndicator = indicator;
   button->gameObject()->AddComponent<DailyButtonCounter>()->button = renderer;
-  pf::Ref<DailyViewButtonRenderer> rendererRef(renderer);
-  DailyView::renderDailyViewButton = [rendererRef] {
-    if (rendererRef) rendererRef->Init();
-  };
   button->onClick.Add([ref = pf::Ref<BaseScreen>(screen)] {
     if (BaseScreen* s = ref.Get()) s->OpenPopup(DailyView::kTemplateKey);
   });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "foundation/game_context.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
 
@@ -32,15 +33,9 @@ bool StoreSum(const char* key, int stored, int amount, pf::Event<int>& updated, 
 }
 }  // namespace
 
-BalanceConfig& BalanceConfig::Current() {
-  static BalanceConfig config;
-  return config;
-}
+BalanceConfig& BalanceConfig::Current() { return GameContext::Current().Own<BalanceConfig>(); }
 
-CoinsSystem& CoinsSystem::Instance() {
-  static CoinsSystem store;
-  return store;
-}
+CoinsSystem& CoinsSystem::Instance() { return GameContext::Current().Own<CoinsSystem>(); }
 
 int CoinsSystem::Get() const { return Stored(KEY, BalanceConfig::Current().InitialCoins); }
 
@@ -61,19 +56,13 @@ void CoinsSystem::SpendCoins(int amount) {
   StoreSum(KEY, Seed(), -amount, onCoinsUpdated, true);
 }
 
-DiamondsSystem& DiamondsSystem::Instance() {
-  static DiamondsSystem store;
-  return store;
-}
+DiamondsSystem& DiamondsSystem::Instance() { return GameContext::Current().Own<DiamondsSystem>(); }
 
 int DiamondsSystem::Get() const { return Stored(KEY, 0); }
 
 bool DiamondsSystem::BuyDiamonds(int amount) { return StoreSum(KEY, Get(), amount, onDiamondsUpdated); }
 
-LivesSystem& LivesSystem::Instance() {
-  static LivesSystem store;
-  return store;
-}
+LivesSystem& LivesSystem::Instance() { return GameContext::Current().Own<LivesSystem>(); }
 
 int LivesSystem::Get() const { return Stored(KEY, BalanceConfig::Current().MaxLives); }
 

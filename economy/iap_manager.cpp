@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/time_manager.h"
@@ -69,7 +70,7 @@ IapManager::GrantResult IapManager::Grant(const pf::StoreTransaction& tx, float&
     if (item.StoreId != id) continue;
     usdPrice = item.usdPrice;
     const GrantResult result = commitWith({IapPack::IapReward(EntityType::Gem, -1, item.NumCoins)});
-    if (result == GrantResult::Granted && showAlert) showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
+    if (result == GrantResult::Granted) EconomyLinks::Get().showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
     return result;
   }
   for (const auto& item : GameConfig.SpecialIapItems) {
@@ -83,7 +84,7 @@ IapManager::GrantResult IapManager::Grant(const pf::StoreTransaction& tx, float&
     if (pack.StoreId != id) continue;
     usdPrice = pack.usdPrice;
     const GrantResult result = commitWith(pack.iapRewards);
-    if (result == GrantResult::Granted && showRewards) showRewards(pack.iapRewards);
+    if (result == GrantResult::Granted) EconomyLinks::Get().showRewards(pack.iapRewards);
     return result;
   }
   for (const auto& sub : GameConfig.subscriptionItems) {
@@ -222,11 +223,11 @@ void IapManager::LogAllReceipts() const {
 }
 
 void IapManager::OpenLoadingPopup() const {
-  if (openLoadingPopup) openLoadingPopup();
+  EconomyLinks::Get().openLoadingPopup();
 }
 
 void IapManager::CloseLoadingPopup() const {
-  if (closeLoadingPopup) closeLoadingPopup();
+  EconomyLinks::Get().closeLoadingPopup();
 }
 
 bool IapManager::CommitPurchase(const pf::StoreTransaction&, const std::vector<IapPack::IapReward>& rewards,
@@ -339,9 +340,9 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& delivered) {
     if (days >= 0) firebase->LogPurchaseDateEvent(days);
   }
   if (const pf::StoreProduct* product = granted ? store->GetProduct(tx.productId) : nullptr;
-      product && reportAttribution) {
+      product) {
     try {
-      reportAttribution(*product, tx);
+      EconomyLinks::Get().reportAttribution(*product, tx);
     } catch (const std::exception& e) {
       pf::Log::Error(std::string("attribution report failed: ") + e.what());
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "foundation/localization.h"
 #include "foundation/resource_io_manager.h"
 #include "foundation/values.h"
@@ -30,6 +31,7 @@ void ItemManager::Awake() {
 }
 
 void ItemManager::DressIcons() {
+  const auto& spriteResolver = EconomyLinks::Get().spriteResolver;
   if (!spriteResolver) return;
   if (!coinSprite) coinSprite = spriteResolver("Economy/Coin");
   if (!heartSprite) heartSprite = spriteResolver("Economy/Heart");
@@ -329,7 +331,7 @@ std::optional<EconomyChange> ItemManager::RewardChange(const std::vector<IapPack
         return refuse(reward, "is a character, given through its has-character flag");
       case EntityType::EventToken: {
         // The tokens of the live event whose window is open.
-        const std::string event = liveEventName ? liveEventName() : "";
+        const std::string event = EconomyLinks::Get().liveEventName();
         if (event.empty()) return refuse(reward, "is an event token: Try to get event token when no event is presented");
         change.prefAdds.emplace_back(Values::GetEventTokenName(event), reward.amount);
         break;
@@ -359,7 +361,7 @@ bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards, 
 pf::SpritePtr ItemManager::GetItemSpriteById(int id) const {
   if (!GetItemById(id)) return nullptr;
   const std::string key = itemSystem.SpriteKeyOf(id);
-  return key.empty() || !spriteResolver ? nullptr : spriteResolver(key);
+  return key.empty() ? nullptr : EconomyLinks::Get().spriteResolver(key);
 }
 
 pf::SpritePtr ItemManager::GetEntitySprite(EntityType entityType, int id, int amount,
@@ -386,7 +388,7 @@ pf::SpritePtr ItemManager::GetEntitySprite(EntityType entityType, int id, int am
     case EntityType::Title:
     case EntityType::EventToken:
     case EntityType::Skin:
-      return externalSprite ? externalSprite(entityType, id, entityName) : nullptr;
+      return EconomyLinks::Get().externalSprite(entityType, id, entityName);
   }
   return nullptr;
 }
@@ -421,11 +423,11 @@ std::string ItemManager::BoosterName(int boosterIdx) {
 }
 
 ItemManager::OpenType ItemManager::GetOpenType() const {
-  return isOutOfBubblesOpen && isOutOfBubblesOpen() ? OpenType::OutOfBubbles : OpenType::LevelScreen;
+  return EconomyLinks::Get().isOutOfBubblesOpen() ? OpenType::OutOfBubbles : OpenType::LevelScreen;
 }
 
 void ItemManager::ItemJumpAction(int itemId) const {
-  if (itemId <= kLastCharacterItemId && itemJumpAction) itemJumpAction(itemId);
+  if (itemId <= kLastCharacterItemId) EconomyLinks::Get().itemJumpAction(itemId);
 }
 
 // ---- Priced purchases ----
@@ -481,7 +483,7 @@ bool ItemManager::PurchaseButtonOnClick(BaseScreen* screen, EntityType entityTyp
 }
 
 void ItemManager::ShowShopPanel(BaseScreen* screen, EntityType currency) const {
-  if (showShopPanel)
+  if (const auto& showShopPanel = EconomyLinks::Get().showShopPanel)
     showShopPanel(screen, currency);
   else
     pf::Log::Warning(std::string("no shop to open for ") + std::string(EntityTypeName(currency)));
@@ -489,7 +491,7 @@ void ItemManager::ShowShopPanel(BaseScreen* screen, EntityType currency) const {
 
 void ItemManager::ShowNotEnoughAlert(BaseScreen* screen, EntityType entityType, int amount) {
   if (entityType != EntityType::Coin && entityType != EntityType::Gem && entityType != EntityType::Heart) return;
-  if (notEnoughAlert)
+  if (const auto& notEnoughAlert = EconomyLinks::Get().notEnoughAlert)
     notEnoughAlert(screen, entityType, amount);
   else
     pf::Log::Warning("not enough " + std::string(EntityTypeName(entityType)) + "; no screen shows the alert");

@@ -38,23 +38,10 @@ class ItemManager : public Singleton<ItemManager> {
   };
   enum class OpenType { OutOfBubbles, LevelScreen };
 
-  // Icons of the reward kinds; set where the art is known (the program's links).
+  // Icons of the reward kinds; dressed through EconomyLinks::spriteResolver.
   pf::SpritePtr coinSprite, heartSprite, gemSprite;
   std::vector<pf::SpritePtr> boosterSprites;  // by booster index
   std::vector<GemSpriteDisplay> gemSpriteDisplays;  // ascending by threshold
-  // The picture of an art key (item icons name one in the catalogue).
-  static inline std::function<pf::SpritePtr(const std::string&)> spriteResolver;
-  // Icons of titles, event tokens and skins, whose catalogues live above this folder.
-  static inline std::function<pf::SpritePtr(EntityType, int, const std::string&)> externalSprite;
-  // The level screen's item jump (item ids up to 5 lead to the character tab).
-  static inline std::function<void(int)> itemJumpAction;
-  // Opens the coin or diamond shop on the screen (Coin or Gem); unset: logged.
-  static inline std::function<void(BaseScreen*, EntityType)> showShopPanel;
-  // True while an out-of-bubbles or challenge-continue popup is open.
-  static inline std::function<bool()> isOutOfBubblesOpen;
-  // The name of the live event whose event window is open, empty while none is: event tokens are
-  // granted to its token balance (Values::GetEventTokenName). Set by the event calendar.
-  static inline std::function<std::string()> liveEventName;
   static constexpr int kBoosterCount = 4;
   // Item ids up to this one are character goods (experience food): their jump opens the roster.
   static constexpr int kLastCharacterItemId = 5;
@@ -69,14 +56,12 @@ class ItemManager : public Singleton<ItemManager> {
   ItemSystem itemSystem;
   // Where "playerItems.json" lives; empty: the platform's persistent data folder.
   std::string dataFolder;
-  // Shows the not-enough alert of a currency on the screen and opens its shop when the alert
-  // closes (screens set this; without it a shortage is only logged).
-  static inline std::function<void(BaseScreen*, EntityType, int)> notEnoughAlert;
 
   // A later duplicate destroys itself; the first one is kept across scene loads and reads the
   // catalogue "Configuration/ItemSystem" when it exists.
   void Awake() override;
-  // The icons of the currencies and boosters through spriteResolver, where not set already.
+  // The icons of the currencies and boosters through EconomyLinks::spriteResolver, where not set
+  // already.
   void DressIcons();
   // Diamond amounts from this one up show a pile.
   static constexpr int kGemPileThreshold = 100;
@@ -145,8 +130,11 @@ class ItemManager : public Singleton<ItemManager> {
   bool PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost, const EconomyChange& bought,
                              const std::function<void()>& successAction,
                              const std::function<void()>& failureAction);
+  // The not-enough alert of a currency (through EconomyLinks::notEnoughAlert); without one only
+  // logged.
   void ShowNotEnoughAlert(BaseScreen* screen, EntityType entityType, int amount);
-  // The coin or diamond shop on the screen (through showShopPanel).
+  // The coin or diamond shop on the screen (through EconomyLinks::showShopPanel); without one
+  // only logged.
   void ShowShopPanel(BaseScreen* screen, EntityType currency) const;
   // How many times the balance covers the cost.
   int GetPurchaseLimit(EntityType entityType, int cost) const;

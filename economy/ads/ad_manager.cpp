@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/ads/ads_links.h"
 #include "economy/balances.h"
 #include "foundation/localization.h"
 #include "foundation/time_manager.h"
@@ -175,7 +176,7 @@ pf::Routine AdManager::DelayCheckLoadInterstitial(float waitTime) {
   pf::Log::Warning("Delay check load interstitial!");
   co_await pf::WaitForSeconds{waitTime};
   delayCheckLoadInterstitialCoroutine.reset();
-  if (isInGameScreen && isInGameScreen())
+  if (AdsLinks::Get().isInGameScreen())
     CheckLoadInterstitial();
   else
     pf::Log::Warning("When in Delay check load interstitial, abort since not in game screen");

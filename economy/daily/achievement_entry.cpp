@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_links.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
@@ -82,7 +83,7 @@ std::optional<EntityType> EntityTypeByName(std::string_view name) { return Entit
 
 bool Entry::IsCompleted(int progress) const {
   if (progress >= threshold) return true;
-  return packageName == kLevelUpCharacterDaily && HasAllCharactersMaxLevel && HasAllCharactersMaxLevel();
+  return packageName == kLevelUpCharacterDaily && DailyLinks::Get().hasAllCharactersMaxLevel();
 }
 
 bool Entry::IsCompleted(const CounterReader& reader) const {
@@ -106,8 +107,7 @@ std::optional<LevelScreenLinkArgs> Entry::ParseLinkArgs(const std::string& text)
 }
 
 void Entry::OpenJumpLink() const {
-  if (!LevelScreenLinks::OpenLink) return;
-  LevelScreenLinks::OpenLink(link, ParseLinkArgs(linkArgs));
+  DailyLinks::Get().openLevelScreenLink(link, ParseLinkArgs(linkArgs));
 }
 
 std::string Entry::ToRoman(int number) {

@@ -1,5 +1,6 @@
 #include "economy/daily/achievement_view.h"
 
+#include "economy/daily/daily_links.h"
 #include "economy/daily/goal_rows.h"
 #include "foundation/values.h"
 #include "platform/storage/prefs.h"
@@ -7,7 +8,7 @@
 #include "platform/ui/text.h"
 
 void AchievementView::Init() {
-  if (startIntroductionStory) startIntroductionStory("AchievementIntro");
+  DailyLinks::Get().startIntroductionStory("AchievementIntro");
   int total = 0;
   for (const ResultEntry& result : resultEntries) {
     const int count = Values::GetWinInPackage(result.packageName);

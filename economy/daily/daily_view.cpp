@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_links.h"
 #include "economy/daily/flag_reward_bar.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/rewarded_progress_bar.h"
@@ -129,8 +131,8 @@ int DailyLoginPanel::Init(std::function<void()> callback, bool isCountingReward)
       DailyLoginRewardPanelRenderer* cell = reward.dailyLoginRewardPanelRenderer.Get();
       if (!cell) continue;
       pf::SpritePtr sprite = items ? items->GetEntitySprite(reward.entityType, reward.id, reward.rewardNum, "") : nullptr;
-      if (!reward.sprite.empty() && ItemManager::spriteResolver)
-        if (auto own = ItemManager::spriteResolver(reward.sprite)) sprite = own;
+      if (!reward.sprite.empty())
+        if (auto own = EconomyLinks::Get().spriteResolver(reward.sprite)) sprite = own;
       pf::Ref<DailyLoginPanel> self(this);
       cell->Init(sprite, "X" + std::to_string(reward.rewardNum), claimed, available,
                  [self, available, day] {
@@ -327,7 +329,7 @@ void DailyView::CheckNewDate() {
     if (dailyQuestSystem)
       for (const auto& quest : dailyQuestSystem->requirements) Values::SetTriggered(quest.achievementName, 0);
     for (const auto& flag : Values::DailyTriggerNames) Values::SetTriggered(flag, 0);
-    if (resetEventQuestProgress) resetEventQuestProgress();
+    DailyLinks::Get().resetEventQuestProgress();
   }
   // The week that held the last recorded day is over.
   if (d > 0 && w + d >= 7) {
@@ -357,7 +359,7 @@ pf::GameObject* DailyView::GetTabButton(int tabIdx) const {
 
 void DailyView::Close() {
   if (isLocked) return;
-  if (renderDailyViewButton) renderDailyViewButton();
+  DailyLinks::Get().renderDailyViewButton();
   Popup::Close();
 }
 

@@ -142,10 +142,7 @@ bool OfferSettings::ReadFields(const pf::Json& json, std::string& error) {
 
 // ---- Offers ----
 
-Offers& Offers::Instance() {
-  static Offers offers;
-  return offers;
-}
+Offers& Offers::Instance() { return GameContext::Current().Own<Offers>(); }
 
 void Offers::LoadSettings() {
   auto json = pf::Resources::LoadJson(kSettingsKey);

@@ -20,6 +20,7 @@
 #include "economy/check_for_free_lives.h"
 #include "economy/daily/achievement_panel.h"
 #include "economy/daily/daily_content.h"
+#include "economy/daily/daily_links.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/daily/goal_rows.h"
@@ -79,10 +80,8 @@ class GrantKillTest : public ::testing::Test {
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     StandardPopups::RegisterTemplates();
     app::ConnectEconomy();
-    ShopUi::RegisterTemplates();
-    ShopUi::Connect();
+    app::ConnectShop();
   }
-  void TearDown() override { AchievementPanel::titleEntries = nullptr; }
 
   // The saved game of one round: preferences and the items file.
   std::string Folder() const {
@@ -119,7 +118,7 @@ class GrantKillTest : public ::testing::Test {
     return view;
   }
   AchievementPanel* AchievementTab() {
-    AchievementPanel::titleEntries = [] {
+    DailyLinks::Get().titleEntries = [] {
       AchievementView::AchievementEntry pop;
       pop.achievementName = "T_Pop";
       pop.packageName = Values::DESTROYED_BUBBLE_NUM;

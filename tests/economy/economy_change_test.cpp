@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "economy/reward.h"
@@ -412,14 +413,13 @@ TEST(TimeLimitedTest, MinutesAreCountedFromTheFirstStart) {
   auto* button = pf::GameObject::Create("Button")->AddComponent<TimeLimitButton>();
   button->timedEntryName = "offer";
   button->affectedEntryName = "offer_over";
-  TimeLimitButton::timeLimitLookup = [](const std::string&) { return std::optional<int>(1); };
+  EconomyLinks::Get().timeLimitLookup = [](const std::string&) { return std::optional<int>(1); };
   button->CheckTimeOut();  // 1 - 1 = 0: not yet
   EXPECT_TRUE(button->gameObject()->activeSelf());
   runner.clock().Advance(60);
   button->CheckTimeOut();
   EXPECT_FALSE(button->gameObject()->activeSelf());
   EXPECT_EQ(PlayerPrefs::GetInt("offer_over"), 1);
-  TimeLimitButton::timeLimitLookup = nullptr;
 
   Values::SetPrevDateTimeString("bad", "soon");
   EXPECT_EQ(TimeEntries::GetMinuteDifferenceWithPreviousEntry("bad"), 0);

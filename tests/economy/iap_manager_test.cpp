@@ -9,6 +9,7 @@
 #include <random>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
@@ -352,7 +353,7 @@ TEST_F(IapManagerTest, KilledMidPurchaseEachTransactionIsGrantedOnce) {
 TEST_F(IapManagerTest, AGrantedPurchaseIsReportedToAttributionAndItsFailureIsSwallowed) {
   std::vector<std::string> reported;
   bool fail = false;
-  IapManager::reportAttribution = [&](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
+  EconomyLinks::Get().reportAttribution = [&](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
     reported.push_back(product.id + " " + product.PriceText() + " " + tx.transactionId);
     if (fail) throw std::runtime_error("attribution down");
   };
@@ -367,5 +368,4 @@ TEST_F(IapManagerTest, AGrantedPurchaseIsReportedToAttributionAndItsFailureIsSwa
   EXPECT_EQ(items->GetDiamondNum(), gems + 100);
   EXPECT_TRUE(store->Pending().empty()) << "confirmed all the same";
   EXPECT_TRUE(pf::Log::Contains("attribution report failed: attribution down"));
-  IapManager::reportAttribution = nullptr;
 }

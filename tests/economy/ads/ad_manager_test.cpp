@@ -1,5 +1,6 @@
 // The advertisement rules on the fake clock, through the adapter, over the house-ad network.
 #include "economy/ads/ad_manager.h"
+#include "economy/ads/ads_links.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,11 @@ class AdManagerTest : public ::testing::Test {
     pf::GameObject* object = pf::GameObject::Create("Ads");
     adapter = object->AddComponent<GoogleAdMobManager>();
     ads = object->AddComponent<AdManager>();
-    AdManager::isInGameScreen = [this] { return inGame; };
+    AdsLinks::Get().isInGameScreen = [this] { return inGame; };
     ASSERT_TRUE(Settle([&] { return ads->IsInitialized(); }));
   }
   void TearDown() override {
     runner.engine().WaitForBackgroundWork();
-    AdManager::isInGameScreen = nullptr;
     MobileAds::Reset();
   }
   // Steps (letting the network's worker answers in) until the condition holds.

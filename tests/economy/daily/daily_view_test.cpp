@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "economy/daily/daily_content.h"
+#include "economy/daily/daily_links.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/daily/goal_rows.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
@@ -43,7 +45,8 @@ class DailyViewTest : public ::testing::Test {
     StandardPopups::RegisterTemplates();
     EconomyUi::RegisterTemplates();
     DailyTemplates::RegisterTemplates();
-    EconomyUi::Connect();
+    EconomyLinks::Get().spriteResolver = EconomyUi::ArtSprite;
+    EconomyLinks::Get().notEnoughAlert = EconomyUi::NotEnoughAlert;
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     items->dataFolder = temp.path.string();
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
@@ -291,9 +294,10 @@ TEST_F(DailyViewTest, QuestsCountTheDaysEventsAndPayOnceDoubledForSubscribers) {
   // A quest not reached leads to its place on the map instead.
   AchievementEntryRenderer* pass = quests->achievementEntryRenderers[1].Get();
   std::optional<LevelScreenLink> opened;
-  LevelScreenLinks::OpenLink = [&](LevelScreenLink link, const std::optional<LevelScreenLinkArgs>&) { opened = link; };
+  DailyLinks::Get().openLevelScreenLink = [&](LevelScreenLink link, const std::optional<LevelScreenLinkArgs>&) {
+    opened = link;
+  };
   pass->rewardButton->Press();
-  LevelScreenLinks::OpenLink = nullptr;
   EXPECT_EQ(opened, LevelScreenLink::LevelScreenTab);
   EXPECT_FALSE(Values::IsTriggered("DailyQuestPassLevels"));
 

@@ -74,7 +74,6 @@ class OfferPopupsTest : public ::testing::Test {
                        {"sub.small", pf::ProductType::Subscription, 5}});
     iap->gameObject()->AddComponent<PellmoraKit::PurchaseManager>();
     OfferSettings& s = Offers::Instance().settings;
-    s = OfferSettings{};
     s.piggyBankLevelNum = 3;
     s.piggyBankDiamondAmount = 150;
     s.goldenWeekRewards = {IapReward(EntityType::Gem, -1, 300), IapReward(EntityType::Item, 2, 5)};
