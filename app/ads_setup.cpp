@@ -56,7 +56,9 @@ void ConnectAds(bool headless) {
   OrvikStat::beforeGameStart = [] {
     if (AdManager* ads = AdManager::Instance()) ads->CheckLoadInterstitial();
   };
-  AdsLinks::Get().isInGameScreen = [] { return pf::GameObject::FindObjectOfType<PellmoraKit::GameScreen>() != nullptr; };
+  AdsLinks::Get().isInGameScreen = [] {
+    return pf::GameObject::FindObjectOfType<PellmoraKit::GameScreen>() != nullptr;
+  };
   EconomyLinks::Get().reportAttribution = [](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
     if (TenjinManager* tenjin = TenjinManager::Instance()) tenjin->OnProcessPurchase(product, tx);
   };

@@ -155,7 +155,8 @@ void ConnectEconomy() {
   // No live event runs yet: no event window is ever open, so event tokens are refused.
   economy.liveEventName = [] { return std::string(); };
   economy.notEnoughAlert = EconomyUi::NotEnoughAlert;
-  economy.timeLimitLookup = [config = PellmoraKit::GameConfiguration::Load()](const std::string& key) -> std::optional<int> {
+  economy.timeLimitLookup = [config = PellmoraKit::GameConfiguration::Load()](
+                                const std::string& key) -> std::optional<int> {
     if (!config) return std::nullopt;
     for (const auto& entry : config->timedEntries)
       if (entry.entryName == key) return config->GetTimeLimitInMinutes(key);
@@ -172,7 +173,9 @@ void ConnectEconomy() {
   daily.startIntroductionStory = [](const std::string& storyName) {
     PellmoraKit::GameScreenServices::Current().CheckStartIntroductionStory(storyName, {});
   };
-  daily.initFrame = [](pf::UIImage& frame, int frameLevel) { frame.color = ProfileRegistry::GetTitleColor(frameLevel); };
+  daily.initFrame = [](pf::UIImage& frame, int frameLevel) {
+    frame.color = ProfileRegistry::GetTitleColor(frameLevel);
+  };
   daily.titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
   // No live event runs yet, so it has no quests to reset.
   daily.resetEventQuestProgress = [] {};

@@ -88,11 +88,6 @@ class ISpecialProductOwner {
 
 class IapManager : public Singleton<IapManager> {
  public:
-  static inline const char* const NO_AD = "no_ad";
-  static inline const char* const IN_APP_PURCHASE = "in_app_purchase";
-  // Marker of a processed transaction: this prefix + the transaction id.
-  static inline const char* const PROCESSED_PREFIX = "iap_processed_";
-
   IapProductLists GameConfig;
   // Told of every failed purchase after this manager reported it (the purchase buttons' alerts).
   std::function<void(const std::string& productId, pf::PurchaseFailureReason)> purchaseFailedListener;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "economy/economy_saves.h"
 #include "economy/entity_type.h"
 #include "economy/iap_reward.h"
 #include "economy/player_items.h"
@@ -15,7 +16,8 @@
 class BaseScreen;
 
 // Several balance and item changes made as one: after a crash at any point either all of them are
-// found on restart or none. The targets are written to a journal in the preference store first;
+// found on restart or none. The targets are written to a journal in the preference store first
+// (EconomySaves::Journal);
 // the items file is saved before any preference changes; a journal left behind by a kill is
 // finished at start-up (ItemManager::FinishInterruptedChange), before anything reads a balance.
 struct EconomyChange {
@@ -30,8 +32,6 @@ struct EconomyChange {
 
 class ItemManager : public Singleton<ItemManager> {
  public:
-  static inline const char* const JOURNAL_KEY = "economy_journal";
-
   struct GemSpriteDisplay {
     int threshold = 0;
     pf::SpritePtr gemSprite;
@@ -47,10 +47,10 @@ class ItemManager : public Singleton<ItemManager> {
   static constexpr int kLastCharacterItemId = 5;
   // SuperAim, RainbowBubble, HorizontalBomb, CircleBomb; empty out of range.
   static std::string BoosterName(int boosterIdx);
-  // Booster stock "num_boosters_" + index.
-  static std::string BoosterEntryName(int boosterIdx) { return "num_boosters_" + std::to_string(boosterIdx); }
+  // The key of a booster's stock (EconomySaves::Booster).
+  static std::string BoosterEntryName(int boosterIdx) { return EconomySaves::Booster(boosterIdx).key(); }
   // The stock a missing key reads as, wherever it is read (the stock every player starts with).
-  static constexpr int kDefaultBoosterNum = 2;
+  static constexpr int kDefaultBoosterNum = EconomySaves::kDefaultBoosterNum;
   static int GetBoosterNum(int boosterIdx);
 
   ItemSystem itemSystem;

@@ -1,9 +1,9 @@
 #include "economy/daily/achievement_view.h"
 
 #include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/goal_rows.h"
 #include "foundation/values.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -33,7 +33,7 @@ void AchievementView::InitAchievementEntries() {
       const AchievementEntry entry = category.ProduceAchievementEntry(level);
       if (row->Init(entry, true, true, {}, {})) sum += entry.proficiencyNum;
     }
-  pf::PlayerPrefs::SetInt(Values::PROFICIENCY, sum);
+  DailySaves::Proficiency().Set(sum);
 }
 
 void AchievementView::ProficiencyHelperOnClick() {

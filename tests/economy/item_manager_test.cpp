@@ -383,17 +383,26 @@ TEST(IapRewardTest, NumbersThatDoNotFitRefuseTheReward) {
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "item member amount is not a fitting value"));
 }
 
-// The stored names of the balances are the on-device format of every player's progress.
-TEST(EconomyKeysTest, BalancesAreStoredUnderTheirGoldenNames) {
+// The stored names of the economy's values are the on-device format of every player's progress.
+TEST(EconomyKeysTest, TheEconomysValuesAreStoredUnderTheirGoldenNames) {
   const std::vector<std::pair<std::string, std::string>> names = {
-      {CoinsSystem::KEY, "num_coins"},
-      {DiamondsSystem::KEY, "num_diamonds"},
-      {LivesSystem::KEY, "num_lives"},
-      {CheckForFreeLives::NEXT_LIFE_TIME, "next_life_time"},
-      {ItemManager::BoosterEntryName(0), "num_boosters_0"},
+      {EconomySaves::Coins().key(), "num_coins"},
+      {EconomySaves::Diamonds().key(), "num_diamonds"},
+      {EconomySaves::Lives().key(), "num_lives"},
+      {EconomySaves::NextLifeTime().key(), "next_life_time"},
+      {EconomySaves::Booster(0).key(), "num_boosters_0"},
       {ItemManager::BoosterEntryName(3), "num_boosters_3"},
+      {EconomySaves::Journal().key(), "economy_journal"},
+      {EconomySaves::InAppPurchases().key(), "in_app_purchase"},
+      {EconomySaves::NoAd().key(), "no_ad"},
+      {EconomySaves::ProcessedTransaction("T1").key(), "iap_processed_T1"},
+      {EconomySaves::SubscriptionExpiration("is_mid_subscription").key(), "is_mid_subscription_expiration_date"},
   };
   for (const auto& [actual, golden] : names) EXPECT_EQ(actual, golden);
+  // A balance never stored reads as its starting value, a booster as the starting stock.
+  EXPECT_EQ(EconomySaves::Coins().fallback(), BalanceConfig::Current().InitialCoins);
+  EXPECT_EQ(EconomySaves::Lives().fallback(), BalanceConfig::Current().MaxLives);
+  EXPECT_EQ(EconomySaves::Booster(2).fallback(), 2);
 }
 
 }  // namespace

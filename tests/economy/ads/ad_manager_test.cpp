@@ -8,6 +8,7 @@
 
 #include "economy/ads/google_admob_manager.h"
 #include "economy/balances.h"
+#include "economy/economy_saves.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
@@ -95,7 +96,7 @@ TEST_F(AdManagerTest, AnInterstitialShowsOnlyWhenAllowedLoadedAndPastTheCoolDown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Values::SetTriggered(Values::NO_AD, c.noAdFlag ? 1 : 0);
+    EconomySaves::NoAd().Set(c.noAdFlag);
     if (c.loaded) LoadInterstitial();
     ads->forceNoAd = c.forceNoAd;
     ads->adCoolDownStartTime = static_cast<float>(pf::Time::time()) - (c.pastCoolDown ? ads->coolDownTime + 1 : 1);
@@ -173,7 +174,7 @@ TEST_F(AdManagerTest, TheLevelStartPreloadWaitsUntilTwentySecondsBeforeTheCoolDo
     }
     if (adapter->interstitialAd) adapter->DestroyInterstitialAd();
   }
-  Values::SetTriggered(Values::NO_AD);
+  EconomySaves::NoAd().Set(true);
   runner.StepSeconds(60);
   const size_t before = LoadsOf(AdFormat::Interstitial);
   ads->CheckLoadInterstitial();
@@ -297,7 +298,7 @@ TEST_F(AdManagerTest, AContinuationNeverRunsForAnotherAdOrTwice) {
 }
 
 TEST_F(AdManagerTest, RewardedAdsIgnoreNoAdAndAMissingAdStartsALoad) {
-  Values::SetTriggered(Values::NO_AD);
+  EconomySaves::NoAd().Set(true);
   int runs = 0;
   EXPECT_FALSE(ads->PlayRewardedVideo([&] { ++runs; }));
   Settle();

@@ -2,6 +2,7 @@
 
 #include "economy/daily/achievement_view.h"
 #include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
@@ -142,6 +143,17 @@ TEST_F(AchievementEntryTest, DailyQuestsAreThoseBelowTheNextLevel) {
   EXPECT_TRUE(names().empty());  // nothing saved: no quest yet
   PlayerPrefs::SetInt(Values::NEXT_LEVEL, 5);
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "D"}));
+}
+
+// The stored names of the daily values are the on-device format of every player's progress.
+TEST(DailyKeysTest, TheDailyValuesAreStoredUnderTheirGoldenNames) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {DailySaves::ContinuousLoginDays().key(), "ContinuousLoginDayNum"},
+      {DailySaves::DailyRewardCount().key(), "daily_reward_count"},
+      {DailySaves::Proficiency().key(), "proficiency"},
+      {DailySaves::GoalCounter("destroyed_bubble_num").key(), "destroyed_bubble_num"},
+  };
+  for (const auto& [actual, golden] : names) EXPECT_EQ(actual, golden);
 }
 
 }  // namespace

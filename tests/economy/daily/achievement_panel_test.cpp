@@ -5,6 +5,7 @@
 #include "economy/daily/achievement_panel.h"
 #include "economy/daily/achievement_view.h"
 #include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/economy_links.h"
 #include "economy/item_manager.h"
@@ -141,7 +142,7 @@ TEST_F(AchievementPanelTest, TheFullViewWeighsTheDaysCountersAndSavesTheProficie
   DailyLinks::Get().startIntroductionStory = [&](const std::string& name) { stories.push_back(name); };
   view->Init();
   EXPECT_EQ(view->totalScoreText->text, "12");
-  EXPECT_EQ(PlayerPrefs::GetInt(Values::PROFICIENCY), 1 + 2 + 3);
+  EXPECT_EQ(DailySaves::Proficiency().Get(), 1 + 2 + 3);
   EXPECT_EQ(stories, std::vector<std::string>{"AchievementIntro"});
   EXPECT_EQ(view->achievementsHolderT->GetComponentsInChildren<AchievementEntryRenderer>().size(), 4u);
 }
