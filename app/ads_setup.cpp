@@ -1,9 +1,10 @@
 #include "app/ads_setup.h"
 
 #include "economy/ads/ad_manager.h"
+#include "economy/ads/ads_links.h"
 #include "economy/ads/google_admob_manager.h"
 #include "economy/ads/sdk_managers.h"
-#include "economy/iap_manager.h"
+#include "economy/economy_links.h"
 #include "foundation/localization.h"
 #include "game/board/game_configuration.h"
 #include "game/screen/game_screen.h"
@@ -55,8 +56,10 @@ void ConnectAds(bool headless) {
   OrvikStat::beforeGameStart = [] {
     if (AdManager* ads = AdManager::Instance()) ads->CheckLoadInterstitial();
   };
-  AdManager::isInGameScreen = [] { return pf::GameObject::FindObjectOfType<PellmoraKit::GameScreen>() != nullptr; };
-  IapManager::reportAttribution = [](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
+  AdsLinks::Get().isInGameScreen = [] {
+    return pf::GameObject::FindObjectOfType<PellmoraKit::GameScreen>() != nullptr;
+  };
+  EconomyLinks::Get().reportAttribution = [](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
     if (TenjinManager* tenjin = TenjinManager::Instance()) tenjin->OnProcessPurchase(product, tx);
   };
 }

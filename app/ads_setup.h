@@ -6,8 +6,9 @@ class BaseScreen;
 
 namespace app {
 
-// The preload at each game start, the attribution report of purchases, whether a level is being
-// played. Headless runs close house ads by themselves when their countdown ends.
+// The preload at each game start, the attribution report of purchases (EconomyLinks), whether a
+// level is being played (AdsLinks). Headless runs close house ads by themselves when their
+// countdown ends.
 void ConnectAds(bool headless);
 // The advertisement and SDK managers, once, kept across scene loads.
 void AddAdManagers();

@@ -4,12 +4,14 @@
 #include "app/scenes.h"
 #include "economy/daily/achievement_panel.h"
 #include "economy/daily/daily_content.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/item_manager.h"
 #include "economy/ui/balance_widgets.h"
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/reward_views.h"
+#include "foundation/player_saves.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/resource_manager.h"
@@ -33,23 +35,23 @@ void SeedDailySave() {
   const pf::DateTime now = clock ? clock->GetCurrentTimeInstant() : pf::DateTime{};
   const int today = WeekdayIndex(now);
   for (int day = 0; day < today; ++day) Values::SetTriggered(Values::DAILY_LOGIN_REWARD + std::to_string(day));
-  PlayerPrefs::SetInt(Values::WEEKLY_CUMULATIVE_LOGIN_NUM, today);
+  ProgressSaves::WeeklyCumulativeLoginNum().Set(today);
   Values::SetPrevDateTimeString(Values::LAST_LOGIN_DATE_STR, TimeManager::FormatDate(now));
   const pf::DateTime registered = TimeManager::FromWallMillis(TimeManager::WallMillis(now) - 2LL * 24 * 3600 * 1000);
   Values::SetPrevDateTimeString(Values::REGISTRATION_DATE_STR, TimeManager::FormatDate(registered));
-  PlayerPrefs::SetInt(Values::NEXT_LEVEL, 6);
+  ProgressSaves::NextLevel().Set(6);
   Values::IncreaseWinInPackage("GamePlayDaily", 3);
   Values::IncreaseWinInPackage("PassLevelDaily", 1);
-  PlayerPrefs::SetInt(Values::COMPLETED_LEVEL_NUM, 5);
-  PlayerPrefs::SetInt(Values::DESTROYED_BUBBLE_NUM, 240);
+  ProgressSaves::CompletedLevelNum().Set(5);
+  DailySaves::GoalCounter(Values::DESTROYED_BUBBLE_NUM).Set(240);
 }
 
 // Titles of a player some way in: a few owned, a few ready.
 void SeedAchievementSave() {
-  PlayerPrefs::SetInt(Values::DESTROYED_BUBBLE_NUM, 640);
-  PlayerPrefs::SetInt(Values::FALL_BUBBLE_NUM, 120);
-  PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, 8);
-  PlayerPrefs::SetInt(Values::COMPLETED_LEVEL_NUM, 9);
+  DailySaves::GoalCounter(Values::DESTROYED_BUBBLE_NUM).Set(640);
+  DailySaves::GoalCounter(Values::FALL_BUBBLE_NUM).Set(120);
+  ProgressSaves::PassedLevelNum().Set(8);
+  ProgressSaves::CompletedLevelNum().Set(9);
   // The first two levels of the first category, the first of the second, the first plain title.
   const AchievementContent& titles = AchievementContent::Shipped();
   const auto entries = titles.Entries();
@@ -64,7 +66,6 @@ void BuildCommon() {
   StandardPopups::RegisterTemplates();
   EconomyUi::RegisterTemplates();
   DailyTemplates::RegisterTemplates();
-  EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
   manager->dataFolder = app::FreshDemoFolder("pellmora-daily-demo");
@@ -101,10 +102,6 @@ void app::AddDailyViewButton(pf::GameObject* canvas, BaseScreen* screen, pf::Vec
   RewardIndicator* indicator = DailyTemplates::AddBadge(button->gameObject(), {210, 50});
   renderer->rewardIndicator = indicator;
   button->gameObject()->AddComponent<DailyButtonCounter>()->button = renderer;
-  pf::Ref<DailyViewButtonRenderer> rendererRef(renderer);
-  DailyView::renderDailyViewButton = [rendererRef] {
-    if (rendererRef) rendererRef->Init();
-  };
   button->onClick.Add([ref = pf::Ref<BaseScreen>(screen)] {
     if (BaseScreen* s = ref.Get()) s->OpenPopup(DailyView::kTemplateKey);
   });

@@ -64,7 +64,6 @@ void EconomyDemoScreen::Build(bool showInventory) {
   StandardPopups::RegisterTemplates();
   EconomyUi::RegisterTemplates();
   ObtainMailPopup::RegisterTemplate();
-  EconomyUi::Connect();
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* manager = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
   manager->dataFolder = app::FreshDemoFolder("pellmora-economy-demo");

@@ -5,11 +5,23 @@
 #include "app/links.h"
 #include "app/scenes.h"
 #include "characters/character_links.h"
+#include "economy/ads/ads_links.h"
+#include "economy/daily/daily_links.h"
+#include "economy/economy_links.h"
+#include "economy/shop/shop_links.h"
+#include "economy/ui/economy_ui_links.h"
 #include "platform/core/engine.h"
 
 namespace app {
 
-void DeclareLinkTables(GameContext& context) { context.Links<CharacterLinks>(); }
+void DeclareLinkTables(GameContext& context) {
+  context.Links<CharacterLinks>();
+  context.Links<EconomyLinks>();
+  context.Links<EconomyUiLinks>();
+  context.Links<ShopLinks>();
+  context.Links<DailyLinks>();
+  context.Links<AdsLinks>();
+}
 
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options) {
   GameContext& context = GameContext::Of(engine);

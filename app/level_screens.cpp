@@ -7,6 +7,7 @@
 #include "app/daily_demo.h"
 #include "app/sound_setup.h"
 #include "characters/roster/character_selection.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/player_saves.h"
 #include "game/board/level_info.h"
@@ -81,7 +82,7 @@ void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
       LevelListScreen* s = ref.Get();
       if (!s) return;
       if (!entry.scene) {
-        if (ItemManager::showShopPanel) ItemManager::showShopPanel(s, EntityType::Gem);
+        EconomyLinks::Get().showShopPanel(s, EntityType::Gem);
         return;
       }
       GoToScene(entry.scene);

@@ -10,9 +10,10 @@
 #include "characters/roster/character_registry.h"
 #include "characters/roster/character_views.h"
 #include "economy/balance_config.h"
-#include "economy/daily/achievement_panel.h"
-#include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_links.h"
 #include "economy/daily/daily_templates.h"
+#include "economy/daily/daily_view.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/shop/offer_popups.h"
 #include "economy/shop/offers.h"
@@ -21,9 +22,12 @@
 #include "economy/iap_manager.h"
 #include "economy/shop/product_config.h"
 #include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_links.h"
 #include "economy/shop/shop_popups.h"
 #include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
+#include "economy/ui/economy_ui_links.h"
+#include "foundation/game_context.h"
 #include "foundation/localization.h"
 #include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
@@ -32,8 +36,12 @@
 #include "platform/cloud/cloud.h"
 #include "foundation/values.h"
 #include "game/board/game_configuration.h"
+#include "game/popups/end_popups.h"
+#include "game/popups/run_end_popups.h"
+#include "game/screen/screen_services.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/ui/graphic.h"
 #include "progression/level_services.h"
 #include "social/obtain_mail_popup.h"
@@ -55,7 +63,7 @@ void ConnectGameConfiguration() {
   balances.MaxLives = config->MaxLives;
   balances.TimeToNextLife = config->TimeToNextLife;
   balances.LivesRefillCost = config->LivesRefillCost;
-  PellmoraKit::BuyCoinsPopup::configuredCoins = config->RewardedAdCoins;
+  ShopSettings::Current().rewardedAdCoins = config->RewardedAdCoins;
 }
 
 void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
@@ -84,22 +92,100 @@ void ConnectShopPopups() {
 
 namespace app {
 
+namespace {
+
+BaseScreen* CurrentScreen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+
+void OpenOnScreen(const std::string& popupName) {
+  if (BaseScreen* screen = CurrentScreen())
+    screen->OpenPopup(popupName);
+  else
+    pf::Log::Warning(popupName + ": no screen to open it on");
+}
+
+// Where a goal's continue-play button leads: the screens the level list reaches (until the level
+// map holds them as tabs) and the popups of the current screen.
+void OpenLevelScreenLink(LevelScreenLink link, const std::optional<LevelScreenLinkArgs>&) {
+  switch (link) {
+    case LevelScreenLink::BeginnerPackPopup:
+      return OpenOnScreen("Popups/BeginnerPackPopup");
+    case LevelScreenLink::PiggyBankPopup:
+      return OpenOnScreen("Popups/PiggyBankPopup");
+    case LevelScreenLink::DailyView:
+      return OpenOnScreen(DailyView::kTemplateKey);
+    case LevelScreenLink::Inventory:
+      return OpenOnScreen("Popups/InventoryView");
+    case LevelScreenLink::Shop:
+      return ShopUi::ShowShopPanel(CurrentScreen(), EntityType::Gem);
+    case LevelScreenLink::CharacterView:
+      return GoToScene(kCharactersScene);
+    case LevelScreenLink::Gacha:
+      return GoToScene(kGachaScene);
+    case LevelScreenLink::ProfileTab:
+      return GoToScene(kProfileScene);
+    case LevelScreenLink::ChallengeLevelPopup:  // no challenge map yet: the levels are played from the list
+    case LevelScreenLink::Event:                // no live event runs yet
+    case LevelScreenLink::LevelScreenTab:
+      break;
+  }
+  // The level list: on it already, its popups close and the levels are in front.
+  if (pf::SceneManager::GetActiveScene().name() != kLevelScene) return GoToScene(kLevelScene);
+  if (BaseScreen* screen = CurrentScreen()) screen->CloseAllPopups();
+}
+
+}  // namespace
+
 void ConnectEconomy() {
   EconomyUi::RegisterTemplates();
   DailyTemplates::RegisterTemplates();
-  // The quest on levelling a character counts as done while nobody can level up.
-  AchievementView::AchievementEntry::HasAllCharactersMaxLevel = [] {
-    return CharacterRegistry::Instance().HasAllCharactersMaxLevel();
-  };
   ObtainMailPopup::RegisterTemplate();
-  EconomyUi::Connect();
-  TimeLimitButton::timeLimitLookup = [](const std::string& key) -> std::optional<int> {
-    static const auto config = PellmoraKit::GameConfiguration::Load();
+
+  EconomyLinks& economy = EconomyLinks::Get();
+  economy.spriteResolver = EconomyUi::ArtSprite;
+  // Skins are the roster's art, titles the profile's frames. No live event runs yet, so event
+  // tokens have no icon.
+  economy.externalSprite = [](EntityType type, int id, const std::string& name) -> pf::SpritePtr {
+    if (type == EntityType::Skin) return CharacterArt::Skin(name);
+    if (type == EntityType::Title) return ProfileLook::PersonalTitleSprite(id);
+    return nullptr;
+  };
+  // Character goods (experience food) are used on the characters screen.
+  economy.itemJumpAction = [](int) { GoToScene(kCharactersScene); };
+  economy.isOutOfBubblesOpen = [] {
+    return pf::GameObject::FindObjectOfType<PellmoraKit::OutOfBubblesPopup>() != nullptr ||
+           pf::GameObject::FindObjectOfType<PellmoraKit::ChallengeContinuePopup>() != nullptr;
+  };
+  // No live event runs yet: no event window is ever open, so event tokens are refused.
+  economy.liveEventName = [] { return std::string(); };
+  economy.notEnoughAlert = EconomyUi::NotEnoughAlert;
+  economy.timeLimitLookup = [config = PellmoraKit::GameConfiguration::Load()](
+                                const std::string& key) -> std::optional<int> {
     if (!config) return std::nullopt;
     for (const auto& entry : config->timedEntries)
       if (entry.entryName == key) return config->GetTimeLimitInMinutes(key);
     return std::nullopt;
   };
+  if (ItemManager* manager = ItemManager::Instance()) manager->DressIcons();
+
+  // A skin is put on from the characters screen.
+  EconomyUiLinks::Get().skinJumpLink = [] { GoToScene(kCharactersScene); };
+
+  DailyLinks& daily = DailyLinks::Get();
+  // The quest on levelling a character counts as done while nobody can level up.
+  daily.hasAllCharactersMaxLevel = [] { return CharacterRegistry::Instance().HasAllCharactersMaxLevel(); };
+  daily.startIntroductionStory = [](const std::string& storyName) {
+    PellmoraKit::GameScreenServices::Current().CheckStartIntroductionStory(storyName, {});
+  };
+  daily.initFrame = [](pf::UIImage& frame, int frameLevel) {
+    frame.color = ProfileRegistry::GetTitleColor(frameLevel);
+  };
+  daily.titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
+  // No live event runs yet, so it has no quests to reset.
+  daily.resetEventQuestProgress = [] {};
+  daily.renderDailyViewButton = [] {
+    if (auto* button = pf::GameObject::FindObjectOfType<DailyViewButtonRenderer>()) button->Init();
+  };
+  daily.openLevelScreenLink = OpenLevelScreenLink;
 }
 
 }  // namespace app
@@ -119,11 +205,6 @@ void ConnectOffers() {
 
 void ConnectCharacters() {
   RosterUi::RegisterTemplates();
-  const auto economySprite = ItemManager::externalSprite;
-  ItemManager::externalSprite = [economySprite](EntityType type, int id, const std::string& name) -> pf::SpritePtr {
-    if (type == EntityType::Skin) return CharacterArt::Skin(name);
-    return economySprite ? economySprite(type, id, name) : nullptr;
-  };
   SceneTransitionController::ReleasedCharacterPictures = [] {
     std::vector<pf::SpritePtr> pictures;
     for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
@@ -152,16 +233,6 @@ void ConnectCharacters() {
                              const std::vector<std::pair<std::string, std::string>>&) {
     pf::Log::Debug("no chat runs: " + messageName + " is not sent to " + channel);
   };
-  AchievementPanel::titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
-  PellmoraAchievementRenderer::initFrame = [](pf::UIImage& frame, int frameLevel) {
-    frame.color = ProfileRegistry::GetTitleColor(frameLevel);
-  };
-  // Title rewards show the avatar frame of their personal title.
-  auto others = ItemManager::externalSprite;
-  ItemManager::externalSprite = [others](EntityType type, int id, const std::string& name) -> pf::SpritePtr {
-    if (type == EntityType::Title) return ProfileLook::PersonalTitleSprite(id);
-    return others ? others(type, id, name) : nullptr;
-  };
 }
 
 namespace {
@@ -183,7 +254,12 @@ PellmoraKit::LevelServices& GameLevelServices(GameContext& context) {
 
 namespace {
 
-bool storeOverlay = false;
+// The store of a running game, with whether it asks the player through its overlay; it outlives
+// every manager that listens to it.
+struct GameStore {
+  pf::SimulatedStore store;
+  bool overlay = false;
+};
 
 // Initialises the store once the economy can grant what it delivers.
 class StoreStartup : public pf::Component {
@@ -209,14 +285,12 @@ pf::StoreOverlayTexts OverlayTexts() {
   return texts;
 }
 
-void UseStoreOverlay(bool on) { storeOverlay = on; }
+void UseStoreOverlay(bool on) { GameContext::Current().Own<GameStore>().overlay = on; }
 
 void AddStoreManagers(pf::GameObject* managers) {
-  // Outlives every manager that listens to it. With none listening (an engine made after the
-  // last one ended, as tests do), a fresh store over the data folder of now.
-  static pf::SimulatedStore store;
-  if (!store.onPurchaseCompleted) store = pf::SimulatedStore();
-  if (storeOverlay) pf::StoreOverlay::Attach(store, OverlayTexts);
+  GameStore& game = GameContext::Current().Own<GameStore>();
+  pf::SimulatedStore& store = game.store;
+  if (game.overlay) pf::StoreOverlay::Attach(store, OverlayTexts);
   auto* iap = managers->AddComponent<IapManager>();
   iap->GameConfig = ProductConfig::LoadLists();
   Offers::Instance().Connect(*iap);
@@ -234,7 +308,13 @@ void AddStoreManagers(pf::GameObject* managers) {
 void ConnectShop() {
   ShopUi::RegisterTemplates();
   ShopUi::Connect();
-  PellmoraKit::BuyCoinsPopup::playRewardedVideo = [](std::function<void()> onRewarded) {
+  EconomyLinks& economy = EconomyLinks::Get();
+  economy.showShopPanel = ShopUi::ShowShopPanel;
+  economy.showAlert = ShopUi::ShowAlert;
+  economy.showRewards = ShopUi::ShowRewards;
+  economy.openLoadingPopup = ShopUi::OpenLoading;
+  economy.closeLoadingPopup = ShopUi::CloseLoading;
+  ShopLinks::Get().playRewardedVideo = [](std::function<void()> onRewarded) {
     AdManager* ads = AdManager::Instance();
     if (!ads || !ads->PlayRewardedVideo(std::move(onRewarded))) pf::Log::Warning("no rewarded advertisement is ready");
   };

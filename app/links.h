@@ -15,7 +15,8 @@ class LevelServices;
 namespace app {
 
 // Loads the game configuration and hands the economy the numbers it takes from it (starting coins,
-// lives and their refill). A configuration that can't be read leaves the shipped values in place.
+// lives and their refill, the coins of a rewarded advertisement). A configuration that can't be
+// read leaves the shipped values in place.
 void ConnectGameConfiguration();
 
 // Screens ask the connectivity gate whether the internet is reachable.
@@ -29,8 +30,9 @@ void ConnectGameClock();
 // interrupted, once, before any scene exists or anything reads a balance.
 void FinishInterruptedEconomyChange();
 
-// The economy's popups and hooks: its templates, the not-enough alerts, the icons by art key and
-// the configuration's time limits.
+// The economy's popups and links (EconomyLinks, EconomyUiLinks, DailyLinks): its templates, the
+// not-enough alerts, the icons by art key and of skins and titles, the configuration's time
+// limits, the goals' jumps to the screens the level list reaches, the titles and their frames.
 void ConnectEconomy();
 
 // Lets the quantity popup show the titles and descriptions of the items in the player's stock.
@@ -47,15 +49,18 @@ void ConnectCharacters();
 // The level map's, story's and event's services of the game on this context (made on first use),
 // the game screen's services while the context lives.
 PellmoraKit::LevelServices& GameLevelServices(GameContext& context);
-// The store and its listeners, on the managers' object: the simulated store, IapManager with the
-// product lists of the game configuration, PurchaseManager, and the store's initialisation with
-// its catalogue as soon as the economy is there (pending purchases are then granted). In a window
-// the store asks the player through its overlay.
+// The store and its listeners, on the managers' object: the game's simulated store (one per game,
+// made on first use), IapManager with the product lists of the game configuration,
+// PurchaseManager, and the store's initialisation with its catalogue as soon as the economy is
+// there (pending purchases are then granted). In a window the store asks the player through its
+// overlay.
 void AddStoreManagers(pf::GameObject* managers);
 void UseStoreOverlay(bool on);
 // The overlay's texts in the player's language.
 pf::StoreOverlayTexts OverlayTexts();
-// The store's purchase alerts and loading popup on the current screen, the shop templates.
+// The store's purchase alerts and loading popup on the current screen, the shop that the economy
+// opens for a currency, the rewarded advertisement of the coin popup (ShopLinks), the shop
+// templates.
 void ConnectShop();
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "economy/shop/purchase_manager.h"
 #include "economy/ui/balance_widgets.h"
 #include "economy/ui/economy_ui.h"
+#include "foundation/game_context.h"
 #include "foundation/values.h"
 #include "online/resource_manager.h"
 #include "platform/storage/prefs.h"
@@ -23,11 +24,12 @@
 
 namespace {
 
-// The store of the demo, kept for the run (the manager is torn down with the scene).
-std::unique_ptr<pf::SimulatedStore>& DemoStore() {
-  static std::unique_ptr<pf::SimulatedStore> store;
-  return store;
-}
+// The store of the demo, kept by the game (the manager is torn down with the scene).
+struct OfferDemoStore {
+  std::unique_ptr<pf::SimulatedStore> store;
+};
+
+std::unique_ptr<pf::SimulatedStore>& DemoStore() { return GameContext::Current().Own<OfferDemoStore>().store; }
 
 }  // namespace
 
@@ -51,7 +53,6 @@ void OfferDemoScreen::Build(const std::string& popupName) {
   StandardPopups::RegisterTemplates();
   EconomyUi::RegisterTemplates();
   ObtainMailPopup::RegisterTemplate();
-  EconomyUi::Connect();
   app::ConnectOffers();
   const std::string folder = app::FreshDemoFolder("pellmora-offer-demo");
   pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();

@@ -65,7 +65,6 @@ void RosterDemoScreen::Build(int popup) {
   pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   StandardPopups::RegisterTemplates();
   EconomyUi::RegisterTemplates();
-  EconomyUi::Connect();
   RosterUi::RegisterTemplates();
   if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   auto* items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();

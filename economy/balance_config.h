@@ -9,6 +9,6 @@ struct BalanceConfig {
   int TimeToNextLife = 1800;  // seconds per life
   int LivesRefillCost = 12;   // coins
 
-  // The one record every balance reader and writer uses.
+  // The running game's record, which every balance reader and writer uses.
   static BalanceConfig& Current();
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The three balances: coins, diamonds and lives, each one integer in the preference store, with
-// an event after every change. One store of each kind serves the whole run.
+// an event after every change. One store of each kind serves the running game (its context).
 //
 // A balance that was never stored reads as its starting value (BalanceConfig::InitialCoins coins,
 // 0 diamonds, BalanceConfig::MaxLives lives) on every path: readers, grants and spends alike. A

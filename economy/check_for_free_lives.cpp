@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "economy/balances.h"
+#include "economy/economy_saves.h"
 #include "economy/item_manager.h"
 #include "foundation/time_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
-
-using pf::PlayerPrefs;
 
 namespace {
 constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;
@@ -47,7 +45,7 @@ int64_t CheckForFreeLives::NowMillis() const {
 void CheckForFreeLives::Awake() {
   // A grant cut short by a kill is finished before lives are counted on (the program's start-up
   // has done so already; a scene built without it has not).
-  if (auto* items = ItemManager::Instance(); items && PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY))
+  if (auto* items = ItemManager::Instance(); items && EconomySaves::Journal().Exists())
     items->RecoverJournal();
   LivesSystem::Instance().Seed();
   CheckLives();
@@ -79,11 +77,12 @@ void CheckForFreeLives::CheckLives() {
   isRunningCountdown = false;
   int lives = Lives();
   if (lives >= maxLives) return;
-  if (!PlayerPrefs::HasKey(NEXT_LIFE_TIME)) return;
-  auto due = DecodeMoment(PlayerPrefs::GetString(NEXT_LIFE_TIME, ""));
+  const SavedValue<std::string>& nextLife = EconomySaves::NextLifeTime();
+  if (!nextLife.Exists()) return;
+  auto due = DecodeMoment(nextLife.Get());
   if (!due) {
     // Counts as missing: no countdown until the next life lost writes a fresh moment.
-    pf::Log::Warning("next life time \"" + PlayerPrefs::GetString(NEXT_LIFE_TIME, "") + "\" is unreadable; treated as missing");
+    pf::Log::Warning("next life time \"" + nextLife.Get() + "\" is unreadable; treated as missing");
     return;
   }
   int64_t now = NowMillis();
@@ -96,7 +95,7 @@ void CheckForFreeLives::CheckLives() {
   int64_t earned = elapsed / period + 1;
   int64_t total = lives + earned;
   int updated = static_cast<int>(total < maxLives ? total : maxLives);
-  PlayerPrefs::SetInt(LivesSystem::KEY, updated);
+  EconomySaves::Lives().Set(updated);
   if (total < maxLives)
     StartCountdown(static_cast<int>(period - elapsed % period));
   else
@@ -136,7 +135,7 @@ void CheckForFreeLives::StopCountdown() {
 }
 
 void CheckForFreeLives::SetTimeToNextLife(int seconds) {
-  PlayerPrefs::SetString(NEXT_LIFE_TIME, EncodeMoment(NowMillis() + static_cast<int64_t>(seconds) * 1000));
+  EconomySaves::NextLifeTime().Set(EncodeMoment(NowMillis() + static_cast<int64_t>(seconds) * 1000));
 }
 
 void CheckForFreeLives::AddLife() {

@@ -9,8 +9,6 @@
 
 class CheckForFreeLives : public pf::Component {
  public:
-  static inline const char* const NEXT_LIFE_TIME = "next_life_time";
-
   // The most lives, the seconds per life and the refill price come from BalanceConfig.
 
   pf::Event<double, int> onCountdownUpdated;  // remaining seconds, lives
@@ -39,8 +37,9 @@ class CheckForFreeLives : public pf::Component {
   // coins do not cover the price.
   bool RefillLives();
 
-  // "next_life_time" holds a signed 64-bit date value in decimal: the top bit marks local time and
-  // the low 62 bits count 100 ns ticks of universal time since 0001-01-01.
+  // The next life's moment (EconomySaves::NextLifeTime) is a signed 64-bit date value in decimal:
+  // the top bit marks local time and the low 62 bits count 100 ns ticks of universal time since
+  // 0001-01-01.
   static std::string EncodeMoment(int64_t unixMillis);
   static std::optional<int64_t> DecodeMoment(const std::string& text);
 

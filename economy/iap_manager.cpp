@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
+#include "economy/economy_saves.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/time_manager.h"
@@ -13,9 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 
-using pf::PlayerPrefs;
 using pf::PurchaseFailureReason;
 
 void IapManager::Connect(pf::SimulatedStore& next) {
@@ -48,7 +48,7 @@ void IapManager::UnregisterSpecialItemProcessor(ISpecialItemProcessor* processor
 }
 
 bool IapManager::IsProcessed(const std::string& transactionId) {
-  return PlayerPrefs::HasKey(PROCESSED_PREFIX + transactionId);
+  return EconomySaves::ProcessedTransaction(transactionId).Exists();
 }
 
 IapManager::GrantResult IapManager::Grant(const pf::StoreTransaction& tx, float& usdPrice) {
@@ -60,8 +60,9 @@ IapManager::GrantResult IapManager::Grant(const pf::StoreTransaction& tx, float&
   }
   // The purchase's own bookkeeping, committed with its reward.
   EconomyChange bookkeeping;
-  bookkeeping.prefSets = {{NO_AD, 1}};
-  bookkeeping.prefAdds = {{IN_APP_PURCHASE, 1}, {PROCESSED_PREFIX + tx.transactionId, 1}};
+  bookkeeping.prefSets = {{EconomySaves::NoAd().key(), 1}};
+  bookkeeping.prefAdds = {{EconomySaves::InAppPurchases().key(), 1},
+                          {EconomySaves::ProcessedTransaction(tx.transactionId).key(), 1}};
   auto commitWith = [&](const std::vector<IapPack::IapReward>& rewards) {
     return CommitPurchase(tx, rewards, bookkeeping) ? GrantResult::Granted : GrantResult::Refused;
   };
@@ -69,7 +70,8 @@ IapManager::GrantResult IapManager::Grant(const pf::StoreTransaction& tx, float&
     if (item.StoreId != id) continue;
     usdPrice = item.usdPrice;
     const GrantResult result = commitWith({IapPack::IapReward(EntityType::Gem, -1, item.NumCoins)});
-    if (result == GrantResult::Granted && showAlert) showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
+    if (result == GrantResult::Granted)
+      EconomyLinks::Get().showAlert("PurchaseDiamondAlert", std::to_string(item.NumCoins));
     return result;
   }
   for (const auto& item : GameConfig.SpecialIapItems) {
@@ -83,7 +85,7 @@ IapManager::GrantResult IapManager::Grant(const pf::StoreTransaction& tx, float&
     if (pack.StoreId != id) continue;
     usdPrice = pack.usdPrice;
     const GrantResult result = commitWith(pack.iapRewards);
-    if (result == GrantResult::Granted && showRewards) showRewards(pack.iapRewards);
+    if (result == GrantResult::Granted) EconomyLinks::Get().showRewards(pack.iapRewards);
     return result;
   }
   for (const auto& sub : GameConfig.subscriptionItems) {
@@ -159,7 +161,7 @@ void IapManager::CheckSubscription(const std::string& entryName, const pf::Store
   std::optional<pf::SubscriptionInfo> info;
   if (store && product && product->type == pf::ProductType::Subscription && store->HasReceipt(product->id))
     info = store->GetSubscriptionInfo(product->id);
-  const std::string expirationKey = entryName + "_expiration_date";
+  const SavedValue<std::string> expirationDate = EconomySaves::SubscriptionExpiration(entryName);
   const std::string claimedKey = entryName + "_reward_claimed";
   std::string expiration;
   if (info) {
@@ -172,24 +174,24 @@ void IapManager::CheckSubscription(const std::string& entryName, const pf::Store
   }
   int flag = 0;
   if (afterPurchase) {
-    if (!expiration.empty()) PlayerPrefs::SetString(expirationKey, expiration);
+    if (!expiration.empty()) expirationDate.Set(expiration);
     Values::SetTriggered(claimedKey, 1);
     LogCounted("purchase_subscription");
     flag = active ? 1 : 0;
   } else if (active && Values::IsTriggered(entryName)) {
-    const auto previous = TimeManager::ParseDate(PlayerPrefs::GetString(expirationKey));
+    const auto previous = TimeManager::ParseDate(expirationDate.Get());
     if (!previous) {
       pf::Log::Error("Error when converting previous expiration date time from string: '" +
-                     PlayerPrefs::GetString(expirationKey) + "' is not a date");
+                     expirationDate.Get() + "' is not a date");
     } else if (*previous < GameNow()) {
       // A new billing period: its reward can be claimed again.
-      PlayerPrefs::SetString(expirationKey, expiration);
+      expirationDate.Set(expiration);
       Values::SetTriggered(claimedKey, 0);
       LogCounted("continue_subscription");
     }
     flag = 1;
   } else if (active) {
-    PlayerPrefs::SetString(expirationKey, expiration);
+    expirationDate.Set(expiration);
     LogCounted("resubscription");
     flag = 1;
   } else if (info) {
@@ -222,11 +224,11 @@ void IapManager::LogAllReceipts() const {
 }
 
 void IapManager::OpenLoadingPopup() const {
-  if (openLoadingPopup) openLoadingPopup();
+  EconomyLinks::Get().openLoadingPopup();
 }
 
 void IapManager::CloseLoadingPopup() const {
-  if (closeLoadingPopup) closeLoadingPopup();
+  EconomyLinks::Get().closeLoadingPopup();
 }
 
 bool IapManager::CommitPurchase(const pf::StoreTransaction&, const std::vector<IapPack::IapReward>& rewards,
@@ -259,7 +261,8 @@ void IapManager::SubscriptionBookkeeping(const SubscriptionItem& item, EconomyCh
   // The card's rewards stand for the first period; the store's check after the commit confirms
   // the flag.
   if (std::optional<pf::SubscriptionInfo> info = store ? store->GetSubscriptionInfo(item.StoreId) : std::nullopt)
-    change.textSets.emplace_back(item.entryName + "_expiration_date", LocalDateText(info->expirationDate));
+    change.textSets.emplace_back(EconomySaves::SubscriptionExpiration(item.entryName).key(),
+                                 LocalDateText(info->expirationDate));
   change.prefSets.emplace_back(item.entryName + "_reward_claimed", 1);
   change.prefSets.emplace_back(item.entryName, 1);
 }
@@ -267,11 +270,13 @@ void IapManager::SubscriptionBookkeeping(const SubscriptionItem& item, EconomyCh
 void IapManager::LogPurchaseEvent(const pf::StoreTransaction& tx, float usdPrice, bool firstPurchase, const std::string& prefix) {
   if (auto* firebase = FirebaseManager::Instance()) {
     if (firstPurchase) firebase->Log("first_purchase");
-    firebase->Log(IN_APP_PURCHASE);  // its counter went up with the reward
-    firebase->LogIapProductByPrice(IN_APP_PURCHASE, usdPrice);
+    // The event is named after the purchase counter, which went up with the reward.
+    const std::string& purchase = EconomySaves::InAppPurchases().key();
+    firebase->Log(purchase);
+    firebase->LogIapProductByPrice(purchase, usdPrice);
     if (!prefix.empty()) {
-      firebase->LogIapProductByPrice(prefix + IN_APP_PURCHASE, usdPrice);
-      firebase->Log(prefix + IN_APP_PURCHASE, true);
+      firebase->LogIapProductByPrice(prefix + purchase, usdPrice);
+      firebase->Log(prefix + purchase, true);
     }
   }
   if (auto* stat = OrvikStat::Instance()) {
@@ -315,7 +320,7 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& delivered) {
   }
   ItemManager* items = ItemManager::Instance();
   const std::string prefix = items ? items->GetOpenTypePrefix() : "";
-  const bool first = PlayerPrefs::GetInt(IN_APP_PURCHASE, 0) == 0;
+  const bool first = EconomySaves::InAppPurchases().Get() == 0;
   float usdPrice = 0;
   const GrantResult result = Grant(tx, usdPrice);
   if (result == GrantResult::Refused) {
@@ -339,9 +344,9 @@ void IapManager::AfterPurchase(const pf::StoreTransaction& delivered) {
     if (days >= 0) firebase->LogPurchaseDateEvent(days);
   }
   if (const pf::StoreProduct* product = granted ? store->GetProduct(tx.productId) : nullptr;
-      product && reportAttribution) {
+      product) {
     try {
-      reportAttribution(*product, tx);
+      EconomyLinks::Get().reportAttribution(*product, tx);
     } catch (const std::exception& e) {
       pf::Log::Error(std::string("attribution report failed: ") + e.what());
     }

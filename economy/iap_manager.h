@@ -88,22 +88,7 @@ class ISpecialProductOwner {
 
 class IapManager : public Singleton<IapManager> {
  public:
-  static inline const char* const NO_AD = "no_ad";
-  static inline const char* const IN_APP_PURCHASE = "in_app_purchase";
-  // Marker of a processed transaction: this prefix + the transaction id.
-  static inline const char* const PROCESSED_PREFIX = "iap_processed_";
-
   IapProductLists GameConfig;
-  // Shows a message to the player (the diamond alert); set where screens are known.
-  static inline std::function<void(const std::string& token, const std::string& prop)> showAlert;
-  // Reports a granted purchase to install attribution; set where the SDK managers are known. A
-  // failure in it is logged and swallowed.
-  static inline std::function<void(const pf::StoreProduct&, const pf::StoreTransaction&)> reportAttribution;
-  // Shows what a pack gave; set where screens are known.
-  static inline std::function<void(const std::vector<IapPack::IapReward>&)> showRewards;
-  // Open "Popups/LoadingPopup" on the current screen, and close the top popup when it is one; set
-  // where screens are known.
-  static inline std::function<void()> openLoadingPopup, closeLoadingPopup;
   // Told of every failed purchase after this manager reported it (the purchase buttons' alerts).
   std::function<void(const std::string& productId, pf::PurchaseFailureReason)> purchaseFailedListener;
   // Seconds the start-up subscription check waits for the store.

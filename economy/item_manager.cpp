@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/resource_io_manager.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
@@ -17,19 +19,14 @@
 using pf::PlayerPrefs;
 
 void ItemManager::Awake() {
-  for (auto* other : pf::GameObject::FindObjectsOfType<ItemManager>(true)) {
-    if (other != this && !other->IsDestroyPending() && !other->gameObject()->IsDestroyPending()) {
-      pf::Destroy(gameObject());
-      return;
-    }
-  }
-  pf::DontDestroyOnLoad(gameObject());
+  if (!KeepAcrossLoadsOrDestroy("ItemManager")) return;
   DressIcons();
   if (itemSystem.items.empty() && pf::Resources::Exists("Configuration/ItemSystem"))
     if (auto json = pf::Resources::LoadJson("Configuration/ItemSystem")) itemSystem = ItemSystem::FromJson(*json);
 }
 
 void ItemManager::DressIcons() {
+  const auto& spriteResolver = EconomyLinks::Get().spriteResolver;
   if (!spriteResolver) return;
   if (!coinSprite) coinSprite = spriteResolver("Economy/Coin");
   if (!heartSprite) heartSprite = spriteResolver("Economy/Heart");
@@ -51,7 +48,7 @@ bool ItemManager::AddCoins(int coinNum, bool nonnegativeGuard) {
 }
 bool ItemManager::AddDiamonds(int diamondNum) { return DiamondsSystem::Instance().BuyDiamonds(diamondNum); }
 int ItemManager::GetBoosterNum(int boosterIdx) {
-  return std::max(pf::PlayerPrefs::GetInt(BoosterEntryName(boosterIdx), kDefaultBoosterNum), 0);
+  return std::max(EconomySaves::Booster(boosterIdx).Get(), 0);
 }
 
 bool ItemManager::AddBooster(int boosterIdx, int amount) {
@@ -60,7 +57,7 @@ bool ItemManager::AddBooster(int boosterIdx, int amount) {
     pf::Log::Error("refused: booster " + std::to_string(boosterIdx) + " would become " + std::to_string(value));
     return false;
   }
-  pf::PlayerPrefs::SetInt(BoosterEntryName(boosterIdx), static_cast<int>(value));
+  EconomySaves::Booster(boosterIdx).Set(static_cast<int>(value));
   return true;
 }
 
@@ -139,25 +136,25 @@ bool ApplyJournalTo(const pf::Json& journal, PlayerItems& owned, const ItemSyste
   }
   if (changed && !saveItems()) {
     owned = before;
-    PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+    EconomySaves::Journal().Delete();
     pf::Log::Error("economy change dropped: the items file could not be saved, so none of it is kept");
     return false;
   }
   for (const auto& [key, value] : prefTargets) PlayerPrefs::SetInt(key, value);
   for (const auto& [key, text] : textTargets) PlayerPrefs::SetString(key, text);
-  PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+  EconomySaves::Journal().Delete();
   return true;
 }
 
 // The journal left behind, parsed; nothing (and the journal dropped, with an error line) when it
 // cannot be read.
 std::optional<pf::Json> PendingJournal() {
-  if (!PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY)) return std::nullopt;
+  if (!EconomySaves::Journal().Exists()) return std::nullopt;
   std::string error;
-  auto journal = pf::TryParseJson(PlayerPrefs::GetString(ItemManager::JOURNAL_KEY, ""), error);
+  auto journal = pf::TryParseJson(EconomySaves::Journal().Get(), error);
   if (journal && journal->is_object() && journal->contains("prefs") && journal->contains("items")) return journal;
   pf::Log::Error("interrupted economy change unreadable, dropped: " + (error.empty() ? std::string("not a change") : error));
-  PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+  EconomySaves::Journal().Delete();
   return std::nullopt;
 }
 
@@ -168,7 +165,7 @@ void FinishJournal(const pf::Json& journal, PlayerItems& owned, const ItemSystem
     ApplyJournalTo(journal, owned, catalogue, saveItems);
   } catch (const std::exception& e) {
     pf::Log::Error(std::string("interrupted economy change unreadable, dropped: ") + e.what());
-    PlayerPrefs::DeleteKey(ItemManager::JOURNAL_KEY);
+    EconomySaves::Journal().Delete();
   }
 }
 
@@ -186,9 +183,9 @@ bool ItemManager::Commit(const EconomyChange& change) {
   lastRefusal = Refusal::Passing;
   // A change that a kill left behind is finished before anything is computed from the balances;
   // one that cannot be finished is never written over.
-  if (PlayerPrefs::HasKey(JOURNAL_KEY)) {
+  if (EconomySaves::Journal().Exists()) {
     RecoverJournal();
-    if (PlayerPrefs::HasKey(JOURNAL_KEY)) {
+    if (EconomySaves::Journal().Exists()) {
       pf::Log::Error("change refused: an interrupted economy change is still pending");
       return false;
     }
@@ -238,7 +235,7 @@ bool ItemManager::Commit(const EconomyChange& change) {
   for (const auto& key : prefOrder) journal["prefs"].push_back({{"key", key}, {"value", prefs[key]}});
   for (const auto& [key, text] : change.textSets) journal["texts"].push_back({{"key", key}, {"value", text}});
   for (int id : itemOrder) journal["items"].push_back({{"id", id}, {"amount", items[id]}});
-  PlayerPrefs::SetString(JOURNAL_KEY, journal.dump());
+  EconomySaves::Journal().Set(journal.dump());
   if (!ApplyJournal(journal)) {
     lastRefusal = Refusal::Passing;
     return false;
@@ -289,7 +286,7 @@ std::optional<EconomyChange> ItemManager::RewardChange(const std::vector<IapPack
                                                        int& raisedTitle) const {
   EconomyChange change;
   raisedTitle = -1;
-  int personalTitle = PlayerPrefs::GetInt(Values::PERSONAL_TITLE_NAME, -1);
+  int personalTitle = PlayerSaves::PersonalTitleName().Get();
   auto refuse = [](const IapPack::IapReward& reward, const std::string& why) {
     pf::Log::Error("rewards refused whole: " + reward.ToString() + " " + why);
     return std::nullopt;
@@ -318,7 +315,7 @@ std::optional<EconomyChange> ItemManager::RewardChange(const std::vector<IapPack
         change.prefSets.emplace_back(Values::GetPersonalTitleEntryName(reward.id), 1);
         if (personalTitle < reward.id) {
           personalTitle = raisedTitle = reward.id;
-          change.prefSets.emplace_back(Values::PERSONAL_TITLE_NAME, reward.id);
+          change.prefSets.emplace_back(PlayerSaves::PersonalTitleName().key(), reward.id);
         }
         break;
       case EntityType::Skin:
@@ -329,7 +326,7 @@ std::optional<EconomyChange> ItemManager::RewardChange(const std::vector<IapPack
         return refuse(reward, "is a character, given through its has-character flag");
       case EntityType::EventToken: {
         // The tokens of the live event whose window is open.
-        const std::string event = liveEventName ? liveEventName() : "";
+        const std::string event = EconomyLinks::Get().liveEventName();
         if (event.empty()) return refuse(reward, "is an event token: Try to get event token when no event is presented");
         change.prefAdds.emplace_back(Values::GetEventTokenName(event), reward.amount);
         break;
@@ -359,7 +356,7 @@ bool ItemManager::GetIapRewards(const std::vector<IapPack::IapReward>& rewards, 
 pf::SpritePtr ItemManager::GetItemSpriteById(int id) const {
   if (!GetItemById(id)) return nullptr;
   const std::string key = itemSystem.SpriteKeyOf(id);
-  return key.empty() || !spriteResolver ? nullptr : spriteResolver(key);
+  return key.empty() ? nullptr : EconomyLinks::Get().spriteResolver(key);
 }
 
 pf::SpritePtr ItemManager::GetEntitySprite(EntityType entityType, int id, int amount,
@@ -386,7 +383,7 @@ pf::SpritePtr ItemManager::GetEntitySprite(EntityType entityType, int id, int am
     case EntityType::Title:
     case EntityType::EventToken:
     case EntityType::Skin:
-      return externalSprite ? externalSprite(entityType, id, entityName) : nullptr;
+      return EconomyLinks::Get().externalSprite(entityType, id, entityName);
   }
   return nullptr;
 }
@@ -421,11 +418,11 @@ std::string ItemManager::BoosterName(int boosterIdx) {
 }
 
 ItemManager::OpenType ItemManager::GetOpenType() const {
-  return isOutOfBubblesOpen && isOutOfBubblesOpen() ? OpenType::OutOfBubbles : OpenType::LevelScreen;
+  return EconomyLinks::Get().isOutOfBubblesOpen() ? OpenType::OutOfBubbles : OpenType::LevelScreen;
 }
 
 void ItemManager::ItemJumpAction(int itemId) const {
-  if (itemId <= kLastCharacterItemId && itemJumpAction) itemJumpAction(itemId);
+  if (itemId <= kLastCharacterItemId) EconomyLinks::Get().itemJumpAction(itemId);
 }
 
 // ---- Priced purchases ----
@@ -481,7 +478,7 @@ bool ItemManager::PurchaseButtonOnClick(BaseScreen* screen, EntityType entityTyp
 }
 
 void ItemManager::ShowShopPanel(BaseScreen* screen, EntityType currency) const {
-  if (showShopPanel)
+  if (const auto& showShopPanel = EconomyLinks::Get().showShopPanel)
     showShopPanel(screen, currency);
   else
     pf::Log::Warning(std::string("no shop to open for ") + std::string(EntityTypeName(currency)));
@@ -489,7 +486,7 @@ void ItemManager::ShowShopPanel(BaseScreen* screen, EntityType currency) const {
 
 void ItemManager::ShowNotEnoughAlert(BaseScreen* screen, EntityType entityType, int amount) {
   if (entityType != EntityType::Coin && entityType != EntityType::Gem && entityType != EntityType::Heart) return;
-  if (notEnoughAlert)
+  if (const auto& notEnoughAlert = EconomyLinks::Get().notEnoughAlert)
     notEnoughAlert(screen, entityType, amount);
   else
     pf::Log::Warning("not enough " + std::string(EntityTypeName(entityType)) + "; no screen shows the alert");

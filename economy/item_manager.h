@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "economy/economy_saves.h"
 #include "economy/entity_type.h"
 #include "economy/iap_reward.h"
 #include "economy/player_items.h"
@@ -15,7 +16,8 @@
 class BaseScreen;
 
 // Several balance and item changes made as one: after a crash at any point either all of them are
-// found on restart or none. The targets are written to a journal in the preference store first;
+// found on restart or none. The targets are written to a journal in the preference store first
+// (EconomySaves::Journal);
 // the items file is saved before any preference changes; a journal left behind by a kill is
 // finished at start-up (ItemManager::FinishInterruptedChange), before anything reads a balance.
 struct EconomyChange {
@@ -30,53 +32,36 @@ struct EconomyChange {
 
 class ItemManager : public Singleton<ItemManager> {
  public:
-  static inline const char* const JOURNAL_KEY = "economy_journal";
-
   struct GemSpriteDisplay {
     int threshold = 0;
     pf::SpritePtr gemSprite;
   };
   enum class OpenType { OutOfBubbles, LevelScreen };
 
-  // Icons of the reward kinds; set where the art is known (the program's links).
+  // Icons of the reward kinds; dressed through EconomyLinks::spriteResolver.
   pf::SpritePtr coinSprite, heartSprite, gemSprite;
   std::vector<pf::SpritePtr> boosterSprites;  // by booster index
   std::vector<GemSpriteDisplay> gemSpriteDisplays;  // ascending by threshold
-  // The picture of an art key (item icons name one in the catalogue).
-  static inline std::function<pf::SpritePtr(const std::string&)> spriteResolver;
-  // Icons of titles, event tokens and skins, whose catalogues live above this folder.
-  static inline std::function<pf::SpritePtr(EntityType, int, const std::string&)> externalSprite;
-  // The level screen's item jump (item ids up to 5 lead to the character tab).
-  static inline std::function<void(int)> itemJumpAction;
-  // Opens the coin or diamond shop on the screen (Coin or Gem); unset: logged.
-  static inline std::function<void(BaseScreen*, EntityType)> showShopPanel;
-  // True while an out-of-bubbles or challenge-continue popup is open.
-  static inline std::function<bool()> isOutOfBubblesOpen;
-  // The name of the live event whose event window is open, empty while none is: event tokens are
-  // granted to its token balance (Values::GetEventTokenName). Set by the event calendar.
-  static inline std::function<std::string()> liveEventName;
   static constexpr int kBoosterCount = 4;
   // Item ids up to this one are character goods (experience food): their jump opens the roster.
   static constexpr int kLastCharacterItemId = 5;
   // SuperAim, RainbowBubble, HorizontalBomb, CircleBomb; empty out of range.
   static std::string BoosterName(int boosterIdx);
-  // Booster stock "num_boosters_" + index.
-  static std::string BoosterEntryName(int boosterIdx) { return "num_boosters_" + std::to_string(boosterIdx); }
+  // The key of a booster's stock (EconomySaves::Booster).
+  static std::string BoosterEntryName(int boosterIdx) { return EconomySaves::Booster(boosterIdx).key(); }
   // The stock a missing key reads as, wherever it is read (the stock every player starts with).
-  static constexpr int kDefaultBoosterNum = 2;
+  static constexpr int kDefaultBoosterNum = EconomySaves::kDefaultBoosterNum;
   static int GetBoosterNum(int boosterIdx);
 
   ItemSystem itemSystem;
   // Where "playerItems.json" lives; empty: the platform's persistent data folder.
   std::string dataFolder;
-  // Shows the not-enough alert of a currency on the screen and opens its shop when the alert
-  // closes (screens set this; without it a shortage is only logged).
-  static inline std::function<void(BaseScreen*, EntityType, int)> notEnoughAlert;
 
   // A later duplicate destroys itself; the first one is kept across scene loads and reads the
   // catalogue "Configuration/ItemSystem" when it exists.
   void Awake() override;
-  // The icons of the currencies and boosters through spriteResolver, where not set already.
+  // The icons of the currencies and boosters through EconomyLinks::spriteResolver, where not set
+  // already.
   void DressIcons();
   // Diamond amounts from this one up show a pile.
   static constexpr int kGemPileThreshold = 100;
@@ -145,8 +130,11 @@ class ItemManager : public Singleton<ItemManager> {
   bool PurchaseButtonOnClick(BaseScreen* screen, EntityType entityType, int cost, const EconomyChange& bought,
                              const std::function<void()>& successAction,
                              const std::function<void()>& failureAction);
+  // The not-enough alert of a currency (through EconomyLinks::notEnoughAlert); without one only
+  // logged.
   void ShowNotEnoughAlert(BaseScreen* screen, EntityType entityType, int amount);
-  // The coin or diamond shop on the screen (through showShopPanel).
+  // The coin or diamond shop on the screen (through EconomyLinks::showShopPanel); without one
+  // only logged.
   void ShowShopPanel(BaseScreen* screen, EntityType currency) const;
   // How many times the balance covers the cost.
   int GetPurchaseLimit(EntityType entityType, int cost) const;

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "economy/balances.h"
+#include "economy/economy_saves.h"
 #include "economy/item_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/storage/prefs.h"
 
 int Reward::GetRewardAmount() const {
   return isRandomAmount ? pf::Random::Range(randomAmountMin, randomAmountMax) : amount;
@@ -47,7 +47,11 @@ bool CoinReward::AddTo(EconomyChange& change, float multiplier) const {
   return n.has_value();
 }
 
-int CoinReward::GetOwnedAmount() const { return pf::PlayerPrefs::GetInt(CoinsSystem::KEY, 0); }
+// The stored balance as it stands: none stored shows 0 here, not the starting coins.
+int CoinReward::GetOwnedAmount() const {
+  const SavedValue<int> coins = EconomySaves::Coins();
+  return coins.Exists() ? coins.Get() : 0;
+}
 
 bool CoinReward::ConsumeAmount(bool nonnegativeGuard) {
   if (amount < 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "economy/economy_links.h"
 #include "foundation/localization.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
@@ -14,9 +15,8 @@ namespace {
 
 pf::DateTime NowLocal() {
   if (TimeManager* clock = TimeManager::Instance()) return clock->GetCurrentTimeInstant();
-  pf::Engine* engine = pf::Engine::Current();
-  static pf::SystemClock system;
-  return engine ? engine->clock().NowLocal() : system.NowLocal();
+  if (pf::Engine* engine = pf::Engine::Current()) return engine->clock().NowLocal();
+  return pf::SystemClock().NowLocal();
 }
 
 std::optional<pf::DateTime> ParseDate(const std::string& text) {
@@ -74,7 +74,7 @@ pf::Routine TimeLimitButton::CheckRoutine() {
 }
 
 void TimeLimitButton::CheckTimeOut() {
-  auto limit = timeLimitLookup ? timeLimitLookup(timeLimitKey) : std::nullopt;
+  auto limit = EconomyLinks::Get().timeLimitLookup(timeLimitKey);
   if (!limit) {
     pf::Log::Error("no time limit \"" + timeLimitKey + "\" in the configuration");
     return;

@@ -22,12 +22,11 @@ void SetCurrentDateOnEntry(const std::string& entryName);
 int GetMinuteDifferenceWithPreviousEntry(const std::string& entryName);
 }  // namespace TimeEntries
 
-// Hides its button once a configured limit has passed and saves a flag; checked every 10 s.
+// Hides its button once a configured limit has passed and saves a flag; checked every 10 s. The
+// limit is the configuration's (EconomyLinks::timeLimitLookup).
 class TimeLimitButton : public pf::Component {
  public:
   static constexpr float kCheckSeconds = 10;
-  // The configuration's time limit of a key in minutes; the program sets it.
-  static inline std::function<std::optional<int>(const std::string&)> timeLimitLookup;
 
   std::string timedEntryName;
   std::string timeLimitKey;

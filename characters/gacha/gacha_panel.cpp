@@ -8,6 +8,7 @@
 #include "characters/roster/character_registry.h"
 #include "characters/gacha/gacha_view.h"
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/player_saves.h"
@@ -57,8 +58,8 @@ void GachaPanel::RenderPanel() {
   }
   const GachaPoolInfo& pool = *gachaPoolInfo;
   if (pf::UIImage* image = backgroundImage.Get())
-    if (!pool.backgroundSprite.empty() && ItemManager::spriteResolver)
-      image->SetSprite(ItemManager::spriteResolver(pool.backgroundSprite));
+    if (!pool.backgroundSprite.empty() && EconomyLinks::Get().spriteResolver)
+      image->SetSprite(EconomyLinks::Get().spriteResolver(pool.backgroundSprite));
   if (pf::Text* title = titleText.Get()) title->text = Translations::Translate(pool.gachaPoolName, pool.gachaPoolName);
   if (pf::UIImage* top = topCharacterImage.Get(); top && pool.topCharacterData)
     top->SetSprite(GachaAnimationView::CharacterPicture(*pool.topCharacterData));

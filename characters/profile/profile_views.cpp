@@ -4,6 +4,7 @@
 
 #include "characters/character_saves.h"
 #include "characters/profile/profile_registry.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/game_context.h"
 #include "foundation/localization.h"
@@ -27,7 +28,7 @@ void Show(pf::GameObject* object, bool show) {
 }
 
 pf::SpritePtr ArtSprite(const std::string& key) {
-  return key.empty() || !ItemManager::spriteResolver ? nullptr : ItemManager::spriteResolver(key);
+  return key.empty() ? nullptr : EconomyLinks::Get().spriteResolver(key);
 }
 
 }  // namespace

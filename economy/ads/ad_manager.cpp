@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/ads/ads_links.h"
 #include "economy/balances.h"
+#include "economy/economy_saves.h"
 #include "foundation/localization.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
@@ -22,7 +24,7 @@ float AdManager::Now() const { return static_cast<float>(pf::Time::time()); }
 float AdManager::RetryDelay(int failures) { return std::pow(2.f, static_cast<float>(std::min(6, failures))); }
 
 float AdManager::RemoteCoolDownTime() {
-  const bool potential = Values::IsTriggered("is_potential_iap_user");
+  const bool potential = Values::IsTriggered(Values::IS_POTENTIAL_IAP_USER);
   const char* key = potential ? "ad_cooldown_period_potential_iap" : "ad_cooldown_period";
   const long fallback = potential ? 90 : 45;
   FirebaseManager* analytics = FirebaseManager::Instance();
@@ -129,7 +131,7 @@ void AdManager::DelayTriggerCallback() {
 
 bool AdManager::PlayInterstitialVideo(std::function<void()> callback) {
   SyncCoolDownTime();
-  if (forceNoAd || Values::IsTriggered(Values::NO_AD)) {
+  if (forceNoAd || EconomySaves::NoAd().Get()) {
     pf::Log::Error("No ad, abort");
   } else if (interstitialAdUnitId.empty()) {
     pf::Log::Warning("interstitialAdUnitId has not been set");
@@ -153,7 +155,7 @@ bool AdManager::PlayInterstitialVideo(std::function<void()> callback) {
 
 void AdManager::CheckLoadInterstitial() {
   pf::Log::Warning("Check load interstitial!");
-  if (Values::IsTriggered(Values::NO_AD)) {
+  if (EconomySaves::NoAd().Get()) {
     pf::Log::Warning("aborting interstitial load check, since no ad is triggered");
     return;
   }
@@ -175,7 +177,7 @@ pf::Routine AdManager::DelayCheckLoadInterstitial(float waitTime) {
   pf::Log::Warning("Delay check load interstitial!");
   co_await pf::WaitForSeconds{waitTime};
   delayCheckLoadInterstitialCoroutine.reset();
-  if (isInGameScreen && isInGameScreen())
+  if (AdsLinks::Get().isInGameScreen())
     CheckLoadInterstitial();
   else
     pf::Log::Warning("When in Delay check load interstitial, abort since not in game screen");

@@ -36,9 +36,6 @@ class AdManager : public Singleton<AdManager> {
   bool showMediationDebugView = false;
   bool isRewardGot = false;
 
-  // Whether a level is being played (the delayed preload loads only then); set by the game.
-  static inline std::function<bool()> isInGameScreen;
-
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "foundation/game_context.h"
+
 namespace {
 
 void Read(const char* name, std::string& value) {
@@ -19,7 +21,13 @@ AdSettings AdSettings::FromEnvironment() {
   return s;
 }
 
-const AdSettings& AdSettings::Current() {
-  static const AdSettings settings = FromEnvironment();
-  return settings;
-}
+namespace {
+
+// The settings of a running game, read from the environment when it first asks.
+struct GameAdSettings {
+  const AdSettings settings = AdSettings::FromEnvironment();
+};
+
+}  // namespace
+
+const AdSettings& AdSettings::Current() { return GameContext::Current().Own<GameAdSettings>().settings; }

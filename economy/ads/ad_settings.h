@@ -16,6 +16,6 @@ struct AdSettings {
 
   // The defaults with the environment's settings over them.
   static AdSettings FromEnvironment();
-  // Read once.
+  // The running game's, read from the environment once.
   static const AdSettings& Current();
 };

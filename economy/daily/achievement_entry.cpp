@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
+#include "foundation/player_saves.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 
 using Entry = AchievementView::AchievementEntry;
 using Category = AchievementView::AchievementCategory;
@@ -82,7 +84,7 @@ std::optional<EntityType> EntityTypeByName(std::string_view name) { return Entit
 
 bool Entry::IsCompleted(int progress) const {
   if (progress >= threshold) return true;
-  return packageName == kLevelUpCharacterDaily && HasAllCharactersMaxLevel && HasAllCharactersMaxLevel();
+  return packageName == kLevelUpCharacterDaily && DailyLinks::Get().hasAllCharactersMaxLevel();
 }
 
 bool Entry::IsCompleted(const CounterReader& reader) const {
@@ -92,7 +94,7 @@ bool Entry::IsCompleted(const CounterReader& reader) const {
 bool Entry::IsClaimed() const { return Values::IsTriggered(achievementName); }
 
 int Entry::Progress(bool useWinEntry) const {
-  return useWinEntry ? Values::GetWinInPackage(packageName) : pf::PlayerPrefs::GetInt(packageName, 0);
+  return useWinEntry ? Values::GetWinInPackage(packageName) : DailySaves::GoalCounter(packageName).Get();
 }
 
 std::optional<LevelScreenLinkArgs> Entry::ParseLinkArgs(const std::string& text) {
@@ -106,8 +108,7 @@ std::optional<LevelScreenLinkArgs> Entry::ParseLinkArgs(const std::string& text)
 }
 
 void Entry::OpenJumpLink() const {
-  if (!LevelScreenLinks::OpenLink) return;
-  LevelScreenLinks::OpenLink(link, ParseLinkArgs(linkArgs));
+  DailyLinks::Get().openLevelScreenLink(link, ParseLinkArgs(linkArgs));
 }
 
 std::string Entry::ToRoman(int number) {
@@ -250,7 +251,7 @@ pf::OrderedJson Category::ToJson() const {
 }
 
 std::vector<Entry> AchievementSystem::GetDailyQuests() const {
-  const int nextLevel = pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0);
+  const int nextLevel = ProgressSaves::NextLevel().Get();
   std::vector<Entry> quests;
   for (const auto& entry : requirements)
     if (entry.level < nextLevel) quests.push_back(entry);

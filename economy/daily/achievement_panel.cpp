@@ -1,6 +1,7 @@
 #include "economy/daily/achievement_panel.h"
 
 #include "economy/daily/daily_content.h"
+#include "economy/daily/daily_links.h"
 #include "economy/daily/flag_reward_bar.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
@@ -27,7 +28,7 @@ pf::Color FrameTint(int frameLevel) {
 bool PellmoraAchievementRenderer::Init(const Entry& entry, bool useWin, bool useTranslation,
                                        std::function<void()> callback, std::function<int()> winCount) {
   if (pf::UIImage* frame = frameRenderer.Get()) {
-    if (initFrame)
+    if (const auto& initFrame = DailyLinks::Get().initFrame)
       initFrame(*frame, entry.level - 1);
     else
       frame->color = FrameTint(entry.level);
@@ -36,7 +37,8 @@ bool PellmoraAchievementRenderer::Init(const Entry& entry, bool useWin, bool use
 }
 
 std::vector<AchievementView::AchievementEntry> AchievementPanel::Titles() {
-  return titleEntries ? titleEntries() : AchievementContent::Shipped().Entries();
+  if (const auto& titleEntries = DailyLinks::Get().titleEntries) return titleEntries();
+  return AchievementContent::Shipped().Entries();
 }
 
 int AchievementPanel::GetOwnedTitleNum() {

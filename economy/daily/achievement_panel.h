@@ -16,14 +16,10 @@ namespace Orvik::UI {
 class RewardedProgressBar;
 }
 
-// A title row: the frame of its level around the row, then the goal.
+// A title row: the frame of its level around the row (DailyLinks::initFrame), then the goal.
 class PellmoraAchievementRenderer : public DynamicAchievementEntryRenderer {
  public:
   pf::Ref<pf::UIImage> frameRenderer;
-  // Dresses the frame of a title level (0 for a plain title); set by the profile, which owns the
-  // title frames. Without it the frame is tinted by level.
-  static inline std::function<void(pf::UIImage& frame, int frameLevel)> initFrame;
-
   bool Init(const Entry& entry, bool useWin, bool useTranslation, std::function<void()> callback,
             std::function<int()> winCount) override;
   using DynamicAchievementEntryRenderer::Init;
@@ -40,9 +36,7 @@ class AchievementPanel : public Panel, public IRewardPanel {
   pf::Ref<dynamicscroll::DynamicScrollRect> verticalScroll;
   dynamicscroll::DynamicScroll<AchievementEntryData, PellmoraAchievementRenderer> mVerticalDynamicScroll;
 
-  // Every title, levelled ones first; set by the title registry. Without it the shipped
-  // achievement catalogue.
-  static inline std::function<std::vector<AchievementView::AchievementEntry>()> titleEntries;
+  // Every title, levelled ones first (DailyLinks::titleEntries).
   static std::vector<AchievementView::AchievementEntry> Titles();
   static int GetOwnedTitleNum();
 

@@ -1,13 +1,14 @@
 #include "economy/daily/achievement_view.h"
 
+#include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/goal_rows.h"
 #include "foundation/values.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 void AchievementView::Init() {
-  if (startIntroductionStory) startIntroductionStory("AchievementIntro");
+  DailyLinks::Get().startIntroductionStory("AchievementIntro");
   int total = 0;
   for (const ResultEntry& result : resultEntries) {
     const int count = Values::GetWinInPackage(result.packageName);
@@ -32,7 +33,7 @@ void AchievementView::InitAchievementEntries() {
       const AchievementEntry entry = category.ProduceAchievementEntry(level);
       if (row->Init(entry, true, true, {}, {})) sum += entry.proficiencyNum;
     }
-  pf::PlayerPrefs::SetInt(Values::PROFICIENCY, sum);
+  DailySaves::Proficiency().Set(sum);
 }
 
 void AchievementView::ProficiencyHelperOnClick() {

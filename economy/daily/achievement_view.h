@@ -40,10 +40,9 @@ class AchievementView : public Orvik::View::SelfDestroyView {
     LevelScreenLink link = LevelScreenLink::LevelScreenTab;
     std::string linkArgs;  // "key,value;key,value"
 
-    // The goal on "LevelUpCharacterDaily" also counts as complete while nobody can level up.
+    // The goal on "LevelUpCharacterDaily" also counts as complete while nobody can level up
+    // (DailyLinks::hasAllCharactersMaxLevel).
     static constexpr const char* kLevelUpCharacterDaily = "LevelUpCharacterDaily";
-    // Whether every character is at its maximum level; set by the character roster, false without it.
-    static inline std::function<bool()> HasAllCharactersMaxLevel;
 
     bool IsCompleted(int progress) const;
     // The reader's value of packageName, or the plain saved counter without one.
@@ -110,10 +109,8 @@ class AchievementView : public Orvik::View::SelfDestroyView {
   pf::Ref<pf::GameObject> achievementsHolderT;
   pf::TemplateBuilder achievementEntryPrefab;  // a row with an AchievementEntryRenderer
 
-  // Plays a story once per installation; set where stories exist.
-  static inline std::function<void(const std::string& storyName)> startIntroductionStory;
-
-  // The score table, the levelled rows and the proficiency sum (saved), then shows itself.
+  // The introduction story (DailyLinks::startIntroductionStory), the score table, the levelled
+  // rows and the proficiency sum (saved), then shows itself.
   void Init() override;
   void InitAchievementEntries();
   void ProficiencyHelperOnClick();

@@ -5,11 +5,15 @@
 #include <stdexcept>
 
 #include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/flag_reward_bar.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/rewarded_progress_bar.h"
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/sound.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
@@ -17,13 +21,10 @@
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/tabs.h"
-
-using pf::PlayerPrefs;
 
 namespace {
 
@@ -129,8 +130,8 @@ int DailyLoginPanel::Init(std::function<void()> callback, bool isCountingReward)
       DailyLoginRewardPanelRenderer* cell = reward.dailyLoginRewardPanelRenderer.Get();
       if (!cell) continue;
       pf::SpritePtr sprite = items ? items->GetEntitySprite(reward.entityType, reward.id, reward.rewardNum, "") : nullptr;
-      if (!reward.sprite.empty() && ItemManager::spriteResolver)
-        if (auto own = ItemManager::spriteResolver(reward.sprite)) sprite = own;
+      if (!reward.sprite.empty())
+        if (auto own = EconomyLinks::Get().spriteResolver(reward.sprite)) sprite = own;
       pf::Ref<DailyLoginPanel> self(this);
       cell->Init(sprite, "X" + std::to_string(reward.rewardNum), claimed, available,
                  [self, available, day] {
@@ -175,7 +176,7 @@ void DailyLoginPanel::ClaimButtonOnClick(bool isAvailable, int dayIdx) {
   // either paid and claimed or open.
   EconomyChange claimed;
   claimed.prefSets = {{dayFlag, 1}, {DailyKeys::IsDailyRewardClaimed, 1}};
-  claimed.prefAdds = {{Values::WEEKLY_CUMULATIVE_LOGIN_NUM, 1}};
+  claimed.prefAdds = {{ProgressSaves::WeeklyCumulativeLoginNum().key(), 1}};
   claimed.textSets = {{Values::LAST_LOGIN_REWARD_CLAIMED_DATE_STR + "_prev_date_time", TimeManager::FormatDate(Now())}};
   if (!items->GetIapRewards({IapPack::IapReward(reward.entityType, reward.id, reward.rewardNum)}, claimed)) {
     pf::Log::Error("the login reward of day " + std::to_string(dayIdx) + " is refused; the day stays open");
@@ -188,12 +189,12 @@ void DailyLoginPanel::ClaimButtonOnClick(bool isAvailable, int dayIdx) {
   if (auto* cell = reward.dailyLoginRewardPanelRenderer.Get())
     if (pf::GameObject* mask = cell->maskObj.Get()) mask->SetActive(true);
   SetClaimButtonStatus(true);
-  Values::DecreaseEntryName(Values::DAILY_REWARD_COUNT);
+  Values::DecreaseEntryName(DailySaves::DailyRewardCount().key());
   if (getRewardCallback) getRewardCallback();
 }
 
 void DailyLoginPanel::InitProgressBar() {
-  const int n = PlayerPrefs::GetInt(Values::WEEKLY_CUMULATIVE_LOGIN_NUM, 0);
+  const int n = ProgressSaves::WeeklyCumulativeLoginNum().Get();
   pf::Log::Info("Init progress bar with cum login num : " + std::to_string(n));
   Orvik::UI::RewardedProgressBar* bar = rewardedProgressBar.Get();
   if (!bar) return;
@@ -212,13 +213,14 @@ void DailyLoginPanel::SetClaimButtonStatus(bool isRewardClaimed) {
 }
 
 int DailyLoginPanel::CheckContinuousLoginDayNum() {
-  if (Values::IsTriggered(Values::IS_CONT_LOGIN_CHECKED)) return PlayerPrefs::GetInt(Values::CONT_LOGIN_DAY_NUM, 0);
+  const SavedValue<int>& days = DailySaves::ContinuousLoginDays();
+  if (Values::IsTriggered(Values::IS_CONT_LOGIN_CHECKED)) return days.Get();
   Values::SetTriggered(Values::IS_CONT_LOGIN_CHECKED);
   const int g = Values::HasPrevDateString(Values::LAST_LOGIN_REWARD_CLAIMED_DATE_STR)
                     ? DaysSince(Values::LAST_LOGIN_REWARD_CLAIMED_DATE_STR)
                     : (TimeManager::Instance() && TimeManager::Instance()->isTimeInitialized ? TimeManager::kMissing
                                                                                              : TimeManager::kNotReady);
-  int c = PlayerPrefs::GetInt(Values::CONT_LOGIN_DAY_NUM, 0);
+  int c = days.Get();
   pf::Log::Warning("Check cont login day num");
   pf::Log::Warning("cont login day num : " + std::to_string(c));
   pf::Log::Warning("date diff from last login reward claimed date : " + std::to_string(g));
@@ -226,7 +228,7 @@ int DailyLoginPanel::CheckContinuousLoginDayNum() {
     Values::SetTriggered(DailyKeys::IsDailyRewardClaimed, 0);
     Values::SetTriggered(DailyKeys::IsDailyRouletteClaimed, 0);
     c = g == 1 ? (c + 1) % kDaysInWeek : 0;
-    PlayerPrefs::SetInt(Values::CONT_LOGIN_DAY_NUM, c);
+    days.Set(c);
     if (c >= 1 && c <= 7) LogEvent("continuous_login_day_num_" + std::to_string(c));
     pf::Log::Warning("cont login day num is set to be : " + std::to_string(c));
   }
@@ -278,7 +280,7 @@ int DailyView::Init(bool ignoreLog, bool isCountingRewards) {
       pf::Ref<InfoSwitchTabButtonController> badge(counting);
       std::function<void()> callback = [badge, lowersSavedCount] {
         if (InfoSwitchTabButtonController* b = badge.Get()) b->DecreaseCount();
-        if (!lowersSavedCount) Values::DecreaseEntryName(Values::DAILY_REWARD_COUNT);
+        if (!lowersSavedCount) Values::DecreaseEntryName(DailySaves::DailyRewardCount().key());
       };
       int count = 0;
       try {
@@ -291,7 +293,7 @@ int DailyView::Init(bool ignoreLog, bool isCountingRewards) {
     }
     tabs->Init({}, {}, 0);
   }
-  PlayerPrefs::SetInt(Values::DAILY_REWARD_COUNT, sum);
+  DailySaves::DailyRewardCount().Set(sum);
   if (autoClaimLoginReward && !isCountingRewards) {
     if (DailyLoginPanel* login = dailyLoginPanel.Get()) {
       if (login->IsDailyRewardAvailable()) {
@@ -327,7 +329,7 @@ void DailyView::CheckNewDate() {
     if (dailyQuestSystem)
       for (const auto& quest : dailyQuestSystem->requirements) Values::SetTriggered(quest.achievementName, 0);
     for (const auto& flag : Values::DailyTriggerNames) Values::SetTriggered(flag, 0);
-    if (resetEventQuestProgress) resetEventQuestProgress();
+    DailyLinks::Get().resetEventQuestProgress();
   }
   // The week that held the last recorded day is over.
   if (d > 0 && w + d >= 7) {
@@ -335,7 +337,7 @@ void DailyView::CheckNewDate() {
       Values::SetTriggered(DayFlag(Values::DAILY_LOGIN_REWARD, i), 0);
       Values::SetTriggered(DayFlag(Values::DAILY_LOGIN_PROGRESS_REWARD, i), 0);
     }
-    PlayerPrefs::SetInt(Values::WEEKLY_CUMULATIVE_LOGIN_NUM, 0);
+    ProgressSaves::WeeklyCumulativeLoginNum().Set(0);
   }
   StoreNow(entry);
 }
@@ -357,7 +359,7 @@ pf::GameObject* DailyView::GetTabButton(int tabIdx) const {
 
 void DailyView::Close() {
   if (isLocked) return;
-  if (renderDailyViewButton) renderDailyViewButton();
+  DailyLinks::Get().renderDailyViewButton();
   Popup::Close();
 }
 
@@ -393,4 +395,4 @@ void DailyViewButtonRenderer::Init(int rewardCount) {
   if (IRewardIndicator* indicator = rewardIndicator.Get()) indicator->Init(rewardCount);
 }
 
-void DailyViewButtonRenderer::Init() { Init(PlayerPrefs::GetInt(Values::DAILY_REWARD_COUNT, 0)); }
+void DailyViewButtonRenderer::Init() { Init(DailySaves::DailyRewardCount().Get()); }

@@ -108,15 +108,13 @@ class DailyView : public ConditionedPopup {
   bool IsAutoClaimingLoginReward = false;
   bool isLocked = false;
 
-  // The live event's quest snapshot on a new day; set where live events exist.
-  static inline std::function<void()> resetEventQuestProgress;
-  // The level map's daily-view button redraw on close; set by the level map.
-  static inline std::function<void()> renderDailyViewButton;
-
   int Init() { return Init(false, false); }
   int Init(bool ignoreLog, bool isCountingRewards);
+  // A new day resets the daily counters and flags and the live event's quests
+  // (DailyLinks::resetEventQuestProgress).
   void CheckNewDate();
   pf::GameObject* GetTabButton(int tabIdx) const;
+  // Redraws the level map's daily-view button (DailyLinks::renderDailyViewButton).
   void Close() override;
 
   // The level map's counting run: builds the template inactive, counts, destroys it; the badge

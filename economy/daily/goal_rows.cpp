@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/sound.h"
@@ -46,8 +47,8 @@ bool GoalRow<Base>::Init(const Entry& entry, bool useWin, bool useTranslation,
     if (pf::UIImage* image = icon.Get()) image->SetSprite(items ? items->GetEntitySprite(entry.entityType, entry.itemId, entry.rewardAmount, "") : nullptr);
   achievementEntry = entry;
   if (pf::UIImage* image = achievementImage.Get())
-    if (ItemManager::spriteResolver && !entry.achievementSprite.empty())
-      image->SetSprite(ItemManager::spriteResolver(entry.achievementSprite));
+    if (EconomyLinks::Get().spriteResolver && !entry.achievementSprite.empty())
+      image->SetSprite(EconomyLinks::Get().spriteResolver(entry.achievementSprite));
   SetText(titleText, useTranslation ? entry.GetLocalizedName() : entry.achievementName);
   SetText(rewardText, std::to_string(entry.rewardAmount));
   if (pf::GameObject* panel = proficiencyDisplayPanel.Get()) {

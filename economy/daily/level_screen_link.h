@@ -1,7 +1,6 @@
 #pragma once
-// Where a goal's continue-play button leads on the level map, and the map's link dispatcher as the
-// goal rows reach it.
-#include <functional>
+// Where a goal's continue-play button leads on the level map (DailyLinks::openLevelScreenLink
+// opens it).
 #include <map>
 #include <optional>
 #include <string>
@@ -26,9 +25,3 @@ std::string_view LevelScreenLinkName(LevelScreenLink link);
 std::optional<LevelScreenLink> LevelScreenLinkFromName(std::string_view name);
 
 using LevelScreenLinkArgs = std::map<std::string, std::string>;
-
-// The level map's dispatcher; set by the scene that shows the level map, empty without one (a
-// link then does nothing).
-struct LevelScreenLinks {
-  static inline std::function<void(LevelScreenLink, const std::optional<LevelScreenLinkArgs>&)> OpenLink;
-};

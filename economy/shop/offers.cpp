@@ -6,6 +6,8 @@
 
 #include "economy/item_manager.h"
 #include "economy/shop/purchase_manager.h"
+#include "economy/shop/shop_saves.h"
+#include "foundation/game_context.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
@@ -13,10 +15,8 @@
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-#include "platform/storage/prefs.h"
 #include "ui/screens/base_screen.h"
 
-using pf::PlayerPrefs;
 using IapReward = IapPack::IapReward;
 
 namespace {
@@ -142,10 +142,7 @@ bool OfferSettings::ReadFields(const pf::Json& json, std::string& error) {
 
 // ---- Offers ----
 
-Offers& Offers::Instance() {
-  static Offers offers;
-  return offers;
-}
+Offers& Offers::Instance() { return GameContext::Current().Own<Offers>(); }
 
 void Offers::LoadSettings() {
   auto json = pf::Resources::LoadJson(kSettingsKey);
@@ -252,7 +249,7 @@ std::vector<IapReward> Offers::AreaBundle(int mapIdx) {
 }
 
 void Offers::OnMapUnlocked(int mapIdx) {
-  PlayerPrefs::SetInt(Values::AREA_PACK_LEVEL, mapIdx);
+  ShopSaves::AreaPackLevel().Set(mapIdx);
   if (TimeManager* clock = TimeManager::Instance()) clock->SetCurrentDateOnEntry(Values::AREA_PACK_START_DATE_STR);
   Values::SetTriggered(Values::IS_AREA_PACK_AVAILABLE, 1);
 }
@@ -327,7 +324,7 @@ std::optional<SpecialPurchase> Offers::PurchaseGrant(const std::string& storeId)
     purchase.rewards = settings.boosterRewards;
     state.prefAdds = {{Values::BOOSTER_PACK_PURCHASE_NUM, 1}};
   } else if (offer == kAreaPack) {
-    purchase.rewards = AreaBundle(PlayerPrefs::GetInt(Values::AREA_PACK_LEVEL, 0));
+    purchase.rewards = AreaBundle(ShopSaves::AreaPackLevel().Get());
     state.prefSets = {{Values::IS_AREA_PACK_AVAILABLE, 0}};
     state.prefAdds = {{Values::AREA_PACK_PURCHASE_NUM, 1}};
   } else if (offer == kGoldenWeekPack) {

@@ -4,6 +4,7 @@
 #include "economy/shop/offers.h"
 #include "economy/shop/shop_cells.h"
 #include "economy/shop/shop_look.h"
+#include "economy/shop/shop_saves.h"
 #include "economy/ui/economy_look.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
@@ -11,7 +12,6 @@
 #include "online/firebase_manager.h"
 #include "platform/core/resources.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -166,13 +166,13 @@ void BoosterPackPopup::Close() {
 
 std::string AreaPackPopup::OfferName() const { return Offers::kAreaPack; }
 std::vector<IapReward> AreaPackPopup::Bundle() const {
-  return Offers::AreaBundle(pf::PlayerPrefs::GetInt(Values::AREA_PACK_LEVEL, 0));
+  return Offers::AreaBundle(ShopSaves::AreaPackLevel().Get());
 }
 
 void AreaPackPopup::Init() {
   if (initialized) return;
   OfferPackPopup::Init();
-  SetText(titleText, Tr("AreaPack") + " " + std::to_string(pf::PlayerPrefs::GetInt(Values::AREA_PACK_LEVEL, 0) + 1));
+  SetText(titleText, Tr("AreaPack") + " " + std::to_string(ShopSaves::AreaPackLevel().Get() + 1));
   SetText(timeText, Offers::AreaTimeText(Offers::Instance().AreaRemainMinutes()));
 }
 

@@ -36,6 +36,7 @@ void BuyCoinsPopup::Start() {
 
 void BuyCoinsPopup::ShowRewardedAd() {
   LogCounted("coin_rewarded_video_onclick");
+  const auto& playRewardedVideo = ShopLinks::Get().playRewardedVideo;
   if (!playRewardedVideo) {
     pf::Log::Warning("no rewarded advertisement can play; no coins given");
     return;

@@ -7,6 +7,7 @@
 
 #include "economy/iap_reward.h"
 #include "economy/reward.h"
+#include "economy/shop/shop_links.h"
 #include "platform/core/event.h"
 #include "ui/screens/popup.h"
 
@@ -19,17 +20,13 @@ namespace PellmoraKit {
 
 class BuyCoinsPopup : public Popup {
  public:
-  // Plays a rewarded advertisement and runs onRewarded only once it has given its reward (set by
-  // the advertisement rules; unset: no advertisement plays and nothing is given).
-  static inline std::function<void(std::function<void()> onRewarded)> playRewardedVideo;
-
-  // Coins of one advertisement, from the game configuration (set at start-up).
-  static inline int configuredCoins = 0;
-
   pf::Ref<pf::Text> rewardText;
-  int RewardedAdCoins = configuredCoins;
+  // Coins of one advertisement (the configuration's, ShopSettings).
+  int RewardedAdCoins = ShopSettings::Current().rewardedAdCoins;
 
   void Start() override;
+  // Plays a rewarded advertisement (ShopLinks::playRewardedVideo); the coins come once it has
+  // given its reward.
   void ShowRewardedAd();
   // The advertisement gave its reward: closes, gives the coins, and the screen says so.
   void OnRewarded();

@@ -39,6 +39,8 @@ std::string Replace(std::string text, const std::string& what, const std::string
   return text;
 }
 
+}  // namespace
+
 void ShowAlert(const std::string& token, const std::string& prop) {
   if (BaseScreen* screen = Screen()) screen->ShowAlertString(Replace(Translations::Translate(token, token), "$prop", prop));
 }
@@ -62,6 +64,8 @@ void CloseLoading() {
   if (!screen) return;
   if (dynamic_cast<ILoadingPopup*>(screen->GetCurrentPopup())) screen->CloseCurrentPopup();
 }
+
+namespace {
 
 using namespace PellmoraKit;
 using PopupLook::Palette;
@@ -428,7 +432,8 @@ pf::GameObject* BuildDiamondFill(pf::GameObject* parent) {
   return root;
 }
 
-// The shop panel of a currency in the shop popup on the screen.
+}  // namespace
+
 void ShowShopPanel(BaseScreen* screen, EntityType currency) {
   if (!screen) {
     pf::Log::Warning("no screen to open the shop on");
@@ -447,8 +452,6 @@ void ShowShopPanel(BaseScreen* screen, EntityType currency) {
     popup->OnOpen.Add([ref = pf::Ref<ShopViewPopup>(popup), focus] { focus(ref ? ref->GetShopView() : nullptr); });
   });
 }
-
-}  // namespace
 
 const std::vector<std::string>& TemplateKeys() {
   static const std::vector<std::string> keys = {"Popups/ShopViewPopup", "Popups/ShopPopup",
@@ -469,15 +472,10 @@ void RegisterTemplates() {
 }
 
 void Connect() {
-  ItemManager::showShopPanel = ShowShopPanel;
   NumberSelectionPopup::EntitySprite = [](int entityType) -> pf::SpritePtr {
     ItemManager* items = ItemManager::Instance();
     return items ? items->GetEntitySprite(static_cast<EntityType>(entityType), -1, 1, "") : nullptr;
   };
-  IapManager::showAlert = ShowAlert;
-  IapManager::showRewards = ShowRewards;
-  IapManager::openLoadingPopup = OpenLoading;
-  IapManager::closeLoadingPopup = CloseLoading;
   FirebaseManager::openTypePrefix = [] {
     ItemManager* items = ItemManager::Instance();
     return items ? items->GetOpenTypePrefix() : std::string();

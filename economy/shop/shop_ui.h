@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "economy/entity_type.h"
+#include "economy/iap_reward.h"
+
+class BaseScreen;
+
 namespace ShopUi {
 
 // "Popups/ShopViewPopup" (the shop column), "Popups/ShopPopup" (the item shop),
@@ -14,7 +19,16 @@ namespace ShopUi {
 void RegisterTemplates();
 const std::vector<std::string>& TemplateKeys();
 
-// Sets the hooks (once at start-up, after EconomyUi::Connect).
+// The economy's links that the shop answers (the program fills EconomyLinks with them): the
+// shop popup on the screen, scrolled to the panel of a currency (Coin or Gem); an alert text on the
+// current screen; what a pack gave; the loading popup opened, and closed when it is in front.
+void ShowShopPanel(BaseScreen* screen, EntityType currency);
+void ShowAlert(const std::string& token, const std::string& prop);
+void ShowRewards(const std::vector<IapPack::IapReward>& rewards);
+void OpenLoading();
+void CloseLoading();
+
+// Sets the quantity popup's icons and the purchase events' open-type prefix (once at start-up).
 void Connect();
 
 }  // namespace ShopUi

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "economy/balances.h"
+#include "economy/economy_saves.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "economy/ui/buy_lives_popup.h"
 #include "economy/ui/economy_look.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -48,7 +48,7 @@ void BuyCoinsWidget::OnCoinsChanged(int coins) { SetText(numCoinsText, EconomyLo
 void BuyCoinsWidget::OnBuyButtonPressed() { OpenShop(EntityType::Coin); }
 
 void BuyDiamondsWidget::Start() {
-  if (!pf::PlayerPrefs::HasKey(DiamondsSystem::KEY)) pf::PlayerPrefs::SetInt(DiamondsSystem::KEY, 0);
+  if (!EconomySaves::Diamonds().Exists()) EconomySaves::Diamonds().Set(0);
   SetText(diamondsText, EconomyLook::Grouped(DiamondsSystem::Instance().Get()));
   pf::Ref<BuyDiamondsWidget> self(this);
   subscription = DiamondsSystem::Instance().onDiamondsUpdated.Add([self](int n) {

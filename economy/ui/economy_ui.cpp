@@ -144,6 +144,8 @@ pf::GameObject* BuildInventory(pf::GameObject* parent) {
   return root;
 }
 
+}  // namespace
+
 void NotEnoughAlert(BaseScreen* screen, EntityType kind, int amount) {
   const char* token = kind == EntityType::Coin ? "CoinNotEnough" : kind == EntityType::Gem ? "DiamondNotEnough" : "LivesNotEnough";
   if (!screen) {
@@ -164,16 +166,7 @@ void NotEnoughAlert(BaseScreen* screen, EntityType kind, int amount) {
   screen->OpenPopup<IAlertPopup>("Popups/AlertPopup", [text](IAlertPopup* alert) { alert->SetText(text); }, onClose);
 }
 
-void OpenShop(BaseScreen* screen, EntityType currency) {
-  // The shop screens come later; the coin popup opens where one exists.
-  if (screen && currency == EntityType::Coin && PopupPrefab::FromKey("Popups/BuyCoinsPopup")) {
-    screen->OpenPopup("Popups/BuyCoinsPopup");
-    return;
-  }
-  pf::Log::Warning(std::string("no shop panel for ") + std::string(EntityTypeName(currency)) + " yet");
-}
-
-}  // namespace
+pf::SpritePtr ArtSprite(const std::string& key) { return Art::Has(key) ? Art::Sprite(key) : nullptr; }
 
 const std::vector<std::string>& TemplateKeys() {
   static const std::vector<std::string> keys = {"Popups/BuyLivesPopup", "Popups/ObtainItemPopup",
@@ -186,13 +179,6 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate("Popups/ObtainItemPopup", BuildObtainItem);
   pf::Resources::RegisterTemplate("Popups/ItemDescriptionPopup", BuildItemDescription);
   pf::Resources::RegisterTemplate("Popups/InventoryView", BuildInventory);
-}
-
-void Connect() {
-  ItemManager::spriteResolver = [](const std::string& key) { return Art::Has(key) ? Art::Sprite(key) : nullptr; };
-  ItemManager::notEnoughAlert = NotEnoughAlert;
-  ItemManager::showShopPanel = OpenShop;
-  if (ItemManager* manager = ItemManager::Instance()) manager->DressIcons();
 }
 
 }  // namespace EconomyUi

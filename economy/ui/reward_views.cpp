@@ -5,6 +5,7 @@
 
 #include "economy/item_manager.h"
 #include "economy/ui/economy_look.h"
+#include "economy/ui/economy_ui_links.h"
 #include "foundation/localization.h"
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
@@ -227,7 +228,7 @@ void ItemDescriptionPopup::Init(const IapPack::IapReward& reward) {
 }
 
 void ItemDescriptionPopup::SkinJumpLinkButtonOnClicked() {
-  if (skinJumpLink) skinJumpLink();
+  EconomyUiLinks::Get().skinJumpLink();
 }
 
 // ---- ObtainItemPopup ----

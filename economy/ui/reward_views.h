@@ -101,14 +101,12 @@ class ItemDescriptionPopup : public Popup {
   pf::Ref<pf::UIImage> itemImage;
   pf::Ref<pf::Text> itemTitleText;
   pf::Ref<pf::Text> itemDescriptionText;
-  // The level screen's link to the character's skins; unset away from the level screen.
-  static inline std::function<void()> skinJumpLink;
-
   static bool IsItemHavingDescription(EntityType entityType) {
     return entityType == EntityType::Item || entityType == EntityType::Skin || entityType == EntityType::Booster;
   }
   void Init(int itemId);
   void Init(const IapPack::IapReward& reward);
+  // Leads to the character's skins (EconomyUiLinks::skinJumpLink).
   void SkinJumpLinkButtonOnClicked();
 };
 

@@ -7,6 +7,7 @@
 #include "app/links.h"
 #include "app/scenes.h"
 #include "economy/daily/achievement_panel.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/daily_view.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/values.h"
@@ -41,7 +42,7 @@ TEST_F(DailyScenesTest, TheLevelListsDailyButtonShowsTheCountAndOpensTheView) {
   runner.Step(3);
   auto* button = FindInScene<DailyViewButtonRenderer>(runner);
   ASSERT_NE(button, nullptr);
-  const int count = pf::PlayerPrefs::GetInt(Values::DAILY_REWARD_COUNT, 0);
+  const int count = DailySaves::DailyRewardCount().Get();
   EXPECT_GE(count, 1);  // today's login reward on a first start
   EXPECT_EQ(dynamic_cast<RewardIndicator*>(button->rewardIndicator.Get())->rewardCount, count);
   auto* screen = FindInScene<BaseScreen>(runner);

@@ -20,6 +20,7 @@
 #include "economy/check_for_free_lives.h"
 #include "economy/daily/achievement_panel.h"
 #include "economy/daily/daily_content.h"
+#include "economy/daily/daily_links.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/daily/goal_rows.h"
@@ -79,10 +80,8 @@ class GrantKillTest : public ::testing::Test {
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     StandardPopups::RegisterTemplates();
     app::ConnectEconomy();
-    ShopUi::RegisterTemplates();
-    ShopUi::Connect();
+    app::ConnectShop();
   }
-  void TearDown() override { AchievementPanel::titleEntries = nullptr; }
 
   // The saved game of one round: preferences and the items file.
   std::string Folder() const {
@@ -119,7 +118,7 @@ class GrantKillTest : public ::testing::Test {
     return view;
   }
   AchievementPanel* AchievementTab() {
-    AchievementPanel::titleEntries = [] {
+    DailyLinks::Get().titleEntries = [] {
       AchievementView::AchievementEntry pop;
       pop.achievementName = "T_Pop";
       pop.packageName = Values::DESTROYED_BUBBLE_NUM;
@@ -137,7 +136,7 @@ class GrantKillTest : public ::testing::Test {
   // After the kill: the program's start-up over the same files.
   void Restart() {
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(Folder() + "/prefs.db"));
-    leftOver += PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY);
+    leftOver += PlayerPrefs::HasKey(EconomySaves::Journal().key());
     ItemManager::FinishInterruptedChange(Folder());
     if (items) pf::DestroyImmediate(items->gameObject());
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
@@ -187,7 +186,7 @@ class GrantKillTest : public ::testing::Test {
           << "killed " << at << " us in (a grant takes " << whole.workMicros << " us):" << found;
       all += applied == static_cast<int>(books.size());
       none += applied == 0;
-      EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+      EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
       PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     }
     std::cout << "[ kills    ] " << path.name << ": " << rounds << " kills; " << all << " found whole (" << leftOver
@@ -380,12 +379,12 @@ TEST(EconomyStartTest, AChangeLeftByAKillIsFinishedBeforeTheFirstSceneReadsABala
   PlayerPrefs::SetDataFolder(dir.path.string());
   PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   PlayerPrefs::SetInt(CoinsSystem::KEY, 100);
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+  PlayerPrefs::SetString(EconomySaves::Journal().key(),
                          R"({"prefs":[{"key":"num_coins","value":130}],"items":[{"id":0,"amount":3}]})");
   {
     pf::HeadlessRunner runner;
     app::FinishInterruptedEconomyChange();
-    EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+    EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
     app::ConnectShop();
     app::RegisterScenes(runner.engine());
     ASSERT_TRUE(runner.engine().LoadSceneNow(app::kShopScene));

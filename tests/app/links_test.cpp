@@ -2,15 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include "app/economy_demo.h"
+#include "app/game.h"
+#include "app/level_screens.h"
+#include "app/player_screens.h"
 #include "economy/balance_config.h"
+#include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_view.h"
+#include "economy/item_manager.h"
+#include "economy/shop/shop_view.h"
+#include "economy/ui/reward_views.h"
 #include "game/board/game_configuration.h"
+#include "game/popups/end_popups.h"
 #include "platform/core/log.h"
+#include "platform/core/runner.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/selectable.h"
+#include "ui/screens/base_screen.h"
 
 namespace {
 
 TEST(LinksTest, TheBalancesTakeTheirNumbersFromTheGameConfiguration) {
   pf::Log::SetQuiet(true);
-  const BalanceConfig before = BalanceConfig::Current();
   BalanceConfig::Current() = {1, 1, 1, 1};
   app::ConnectGameConfiguration();
   auto config = PellmoraKit::GameConfiguration::Load();
@@ -20,7 +33,117 @@ TEST(LinksTest, TheBalancesTakeTheirNumbersFromTheGameConfiguration) {
   EXPECT_EQ(now.MaxLives, config->MaxLives);
   EXPECT_EQ(now.TimeToNextLife, config->TimeToNextLife);
   EXPECT_EQ(now.LivesRefillCost, config->LivesRefillCost);
-  BalanceConfig::Current() = before;
+}
+
+// The game as the program builds it, on the level list with its start popups closed.
+class GameLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    missing = app::BuildGame(runner.engine(), {});
+  }
+  BaseScreen* OpenLevelList() {
+    EXPECT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+    auto* list = pf::GameObject::FindObjectOfType<BaseScreen>();
+    if (!list) return nullptr;
+    runner.StepUntil([&] { return list->GetCurrentPopup() != nullptr; }, 120);
+    for (int i = 0; i < 5 && list->GetCurrentPopup(); ++i) {
+      list->GetCurrentPopup()->Close();
+      runner.Step(40);
+    }
+    EXPECT_EQ(list->GetCurrentPopup(), nullptr);
+    return list;
+  }
+  std::string Scene() { return runner.engine().activeScene().name(); }
+  bool ReachesScene(const std::string& scene) {
+    return runner.StepUntil([&] { return Scene() == scene; }, 300);
+  }
+
+  pf::HeadlessRunner runner;
+  std::vector<std::string> missing;
+};
+
+TEST_F(GameLinksTest, TheGameStartsWithEveryLinkConnected) {
+  std::string names;
+  for (const auto& name : missing) names += name + " ";
+  EXPECT_TRUE(missing.empty()) << names;
+}
+
+// A demo of the economy's views leaves the game's shop as it was: the level list's shop button
+// still opens the shop.
+TEST_F(GameLinksTest, TheShopStillOpensAfterAnEconomyDemo) {
+  ASSERT_TRUE(runner.engine().LoadSceneNow(EconomyDemoScreen::kRewardScene));
+  runner.Step(3);
+  BaseScreen* list = OpenLevelList();
+  ASSERT_NE(list, nullptr);
+  pf::GameObject::Find("Menu2")->GetComponent<pf::Button>()->Press();
+  runner.Step(3);
+  EXPECT_NE(dynamic_cast<PellmoraKit::ShopViewPopup*>(list->GetCurrentPopup()), nullptr);
+}
+
+// Where the economy's jumps lead from the level list: a goal's continue-play button, an item's
+// usage and a skin's dress-up button.
+TEST_F(GameLinksTest, TheEconomysJumpsLeadToTheirScreens) {
+  auto goal = [](LevelScreenLink link) {
+    return [link] {
+      AchievementView::AchievementEntry entry;
+      entry.link = link;
+      entry.OpenJumpLink();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> jump;
+    const char* scene;
+  } cases[] = {
+      {"goal: characters", goal(LevelScreenLink::CharacterView), app::kCharactersScene},
+      {"goal: gacha", goal(LevelScreenLink::Gacha), app::kGachaScene},
+      {"goal: profile", goal(LevelScreenLink::ProfileTab), app::kProfileScene},
+      {"item usage", [] { ItemManager::Instance()->ItemJumpAction(1); }, app::kCharactersScene},
+      {"skin dress-up",
+       [] { pf::GameObject::Create("Skin")->AddComponent<ItemDescriptionPopup>()->SkinJumpLinkButtonOnClicked(); },
+       app::kCharactersScene},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(OpenLevelList(), nullptr);
+    c.jump();
+    EXPECT_TRUE(ReachesScene(c.scene));
+  }
+  // Popups open over the list; the map's own tab closes them.
+  struct PopupCase {
+    LevelScreenLink link;
+    std::function<bool(Popup*)> shown;
+  } popups[] = {
+      {LevelScreenLink::Shop, [](Popup* p) { return dynamic_cast<PellmoraKit::ShopViewPopup*>(p) != nullptr; }},
+      {LevelScreenLink::DailyView, [](Popup* p) { return dynamic_cast<DailyView*>(p) != nullptr; }},
+  };
+  for (const PopupCase& c : popups) {
+    SCOPED_TRACE(std::string(LevelScreenLinkName(c.link)));
+    BaseScreen* list = OpenLevelList();
+    ASSERT_NE(list, nullptr);
+    goal(c.link)();
+    runner.Step(3);
+    EXPECT_TRUE(c.shown(list->GetCurrentPopup()));
+    goal(LevelScreenLink::LevelScreenTab)();
+    runner.Step(40);
+    EXPECT_EQ(list->GetCurrentPopup(), nullptr);
+    EXPECT_EQ(Scene(), app::kLevelScene);
+  }
+}
+
+// A purchase made while the out-of-bubbles offer is open is logged under its prefix.
+TEST_F(GameLinksTest, TheOpenTypeFollowsTheOutOfBubblesOffer) {
+  ASSERT_NE(OpenLevelList(), nullptr);
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->GetOpenTypePrefix(), "");
+  pf::GameObject* offer = pf::GameObject::Create("Offer");
+  offer->AddComponent<PellmoraKit::OutOfBubblesPopup>();
+  EXPECT_EQ(items->GetOpenTypePrefix(), "out_of_bubbles_");
+  offer->SetActive(false);
+  EXPECT_EQ(items->GetOpenTypePrefix(), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "economy/reward.h"
@@ -84,7 +85,7 @@ TEST_F(EconomyChangeTest, EveryRewardKindIsGrantedOrRefusedOutLoud) {
     EXPECT_EQ(manager->GetIapReward(c.reward), c.granted);
     EXPECT_TRUE(c.effect(*manager));
     EXPECT_EQ(pf::Log::Contains(pf::LogLevel::Error, ""), !c.granted);
-    EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+    EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
   }
 }
 
@@ -117,21 +118,21 @@ TEST_F(EconomyChangeTest, DiamondsAndLivesNeverGoBelowZero) {
 TEST_F(EconomyChangeTest, AnInterruptedChangeIsFinishedOnRestart) {
   // What a crash right after the journal was written leaves: the journal, nothing applied yet.
   PlayerPrefs::SetInt("num_coins", 100);
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+  PlayerPrefs::SetString(EconomySaves::Journal().key(),
                          R"({"prefs":[{"key":"num_coins","value":130}],"items":[{"id":2,"amount":5}]})");
   ItemManager* restarted = Restart();
   EXPECT_EQ(restarted->GetItemAmount(2), 5);  // the first read of the items finishes it
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 130);
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
   // Finishing it twice changes nothing more (targets, not amounts to add).
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+  PlayerPrefs::SetString(EconomySaves::Journal().key(),
                          R"({"prefs":[{"key":"num_coins","value":130}],"items":[{"id":2,"amount":5}]})");
   EXPECT_EQ(Restart()->GetItemAmount(2), 5);
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 130);
 
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY, "{broken");
+  PlayerPrefs::SetString(EconomySaves::Journal().key(), "{broken");
   Restart()->GetPlayerItems();
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "interrupted economy change unreadable"));
 }
 
@@ -146,22 +147,22 @@ TEST_F(EconomyChangeTest, SetsAndTextsAreCommittedWithTheAmounts) {
   EXPECT_EQ(PlayerPrefs::GetInt("offer_progress"), 2);  // set first, then added to
   EXPECT_EQ(PlayerPrefs::GetInt("num_diamonds"), 5);
   EXPECT_EQ(PlayerPrefs::GetString("offer_start"), "2026-03-10 12:00:00");
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
 
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+  PlayerPrefs::SetString(EconomySaves::Journal().key(),
                          R"({"prefs":[{"key":"offer_progress","value":0}],"items":[],)"
                          R"("texts":[{"key":"offer_start","value":"2026-03-11 08:00:00"}]})");
   Restart()->GetPlayerItems();
   EXPECT_EQ(PlayerPrefs::GetInt("offer_progress"), 0);
   EXPECT_EQ(PlayerPrefs::GetString("offer_start"), "2026-03-11 08:00:00");
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
 }
 
 // A change left by a kill is finished before the next change reads the balances, never written
 // over: both changes are found after the restart.
 TEST_F(EconomyChangeTest, AChangeLeftByAKillIsFinishedBeforeTheNextIsComputed) {
   PlayerPrefs::SetInt("num_coins", 100);
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+  PlayerPrefs::SetString(EconomySaves::Journal().key(),
                          R"({"prefs":[{"key":"num_coins","value":130}],"items":[{"id":2,"amount":5}]})");
   ItemManager* restarted = Restart();
   EconomyChange next;
@@ -170,14 +171,14 @@ TEST_F(EconomyChangeTest, AChangeLeftByAKillIsFinishedBeforeTheNextIsComputed) {
   EXPECT_TRUE(restarted->Commit(next));
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 135);
   EXPECT_EQ(restarted->GetItemAmount(2), 6);
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
 
   // A change of balances alone, over a journal of balances alone.
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY, R"({"prefs":[{"key":"num_coins","value":200}],"items":[]})");
+  PlayerPrefs::SetString(EconomySaves::Journal().key(), R"({"prefs":[{"key":"num_coins","value":200}],"items":[]})");
   restarted = Restart();
   EXPECT_TRUE(restarted->GetEntityReward(EntityType::Coin, 1, -1, ""));
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 201);
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
 }
 
 // An items file that cannot be written: the grant reports failure, keeps nothing and leaves
@@ -195,7 +196,7 @@ TEST_F(EconomyChangeTest, AChangeWhoseItemsCannotBeSavedIsRefusedWholeAndLeavesN
   EXPECT_FALSE(manager->GetIapRewards({Reward_(EntityType::Coin, -1, 10), Reward_(EntityType::Item, 0, 1)}));
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 100);
   EXPECT_EQ(manager->GetItemAmount(0), 1);
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
   EXPECT_FALSE(manager->AddItem(0, 4));
   EXPECT_EQ(manager->GetItemAmount(0), 1);
   allowSaves();
@@ -207,13 +208,13 @@ TEST_F(EconomyChangeTest, AChangeWhoseItemsCannotBeSavedIsRefusedWholeAndLeavesN
   EXPECT_EQ(restarted->GetItemAmount(0), 1);
 
   // A change a kill left, whose items cannot be saved at the start: dropped whole, with a line.
-  PlayerPrefs::SetString(ItemManager::JOURNAL_KEY,
+  PlayerPrefs::SetString(EconomySaves::Journal().key(),
                          R"({"prefs":[{"key":"num_coins","value":130}],"items":[{"id":0,"amount":9}]})");
   pf::Log::ClearCaptured();
   blockSaves();
   ItemManager::FinishInterruptedChange(temp.path.string());
   EXPECT_EQ(PlayerPrefs::GetInt("num_coins"), 50);
-  EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+  EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "economy change dropped"));
   allowSaves();
 }
@@ -315,7 +316,7 @@ TEST_F(EconomyChangeTest, AGrantKilledAtAnyPointLeavesBalancesAndItemsInStep) {
     granted = items;
     EXPECT_EQ(m->GetCoinNum(), BalanceConfig::Current().InitialCoins + 10 * items) << "round " << round;
     EXPECT_EQ(m->GetDiamondNum(), items) << "round " << round;
-    EXPECT_FALSE(PlayerPrefs::HasKey(ItemManager::JOURNAL_KEY));
+    EXPECT_FALSE(PlayerPrefs::HasKey(EconomySaves::Journal().key()));
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
   }
   EXPECT_GT(granted, 0);  // the children got to work
@@ -412,14 +413,13 @@ TEST(TimeLimitedTest, MinutesAreCountedFromTheFirstStart) {
   auto* button = pf::GameObject::Create("Button")->AddComponent<TimeLimitButton>();
   button->timedEntryName = "offer";
   button->affectedEntryName = "offer_over";
-  TimeLimitButton::timeLimitLookup = [](const std::string&) { return std::optional<int>(1); };
+  EconomyLinks::Get().timeLimitLookup = [](const std::string&) { return std::optional<int>(1); };
   button->CheckTimeOut();  // 1 - 1 = 0: not yet
   EXPECT_TRUE(button->gameObject()->activeSelf());
   runner.clock().Advance(60);
   button->CheckTimeOut();
   EXPECT_FALSE(button->gameObject()->activeSelf());
   EXPECT_EQ(PlayerPrefs::GetInt("offer_over"), 1);
-  TimeLimitButton::timeLimitLookup = nullptr;
 
   Values::SetPrevDateTimeString("bad", "soon");
   EXPECT_EQ(TimeEntries::GetMinuteDifferenceWithPreviousEntry("bad"), 0);

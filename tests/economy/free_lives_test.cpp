@@ -20,7 +20,6 @@ class FreeLivesTest : public ::testing::Test {
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>()->dataFolder = temp.path.string();
   }
-  void TearDown() override { BalanceConfig::Current() = shipped; }
   int64_t Now() { return runner.clock().NowUnixMillis(); }
   void StoreDue(int64_t secondsFromNow) {
     PlayerPrefs::SetString("next_life_time", CheckForFreeLives::EncodeMoment(Now() + secondsFromNow * 1000));
@@ -30,7 +29,6 @@ class FreeLivesTest : public ::testing::Test {
     lives->onCountdownFinished.Add([this](int n) { finished.push_back(n); });
     return lives;
   }
-  const BalanceConfig shipped = BalanceConfig::Current();
   TempDir temp;
   pf::HeadlessRunner runner{1, 0.25};
   std::vector<int> finished;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "economy/balances.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
@@ -69,7 +70,7 @@ class IapManagerTest : public ::testing::Test {
   // Purchases reported to analytics.
   int IapReports() const {
     auto events = Events();
-    return static_cast<int>(std::count(events.begin(), events.end(), IapManager::IN_APP_PURCHASE));
+    return static_cast<int>(std::count(events.begin(), events.end(), EconomySaves::InAppPurchases().key()));
   }
 
   TempDir dir;
@@ -120,8 +121,8 @@ TEST_F(IapManagerTest, EachProductGrantsItsOwnRewardsOnce) {
         EXPECT_EQ(PlayerPrefs::GetInt(c.product + "_bought"), special ? 1 : 0);
         EXPECT_EQ(calls, special && ownOpen ? std::vector<std::string>{c.panel} : std::vector<std::string>{});
         EXPECT_EQ(owner.unshown, special && !ownOpen ? std::vector<std::string>{c.product} : std::vector<std::string>{});
-        EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
-        EXPECT_EQ(PlayerPrefs::GetInt(IapManager::NO_AD), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::NoAd().key()), 1);
         EXPECT_TRUE(store->Pending().empty());
         auto events = Events();
         events.erase(events.begin(), events.begin() + static_cast<long>(eventsBefore));
@@ -153,7 +154,7 @@ TEST_F(IapManagerTest, UnownedPurchaseStaysPendingUntilItsHandlerExists) {
   EXPECT_TRUE(pf::Log::Contains("No special item processor!!!"));
   EXPECT_EQ(store->Pending().size(), 1u);
   EXPECT_EQ(IapReports(), 0);
-  EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 0);
 
   Restart();
   Owner owner;
@@ -175,7 +176,7 @@ TEST_F(IapManagerTest, ARedeliveredTransactionIsConfirmedAndGrantsNothing) {
   const int gems = items->GetDiamondNum();
   iap->AfterPurchase(delivered);
   EXPECT_EQ(items->GetDiamondNum(), gems);
-  EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 1);
   EXPECT_EQ(IapReports(), 1);
 }
 
@@ -258,7 +259,7 @@ TEST_F(IapManagerTest, AReceiptGrantsWhatItSignsOnce) {
     pf::Log::ClearCaptured();
     iap->AfterPurchase(c.delivered);
     EXPECT_EQ(items->GetDiamondNum(), gems);
-    EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 1);
     EXPECT_EQ(IapReports(), 1);
     using Failures = std::vector<std::pair<std::string, pf::PurchaseFailureReason>>;
     const Failures expected =
@@ -340,9 +341,9 @@ TEST_F(IapManagerTest, KilledMidPurchaseEachTransactionIsGrantedOnce) {
     EXPECT_TRUE(store->Pending().empty());
     int processed = 0;
     for (const auto& key : PlayerPrefs::Store().Keys())
-      processed += key.rfind(IapManager::PROCESSED_PREFIX, 0) == 0;
+      processed += key.rfind("iap_processed_", 0) == 0;
     const int specials = PlayerPrefs::GetInt("piggy_bank_bought");
-    EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), processed);
+    EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), processed);
     EXPECT_EQ(PlayerPrefs::GetInt(DiamondsSystem::KEY), start + 100 * (processed - specials) + 7 * specials);
   }
   EXPECT_GT(PlayerPrefs::GetInt("piggy_bank_bought"), 0);
@@ -352,7 +353,7 @@ TEST_F(IapManagerTest, KilledMidPurchaseEachTransactionIsGrantedOnce) {
 TEST_F(IapManagerTest, AGrantedPurchaseIsReportedToAttributionAndItsFailureIsSwallowed) {
   std::vector<std::string> reported;
   bool fail = false;
-  IapManager::reportAttribution = [&](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
+  EconomyLinks::Get().reportAttribution = [&](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
     reported.push_back(product.id + " " + product.PriceText() + " " + tx.transactionId);
     if (fail) throw std::runtime_error("attribution down");
   };
@@ -367,5 +368,4 @@ TEST_F(IapManagerTest, AGrantedPurchaseIsReportedToAttributionAndItsFailureIsSwa
   EXPECT_EQ(items->GetDiamondNum(), gems + 100);
   EXPECT_TRUE(store->Pending().empty()) << "confirmed all the same";
   EXPECT_TRUE(pf::Log::Contains("attribution report failed: attribution down"));
-  IapManager::reportAttribution = nullptr;
 }

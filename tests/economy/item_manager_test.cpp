@@ -8,6 +8,7 @@
 
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/player_items.h"
 #include "economy/reward.h"
@@ -35,11 +36,10 @@ class ItemManagerTest : public ::testing::Test {
     manager->dataFolder = folder;
     manager->itemSystem.items = {Item{1, "Apple", 10, "A fresh apple", true, 0, "apple"},
                                  Item{2, "Cake", 50, "", true, 1, ""}};
-    ItemManager::notEnoughAlert = [this](BaseScreen*, EntityType type, int amount) {
+    EconomyLinks::Get().notEnoughAlert = [this](BaseScreen*, EntityType type, int amount) {
       alerts.push_back(std::string(EntityTypeName(type)) + ":" + std::to_string(amount));
     };
   }
-  void TearDown() override { ItemManager::notEnoughAlert = nullptr; }
   std::string FileText() const { return ReadBytes(temp / "playerItems.json"); }
   void WriteFile(const std::string& text) const { std::ofstream(fs::path(folder) / "playerItems.json") << text; }
   // A manager that has not read the file yet, with the same catalogue.
@@ -100,7 +100,6 @@ TEST_F(ItemManagerTest, PurchaseTakesThePriceOrAsksForTheShop) {
 
 TEST_F(ItemManagerTest, ANewPlayersBalancesReadTheSameOnEveryPath) {
   // Numbers unlike the shipped ones, to show that every path takes them from the one record.
-  const BalanceConfig shipped = BalanceConfig::Current();
   BalanceConfig::Current() = {/*InitialCoins=*/300, /*MaxLives=*/7, /*TimeToNextLife=*/60, /*LivesRefillCost=*/12};
   struct Case {
     const char* label;
@@ -135,7 +134,6 @@ TEST_F(ItemManagerTest, ANewPlayersBalancesReadTheSameOnEveryPath) {
     EXPECT_EQ(PlayerPrefs::GetInt("num_coins", c.coins), c.coins);
     EXPECT_EQ(PlayerPrefs::GetInt("num_lives", c.lives), c.lives);
   }
-  BalanceConfig::Current() = shipped;
 }
 
 TEST_F(ItemManagerTest, GrantsOfEveryKind) {
@@ -184,13 +182,12 @@ TEST_F(ItemManagerTest, GrantsOfEveryKind) {
   EXPECT_FALSE(manager->GetEntityReward(EntityType::EventToken, 5, -1, ""));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Try to get event token when no event is presented"));
   std::string running;
-  ItemManager::liveEventName = [&] { return running; };
+  EconomyLinks::Get().liveEventName = [&] { return running; };
   EXPECT_FALSE(manager->GetEntityReward(EntityType::EventToken, 5, -1, ""));
   running = "Sakura";
   EXPECT_TRUE(manager->GetEntityReward(EntityType::EventToken, 5, -1, ""));
   EXPECT_TRUE(manager->GetEntityReward(EntityType::EventToken, 2, -1, ""));
   EXPECT_EQ(PlayerPrefs::GetInt(Values::GetEventTokenName("Sakura")), 7);
-  ItemManager::liveEventName = nullptr;
 }
 
 TEST_F(ItemManagerTest, ItemsFileRoundTripsInItsFormat) {
@@ -386,17 +383,26 @@ TEST(IapRewardTest, NumbersThatDoNotFitRefuseTheReward) {
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "item member amount is not a fitting value"));
 }
 
-// The stored names of the balances are the on-device format of every player's progress.
-TEST(EconomyKeysTest, BalancesAreStoredUnderTheirGoldenNames) {
+// The stored names of the economy's values are the on-device format of every player's progress.
+TEST(EconomyKeysTest, TheEconomysValuesAreStoredUnderTheirGoldenNames) {
   const std::vector<std::pair<std::string, std::string>> names = {
-      {CoinsSystem::KEY, "num_coins"},
-      {DiamondsSystem::KEY, "num_diamonds"},
-      {LivesSystem::KEY, "num_lives"},
-      {CheckForFreeLives::NEXT_LIFE_TIME, "next_life_time"},
-      {ItemManager::BoosterEntryName(0), "num_boosters_0"},
+      {EconomySaves::Coins().key(), "num_coins"},
+      {EconomySaves::Diamonds().key(), "num_diamonds"},
+      {EconomySaves::Lives().key(), "num_lives"},
+      {EconomySaves::NextLifeTime().key(), "next_life_time"},
+      {EconomySaves::Booster(0).key(), "num_boosters_0"},
       {ItemManager::BoosterEntryName(3), "num_boosters_3"},
+      {EconomySaves::Journal().key(), "economy_journal"},
+      {EconomySaves::InAppPurchases().key(), "in_app_purchase"},
+      {EconomySaves::NoAd().key(), "no_ad"},
+      {EconomySaves::ProcessedTransaction("T1").key(), "iap_processed_T1"},
+      {EconomySaves::SubscriptionExpiration("is_mid_subscription").key(), "is_mid_subscription_expiration_date"},
   };
   for (const auto& [actual, golden] : names) EXPECT_EQ(actual, golden);
+  // A balance never stored reads as its starting value, a booster as the starting stock.
+  EXPECT_EQ(EconomySaves::Coins().fallback(), BalanceConfig::Current().InitialCoins);
+  EXPECT_EQ(EconomySaves::Lives().fallback(), BalanceConfig::Current().MaxLives);
+  EXPECT_EQ(EconomySaves::Booster(2).fallback(), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "characters/character_links.h"
 #include "characters/profile/profile_registry.h"
 #include "characters/profile/profile_views.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
@@ -255,7 +256,7 @@ TEST_F(NicknameEditorTest, ANewNicknameIsSavedOnlyOnceTheServiceHasIt) {
 }
 
 TEST_F(ProfileTest, ThePersonalTitleFramesTheAvatarWhenItsIndexHasOne) {
-  ItemManager::externalSprite = [](EntityType type, int id, const std::string&) {
+  EconomyLinks::Get().externalSprite = [](EntityType type, int id, const std::string&) {
     return type == EntityType::Title ? ProfileLook::PersonalTitleSprite(id) : nullptr;
   };
   pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
@@ -271,7 +272,6 @@ TEST_F(ProfileTest, ThePersonalTitleFramesTheAvatarWhenItsIndexHasOne) {
       EXPECT_EQ(card->avatarFrameImage->sprite->name(), index == 2 ? "Frame/C" : "Frame/A");
     }
   }
-  ItemManager::externalSprite = nullptr;
 }
 
 TEST_F(ProfileTest, TheAvatarPickerOffersOwnedCharactersOnly) {

@@ -1,5 +1,6 @@
 // The advertisement rules on the fake clock, through the adapter, over the house-ad network.
 #include "economy/ads/ad_manager.h"
+#include "economy/ads/ads_links.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "economy/ads/google_admob_manager.h"
 #include "economy/balances.h"
+#include "economy/economy_saves.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
@@ -33,12 +35,11 @@ class AdManagerTest : public ::testing::Test {
     pf::GameObject* object = pf::GameObject::Create("Ads");
     adapter = object->AddComponent<GoogleAdMobManager>();
     ads = object->AddComponent<AdManager>();
-    AdManager::isInGameScreen = [this] { return inGame; };
+    AdsLinks::Get().isInGameScreen = [this] { return inGame; };
     ASSERT_TRUE(Settle([&] { return ads->IsInitialized(); }));
   }
   void TearDown() override {
     runner.engine().WaitForBackgroundWork();
-    AdManager::isInGameScreen = nullptr;
     MobileAds::Reset();
   }
   // Steps (letting the network's worker answers in) until the condition holds.
@@ -95,7 +96,7 @@ TEST_F(AdManagerTest, AnInterstitialShowsOnlyWhenAllowedLoadedAndPastTheCoolDown
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Values::SetTriggered(Values::NO_AD, c.noAdFlag ? 1 : 0);
+    EconomySaves::NoAd().Set(c.noAdFlag);
     if (c.loaded) LoadInterstitial();
     ads->forceNoAd = c.forceNoAd;
     ads->adCoolDownStartTime = static_cast<float>(pf::Time::time()) - (c.pastCoolDown ? ads->coolDownTime + 1 : 1);
@@ -173,7 +174,7 @@ TEST_F(AdManagerTest, TheLevelStartPreloadWaitsUntilTwentySecondsBeforeTheCoolDo
     }
     if (adapter->interstitialAd) adapter->DestroyInterstitialAd();
   }
-  Values::SetTriggered(Values::NO_AD);
+  EconomySaves::NoAd().Set(true);
   runner.StepSeconds(60);
   const size_t before = LoadsOf(AdFormat::Interstitial);
   ads->CheckLoadInterstitial();
@@ -297,7 +298,7 @@ TEST_F(AdManagerTest, AContinuationNeverRunsForAnotherAdOrTwice) {
 }
 
 TEST_F(AdManagerTest, RewardedAdsIgnoreNoAdAndAMissingAdStartsALoad) {
-  Values::SetTriggered(Values::NO_AD);
+  EconomySaves::NoAd().Set(true);
   int runs = 0;
   EXPECT_FALSE(ads->PlayRewardedVideo([&] { ++runs; }));
   Settle();

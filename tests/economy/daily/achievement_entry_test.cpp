@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
@@ -17,10 +19,6 @@ class AchievementEntryTest : public ::testing::Test {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-  }
-  void TearDown() override {
-    Entry::HasAllCharactersMaxLevel = nullptr;
-    LevelScreenLinks::OpenLink = nullptr;
   }
 };
 
@@ -79,11 +77,11 @@ TEST_F(AchievementEntryTest, CompletionComparesTheCounterWithTheThreshold) {
   EXPECT_TRUE(entry.IsCompleted([](const std::string& name) { return Values::GetWinInPackage(name); }));
 
   // Levelling a character counts as done while nobody can level up; no other goal does.
-  Entry::HasAllCharactersMaxLevel = [] { return true; };
+  DailyLinks::Get().hasAllCharactersMaxLevel = [] { return true; };
   EXPECT_FALSE(entry.IsCompleted(0));
   entry.packageName = Entry::kLevelUpCharacterDaily;
   EXPECT_TRUE(entry.IsCompleted(0));
-  Entry::HasAllCharactersMaxLevel = [] { return false; };
+  DailyLinks::Get().hasAllCharactersMaxLevel = [] { return false; };
   EXPECT_FALSE(entry.IsCompleted(2));
 }
 
@@ -122,7 +120,7 @@ TEST_F(AchievementEntryTest, LinkArgumentsAndTheJump) {
   entry.OpenJumpLink();  // no level map: nothing happens
   std::optional<LevelScreenLink> opened;
   std::optional<LevelScreenLinkArgs> given = LevelScreenLinkArgs{};
-  LevelScreenLinks::OpenLink = [&](LevelScreenLink link, const std::optional<LevelScreenLinkArgs>& a) {
+  DailyLinks::Get().openLevelScreenLink = [&](LevelScreenLink link, const std::optional<LevelScreenLinkArgs>& a) {
     opened = link;
     given = a;
   };
@@ -145,6 +143,17 @@ TEST_F(AchievementEntryTest, DailyQuestsAreThoseBelowTheNextLevel) {
   EXPECT_TRUE(names().empty());  // nothing saved: no quest yet
   PlayerPrefs::SetInt(Values::NEXT_LEVEL, 5);
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "D"}));
+}
+
+// The stored names of the daily values are the on-device format of every player's progress.
+TEST(DailyKeysTest, TheDailyValuesAreStoredUnderTheirGoldenNames) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {DailySaves::ContinuousLoginDays().key(), "ContinuousLoginDayNum"},
+      {DailySaves::DailyRewardCount().key(), "daily_reward_count"},
+      {DailySaves::Proficiency().key(), "proficiency"},
+      {DailySaves::GoalCounter("destroyed_bubble_num").key(), "destroyed_bubble_num"},
+  };
+  for (const auto& [actual, golden] : names) EXPECT_EQ(actual, golden);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include "economy/daily/achievement_panel.h"
 #include "economy/daily/achievement_view.h"
+#include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/daily_templates.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/rewarded_progress_bar.h"
@@ -43,19 +46,19 @@ class AchievementPanelTest : public ::testing::Test {
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     StandardPopups::RegisterTemplates();
     EconomyUi::RegisterTemplates();
-    EconomyUi::Connect();
+    EconomyLinks::Get().spriteResolver = EconomyUi::ArtSprite;
+    EconomyLinks::Get().notEnoughAlert = EconomyUi::NotEnoughAlert;
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     items->dataFolder = temp.path.string();
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
     canvas = pf::CreateUIObject("Canvas");
     canvas->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
     canvas->AddComponent<BaseScreen>()->Canvas = canvas->GetComponent<pf::Canvas>();
-    AchievementPanel::titleEntries = [] {
+    DailyLinks::Get().titleEntries = [] {
       return std::vector<Entry>{Title("T_Pop", "destroyed_bubble_num", 10, 100), Title("T_Win", "completed_level_num", 1, 50),
                                 Title("T_Owned", "completed_level_num", 1, 70), Title("T_Far", "passed_level_num", 99, 10)};
     };
   }
-  void TearDown() override { AchievementPanel::titleEntries = nullptr; }
   PellmoraAchievementRenderer* Row(AchievementPanel* panel, const std::string& name) {
     PellmoraAchievementRenderer* found = nullptr;
     for (auto* row : panel->achievementsHolderT->GetComponentsInChildren<PellmoraAchievementRenderer>())
@@ -136,11 +139,10 @@ TEST_F(AchievementPanelTest, TheFullViewWeighsTheDaysCountersAndSavesTheProficie
   view->achievementCategories = {popper};
   Values::IncreaseWinInPackage("destroyed_bubble_num", 10);  // levels 1 to 3 (1, 5, 10) reached
   std::vector<std::string> stories;
-  AchievementView::startIntroductionStory = [&](const std::string& name) { stories.push_back(name); };
+  DailyLinks::Get().startIntroductionStory = [&](const std::string& name) { stories.push_back(name); };
   view->Init();
-  AchievementView::startIntroductionStory = nullptr;
   EXPECT_EQ(view->totalScoreText->text, "12");
-  EXPECT_EQ(PlayerPrefs::GetInt(Values::PROFICIENCY), 1 + 2 + 3);
+  EXPECT_EQ(DailySaves::Proficiency().Get(), 1 + 2 + 3);
   EXPECT_EQ(stories, std::vector<std::string>{"AchievementIntro"});
   EXPECT_EQ(view->achievementsHolderT->GetComponentsInChildren<AchievementEntryRenderer>().size(), 4u);
 }

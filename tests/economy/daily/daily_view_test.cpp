@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "economy/daily/daily_content.h"
+#include "economy/daily/daily_links.h"
+#include "economy/daily/daily_saves.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/daily/goal_rows.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/time_limited.h"
 #include "economy/ui/economy_ui.h"
@@ -43,7 +46,8 @@ class DailyViewTest : public ::testing::Test {
     StandardPopups::RegisterTemplates();
     EconomyUi::RegisterTemplates();
     DailyTemplates::RegisterTemplates();
-    EconomyUi::Connect();
+    EconomyLinks::Get().spriteResolver = EconomyUi::ArtSprite;
+    EconomyLinks::Get().notEnoughAlert = EconomyUi::NotEnoughAlert;
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     items->dataFolder = temp.path.string();
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
@@ -167,7 +171,7 @@ TEST_F(DailyViewTest, TodaysLoginRewardIsClaimedOnceAndTheBadgesGoDownOnce) {
   EXPECT_EQ(login->currentDayIdx, 2);
   EXPECT_TRUE(login->IsDailyRewardAvailable());
   EXPECT_FALSE(login->dailyRewards[1].dailyLoginRewardPanelRenderer->isAvailable);
-  const int total = Saved(Values::DAILY_REWARD_COUNT);
+  const int total = DailySaves::DailyRewardCount().Get();
   EXPECT_GE(total, 1);
   EXPECT_EQ(BadgeCount(view, 0), 1);
 
@@ -180,14 +184,14 @@ TEST_F(DailyViewTest, TodaysLoginRewardIsClaimedOnceAndTheBadgesGoDownOnce) {
   EXPECT_TRUE(Values::IsTriggered(Values::DAILY_LOGIN_REWARD + "2"));
   EXPECT_TRUE(Values::IsTriggered(DailyKeys::IsDailyRewardClaimed));
   EXPECT_EQ(Saved(Values::WEEKLY_CUMULATIVE_LOGIN_NUM), 1);
-  EXPECT_EQ(Saved(Values::DAILY_REWARD_COUNT), total - 1);
+  EXPECT_EQ(DailySaves::DailyRewardCount().Get(), total - 1);
   EXPECT_EQ(BadgeCount(view, 0), 0);
   EXPECT_TRUE(login->claimButtonMaskObj->activeSelf());
 
   // The cell still reports available; a second tap grants nothing and leaves the badges alone.
   TapDay(view, 2);
   EXPECT_EQ(items->GetCoinNum(), coins + wednesday.rewardNum);
-  EXPECT_EQ(Saved(Values::DAILY_REWARD_COUNT), total - 1);
+  EXPECT_EQ(DailySaves::DailyRewardCount().Get(), total - 1);
   EXPECT_EQ(BadgeCount(view, 0), 0);
   EXPECT_FALSE(login->AutoClaimLoginReward());
   CloseAll();
@@ -248,7 +252,7 @@ TEST_F(DailyViewTest, ConsecutiveClaimDaysCountUpToSixThenWrapAndAMissedDayResta
     DailyView* view = Open();
     view->dailyLoginPanel->AutoClaimLoginReward();
     runner.StepSeconds(0.7);
-    counts.push_back(Saved(Values::CONT_LOGIN_DAY_NUM));
+    counts.push_back(DailySaves::ContinuousLoginDays().Get());
     CloseAll();
   };
   for (int day = 0; day < 8; ++day) claimOn(day);
@@ -268,7 +272,7 @@ TEST_F(DailyViewTest, QuestsCountTheDaysEventsAndPayOnceDoubledForSubscribers) {
   for (const auto& row : quests->achievementEntryRenderers) offered.push_back(row->achievementEntry.achievementName);
   EXPECT_EQ(offered, (std::vector<std::string>{"DailyQuestPlayGames", "DailyQuestPassLevels", "DailyQuestFinishAll"}));
   EXPECT_EQ(BadgeCount(view, 1), 1);
-  const int total = Saved(Values::DAILY_REWARD_COUNT);
+  const int total = DailySaves::DailyRewardCount().Get();
 
   view->tabSystemController->TabButtonOnClick(1);
   AchievementEntryRenderer* play = quests->achievementEntryRenderers[0].Get();
@@ -286,14 +290,15 @@ TEST_F(DailyViewTest, QuestsCountTheDaysEventsAndPayOnceDoubledForSubscribers) {
   EXPECT_TRUE(Values::IsTriggered("DailyQuestPlayGames"));
   EXPECT_EQ(Values::GetWinInPackage("FinishDailyQuests"), 1);
   EXPECT_EQ(BadgeCount(view, 1), 0);
-  EXPECT_EQ(Saved(Values::DAILY_REWARD_COUNT), total - 1);
+  EXPECT_EQ(DailySaves::DailyRewardCount().Get(), total - 1);
 
   // A quest not reached leads to its place on the map instead.
   AchievementEntryRenderer* pass = quests->achievementEntryRenderers[1].Get();
   std::optional<LevelScreenLink> opened;
-  LevelScreenLinks::OpenLink = [&](LevelScreenLink link, const std::optional<LevelScreenLinkArgs>&) { opened = link; };
+  DailyLinks::Get().openLevelScreenLink = [&](LevelScreenLink link, const std::optional<LevelScreenLinkArgs>&) {
+    opened = link;
+  };
   pass->rewardButton->Press();
-  LevelScreenLinks::OpenLink = nullptr;
   EXPECT_EQ(opened, LevelScreenLink::LevelScreenTab);
   EXPECT_FALSE(Values::IsTriggered("DailyQuestPassLevels"));
 
@@ -408,7 +413,7 @@ TEST_F(DailyViewTest, TheCountingRunRunsTheCheckAndSavesTheBadgeWithoutAView) {
   Values::SetPrevDateTimeString(Values::LAST_LOGIN_DATE_STR, "2026-03-03 10:00:00");
   const int count = DailyView::CountRewards();
   EXPECT_EQ(Saved("PassLevelDailyWin"), 0);
-  EXPECT_EQ(count, Saved(Values::DAILY_REWARD_COUNT));
+  EXPECT_EQ(count, DailySaves::DailyRewardCount().Get());
   EXPECT_GE(count, 1);  // today's login reward
   EXPECT_EQ(screen->GetCurrentPopup(), nullptr);
 }
@@ -433,14 +438,14 @@ TEST_F(DailyViewTest, AnExpiredTabIsHiddenAndCountsNothing) {
   Values::SetPrevDateTimeString("beginner_missions", "2026-03-04 09:00:00");
   DailyView* view = Open();
   EXPECT_EQ(BadgeCount(view, 2), 1);
-  const int withMissions = Saved(Values::DAILY_REWARD_COUNT);
+  const int withMissions = DailySaves::DailyRewardCount().Get();
   EXPECT_NE(view->GetTabButton(2), nullptr);
   // The missions' tab lasts 30 minutes from 09:00: it is over at 10:00.
   auto* limit = Badge(view, 2)->gameObject()->AddComponent<TimeLimitedComponent>();
   limit->timeEntryName = "beginner_missions";
   limit->expirationMinutes = 30;
   EXPECT_EQ(view->Init(true, false), withMissions - 1);
-  EXPECT_EQ(Saved(Values::DAILY_REWARD_COUNT), withMissions - 1);
+  EXPECT_EQ(DailySaves::DailyRewardCount().Get(), withMissions - 1);
   EXPECT_FALSE(Badge(view, 2)->gameObject()->activeSelf());
   EXPECT_FALSE(view->tabSystemController->tabs[2].tabViewObj->activeSelf());
   EXPECT_EQ(view->GetTabButton(2), nullptr);

@@ -74,7 +74,6 @@ class OfferPopupsTest : public ::testing::Test {
                        {"sub.small", pf::ProductType::Subscription, 5}});
     iap->gameObject()->AddComponent<PellmoraKit::PurchaseManager>();
     OfferSettings& s = Offers::Instance().settings;
-    s = OfferSettings{};
     s.piggyBankLevelNum = 3;
     s.piggyBankDiamondAmount = 150;
     s.goldenWeekRewards = {IapReward(EntityType::Gem, -1, 300), IapReward(EntityType::Item, 2, 5)};
@@ -143,7 +142,7 @@ TEST_F(OfferPopupsTest, APackBoughtOverThePiggyBankGrantsOnlyThePack) {
   EXPECT_EQ(Offers::Instance().PiggyProgress(), 0);
   EXPECT_EQ(TextOf(piggy->piggyBankPanel->progressText), "0 / 3");
   EXPECT_FALSE(piggy->piggyBankPanel->iapButton->interactable());
-  EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 2);
+  EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 2);
 }
 
 // A piggy bank still locked cannot be bought from its popup.
@@ -157,7 +156,7 @@ TEST_F(OfferPopupsTest, ALockedPiggyBankIsMaskedAndSellsNothing) {
   panel->BuyButtonOnClicked();
   EXPECT_EQ(items->GetDiamondNum(), gems);
   EXPECT_TRUE(store->Pending().empty());
-  EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 0);
 }
 
 // The area pack bought with no popup at all (a purchase delivered at start-up) and from its own

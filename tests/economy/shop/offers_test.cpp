@@ -204,6 +204,7 @@ TEST_F(OffersTest, AreaPackGrowsWithTheMapAndRunsOutOnTime) {
   }
   EXPECT_FALSE(offers().AreaAvailable());
   offers().OnMapUnlocked(9);
+  EXPECT_EQ(PlayerPrefs::GetInt("area_pack_level"), 9);  // its stored name
   Pass(61 * 60);
   EXPECT_EQ(offers().AreaRemainMinutes(), 1379);
   EXPECT_EQ(Offers::AreaTimeText(offers().AreaRemainMinutes()),
@@ -274,7 +275,7 @@ TEST_F(OffersTest, EachOfferGrantsItsOwnBundleOnceWhereverItIsBought) {
       EXPECT_EQ(own.shown, where == OwnPopup ? 1 : 0);
       EXPECT_EQ(other.shown, 0);
       EXPECT_TRUE(store->Pending().empty());
-      EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
+      EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 1);
       iap->UnregisterSpecialItemProcessor(&own);
       iap->UnregisterSpecialItemProcessor(&other);
     }
@@ -290,7 +291,7 @@ TEST_F(OffersTest, OneTimeAndRepeatedOffersCountTheirPurchases) {
   EXPECT_FALSE(offers().GoldenWeekAvailable());
   EXPECT_EQ(PlayerPrefs::GetInt("booster_pack_purhcase_num"), 2);
   EXPECT_EQ(PlayerPrefs::GetInt("iap_buy_booster_pack"), 2);
-  EXPECT_EQ(PlayerPrefs::GetInt(IapManager::NO_AD), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::NoAd().key()), 1);
 }
 
 TEST_F(OffersTest, PiggyBankPurchaseStartsANewWindow) {

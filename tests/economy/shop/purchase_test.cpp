@@ -75,7 +75,7 @@ TEST_F(ShopPurchaseTest, EachCellBuysExactlyItsOwnRewardsOnce) {
       if (other) {
         EXPECT_EQ(other->calls, 0);
       }
-      EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 1);
+      EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 1);
       EXPECT_TRUE(store->Pending().empty());
       EXPECT_FALSE(dynamic_cast<ILoadingPopup*>(screen->GetCurrentPopup()));
       if (c.product == "gems_100") {
@@ -119,7 +119,7 @@ TEST_F(ShopPurchaseTest, FailureReasonsReachThePlayer) {
   }
   EXPECT_EQ(PurchaseManager::FailureText(static_cast<R>(99)), "Unknown error.");
   EXPECT_EQ(items->GetDiamondNum(), gems);
-  EXPECT_EQ(PlayerPrefs::GetInt(IapManager::IN_APP_PURCHASE), 0);
+  EXPECT_EQ(PlayerPrefs::GetInt(EconomySaves::InAppPurchases().key()), 0);
 
   // Deferred: nothing now, the diamonds once the store approves.
   screen->CloseAllPopups();

@@ -3,6 +3,7 @@
 // an offer popup that sells its own product.
 #include <gtest/gtest.h>
 
+#include "economy/economy_links.h"
 #include "economy/iap_manager.h"
 #include "economy/item_manager.h"
 #include "economy/shop/product_config.h"
@@ -61,7 +62,15 @@ class ShopFixture : public ::testing::Test {
     Translations::SetCurrentLanguage("English");
     StandardPopups::RegisterTemplates();
     EconomyUi::RegisterTemplates();
-    EconomyUi::Connect();
+    // The economy's links as the program fills them from the economy's popups and the shop.
+    EconomyLinks& economy = EconomyLinks::Get();
+    economy.spriteResolver = EconomyUi::ArtSprite;
+    economy.notEnoughAlert = EconomyUi::NotEnoughAlert;
+    economy.showShopPanel = ShopUi::ShowShopPanel;
+    economy.showAlert = ShopUi::ShowAlert;
+    economy.showRewards = ShopUi::ShowRewards;
+    economy.openLoadingPopup = ShopUi::OpenLoading;
+    economy.closeLoadingPopup = ShopUi::CloseLoading;
     ShopUi::Connect();
     pf::Resources::RegisterTemplate("Popups/ObtainMailPopup", ListPopup::Build);
     pf::Resources::RegisterTemplate("Popups/OfferPopup", BuildOffer);

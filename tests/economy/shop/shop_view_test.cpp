@@ -175,8 +175,8 @@ TEST_F(ShopViewTest, ShortOfDiamondsTheShopOpens) {
 // The advertisement's coins come only once it gave its reward.
 TEST_F(ShopViewTest, AdvertisementCoinsOnlyAfterTheReward) {
   std::function<void()> reward;
-  BuyCoinsPopup::playRewardedVideo = [&](std::function<void()> onRewarded) { reward = std::move(onRewarded); };
-  BuyCoinsPopup::configuredCoins = 50;
+  ShopLinks::Get().playRewardedVideo = [&](std::function<void()> onRewarded) { reward = std::move(onRewarded); };
+  ShopSettings::Current().rewardedAdCoins = 50;
   auto* popup = screen->OpenPopup<BuyCoinsPopup>("Popups/BuyCoinsPopup");
   runner.Step();
   EXPECT_EQ(popup->rewardText->text, "X50");
@@ -187,7 +187,6 @@ TEST_F(ShopViewTest, AdvertisementCoinsOnlyAfterTheReward) {
   EXPECT_EQ(items->GetCoinNum(), coins + 50);
   EXPECT_NE(FrontAlertText().find("50"), std::string::npos);
   EXPECT_EQ(Count("coin_rewarded_video_onclick"), 1);
-  BuyCoinsPopup::playRewardedVideo = nullptr;
 }
 
 // Missing materials filled with diamonds: the price from the value table, paid, then the action.

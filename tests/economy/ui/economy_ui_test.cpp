@@ -2,6 +2,7 @@
 
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/ui/balance_widgets.h"
 #include "economy/ui/buy_lives_popup.h"
@@ -41,7 +42,8 @@ class EconomyUiTest : public ::testing::Test {
     Translations::SetCurrentLanguage("English");
     StandardPopups::RegisterTemplates();
     EconomyUi::RegisterTemplates();
-    EconomyUi::Connect();
+    EconomyLinks::Get().spriteResolver = EconomyUi::ArtSprite;
+    EconomyLinks::Get().notEnoughAlert = EconomyUi::NotEnoughAlert;
     manager = MakeManager();
     pf::GameObject::Create("Analytics")->AddComponent<FirebaseManager>();
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/reward_views.h"
@@ -163,7 +164,8 @@ class InvitationTest : public BackendFixture {
     BackendFixture::SetUp();
     StandardPopups::RegisterTemplates();
     EconomyUi::RegisterTemplates();
-    EconomyUi::Connect();
+    EconomyLinks::Get().spriteResolver = EconomyUi::ArtSprite;
+    EconomyLinks::Get().notEnoughAlert = EconomyUi::NotEnoughAlert;
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     items->dataFolder = dir.path.string();
     pf::GameObject::Create("Analytics")->AddComponent<FirebaseManager>();
