@@ -7,6 +7,7 @@
 #include "foundation/localization.h"
 #include "game/board/game_configuration.h"
 #include "game/screen/game_screen.h"
+#include "online/online_links.h"
 #include "online/orvik_stat.h"
 #include "platform/ads/ads.h"
 #include "platform/core/routine.h"
@@ -52,7 +53,7 @@ void BuildHouseAdDemo(pf::Scene&) {
 
 void ConnectAds(bool headless) {
   pf::ads::MobileAds::Network().autoCloseAfterCountdown = headless;
-  OrvikStat::beforeGameStart = [] {
+  OnlineLinks::Get().beforeGameStart = [] {
     if (AdManager* ads = AdManager::Instance()) ads->CheckLoadInterstitial();
   };
   AdManager::isInGameScreen = [] { return pf::GameObject::FindObjectOfType<PellmoraKit::GameScreen>() != nullptr; };

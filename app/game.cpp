@@ -4,12 +4,23 @@
 #include "app/boot_scenes.h"
 #include "app/links.h"
 #include "app/scenes.h"
+#include "foundation/foundation_links.h"
+#include "online/online_links.h"
 #include "platform/core/engine.h"
+#include "start/account/account_links.h"
+#include "start/backend/backend_links.h"
+#include "ui/popups/popup_links.h"
+#include "ui/screens/screen_links.h"
 
 namespace app {
 
 void DeclareLinkTables(GameContext& context) {
-  (void)context;
+  context.Links<FoundationLinks>();
+  context.Links<OnlineLinks>();
+  context.Links<ScreenLinks>();
+  context.Links<PopupLinks>();
+  context.Links<AccountLinks>();
+  context.Links<BackendLinks>();
 }
 
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options) {
@@ -19,12 +30,14 @@ std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& option
   FinishInterruptedEconomyChange();
   ConnectGameConfiguration();
   ConnectNetworkGate();
+  ConnectScreens();
   ConnectGameClock();
   ConnectEconomy();
   ConnectShop();
   ConnectShopPopups();
   ConnectOffers();
   ConnectStartGate();
+  ConnectBackend();
   ConnectCharacters();
   ConnectAds(options.headless);
   RegisterScenes(engine);

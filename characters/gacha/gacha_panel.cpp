@@ -17,8 +17,8 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/screen_links.h"
 #include "ui/screens/top_canvas_handler.h"
-#include "ui/screens/view_manager.h"
 
 using PellmoraKit::EnumName;
 
@@ -31,8 +31,7 @@ GachaLinks& GachaLinks::Current() {
 
 bool GachaLinks::IsInStory() const {
   if (isInStory) return isInStory();
-  const auto& story = Orvik::View::ViewManager::Story;
-  return story.IsInStory && story.IsInStory();
+  return ScreenLinks::Get().isInStory();
 }
 
 // ---- EntityRenderer ----

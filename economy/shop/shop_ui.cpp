@@ -470,18 +470,10 @@ void RegisterTemplates() {
 
 void Connect() {
   ItemManager::showShopPanel = ShowShopPanel;
-  NumberSelectionPopup::EntitySprite = [](int entityType) -> pf::SpritePtr {
-    ItemManager* items = ItemManager::Instance();
-    return items ? items->GetEntitySprite(static_cast<EntityType>(entityType), -1, 1, "") : nullptr;
-  };
   IapManager::showAlert = ShowAlert;
   IapManager::showRewards = ShowRewards;
   IapManager::openLoadingPopup = OpenLoading;
   IapManager::closeLoadingPopup = CloseLoading;
-  FirebaseManager::openTypePrefix = [] {
-    ItemManager* items = ItemManager::Instance();
-    return items ? items->GetOpenTypePrefix() : std::string();
-  };
 }
 
 }  // namespace ShopUi
