@@ -8,6 +8,7 @@
 #include "foundation/localization.h"
 #include "game/board/game_configuration.h"
 #include "game/screen/game_screen.h"
+#include "online/online_links.h"
 #include "online/orvik_stat.h"
 #include "platform/ads/ads.h"
 #include "platform/core/routine.h"
@@ -53,7 +54,7 @@ void BuildHouseAdDemo(pf::Scene&) {
 
 void ConnectAds(bool headless) {
   pf::ads::MobileAds::Network().autoCloseAfterCountdown = headless;
-  OrvikStat::beforeGameStart = [] {
+  OnlineLinks::Get().beforeGameStart = [] {
     if (AdManager* ads = AdManager::Instance()) ads->CheckLoadInterstitial();
   };
   AdsLinks::Get().isInGameScreen = [] {

@@ -1,10 +1,13 @@
 #include "app/links.h"
 #include "economy/ads/ad_manager.h"
+#include "economy/item_manager.h"
 #include "start/account/version_checker.h"
+#include "start/backend/backend_links.h"
 #include "start/backend/firebase_backend.h"
 #include "start/backend/social_alerts.h"
 #include "online/firebase_manager.h"
 #include "online/firestore_manager.h"
+#include "online/online_links.h"
 #include "online/realtime_database_manager.h"
 #include "online/resource_manager.h"
 #include "platform/core/object.h"
@@ -33,14 +36,30 @@ const std::vector<RemoteConfigData> kRemoteDefaults = {
 
 }  // namespace
 
-void StartBackend(const std::string& openedWithLink) {
-  SocialAlerts::Connect();
-  FirebaseBackend::compareVersion = [](int newest) {
+void ConnectBackend() {
+  OnlineLinks& online = OnlineLinks::Get();
+  online.alertHost = SocialAlerts::Host;
+  // No mailbox or chat service is built yet: nothing more starts with the cloud.
+  online.startSocialServices = [] {};
+  online.openTypePrefix = [] {
+    ItemManager* items = ItemManager::Instance();
+    return items ? items->GetOpenTypePrefix() : std::string();
+  };
+  BackendLinks& backend = BackendLinks::Get();
+  backend.compareVersion = [](int newest) {
     if (VersionChecker* gate = VersionChecker::Instance()) gate->CompareVersion(newest);
   };
-  FirebaseBackend::setAdCoolDown = [](float seconds) {
+  backend.setAdCoolDown = [](float seconds) {
     if (AdManager* ads = AdManager::Instance()) ads->coolDownTime = seconds;
   };
+  // The hosted back-end's availability is whether the start-up's client reaches it.
+  backend.dependencyCheck = [] {
+    FirebaseBackend* startUp = FirebaseBackend::Instance();
+    return startUp ? startUp->CloudAvailability() : std::string("UnavailableOther");
+  };
+}
+
+void StartBackend(const std::string& openedWithLink) {
   Ensure<FirebaseManager>("FirebaseManager");
   Ensure<Orvik::FireStoreManager>("FireStoreManager");
   Ensure<FirebaseRealTimeDatabaseManager>("FirebaseRealTimeDatabaseManager");

@@ -12,6 +12,8 @@
 #include "game/board/level_system.h"
 #include "game/screen/game_screen.h"
 #include "game/shooting/player_bubbles.h"
+#include "start/account/account_links.h"
+#include "start/account/account_saves.h"
 #include "start/account/nexarb_reward_renderer.h"
 #include "start/account/orvik_stat_initializer.h"
 #include "start/account/version_checker.h"
@@ -41,7 +43,7 @@ class HomeScreen : public BaseScreen {
   void Start() override {
     BaseScreen::Start();
     // The first day the clock is ready is the registration day.
-    if (!pf::PlayerPrefs::HasKey(Values::REGISTRATION_DATE_STR))
+    if (!Values::HasPrevDateString(Values::REGISTRATION_DATE_STR))
       if (TimeManager* clock = TimeManager::Instance()) clock->SetCurrentDateOnEntry(Values::REGISTRATION_DATE_STR);
     if (AdManager* ads = AdManager::Instance()) ads->CheckRewardedAdRetry();
   }
@@ -157,7 +159,7 @@ void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then) {
       shown.emplace_back(EntityType::Coin, -1, reward->amount);
     }
   }
-  compensation.prefSets.emplace_back(Values::PREVIOUS_BUNDLE_VERSION, gate->newestVersion);
+  compensation.prefSets.emplace_back(StartSaves::PreviousBundleVersion().key(), gate->newestVersion);
   ItemManager* items = ItemManager::Instance();
   if (!items || !items->Commit(compensation)) {
     pf::Log::Error("the compensation after the update is not granted; it is offered again at the next start");
@@ -171,14 +173,16 @@ void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then) {
 }
 
 void ConnectStartGate() {
-  VersionChecker::LevelRewards = [](int levelIdx) {
+  AccountLinks& links = AccountLinks::Get();
+  links.levelRewards = [](int levelIdx) {
+    // The shipped level catalogue, read once.
     static const auto levels = PellmoraKit::LevelSystem::Load();
     return levels ? levels->GetLevelRewards(levelIdx) : std::vector<RewardPtr>{};
   };
+  links.buildScenes = [] { return std::vector<std::string>{kBootScene, kHomeScene, kLevelScene, kGameScene}; };
 }
 
-bool ApplyLaunchOption(const std::string& name, const std::string& value) {
-  LaunchIntent& intent = LaunchIntent::Current();
+bool ApplyLaunchOption(LaunchIntent& intent, const std::string& name, const std::string& value) {
   if (name == "intent") {
     if (!intent.AddExtra(value)) {
       std::cerr << "pellmora: --intent needs key=value, not '" << value << "'\n";
@@ -194,7 +198,6 @@ bool ApplyLaunchOption(const std::string& name, const std::string& value) {
 
 void RegisterBootScenes(pf::Engine& engine) {
   engine.RegisterScene(kBootScene, BuildBoot);
-  OrvikHolder::BuildScenes = {kBootScene, kHomeScene, kLevelScene, kGameScene};
 }
 
 }  // namespace app

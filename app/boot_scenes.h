@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 
 class BaseScreen;
+struct LaunchIntent;
 
 namespace app {
 
@@ -28,6 +29,6 @@ void CheckOldToNewCompensation(BaseScreen& screen, std::function<void()> then);
 void ConnectStartGate();
 // One program option of the launch intent: "intent" (key=value), "caller" or "hub-reply"; false
 // with a message when the value is bad.
-bool ApplyLaunchOption(const std::string& name, const std::string& value);
+bool ApplyLaunchOption(LaunchIntent& intent, const std::string& name, const std::string& value);
 
 }  // namespace app

@@ -10,7 +10,13 @@
 #include "economy/economy_links.h"
 #include "economy/shop/shop_links.h"
 #include "economy/ui/economy_ui_links.h"
+#include "foundation/foundation_links.h"
+#include "online/online_links.h"
 #include "platform/core/engine.h"
+#include "start/account/account_links.h"
+#include "start/backend/backend_links.h"
+#include "ui/popups/popup_links.h"
+#include "ui/screens/screen_links.h"
 
 namespace app {
 
@@ -21,6 +27,12 @@ void DeclareLinkTables(GameContext& context) {
   context.Links<ShopLinks>();
   context.Links<DailyLinks>();
   context.Links<AdsLinks>();
+  context.Links<FoundationLinks>();
+  context.Links<OnlineLinks>();
+  context.Links<ScreenLinks>();
+  context.Links<PopupLinks>();
+  context.Links<AccountLinks>();
+  context.Links<BackendLinks>();
 }
 
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options) {
@@ -30,12 +42,14 @@ std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& option
   FinishInterruptedEconomyChange();
   ConnectGameConfiguration();
   ConnectNetworkGate();
+  ConnectScreens();
   ConnectGameClock();
   ConnectEconomy();
   ConnectShop();
   ConnectShopPopups();
   ConnectOffers();
   ConnectStartGate();
+  ConnectBackend();
   ConnectCharacters();
   ConnectAds(options.headless);
   RegisterScenes(engine);

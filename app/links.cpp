@@ -31,6 +31,8 @@
 #include "foundation/localization.h"
 #include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
+#include "foundation/foundation_links.h"
+#include "foundation/host_bridge.h"
 #include "foundation/network_manager.h"
 #include "foundation/time_manager.h"
 #include "platform/cloud/cloud.h"
@@ -40,6 +42,7 @@
 #include "game/popups/run_end_popups.h"
 #include "game/screen/screen_services.h"
 #include "game/screen/screen_art.h"
+#include "progression/level_services.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/graphic.h"
@@ -48,6 +51,7 @@
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/screen_services.h"
+#include "ui/screens/screen_links.h"
 #include "ui/screens/transition_manager.h"
 
 namespace app {
@@ -66,10 +70,35 @@ void ConnectGameConfiguration() {
   ShopSettings::Current().rewardedAdCoins = config->RewardedAdCoins;
 }
 
-void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager::IsInternetReachable; }
+void ConnectNetworkGate() { ScreenLinks::Get().isInternetReachable = NetworkManager::IsInternetReachable; }
+
+namespace {
+// The story player of the level screens' services; null while other services are installed.
+PellmoraKit::StoryManager* Stories() {
+  auto* services = dynamic_cast<PellmoraKit::LevelServices*>(&PellmoraKit::GameScreenServices::Current());
+  return services ? &services->stories : nullptr;
+}
+}  // namespace
+
+void ConnectScreens() {
+  ScreenLinks& screens = ScreenLinks::Get();
+  screens.isInStory = [] {
+    PellmoraKit::StoryManager* stories = Stories();
+    return stories && stories->IsInStory;
+  };
+  screens.endStory = [] {
+    if (PellmoraKit::StoryManager* stories = Stories()) stories->EndStory();
+  };
+  FoundationLinks& foundation = FoundationLinks::Get();
+  foundation.nextStoryMessage = [] {
+    if (PellmoraKit::StoryManager* stories = Stories()) stories->NextMessage();
+  };
+  // No host app embeds the game on this platform: the host bridge runs stand-alone.
+  foundation.findHostActivity = []() -> std::shared_ptr<IHostActivity> { return nullptr; };
+}
 
 void ConnectGameClock() {
-  TimeManager::serverTimeRequest = [](TimeManager::ServerTimeAnswer answer) {
+  FoundationLinks::Get().serverTimeRequest = [](TimeManager::ServerTimeAnswer answer) {
     pf::cloud::Cloud::Default().ServerTime([answer](std::optional<int64_t> unixMillis, const std::string& error) {
       if (!unixMillis) pf::Log::Warning("the back-end's time: " + error);
       answer(unixMillis);
@@ -80,11 +109,16 @@ void ConnectGameClock() {
 void FinishInterruptedEconomyChange() { ItemManager::FinishInterruptedChange(); }
 
 void ConnectShopPopups() {
-  NumberSelectionPopup::ItemLookup = [](int itemId) {
+  PopupLinks& popups = PopupLinks::Get();
+  popups.itemLookup = [](int itemId) {
     NumberSelectionPopup::ItemTexts texts;
     if (ItemManager* items = ItemManager::Instance())
       if (const Item* item = items->GetItemById(itemId)) texts = {item->title, item->description};
     return texts;
+  };
+  popups.entitySprite = [](int entityType) -> pf::SpritePtr {
+    ItemManager* items = ItemManager::Instance();
+    return items ? items->GetEntitySprite(static_cast<EntityType>(entityType), -1, 1, "") : nullptr;
   };
 }
 
@@ -205,7 +239,7 @@ void ConnectOffers() {
 
 void ConnectCharacters() {
   RosterUi::RegisterTemplates();
-  SceneTransitionController::ReleasedCharacterPictures = [] {
+  ScreenLinks::Get().releasedCharacterPictures = [] {
     std::vector<pf::SpritePtr> pictures;
     for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
       pictures.push_back(CharacterArt::Animal(data->characterSprite));
@@ -307,7 +341,6 @@ void AddStoreManagers(pf::GameObject* managers) {
 
 void ConnectShop() {
   ShopUi::RegisterTemplates();
-  ShopUi::Connect();
   EconomyLinks& economy = EconomyLinks::Get();
   economy.showShopPanel = ShopUi::ShowShopPanel;
   economy.showAlert = ShopUi::ShowAlert;

@@ -22,6 +22,10 @@ void ConnectGameConfiguration();
 // Screens ask the connectivity gate whether the internet is reachable.
 void ConnectNetworkGate();
 
+// The view stack and the host bridge's menu follow the level screens' story player; the host
+// bridge runs stand-alone (no host app on this platform).
+void ConnectScreens();
+
 // The game clock reads the back-end's time through the cloud client (the device clock when it
 // does not answer).
 void ConnectGameClock();
@@ -67,10 +71,15 @@ void ConnectShop();
 
 namespace app {
 
+// The online services' and the back-end start-up's links: the social facade's alerts on the
+// scene's screen, the purchases' open-type prefix, the start gate's version comparison, the
+// advertisement cool-down and the back-end's availability.
+void ConnectBackend();
+
 // The back-end's start-up in the loaded scene: the analytics facade, the start-up routine with the
-// in-app defaults of remote configuration, the document store, the realtime database, the registry
-// and the social facade's alerts. A link the game was opened with (--link) is handed over once
-// start-up has subscribed to links.
+// in-app defaults of remote configuration, the document store, the realtime database and the
+// registry. A link the game was opened with (--link) is handed over once start-up has subscribed
+// to links.
 void StartBackend(const std::string& openedWithLink);
 
 }  // namespace app

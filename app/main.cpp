@@ -30,6 +30,7 @@
 #include "platform/render/renderer.h"
 #include "platform/storage/prefs.h"
 #include "platform/window/window.h"
+#include "start/account/orvik_stat_initializer.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ struct Options {
   std::string character;        // empty: the saved choice
   bool skillCharged = false;
   std::string link;  // an invitation link the game was opened with
+  LaunchIntent launch;  // --intent, --caller, --hub-reply: handed to the game once it is built
 };
 
 const char* kUsage =
@@ -162,7 +164,7 @@ int ReadOptions(int argc, char** argv, Options& o) {
         std::cerr << "pellmora: " << arg << " needs a value\n" << kUsage;
         return 2;
       }
-      if (!app::ApplyLaunchOption(arg.substr(2), argv[++i])) return 2;
+      if (!app::ApplyLaunchOption(o.launch, arg.substr(2), argv[++i])) return 2;
       continue;
     }
     if (arg == "--skill-charged") {
@@ -193,6 +195,7 @@ bool StartScene(pf::Engine& engine, const Options& o) {
     std::cerr << "pellmora: " << line << '\n';
     return false;
   }
+  LaunchIntent::Current() = o.launch;
   if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
   if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
   if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/foundation_links.h"
+#include "foundation/foundation_saves.h"
 #include "foundation/localization.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/text.h"
 
 namespace {
@@ -34,7 +35,7 @@ JavaActivityEmulator* Emulator() {
 
 // ---- calls to the host ----
 
-void JavaActivity::setup() { mActivityInstance = FindHostActivity ? FindHostActivity() : nullptr; }
+void JavaActivity::setup() { mActivityInstance = FoundationLinks::Get().findHostActivity(); }
 
 void JavaActivity::CallHost(const std::string& method, std::vector<std::string> args) {
   if (mActivityInstance) mActivityInstance->Call(method, args);
@@ -239,12 +240,12 @@ bool TamberFunctionCaller::HandleMessage(const std::string& message, const std::
 
 void UtilityManager::Awake() {
   ClaimInstance();
-  if (!pf::PlayerPrefs::HasKey("ISROOKIE")) pf::PlayerPrefs::SetInt("ISROOKIE", 1);
+  if (!HostBridgeSaves::IsRookie().Exists()) HostBridgeSaves::IsRookie().Set(1);
   setTutorial(false);
 }
 
 void UtilityManager::setNotRookie() {
-  if (tutorialShowing) pf::PlayerPrefs::SetInt("ISROOKIE", 0);
+  if (tutorialShowing) HostBridgeSaves::IsRookie().Set(0);
 }
 
 void UtilityManager::setTutorial(bool b) {
@@ -261,7 +262,7 @@ void UtilityManager::setReviewMode() {
   setReviewModeEvent.Invoke(true);
 }
 
-bool UtilityManager::isRookie() const { return pf::PlayerPrefs::GetInt("ISROOKIE", 0) == 1; }
+bool UtilityManager::isRookie() const { return HostBridgeSaves::IsRookie().Get() == 1; }
 
 void LifeManager::Update() {
   if (numHp >= maxHp) return;
@@ -279,8 +280,7 @@ void LifeManager::refillOneHp() {
   numHp += 1;
   if (numHp != maxHp) refillTime += static_cast<int64_t>(std::llround(refillPeriod * 1000));
   saveRefillTime();
-  pf::PlayerPrefs::SetInt("NUMLIFE", numHp);
-  pf::PlayerPrefs::Save();
+  HostBridgeSaves::NumLife().Set(numHp);
 }
 
 void LifeManager::updatePanel() {
@@ -301,19 +301,18 @@ void LifeManager::addLife(int n) {
 
 void LifeManager::saveRefillTime() {
   pf::DateTime at = pf::DateTime::FromUnixMillis(refillTime, LocalOffset(refillTime));
-  pf::PlayerPrefs::SetInt("RECOVERYEAR", at.year);
-  pf::PlayerPrefs::SetInt("RECOVERMONTH", at.month);
-  pf::PlayerPrefs::SetInt("RECOVERDAY", at.day);
-  pf::PlayerPrefs::SetInt("RECOVERHOUR", at.hour);
-  pf::PlayerPrefs::SetInt("RECOVERMINUTE", at.minute);
-  pf::PlayerPrefs::SetInt("RECOVERSECOND", at.second);
+  HostBridgeSaves::RecoverYear().Set(at.year);
+  HostBridgeSaves::RecoverMonth().Set(at.month);
+  HostBridgeSaves::RecoverDay().Set(at.day);
+  HostBridgeSaves::RecoverHour().Set(at.hour);
+  HostBridgeSaves::RecoverMinute().Set(at.minute);
+  HostBridgeSaves::RecoverSecond().Set(at.second);
 }
 
 void LifeManager::hpNumSync(int n) {
   numHp = n;
   if (pf::Text* label = txNumLife.Get()) label->text = std::to_string(n);
-  pf::PlayerPrefs::SetInt("NUMLIFE", n);
-  pf::PlayerPrefs::Save();
+  HostBridgeSaves::NumLife().Set(n);
 }
 
 void LifeManager::hpTimeSync(int n) {
@@ -326,7 +325,6 @@ void LifeManager::hpTimeSync(int n) {
   updateCountdownPanel();
   if (pf::GameObject* panel = countdownPanel.Get()) panel->SetActive(true);
   saveRefillTime();
-  pf::PlayerPrefs::Save();
 }
 
 void LifeManager::updateCountdownPanel() {
@@ -409,5 +407,5 @@ void ReviewModeSensitiveObject::ConfigureObj(bool isReviewMode) {
 
 void MenuView::LogEvent(const std::string& eventName) {
   if (JavaActivity* host = JavaActivity::Instance()) host->LogEvent(eventName);
-  if (NextStoryMessage) NextStoryMessage();
+  FoundationLinks::Get().nextStoryMessage();
 }

@@ -78,9 +78,6 @@ class IHostActivity {
 
 class JavaActivity : public HostSingleInstance<JavaActivity> {
  public:
-  // Finds the running host activity; none on this platform.
-  static inline std::function<std::shared_ptr<IHostActivity>()> FindHostActivity;
-
   std::shared_ptr<IHostActivity> mActivityInstance;
 
   void Awake() override { ClaimInstance(); }
@@ -167,9 +164,9 @@ class LifeManager : public HostSingleInstance<LifeManager> {
   pf::Ref<pf::GameObject> recoveryUI;
   pf::Ref<pf::GameObject> noHpUI;
   int maxHp = 0;
-  static inline double refillPeriod = 0;  // seconds
-  double refillCountdown = 0;             // seconds
-  int64_t refillTime = 0;                 // Unix milliseconds
+  double refillPeriod = 0;     // seconds
+  double refillCountdown = 0;  // seconds
+  int64_t refillTime = 0;      // Unix milliseconds
   int numHp = 0;
 
   void Awake() override { ClaimInstance(); }
@@ -238,7 +235,6 @@ class ReviewModeSensitiveObject : public pf::Component {
 
 class MenuView : public pf::Component {
  public:
-  // Advances the story or tutorial to its next message; set by the scene that owns the story.
-  static inline std::function<void()> NextStoryMessage;
+  // Tells the host, then moves the story on (FoundationLinks::nextStoryMessage).
   void LogEvent(const std::string& eventName);
 };

@@ -5,28 +5,36 @@
 #include <map>
 #include <set>
 
+#include "foundation/foundation_saves.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/storage/prefs.h"
 
 namespace {
 
-struct Tables {
-  std::map<std::string, std::map<std::string, std::string>> byLanguage;
-  std::set<std::string> missingReported;
-  std::string language;
-  const pf::PrefStore* languageStore = nullptr;  // the store the language was read from
-};
+using Table = std::map<std::string, std::string>;
 
-Tables& State() {
-  static Tables tables;
-  return tables;
+// The parsed tables by language: asset data, the same for every game of the process (Reload
+// forgets them for a new asset folder).
+std::map<std::string, Table>& LoadedTables() {
+  static std::map<std::string, Table> byLanguage;
+  return byLanguage;
 }
 
-const std::map<std::string, std::string>& Table(const std::string& language) {
-  Tables& state = State();
-  auto it = state.byLanguage.find(language);
-  if (it != state.byLanguage.end()) return it->second;
+// The running game's language and what it has told about it.
+struct LanguageState {
+  std::string language;
+  const pf::PrefStore* languageStore = nullptr;  // the store the language was read from
+  std::set<std::string> missingReported;
+  pf::Event<> changed;
+};
+
+LanguageState& State() { return GameContext::Current().Own<LanguageState>(); }
+
+const Table& TableOf(const std::string& language) {
+  auto& loaded = LoadedTables();
+  auto it = loaded.find(language);
+  if (it != loaded.end()) return it->second;
   std::map<std::string, std::string> table;
   if (auto json = pf::Resources::LoadJson("Localization/" + language)) {
     if (json->is_object()) {
@@ -40,7 +48,7 @@ const std::map<std::string, std::string>& Table(const std::string& language) {
       pf::Log::Error("translation table " + language + " is not an object");
     }
   }
-  return state.byLanguage.emplace(language, std::move(table)).first->second;
+  return loaded.emplace(language, std::move(table)).first->second;
 }
 
 bool IsKnown(const std::string& language) {
@@ -72,14 +80,15 @@ std::string Translations::SystemLanguage() {
 }
 
 std::string Translations::CurrentLanguage() {
-  Tables& state = State();
+  LanguageState& state = State();
   const pf::PrefStore* store = &pf::PlayerPrefs::Store();
   if (state.languageStore == store && !state.language.empty()) return state.language;
-  std::string saved = pf::PlayerPrefs::GetString(LANGUAGE_KEY, "");
+  const auto& current = LanguageSaves::CurrentLanguage();
+  std::string saved = current.Get();
   if (!IsKnown(saved)) {
     if (!saved.empty()) pf::Log::Warning("saved language " + saved + " is unknown; using the system's");
     saved = SystemLanguage();
-    pf::PlayerPrefs::SetString(LANGUAGE_KEY, saved);
+    current.Set(saved);
   }
   state.language = saved;
   state.languageStore = store;
@@ -91,7 +100,7 @@ bool Translations::SetCurrentLanguage(const std::string& language) {
     pf::Log::Warning("unknown language " + language);
     return false;
   }
-  pf::PlayerPrefs::SetString(LANGUAGE_KEY, language);
+  LanguageSaves::CurrentLanguage().Set(language);
   State().language = language;
   State().languageStore = &pf::PlayerPrefs::Store();
   LanguageChanged().Invoke();
@@ -101,7 +110,7 @@ bool Translations::SetCurrentLanguage(const std::string& language) {
 std::optional<std::string> Translations::Find(const std::string& token) {
   std::string language = CurrentLanguage();
   for (const std::string& lang : {language, DEFAULT_LANGUAGE}) {
-    const auto& table = Table(lang);
+    const auto& table = TableOf(lang);
     if (auto it = table.find(token); it != table.end()) return it->second;
   }
   if (State().missingReported.insert(token).second) pf::Log::Warning("no translation for the token " + token);
@@ -133,28 +142,27 @@ std::string Translations::Replace(const std::string& text,
   return out;
 }
 
-pf::Event<>& Translations::LanguageChanged() {
-  static pf::Event<> changed;
-  return changed;
-}
+pf::Event<>& Translations::LanguageChanged() { return State().changed; }
 
 void Translations::Reload() {
-  State().byLanguage.clear();
+  LoadedTables().clear();
   State().missingReported.clear();
 }
 
 // ---- Localization ----
 
 void Localization::Awake() {
-  if (instance && instance.Get() != this) {
+  First& first = GameContext::Current().Own<First>();
+  if (first.table && first.table.Get() != this) {
     pf::Destroy(gameObject());
     return;
   }
-  instance = pf::Ref<Localization>(this);
+  first.table = pf::Ref<Localization>(this);
 }
 
 void Localization::OnDestroy() {
-  if (instance.Get() == this) instance.Reset();
+  First& first = GameContext::Current().Own<First>();
+  if (first.table.Get() == this) first.table.Reset();
 }
 
 void Localization::setLanguage(const std::string& s) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/game_context.h"
 #include "platform/core/event.h"
 #include "platform/core/json.h"
 #include "platform/core/object.h"
@@ -14,8 +15,7 @@
 // assets/Localization/<language>.json.
 class Translations {
  public:
-  // The saved current language.
-  static inline const std::string LANGUAGE_KEY = "current_language";
+  // The current language is saved as LanguageSaves::CurrentLanguage.
   static inline const std::string DEFAULT_LANGUAGE = "English";
 
   static const std::vector<std::string>& Languages();
@@ -38,7 +38,7 @@ class Translations {
 
   // Fired after the current language changes.
   static pf::Event<>& LanguageChanged();
-  // Forgets the loaded tables (a new asset folder).
+  // Forgets the loaded tables (a new asset folder) and the tokens reported missing.
   static void Reload();
 };
 
@@ -61,7 +61,8 @@ class Localization : public pf::Component {
     std::vector<LocalizationData> data;
   };
 
-  static Localization* Instance() { return instance.Get(); }
+  // The first table of the game; a later one destroys its own object.
+  static Localization* Instance() { return GameContext::Current().Own<First>().table.Get(); }
 
   std::string language;
   std::vector<LocalizationDatas> datas;
@@ -83,6 +84,8 @@ class Localization : public pf::Component {
   void OnDestroy() override;
 
  private:
-  static inline pf::Ref<Localization> instance;
+  struct First {
+    pf::Ref<Localization> table;
+  };
   std::vector<pf::Ref<pf::Component>> observors;
 };

@@ -1,26 +1,25 @@
 #include "foundation/player_id.h"
 
+#include "foundation/game_context.h"
+
 namespace {
-std::string& Kept() {
-  static std::string id;
-  return id;
-}
-std::string (*&Lookup())() {
-  static std::string (*lookup)() = nullptr;
-  return lookup;
-}
+struct Kept {
+  std::string id;
+  std::function<std::string()> lookup;
+};
+Kept& State() { return GameContext::Current().Own<Kept>(); }
 }  // namespace
 
 std::string PlayerId::Get() {
-  std::string& kept = Kept();
-  if (kept.empty() && Lookup()) kept = Lookup()();
-  return kept;
+  Kept& kept = State();
+  if (kept.id.empty() && kept.lookup) kept.id = kept.lookup();
+  return kept.id;
 }
 
 void PlayerId::Set(const std::string& playerId) {
-  if (!playerId.empty()) Kept() = playerId;
+  if (!playerId.empty()) State().id = playerId;
 }
 
-void PlayerId::Clear() { Kept().clear(); }
+void PlayerId::Clear() { State().id.clear(); }
 
-void PlayerId::SetLookup(std::string (*lookup)()) { Lookup() = lookup; }
+void PlayerId::SetLookup(std::function<std::string()> lookup) { State().lookup = std::move(lookup); }

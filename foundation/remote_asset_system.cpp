@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "foundation/game_context.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -257,6 +258,7 @@ struct LoadedBundle {
   pf::Json assets;  // primary key -> entry
 };
 
+// The system of the running game: its settings, loaded bundles, instances and downloads.
 struct System {
   RemoteAssetSettings settings;
   std::map<std::string, LoadedBundle> loaded;
@@ -265,10 +267,7 @@ struct System {
   pf::Engine* engine = nullptr;
 };
 
-System& Sys() {
-  static System system;
-  return system;
-}
+System& Sys() { return GameContext::Current().Own<System>(); }
 
 Resolved Resolve() {
   const auto& s = Sys().settings;

@@ -4,9 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-#include "platform/storage/prefs.h"
 
-using pf::PlayerPrefs;
 
 namespace PellmoraKit {
 
@@ -111,8 +109,8 @@ pf::GameObject* SoundFx::MakeTemplate(pf::GameObject* parent) {
 // ---- SoundSystem ----
 
 void SoundSystem::Awake() {
-  if (!PlayerPrefs::HasKey(SOUND_ENABLED)) PlayerPrefs::SetInt(SOUND_ENABLED, 1);
-  if (!PlayerPrefs::HasKey(MUSIC_ENABLED)) PlayerPrefs::SetInt(MUSIC_ENABLED, 1);
+  for (const auto* on : {&SoundSaves::SoundEnabled(), &SoundSaves::MusicEnabled()})
+    if (!on->Exists()) on->Set(1);
   Pool();
   for (const auto& collection : Collections) Register(collection);
 }
@@ -143,7 +141,7 @@ void SoundSystem::Start() {
 bool SoundSystem::HasSound(const std::string& soundName) const { return nameToSound.count(soundName) > 0; }
 
 void SoundSystem::Play(const SoundCollection::AudioInfo& info) {
-  if (PlayerPrefs::GetInt(SOUND_ENABLED, 0) != 1) return;
+  if (SoundSaves::SoundEnabled().Get() != 1) return;
   ObjectPool* pool = Pool();
   if (!pool) return;
   pf::GameObject* object = pool->GetObject();
@@ -198,7 +196,7 @@ void SoundSystem::StopAllSoundFx(const std::string& soundName) {
 void SoundSystem::PlayMusicFx(const std::string& musicName) {
   const auto* info = Find(musicName);
   if (!info) return;
-  if (PlayerPrefs::GetInt(MUSIC_ENABLED, 0) != 1) return;
+  if (SoundSaves::MusicEnabled().Get() != 1) return;
   auto* music = pf::GameObject::FindObjectOfType<BackgroundMusic>();
   pf::AudioSource* source = music ? music->Source() : nullptr;
   if (!source) return;
@@ -209,10 +207,10 @@ void SoundSystem::PlayMusicFx(const std::string& musicName) {
   source->Play();
 }
 
-void SoundSystem::SetSoundEnabled(bool soundEnabled) { PlayerPrefs::SetInt(SOUND_ENABLED, soundEnabled ? 1 : 0); }
+void SoundSystem::SetSoundEnabled(bool soundEnabled) { SoundSaves::SoundEnabled().Set(soundEnabled ? 1 : 0); }
 
 void SoundSystem::SetMusicEnabled(bool musicEnabled) {
-  PlayerPrefs::SetInt(MUSIC_ENABLED, musicEnabled ? 1 : 0);
+  SoundSaves::MusicEnabled().Set(musicEnabled ? 1 : 0);
   if (auto* music = pf::GameObject::FindObjectOfType<BackgroundMusic>(true))
     if (auto* source = music->Source()) source->SetMute(!musicEnabled);
 }
@@ -221,11 +219,18 @@ void SoundSystem::SetMusicEnabled(bool musicEnabled) {
 
 void SoundPlayer::Initialize() { System(); }
 
+namespace {
+struct SystemInUse {
+  pf::Ref<SoundSystem> system;
+};
+}  // namespace
+
 SoundSystem* SoundPlayer::System() {
-  SoundSystem* system = soundSystem.Get();
+  pf::Ref<SoundSystem>& inUse = GameContext::Current().Own<SystemInUse>().system;
+  SoundSystem* system = inUse.Get();
   if (!system || system->IsDestroyPending() || system->gameObject()->IsDestroyPending()) {
-    soundSystem = pf::Ref<SoundSystem>(pf::GameObject::FindObjectOfType<SoundSystem>());
-    system = soundSystem.Get();
+    inUse = pf::Ref<SoundSystem>(pf::GameObject::FindObjectOfType<SoundSystem>());
+    system = inUse.Get();
   }
   return system;
 }
@@ -253,14 +258,14 @@ void SoundPlayer::SetSoundEnabled(bool soundEnabled) {
   if (SoundSystem* system = System())
     system->SetSoundEnabled(soundEnabled);
   else
-    PlayerPrefs::SetInt(SoundSystem::SOUND_ENABLED, soundEnabled ? 1 : 0);
+    SoundSaves::SoundEnabled().Set(soundEnabled ? 1 : 0);
 }
 void SoundPlayer::SetMusicEnabled(bool musicEnabled) {
   if (SoundSystem* system = System()) {
     system->SetMusicEnabled(musicEnabled);
     return;
   }
-  PlayerPrefs::SetInt(SoundSystem::MUSIC_ENABLED, musicEnabled ? 1 : 0);
+  SoundSaves::MusicEnabled().Set(musicEnabled ? 1 : 0);
   if (auto* music = pf::GameObject::FindObjectOfType<BackgroundMusic>(true))
     if (auto* source = music->Source()) source->SetMute(!musicEnabled);
 }
@@ -272,8 +277,8 @@ void BackgroundMusic::Awake() {
   auto* audio = GetComponent<pf::AudioSource>();
   if (!audio) audio = gameObject()->AddComponent<pf::AudioSource>();
   source = pf::Ref<pf::AudioSource>(audio);
-  if (PlayerPrefs::HasKey(SoundSystem::MUSIC_ENABLED) && PlayerPrefs::GetInt(SoundSystem::MUSIC_ENABLED, 1) == 0)
-    audio->SetMute(true);
+  const auto& music = SoundSaves::MusicEnabled();
+  if (music.Exists() && music.Get() == 0) audio->SetMute(true);
 }
 
 }  // namespace PellmoraKit

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/foundation_saves.h"
 #include "foundation/object_pool.h"
 #include "foundation/singleton.h"
 #include "platform/audio/audio_clip.h"
@@ -63,8 +64,9 @@ class SoundFx : public pf::Component {
 
 class SoundSystem : public pf::Component {
  public:
-  static inline const char* const SOUND_ENABLED = "sound_enabled";
-  static inline const char* const MUSIC_ENABLED = "music_enabled";
+  // The switches' names, for readers that take a bare name; the switches are SoundSaves'.
+  static constexpr const char* SOUND_ENABLED = SoundSaves::kSoundEnabled;
+  static constexpr const char* MUSIC_ENABLED = SoundSaves::kMusicEnabled;
 
   SoundSystem() = default;
   // With its collections, so that its table is filled at creation.
@@ -115,9 +117,8 @@ class SoundPlayer {
   static void SetMusicEnabled(bool musicEnabled);
 
  private:
-  // The system in use, found again when the one in use is gone.
+  // The system in use (kept in the game's context), found again when the one in use is gone.
   static SoundSystem* System();
-  static inline pf::Ref<SoundSystem> soundSystem;
 };
 
 // For buttons and animation events.

@@ -1,15 +1,16 @@
 #include "foundation/sound_manager.h"
 
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
+#include "foundation/foundation_saves.h"
 
 void SoundManager::Awake() {
-  if (SoundManager* first = instance_.Get(); first && first != this) {
+  pf::Ref<SoundManager>& first = GameContext::Current().Own<First>().manager;
+  if (first && first.Get() != this) {
     pf::Destroy(gameObject());
     return;
   }
   if (!gameObject()->Parent()) pf::DontDestroyOnLoad(gameObject());
-  instance_ = this;
+  first = this;
   MakeSources();
   _isSoundOn = true;
 }
@@ -20,7 +21,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::MakeSources() {
-  if (instance_.Get() != this) return;
+  if (!IsFirst()) return;
   for (Sound& sound : sounds) {
     if (sound.source) continue;
     auto* source = gameObject()->AddComponent<pf::AudioSource>();
@@ -32,12 +33,12 @@ void SoundManager::MakeSources() {
 }
 
 void SoundManager::OnDestroy() {
-  if (instance_.Get() == this) instance_.Reset();
+  if (IsFirst()) GameContext::Current().Own<First>().manager.Reset();
 }
 
 void SoundManager::CheckPlayState() {
-  _isSoundOn = pf::PlayerPrefs::GetInt("isSoundOn", 1) > 0;
-  _isMusicOn = pf::PlayerPrefs::GetInt("isMusicOn", 1) > 0;
+  _isSoundOn = SoundSaves::IsSoundOn().Get() > 0;
+  _isMusicOn = SoundSaves::IsMusicOn().Get() > 0;
 }
 
 SoundManager::Sound* SoundManager::Find(const std::string& name) {

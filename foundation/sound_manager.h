@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/game_context.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/object.h"
@@ -19,7 +20,8 @@ class SoundManager : public pf::Component {
     pf::Ref<pf::AudioSource> source;  // made at creation
   };
 
-  static SoundManager* instance() { return instance_.Get(); }
+  // The first of the game; a later one removes itself.
+  static SoundManager* instance() { return GameContext::Current().Own<First>().manager.Get(); }
 
   std::vector<Sound> sounds;
   bool _isSoundOn = true;
@@ -41,5 +43,8 @@ class SoundManager : public pf::Component {
   void MakeSources();
   Sound* Find(const std::string& name);
   void Bgm(bool play);
-  static inline pf::Ref<SoundManager> instance_;
+  struct First {
+    pf::Ref<SoundManager> manager;
+  };
+  bool IsFirst() const { return instance() == this; }
 };

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/foundation_saves.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 
 namespace {
 
@@ -33,9 +33,10 @@ int RegionOffsetSeconds(int country) {
 }
 
 // A saved mark: decimal milliseconds; nothing (with a log line) for a damaged one.
-std::optional<int64_t> ReadMark(const std::string& key) {
-  if (!pf::PlayerPrefs::HasKey(key)) return std::nullopt;
-  const std::string text = pf::PlayerPrefs::GetString(key, "");
+std::optional<int64_t> ReadMark(const SavedValue<std::string>& mark) {
+  if (!mark.Exists()) return std::nullopt;
+  const std::string& key = mark.key();
+  const std::string text = mark.Get();
   int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
@@ -173,7 +174,7 @@ void TimeManager::GetInternetTime(std::function<void(pf::DateTime)> callback) {
   serverWaitedSeconds = 0;
   const int reading = ++readingNumber;
   pf::Ref<TimeManager> self(this);
-  serverTimeRequest([self, reading](std::optional<int64_t> unixMillis) {
+  FoundationLinks::Get().serverTimeRequest([self, reading](std::optional<int64_t> unixMillis) {
     TimeManager* tm = self.Get();
     // A later reading, a pause or the wait's end has taken over.
     if (!tm || tm->readingNumber != reading || !tm->waitingForServer) return;
@@ -221,8 +222,8 @@ void TimeManager::FinishReading(int64_t unixMillis, const std::string& source) {
 }
 
 void TimeManager::LoadLatest() {
-  if (auto unix = ReadMark(Values::GAME_CLOCK_LATEST_UNIX_MS)) latestUnixMillis = Later(latestUnixMillis, *unix);
-  if (auto wall = ReadMark(Values::GAME_CLOCK_LATEST_WALL_MS)) latestWallMillis = Later(latestWallMillis, *wall);
+  if (auto unix = ReadMark(ClockSaves::LatestUnixMs())) latestUnixMillis = Later(latestUnixMillis, *unix);
+  if (auto wall = ReadMark(ClockSaves::LatestWallMs())) latestWallMillis = Later(latestWallMillis, *wall);
 }
 
 void TimeManager::AdvanceLatest() {
@@ -232,8 +233,8 @@ void TimeManager::AdvanceLatest() {
 
 void TimeManager::SaveLatest() {
   if (!latestUnixMillis || !latestWallMillis) return;
-  pf::PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_UNIX_MS, std::to_string(*latestUnixMillis));
-  pf::PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_WALL_MS, std::to_string(*latestWallMillis));
+  ClockSaves::LatestUnixMs().Set(std::to_string(*latestUnixMillis));
+  ClockSaves::LatestWallMs().Set(std::to_string(*latestWallMillis));
   savedUnixMillis = latestUnixMillis;
 }
 
@@ -315,7 +316,7 @@ pf::DateTime TimeManager::SetDateToMidNight(const pf::DateTime& t) {
 }
 
 pf::DateTime TimeManager::GetMidNightTime(const pf::DateTime& current) const {
-  const int country = pf::PlayerPrefs::GetInt(kCountryKey, 1);
+  const int country = RegionSaves::CountryOr(1).Get();  // a region not chosen yet reads as JP
   const int region = RegionOffsetSeconds(country);
   // current is local wall time: find its instant, then the next midnight on the region's clock.
   const int64_t guess = WallMillis(current);

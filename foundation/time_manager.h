@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/foundation_links.h"
 #include "foundation/singleton.h"
 #include "platform/core/clock.h"
 #include "platform/core/event.h"
@@ -44,17 +45,13 @@ class TimeManager : public Singleton<TimeManager> {
   // Answer of the differences with an entry while the clock is not read yet.
   static constexpr int kNotReady = -1;
   static constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
-  // "__Country__": 1 JP, 2 US, anything else UTC.
-  static constexpr const char* kCountryKey = "__Country__";
   // How long a reading waits for the back-end before it takes the device clock (unscaled seconds).
   static constexpr float kServerWaitSeconds = 5;
   // The latest time is saved at least this often while the game runs (milliseconds of game time).
   static constexpr int64_t kSaveLatestEveryMs = 10000;
 
-  // The back-end's clock: asks for its now and answers with Unix milliseconds, or nothing when it
-  // could not be reached. The program connects it; without it the device clock is read.
-  using ServerTimeAnswer = std::function<void(std::optional<int64_t> unixMillis)>;
-  static inline std::function<void(ServerTimeAnswer)> serverTimeRequest;
+  // The back-end's clock is FoundationLinks::serverTimeRequest; unfilled, the device clock is read.
+  using ServerTimeAnswer = FoundationLinks::ServerTimeAnswer;
 
   bool useSystemTime = true;
   pf::DateTime currentTime{};
@@ -139,7 +136,7 @@ class TimeManager : public Singleton<TimeManager> {
   // The instants before a reading (see GetCurrentTimeInstant).
   int64_t UnreadUnixMillis() const;
   int64_t UnreadWallMillis() const;
-  bool AsksServer() const { return !useSystemTime && serverTimeRequest != nullptr; }
+  bool AsksServer() const { return !useSystemTime && FoundationLinks::Get().serverTimeRequest.filled(); }
   // Takes a reading of the source, not before the latest saved time, and answers the waiting
   // callers.
   void FinishReading(int64_t unixMillis, const std::string& source);

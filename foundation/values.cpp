@@ -3,7 +3,9 @@
 #include <charconv>
 #include <exception>
 
+#include "foundation/level_saves.h"
 #include "foundation/player_id.h"
+#include "foundation/player_saves.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/storage/prefs.h"
@@ -96,18 +98,19 @@ void Values::DecreaseEntryName(const std::string& key) { PlayerPrefs::SetInt(key
 
 // ---- Win counters ----
 
-std::string Values::WinNameInPackage(const std::string& name) { return name + "Win"; }
-int Values::GetWinInPackage(const std::string& name) { return PlayerPrefs::GetInt(WinNameInPackage(name), 0); }
+SavedValue<int> Values::WinInPackage(const std::string& name) { return {name + "Win", 0}; }
+std::string Values::WinNameInPackage(const std::string& name) { return WinInPackage(name).key(); }
+int Values::GetWinInPackage(const std::string& name) { return WinInPackage(name).Get(); }
 int Values::IncreaseWinInPackage(const std::string& name) { return IncreaseEntry(WinNameInPackage(name)); }
 int Values::IncreaseWinInPackage(const std::string& name, int amount) {
   return IncreaseEntry(WinNameInPackage(name), amount);
 }
-void Values::ResetWinInPackage(const std::string& name) { PlayerPrefs::SetInt(WinNameInPackage(name), 0); }
+void Values::ResetWinInPackage(const std::string& name) { WinInPackage(name).Set(0); }
 
 int Values::UpdateWinInPackage(const std::string& name, int currentRecord) {
   int stored = GetWinInPackage(name);
   if (currentRecord > stored) {
-    PlayerPrefs::SetInt(WinNameInPackage(name), currentRecord);
+    WinInPackage(name).Set(currentRecord);
     return currentRecord;
   }
   return stored;
@@ -115,18 +118,15 @@ int Values::UpdateWinInPackage(const std::string& name, int currentRecord) {
 
 // ---- Date entries ----
 
-namespace {
-std::string DateKey(const std::string& entryName) { return entryName + "_prev_date_time"; }
-}  // namespace
-
-bool Values::HasPrevDateString(const std::string& entryName) { return PlayerPrefs::HasKey(DateKey(entryName)); }
-std::string Values::GetPrevDateTimeString(const std::string& entryName) {
-  return PlayerPrefs::GetString(DateKey(entryName), "");
+SavedValue<std::string> Values::PrevDateTime(const std::string& entryName) {
+  return {entryName + "_prev_date_time", ""};
 }
+bool Values::HasPrevDateString(const std::string& entryName) { return PrevDateTime(entryName).Exists(); }
+std::string Values::GetPrevDateTimeString(const std::string& entryName) { return PrevDateTime(entryName).Get(); }
 void Values::SetPrevDateTimeString(const std::string& entryName, const std::string& text) {
-  PlayerPrefs::SetString(DateKey(entryName), text);
+  PrevDateTime(entryName).Set(text);
 }
-void Values::ClearPrevDateTimeString(const std::string& entryName) { PlayerPrefs::DeleteKey(DateKey(entryName)); }
+void Values::ClearPrevDateTimeString(const std::string& entryName) { PrevDateTime(entryName).Delete(); }
 
 // ---- Player accessors ----
 
@@ -134,23 +134,28 @@ bool Values::HasCharacter(const std::string& characterName) { return IsTriggered
 void Values::SetHasCharacter(const std::string& characterName, int value) {
   SetTriggered("Has" + characterName, value);
 }
-int Values::GetCharacterLevel(const std::string& characterName) {
-  return PlayerPrefs::GetInt(characterName + "Level", 1);
+SavedValue<int> Values::CharacterLevel(const std::string& characterName) { return {characterName + "Level", 1}; }
+SavedValue<int> Values::CharacterLevelProgress(const std::string& characterName) {
+  return {characterName + "LevelProgress", 0};
 }
+SavedValue<int> Values::SkillLevel(const std::string& characterName, int skillIdx) {
+  return {characterName + "SkillIdx" + std::to_string(skillIdx), 1};
+}
+int Values::GetCharacterLevel(const std::string& characterName) { return CharacterLevel(characterName).Get(); }
 void Values::SetCharacterLevel(const std::string& characterName, int level) {
-  PlayerPrefs::SetInt(characterName + "Level", level);
+  CharacterLevel(characterName).Set(level);
 }
 int Values::GetCharacterLevelProgress(const std::string& characterName) {
-  return PlayerPrefs::GetInt(characterName + "LevelProgress", 0);
+  return CharacterLevelProgress(characterName).Get();
 }
 void Values::SetCharacterLevelProgress(const std::string& characterName, int progress) {
-  PlayerPrefs::SetInt(characterName + "LevelProgress", progress);
+  CharacterLevelProgress(characterName).Set(progress);
 }
 int Values::GetSkillLevelOfCharacter(const std::string& characterName, int skillIdx) {
-  return PlayerPrefs::GetInt(characterName + "SkillIdx" + std::to_string(skillIdx), 1);
+  return SkillLevel(characterName, skillIdx).Get();
 }
 void Values::SetSkillLevelOfCharacter(const std::string& characterName, int skillIdx, int level) {
-  PlayerPrefs::SetInt(characterName + "SkillIdx" + std::to_string(skillIdx), level);
+  SkillLevel(characterName, skillIdx).Set(level);
 }
 bool Values::HasSkin(const std::string& skinName) { return IsTriggered("has_skin_" + skinName); }
 void Values::SetHasSkin(const std::string& skinName, int value) { SetTriggered("has_skin_" + skinName, value); }
@@ -158,18 +163,18 @@ void Values::SetHasSkin(const std::string& skinName, int value) { SetTriggered("
 std::vector<std::string> Values::GetCurrentTitleNames() {
   std::vector<std::string> names;
   for (int i = 0; i < TITLE_SLOT_NUM; ++i) {
-    std::string name = PlayerPrefs::GetString(GetTitleEntryName(i), "");
+    std::string name = TitleSlot(i).Get();
     if (!name.empty()) names.push_back(name);
   }
   return names;
 }
 
 bool Values::IsFirstPass() {
-  int level = PlayerPrefs::GetInt(LAST_SELECTED_LEVEL, 0);
-  return !IsTriggered(GetLevelFirstPassRewardClaimedEntryName(level));
+  const int level = ProgressSaves::LastSelectedLevel().Get();
+  return LevelSaves::FirstPassRewardClaimed(level).Get() <= 0;
 }
 
-bool Values::HasEliteMode() { return PlayerPrefs::GetInt(NEXT_LEVEL, 0) > 70; }
+bool Values::HasEliteMode() { return ProgressSaves::NextLevel().Get() > 70; }
 
 bool Values::HasDailyFreeContinueChances() {
   return IsTriggered(IS_MID_SUBSCRIPTION) &&
@@ -179,12 +184,12 @@ bool Values::HasDailyFreeContinueChances() {
 // ---- Full nickname ----
 
 std::string Values::GetFullNickName() {
-  std::string nickname =
-      PlayerPrefs::HasKey(NICK_NAME) ? PlayerPrefs::GetString(NICK_NAME, "") : PlayerId::Get();
-  std::string avatar = PlayerPrefs::HasKey(AVATAR_NAME) ? PlayerPrefs::GetString(AVATAR_NAME, "") : "Fox";
-  std::string full = nickname + "_" + avatar;
+  // Before the back-end has a nickname, the player id stands in.
+  const auto& nick = PlayerSaves::NickName();
+  std::string nickname = nick.Exists() ? nick.Get() : PlayerId::Get();
+  std::string full = nickname + "_" + PlayerSaves::AvatarName().Get();
   for (auto& title : GetCurrentTitleNames()) full += "_" + title;
-  int personal = PlayerPrefs::GetInt(PERSONAL_TITLE_NAME, -1);
+  int personal = PlayerSaves::PersonalTitleName().Get();
   if (personal >= 0) full += "@" + std::to_string(personal);
   if (IsTriggered(IS_MID_SUBSCRIPTION)) full += "@P";
   pf::Log::Warning("get full nickname : " + full);
@@ -210,17 +215,18 @@ Values::NickName Values::ParseNickName(const std::string& fullNickName) {
 
 // ---- Key builders ----
 
-std::string Values::GetLevelStarEntryName(int n) { return "level_stars_" + std::to_string(n); }
-std::string Values::GetDifficultStarEntryName(int n) { return "difficult_level_stars_" + std::to_string(n); }
-std::string Values::GetLevelHighScoreEntryName(int n) { return "highscore_level_" + std::to_string(n); }
-std::string Values::GetLevelOperationNumEntryName(int n) { return "operation_num_level_" + std::to_string(n); }
-std::string Values::GetLevelAttemptedEntryName(int n) { return "level_attempted_" + std::to_string(n); }
-std::string Values::GetLevelFirstPassRewardClaimedEntryName(int n) { return "level_first_pass_" + std::to_string(n); }
-std::string Values::GetContinueLevelEntryName(int n) { return "diamond_continue_level_" + std::to_string(n); }
+std::string Values::GetLevelStarEntryName(int n) { return LevelSaves::Stars(n).key(); }
+std::string Values::GetDifficultStarEntryName(int n) { return LevelSaves::DifficultStars(n).key(); }
+std::string Values::GetLevelHighScoreEntryName(int n) { return LevelSaves::HighScore(n).key(); }
+std::string Values::GetLevelOperationNumEntryName(int n) { return LevelSaves::OperationNum(n).key(); }
+std::string Values::GetLevelAttemptedEntryName(int n) { return LevelSaves::Attempted(n).key(); }
+std::string Values::GetLevelFirstPassRewardClaimedEntryName(int n) { return LevelSaves::FirstPassRewardClaimed(n).key(); }
+std::string Values::GetContinueLevelEntryName(int n) { return LevelSaves::DiamondContinue(n).key(); }
 std::string Values::SpinRouletteTriggerName(int levelIdx) {
   return "has_spinned_roulette_level_" + std::to_string(levelIdx);
 }
-std::string Values::GetTitleEntryName(int titleIdx) { return "title_name_" + std::to_string(titleIdx); }
+SavedValue<std::string> Values::TitleSlot(int titleIdx) { return {"title_name_" + std::to_string(titleIdx), ""}; }
+std::string Values::GetTitleEntryName(int titleIdx) { return TitleSlot(titleIdx).key(); }
 std::string Values::GetPersonalTitleEntryName(int titleIdx) { return "personal_title_" + std::to_string(titleIdx); }
 std::string Values::GetEventTokenName(const std::string& eventName) { return eventName + "_token_num"; }
 std::string Values::GetEventRewardCount(const std::string& eventName) { return eventName + "_reward_count"; }
@@ -248,15 +254,15 @@ std::string Values::GetHintName(const std::string& packageName, int levelIdx) {
 }
 std::string Values::GetPackageLevelIdxName(const std::string& packageName) { return packageName + "_levelIdx"; }
 
-bool Values::HasHint(const std::string& packageName, int levelIdx) {
-  return PlayerPrefs::GetInt(GetHintName(packageName, levelIdx), 0) > 0;
+SavedValue<int> Values::Hint(const std::string& packageName, int levelIdx) {
+  return {GetHintName(packageName, levelIdx), 0};
 }
-void Values::BuyHint(const std::string& packageName, int levelIdx) {
-  PlayerPrefs::SetInt(GetHintName(packageName, levelIdx), 1);
+SavedValue<int> Values::LevelIdxInPackage(const std::string& packageName) {
+  return {GetPackageLevelIdxName(packageName), 0};
 }
-int Values::GetLevelIdxInPackage(const std::string& packageName) {
-  return PlayerPrefs::GetInt(GetPackageLevelIdxName(packageName), 0);
-}
+bool Values::HasHint(const std::string& packageName, int levelIdx) { return Hint(packageName, levelIdx).Get() > 0; }
+void Values::BuyHint(const std::string& packageName, int levelIdx) { Hint(packageName, levelIdx).Set(1); }
+int Values::GetLevelIdxInPackage(const std::string& packageName) { return LevelIdxInPackage(packageName).Get(); }
 void Values::SetLevelIdxInPackage(const std::string& packageName, int levelIdx) {
-  PlayerPrefs::SetInt(GetPackageLevelIdxName(packageName), levelIdx);
+  LevelIdxInPackage(packageName).Set(levelIdx);
 }

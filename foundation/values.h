@@ -10,15 +10,41 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/game_context.h"
+#include "foundation/saved_value.h"
+
+// The build's switches that change while a game runs: one set per game context, so a test of a
+// debug build never leaks into the next one.
+struct BuildFlags {
+  bool releaseVersion = true;
+  bool testVersion = false;  // the developer cheat-mode toggle changes it
+
+  static BuildFlags& Current() { return GameContext::Current().Own<BuildFlags>(); }
+};
+
+// A switch of the running game's BuildFlags, read and set as a plain bool.
+class BuildFlag {
+ public:
+  constexpr explicit BuildFlag(bool BuildFlags::*flag) : flag_(flag) {}
+  operator bool() const { return BuildFlags::Current().*flag_; }
+  const BuildFlag& operator=(bool on) const {
+    BuildFlags::Current().*flag_ = on;
+    return *this;
+  }
+
+ private:
+  bool BuildFlags::*flag_;
+};
+
 class Values {
  public:
   Values() = delete;
 
   // ---- Build flags ----
-  static inline bool IsReleaseVersion = true;
-  static inline bool IsTestVersion = false;  // the developer cheat-mode toggle changes it
-  static inline bool HasCharacterSystem = true;
-  static inline bool EnterFirstLevelImmediately = true;
+  static constexpr BuildFlag IsReleaseVersion{&BuildFlags::releaseVersion};
+  static constexpr BuildFlag IsTestVersion{&BuildFlags::testVersion};
+  static constexpr bool HasCharacterSystem = true;
+  static constexpr bool EnterFirstLevelImmediately = true;
 
   // ---- Design limits ----
   static constexpr int friendGiftCoinAmount = 20;
@@ -32,7 +58,6 @@ class Values {
 
   // ---- Registered names ----
   static inline const std::string CURRENT_CHARACTER = "current_character";
-  static inline const std::string PREVIOUS_BUNDLE_VERSION = "previous_bundle_version";
   static inline const std::string HAS_RATED = "has_rated";
   static inline const std::string SKIP_RATED = "skip_rated";
   static inline const std::string APP_INSTANCE_ID = "app_instance_id";
@@ -43,9 +68,7 @@ class Values {
   static inline const std::string HAS_ATTEMPT_REWARDED_AD = "has_attempt_rewarded_ad";
   static inline const std::string REWARDED_AD_NOT_LOADED_DATE_STR = "rewarded_ad_not_loaded_date_str";
   static inline const std::string PLAYER_INFO_REWARD_COUNT = "player_info_reward_count";
-  static inline const std::string IS_INVITED_REWARD_CLAIMED = "is_invited_reward_claimed";
   static inline const std::string IS_ELITE_MODE = "is_elite_mode";
-  static inline const std::string SUGGESTION = "suggestion";
   static inline const std::string WORLD_IDX = "world_idx";
   static inline const std::string JUST_CHANGE_WORLD = "just_change_world";
   static inline const std::string LAST_SELECTED_LEVEL = "last_selected_level";
@@ -110,10 +133,6 @@ class Values {
   static inline const std::string DAILY_LOGIN_REWARD = "daily_login_reward";
   static inline const std::string WEEKLY_CUMULATIVE_LOGIN_NUM = "weekly_cumulative_login_num";
   static inline const std::string PROFICIENCY = "proficiency";
-  // The latest time of the game clock in decimal milliseconds: Unix time, and local wall time read
-  // as UTC fields.
-  static inline const std::string GAME_CLOCK_LATEST_UNIX_MS = "game_clock_latest_unix_ms";
-  static inline const std::string GAME_CLOCK_LATEST_WALL_MS = "game_clock_latest_wall_ms";
   static inline const std::string PLAYER_ITEMS = "playerItems.json";
 
   // ---- Name lists ----
@@ -169,6 +188,7 @@ class Values {
   static void DecreaseEntryName(const std::string& key);
 
   // ---- Win counters (stored under name + "Win") ----
+  static SavedValue<int> WinInPackage(const std::string& name);
   static std::string WinNameInPackage(const std::string& name);
   static int GetWinInPackage(const std::string& name);
   static int IncreaseWinInPackage(const std::string& name);
@@ -177,7 +197,8 @@ class Values {
   // Keeps a maximum; returns the stored maximum.
   static int UpdateWinInPackage(const std::string& name, int currentRecord);
 
-  // ---- Date entries (stored under entryName + "_prev_date_time") ----
+  // ---- Date entries (stored under entryName + "_prev_date_time"; "" when never written) ----
+  static SavedValue<std::string> PrevDateTime(const std::string& entryName);
   static bool HasPrevDateString(const std::string& entryName);
   static std::string GetPrevDateTimeString(const std::string& entryName);
   static void SetPrevDateTimeString(const std::string& entryName, const std::string& text);
@@ -186,6 +207,10 @@ class Values {
   // ---- Player accessors ----
   static bool HasCharacter(const std::string& characterName);
   static void SetHasCharacter(const std::string& characterName, int value = 1);
+  // A character's level (1 before it levels up), its progress to the next, a skill's level (from 1).
+  static SavedValue<int> CharacterLevel(const std::string& characterName);
+  static SavedValue<int> CharacterLevelProgress(const std::string& characterName);
+  static SavedValue<int> SkillLevel(const std::string& characterName, int skillIdx);
   static int GetCharacterLevel(const std::string& characterName);
   static void SetCharacterLevel(const std::string& characterName, int level);
   static int GetCharacterLevelProgress(const std::string& characterName);
@@ -222,6 +247,8 @@ class Values {
   static std::string GetLevelFirstPassRewardClaimedEntryName(int levelNum);
   static std::string GetContinueLevelEntryName(int levelNum);
   static std::string SpinRouletteTriggerName(int levelIdx);
+  // The title worn in slot titleIdx; "" for an empty slot.
+  static SavedValue<std::string> TitleSlot(int titleIdx);
   static std::string GetTitleEntryName(int titleIdx);
   static std::string GetPersonalTitleEntryName(int titleIdx);
   static std::string GetEventTokenName(const std::string& eventName);
@@ -238,6 +265,8 @@ class Values {
   static std::string GetHintName(const std::string& packageName, int levelIdx);
   static std::string GetPackageLevelIdxName(const std::string& packageName);
 
+  static SavedValue<int> Hint(const std::string& packageName, int levelIdx);
+  static SavedValue<int> LevelIdxInPackage(const std::string& packageName);
   static bool HasHint(const std::string& packageName, int levelIdx);
   static void BuyHint(const std::string& packageName, int levelIdx);
   static int GetLevelIdxInPackage(const std::string& packageName);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/values.h"
+#include "online/online_links.h"
 #include "online/remote_config.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -114,7 +115,7 @@ void FirebaseManager::LogIapButtonOnClicked(float usdPrice, const std::string& p
   Log(kClicked, true);
   if (productTypeName.empty()) return;
   Log(productTypeName, true);
-  const std::string prefix = considerPrefix && openTypePrefix ? openTypePrefix() : "";
+  const std::string prefix = considerPrefix ? OnlineLinks::Get().openTypePrefix() : "";
   if (prefix.empty()) return;
   LogIapProductByPrice(prefix + kClicked, usdPrice);
   Log(prefix + kClicked, true);

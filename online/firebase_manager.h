@@ -92,9 +92,6 @@ class FirebaseManager : public Singleton<FirebaseManager> {
 
   // Day marks of the purchase-day events; the last is the latest day reported.
   std::vector<int> purchaseDateList = {0, 1, 2, 3, 4, 5, 6, 7, 14, 30};
-  // The open-type prefix of purchases ("out_of_bubbles_" while such a popup is open); set by the
-  // economy, empty when unset.
-  static inline std::function<std::string()> openTypePrefix;
   // logPrefix + "_low" (up to 2 dollars), "_mid" (up to 10), "_high" (up to 20) or "_super", counted.
   void LogIapProductByPrice(const std::string& logPrefix, float usdPrice);
   // The price band and the count of "iap_product_onclicked", then productTypeName (when not empty),

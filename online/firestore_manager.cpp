@@ -4,10 +4,10 @@
 #include <chrono>
 #include <set>
 
+#include "foundation/foundation_saves.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 
 namespace Orvik {
 
@@ -231,7 +231,7 @@ std::string FireStoreManager::CountryName(int country) {
 
 void FireStoreManager::Init() {
   if (isInitialized) return;
-  Init(CountryName(pf::PlayerPrefs::GetInt("__Country__", 0)), Values::IsReleaseVersion);
+  Init(CountryName(RegionSaves::Country().Get()), Values::IsReleaseVersion);
 }
 
 void FireStoreManager::Init(const std::string& countryName, bool isReleaseVersion) {

@@ -5,9 +5,14 @@
 #include <cstdlib>
 #include <map>
 
+#include "foundation/foundation_saves.h"
+#include "foundation/game_context.h"
 #include "foundation/player_id.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "online/encryption_utils.h"
+#include "online/online_links.h"
+#include "online/online_saves.h"
 #include "platform/core/crash_keys.h"
 #include "platform/core/log.h"
 #include "platform/storage/prefs.h"
@@ -28,23 +33,25 @@ Json ParseOrDiscard(std::string_view text) {
 constexpr int kAccountTimeout = 30;
 constexpr int kNicknamesTimeout = 5;
 constexpr int kBasicInformationTimeout = 10;
-const std::string kCountryKey = "__Country__";
-const std::string kHubToken = "nexarb_token";
-const std::string kHubSyncCheck = "nexarb_hub_sync_check";
+// Every OrvikStat made in the game, and the one Instance last gave. Weak references: a client
+// made while the engine tears down may outlive the context.
+struct Clients {
+  std::vector<pf::Ref<OrvikStat>> made;
+  pf::Ref<OrvikStat> current;
+};
+Clients& GameClients() { return GameContext::Current().Own<Clients>(); }
 
+bool Alive(const OrvikStat* stat) { return stat && !stat->IsDestroyPending(); }
+
+// The first OrvikStat of the game, inactive ones too.
 std::string FindTrimmedUid() {
-  auto* stat = pf::GameObject::FindObjectOfType<OrvikStat>(true);
-  return stat ? stat->GetTrimmedUid() : "";
-}
-pf::Ref<OrvikStat>& InstanceCache() {
-  static pf::Ref<OrvikStat> instance;
-  return instance;
+  for (const pf::Ref<OrvikStat>& stat : GameClients().made)
+    if (Alive(stat.Get())) return stat->GetTrimmedUid();
+  return "";
 }
 
-// "__<package>__", "__<package>__username__" and so on.
-std::string AccountKey(const std::string& package, const std::string& what) {
-  return "__" + package + "__" + (what.empty() ? "" : what + "__");
-}
+// The stored region, as the statistics service reads it.
+OrvikStat::Country StoredCountry() { return static_cast<OrvikStat::Country>(RegionSaves::Country().Get()); }
 
 std::string Env(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
@@ -149,14 +156,14 @@ std::string FloatText(float value) {
   return ec == std::errc() ? std::string(buf, end) : "0";
 }
 
-std::map<std::string, std::shared_ptr<pf::cloud::Cloud>>& HostClouds() {
-  static std::map<std::string, std::shared_ptr<pf::cloud::Cloud>> clouds;
-  return clouds;
-}
+// The game's clients of the hosts of their own settings.
+struct HostClouds {
+  std::map<std::string, std::shared_ptr<pf::cloud::Cloud>> byHost;
+};
 // The client of a host setting of its own; the process-wide one for an empty host.
 pf::cloud::Cloud& CloudForHost(const std::string& host) {
   if (host.empty()) return pf::cloud::Cloud::Default();
-  auto& slot = HostClouds()[host];
+  auto& slot = GameContext::Current().Own<HostClouds>().byHost[host];
   if (!slot) slot = pf::cloud::Cloud::FromSetting(host, PlayerPrefs::DataFolder());
   return *slot;
 }
@@ -177,10 +184,10 @@ std::string OrvikStat::LeaderBoardData::UserInfo::ToString() const {
 }
 
 OrvikStat::GameProgress::GameProgress()
-    : passed_level(PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0)),
-      challenge_level_record(PlayerPrefs::GetInt(Values::CHALLENGE_LEVEL_HIGH_SCORE, 0)),
-      completed_level_num(PlayerPrefs::GetInt(Values::COMPLETED_LEVEL_NUM, 0)),
-      completed_challenge_num(PlayerPrefs::GetInt(Values::COMPLETED_CHALLENGE_LEVEL_NUM, 0)) {}
+    : passed_level(ProgressSaves::LastSelectedLevel().Get()),
+      challenge_level_record(ProgressSaves::ChallengeLevelHighScore().Get()),
+      completed_level_num(ProgressSaves::CompletedLevelNum().Get()),
+      completed_challenge_num(StatSaves::CompletedChallengeLevelNum().Get()) {}
 
 OrvikStat::GameProgress::GameProgress(const Product& product, bool isLosePopupPresented) : GameProgress() {
   product_id = product.id;
@@ -232,27 +239,32 @@ OrvikStat::Settings OrvikStat::Settings::FromEnvironment() {
   return s;
 }
 
-OrvikStat::Settings& OrvikStat::settings() {
-  static Settings s = Settings::FromEnvironment();
-  return s;
-}
+namespace {
+struct SettingsSlot {
+  OrvikStat::Settings settings = OrvikStat::Settings::FromEnvironment();
+};
+}  // namespace
+
+OrvikStat::Settings& OrvikStat::settings() { return GameContext::Current().Own<SettingsSlot>().settings; }
 
 // ---- The component ----
 
 OrvikStat* OrvikStat::Instance() {
-  auto& cache = InstanceCache();
-  if (OrvikStat* cached = cache.Get(); cached && !cached->IsDestroyPending()) return cached;
-  OrvikStat* found = pf::GameObject::FindObjectOfType<OrvikStat>();
-  if (!found) {
-    pf::GameObject* object = pf::GameObject::Create("OrvikStat");
-    if (!object) return nullptr;
-    found = object->AddComponent<OrvikStat>();
-  }
-  cache = pf::Ref<OrvikStat>(found);
-  return found;
+  Clients& clients = GameClients();
+  if (OrvikStat* current = clients.current.Get(); Alive(current)) return current;
+  std::erase_if(clients.made, [](const pf::Ref<OrvikStat>& stat) { return !Alive(stat.Get()); });
+  for (const pf::Ref<OrvikStat>& stat : clients.made)
+    if (stat->gameObject()->activeInHierarchy()) return (clients.current = stat).Get();
+  pf::GameObject* object = pf::GameObject::Create("OrvikStat");
+  if (!object) return nullptr;
+  clients.current = object->AddComponent<OrvikStat>();
+  return clients.current.Get();
 }
 
-OrvikStat::OrvikStat() { PlayerId::SetLookup(&FindTrimmedUid); }
+OrvikStat::OrvikStat() {
+  GameClients().made.emplace_back(this);
+  PlayerId::SetLookup(&FindTrimmedUid);
+}
 
 std::string OrvikStat::TrimmedUid() { return PlayerId::Get(); }
 void OrvikStat::SetTrimmedUid(const std::string& playerId) { PlayerId::Set(playerId); }
@@ -271,13 +283,13 @@ std::string OrvikStat::GetUid(const std::string& cookieHeader) {
 }
 
 std::string OrvikStat::GetNickName() const {
-  std::string stored = PlayerPrefs::GetString(AccountKey(packageName, "nickname"), "");
+  std::string stored = AccountSaves::Of(packageName, "nickname").Get();
   return stored.empty() ? TrimmedUid() : stored;
 }
 
 std::string OrvikStat::GetPackageName() {
   std::string name = settings().packageIdentifier;
-  switch (static_cast<Country>(PlayerPrefs::GetInt(kCountryKey, 0))) {
+  switch (StoredCountry()) {
     case Country::JP: return name + ".jp";
     case Country::US: return name + ".us";
     default: return name;
@@ -296,7 +308,7 @@ pf::cloud::Cloud& OrvikStat::Cloud() {
 
 void OrvikStat::Init(int bundleVersion, bool debugMode, bool useTestServer) {
   pf::DontDestroyOnLoad(gameObject());
-  country = static_cast<Country>(PlayerPrefs::GetInt(kCountryKey, 0));
+  country = StoredCountry();
   if (country != Country::JP && country != Country::US) country = Country::OTHER;
   isDebugMode = debugMode;
   // Another country is another account: its player id is not the first one's.
@@ -330,11 +342,11 @@ void OrvikStat::Init(int bundleVersion, bool debugMode, bool useTestServer) {
   server = prefix.empty() ? "" : hostCloudFor + prefix;
   version = bundleVersion;
 
-  std::string username = PlayerPrefs::GetString(AccountKey(packageName, "username"), "");
+  std::string username = AccountSaves::Of(packageName, "username").Get();
   if (username.empty()) {
     SendUserRegister(packageName, version);
   } else {
-    SendUserLogin(username, PlayerPrefs::GetString(AccountKey(packageName, "password"), ""), version);
+    SendUserLogin(username, AccountSaves::Of(packageName, "password").Get(), version);
   }
 }
 
@@ -397,14 +409,14 @@ void OrvikStat::SendUserRegister(const std::string& package, int bundleVersion) 
            pf::Log::Error("registration error : the reply is not an account record");
            return;
          }
-         PlayerPrefs::SetInt(AccountKey(package, ""), 1);
-         PlayerPrefs::SetString(AccountKey(package, "username"), account->username);
-         PlayerPrefs::SetString(AccountKey(package, "password"), account->password);
-         PlayerPrefs::SetString(AccountKey(package, "nickname"), account->nickname);
+         AccountSaves::Registered(package).Set(1);
+         AccountSaves::Of(package, "username").Set(account->username);
+         AccountSaves::Of(package, "password").Set(account->password);
+         AccountSaves::Of(package, "nickname").Set(account->nickname);
          SetUidFrom(reply);
          if (uid.empty()) pf::Log::Warning("registration reply without a uid cookie");
-         if (PlayerPrefs::HasKey(kHubToken))
-           SendNexarbConnect(PlayerPrefs::GetString(kHubToken, ""), settings().packageIdentifier, bundleVersion,
+         if (AccountSaves::HubToken().Exists())
+           SendNexarbConnect(AccountSaves::HubToken().Get(), settings().packageIdentifier, bundleVersion,
                              account->username, account->password, {}, {});
        });
 }
@@ -423,10 +435,10 @@ void OrvikStat::SendUserLogin(const std::string& username, const std::string& pa
            if (reply.Answered() && reply.status == 401) RegisterInPlaceOf(username, password, bundleVersion);
            return;
          }
-         std::string syncCheck = PlayerPrefs::GetString(kHubSyncCheck, "");
+         std::string syncCheck = AccountSaves::HubSyncCheck().Get();
          if (!syncCheck.empty()) {
            // Deleted before the connect's own log-in runs, so that one does not connect again.
-           PlayerPrefs::DeleteKey(kHubSyncCheck);
+           AccountSaves::HubSyncCheck().Delete();
            SendNexarbConnect(syncCheck, settings().packageIdentifier, bundleVersion, username, password, {}, {});
          }
          SetUidFrom(reply);
@@ -450,8 +462,8 @@ void OrvikStat::RegisterInPlaceOf(const std::string& username, const std::string
   if (registeredInPlace) return;
   registeredInPlace = true;
   pf::Log::Warning("the service does not know the stored account; a new one is registered and the old one kept aside");
-  PlayerPrefs::SetString(AccountKey(packageName, "previous_username"), username);
-  PlayerPrefs::SetString(AccountKey(packageName, "previous_password"), password);
+  AccountSaves::Of(packageName, "previous_username").Set(username);
+  AccountSaves::Of(packageName, "previous_password").Set(password);
   SendUserRegister(packageName, bundleVersion);
 }
 
@@ -479,7 +491,7 @@ void OrvikStat::SendNexarbConnect(const std::string& token, const std::string& p
 // ---- Reports and queries ----
 
 void OrvikStat::SendGameStart() {
-  if (beforeGameStart) beforeGameStart();  // the interstitial preload, even with the gate closed
+  OnlineLinks::Get().beforeGameStart();  // the interstitial preload, even with the gate closed
   if (!GateOpen(true)) return;
   auto play = std::make_shared<GamePlay>();
   lastGamePlay = play;
@@ -678,21 +690,22 @@ bool OrvikStat::SendCompleteRewardSessions(int count) {
 
 void OrvikStat::CheckSendCumulativeRevenueLog(float usdRevenue) {
   if (!Values::IsReleaseVersion && !settings().inEditor) return;
-  float sum = PlayerPrefs::GetFloat(Values::CUMULATIVE_REV, 0.f) + usdRevenue;
-  std::string id = PlayerPrefs::GetString(Values::APP_INSTANCE_ID, "");
+  const auto& kept = StatSaves::CumulativeRevenue();
+  float sum = kept.Get() + usdRevenue;
+  std::string id = StatSaves::AppInstanceId().Get();
   if (id.empty() || sum < 0.01f) {
     pf::Log::Error(id.empty() ? "No app instance id, abort sending revenue log"
                               : "Revenue below one cent, kept for a later report");
-    PlayerPrefs::SetFloat(Values::CUMULATIVE_REV, sum);
+    kept.Set(sum);
     return;
   }
   // The money is zeroed only when its report really goes out.
   if (!GateOpen(true)) {
     pf::Log::Warning("revenue report held back: no signed-in statistics account");
-    PlayerPrefs::SetFloat(Values::CUMULATIVE_REV, sum);
+    kept.Set(sum);
     return;
   }
-  PlayerPrefs::SetFloat(Values::CUMULATIVE_REV, 0.f);
+  kept.Set(0.f);
   PostRevenue(sum, id);
 }
 

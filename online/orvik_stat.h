@@ -116,10 +116,11 @@ class OrvikStat : public pf::Component {
     std::string ToJson() const;
   };
 
-  // Makes itself where PlayerId finds the player id.
+  // Joins the game's statistics clients and makes itself where PlayerId finds the player id.
   OrvikStat();
 
-  // The one OrvikStat; when none exists, makes the object "OrvikStat".
+  // The game's OrvikStat (the first made that is alive and active); when it has none, makes the
+  // object "OrvikStat".
   static OrvikStat* Instance();
 
   // Reads the country and picks server and package name, then registers (no stored account) or
@@ -157,8 +158,6 @@ class OrvikStat : public pf::Component {
   // ---- Reports and queries ----
   // A game record waits for the id of its own game play, so it is never filed under another one.
   void SendGameStart();
-  // Runs first in every SendGameStart (the advertisement rules' interstitial preload); set in app/.
-  static inline std::function<void()> beforeGameStart;
   void SendGameEnd(int special_event_1, int special_event_2, int special_event_3, int special_event_4,
                    int special_event_5);
   void GetLeaderboard(LeaderboardType leaderboardType, LeaderboardClass leaderboardClass,

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "online/online_saves.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 
 using pf::Json;
 
@@ -113,9 +113,10 @@ bool StatChange::Empty() const {
 
 Queue Load() {
   Queue queue;
-  if (!pf::PlayerPrefs::HasKey(kKey)) return queue;
+  const auto& kept = StatSaves::PendingStats();
+  if (!kept.Exists()) return queue;
   std::string error;
-  std::optional<Json> saved = pf::TryParseJson(pf::PlayerPrefs::GetString(kKey, ""), error);
+  std::optional<Json> saved = pf::TryParseJson(kept.Get(), error);
   if (!saved || !saved->is_object()) {
     pf::Log::Error("the level statistics waiting for the back-end could not be read; they are dropped");
     return queue;
@@ -143,7 +144,7 @@ Queue Load() {
 
 void Save(const Queue& queue) {
   if (queue.Empty()) {
-    pf::PlayerPrefs::DeleteKey(kKey);
+    StatSaves::PendingStats().Delete();
     return;
   }
   Json stats = Json::array(), offers = Json::array();
@@ -157,7 +158,7 @@ void Save(const Queue& queue) {
     offers.push_back({{"level", e.level},
                       {"score", e.score ? ToJson(*e.score) : Json()},
                       {"shots", e.shots ? ToJson(*e.shots) : Json()}});
-  pf::PlayerPrefs::SetString(kKey, Json{{"stats", stats}, {"offers", offers}}.dump());
+  StatSaves::PendingStats().Set(Json{{"stats", stats}, {"offers", offers}}.dump());
 }
 
 void AddStat(const std::string& node, const StatChange& change) {

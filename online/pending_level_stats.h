@@ -12,7 +12,7 @@
 
 namespace PendingLevelStats {
 
-constexpr const char* kKey = "pending_level_stats";
+// The queue is saved as StatSaves::PendingStats.
 constexpr size_t kLimit = 30;
 // First passes kept per node (a player passes a level for the first time once).
 constexpr size_t kBubblesLimit = 8;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "foundation/game_context.h"
 #include "platform/cloud/cloud.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
@@ -15,10 +16,8 @@ struct Store {
   bool fresh = false;  // fetched since the last activation
 };
 
-Store& Values() {
-  static Store store;
-  return store;
-}
+// The running game's configuration.
+Store& Values() { return GameContext::Current().Own<Store>(); }
 
 // A fetched value as text: text as it is, numbers and flags in their JSON form.
 std::optional<std::string> AsText(const pf::Json& value) {

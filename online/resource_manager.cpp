@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "foundation/addressable_utils.h"
+#include "foundation/level_saves.h"
 #include "foundation/localization.h"
 #include "foundation/network_manager.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
 #include "online/pending_level_stats.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 
 pf::GameObject* PopupPrefab::Instantiate(pf::GameObject* parent) const {
   return builder ? builder(parent) : nullptr;
@@ -172,7 +172,7 @@ FirebaseRealTimeDatabaseManager* ResourceManager::Realtime() {
 void ResourceManager::InitFirebaseResources() {
   if (auto* realtime = Realtime()) realtime->Init();
   if (auto* store = Store()) store->Init();
-  if (startSocialServices) startSocialServices();
+  OnlineLinks::Get().startSocialServices();
   StartCoroutine(OnlineStatusRoutine());
   StartCoroutine(PendingLevelStatsRoutine());
 }
@@ -423,11 +423,11 @@ FirebaseRealTimeDatabaseManager::Path SplitNode(const std::string& node) {
 }  // namespace
 
 void ResourceManager::AttemptMainLevel(int levelIdx, bool passed, int usedBubbleNum) {
-  const std::string attemptedKey = Values::GetLevelAttemptedEntryName(levelIdx);
-  const std::string firstPassKey = Values::GetLevelFirstPassRewardClaimedEntryName(levelIdx);
-  const bool attempted = Values::IsTriggered(attemptedKey);
-  const bool passedBefore = Values::IsTriggered(Values::GetLevelStarEntryName(levelIdx));
-  const bool firstTry = !Values::IsTriggered(firstPassKey);
+  const SavedValue<int> attemptedFlag = LevelSaves::Attempted(levelIdx);
+  const SavedValue<int> firstPassFlag = LevelSaves::FirstPassRewardClaimed(levelIdx);
+  const bool attempted = attemptedFlag.Get() > 0;
+  const bool passedBefore = LevelSaves::Stars(levelIdx).Get() > 0;
+  const bool firstTry = firstPassFlag.Get() <= 0;
   PendingLevelStats::StatChange change;
   MainLevelStatInfo& add = change.counts;
   if (firstTry) {
@@ -442,14 +442,14 @@ void ResourceManager::AttemptMainLevel(int levelIdx, bool passed, int usedBubble
   ++add.total_attempt_num;
   if (passed) ++add.total_pass_num;
   // Counted now: the change reaches the node, at once or later from the saved values.
-  if (!attempted) Values::SetTriggered(attemptedKey, 1);
-  if (!passed) Values::SetTriggered(firstPassKey, 1);
+  if (!attempted) attemptedFlag.Set(1);
+  if (!passed) firstPassFlag.Set(1);
   WriteLevelStat(FirebaseRealTimeDatabaseManager::Join(LevelStatPath(levelIdx), "/"), change);
 }
 
 void ResourceManager::ContinueMainLevel(int levelIdx) {
   pf::Log::Info("continue main level : " + std::to_string(levelIdx));
-  const bool continuedBefore = pf::PlayerPrefs::GetInt(Values::GetContinueLevelEntryName(levelIdx)) > 0;
+  const bool continuedBefore = LevelSaves::DiamondContinue(levelIdx).Get() > 0;
   PendingLevelStats::StatChange change;
   if (!continuedBefore) ++change.counts.continue_level_user_num;
   ++change.counts.total_continue_level_num;
@@ -469,12 +469,11 @@ void ResourceManager::WriteLevelStat(const std::string& node, const PendingLevel
 }
 
 void ResourceManager::SetPassLevelData(int levelIdx, const Orvik::PassLevelData& data) {
-  const std::string scoreKey = Values::GetLevelHighScoreEntryName(levelIdx);
-  const std::string shotsKey = Values::GetLevelOperationNumEntryName(levelIdx);
-  const bool higherScore = data.Score > pf::PlayerPrefs::GetInt(scoreKey, 0);
-  if (higherScore) pf::PlayerPrefs::SetInt(scoreKey, data.Score);
-  const bool fewerShots = data.OperationNum < pf::PlayerPrefs::GetInt(shotsKey, 100000);
-  if (fewerShots) pf::PlayerPrefs::SetInt(shotsKey, data.OperationNum);
+  const SavedValue<int> best = LevelSaves::HighScore(levelIdx), fewest = LevelSaves::OperationNum(levelIdx);
+  const bool higherScore = data.Score > best.Get();
+  if (higherScore) best.Set(data.Score);
+  const bool fewerShots = data.OperationNum < fewest.Get();
+  if (fewerShots) fewest.Set(data.OperationNum);
   if (!higherScore && !fewerShots) return;
   // Without a player id or the network the result waits; it is offered with the id of the moment.
   if (data.Uid.empty()) {
@@ -571,8 +570,8 @@ void ResourceManager::SendPendingLevelStats() {
   for (PendingLevelStats::OfferEntry entry : queue.offers) {
     // A kept result the player has bettered since is not offered: in its list it would take the
     // place of the player's better entry.
-    const int best = pf::PlayerPrefs::GetInt(Values::GetLevelHighScoreEntryName(entry.level), 0);
-    const int fewest = pf::PlayerPrefs::GetInt(Values::GetLevelOperationNumEntryName(entry.level), 100000);
+    const int best = LevelSaves::HighScore(entry.level).Get();
+    const int fewest = LevelSaves::OperationNum(entry.level).Get();
     if (entry.score && entry.score->Score < best) {
       PendingLevelStats::RemoveOffer(entry.level, *entry.score, true, false);
       entry.score.reset();

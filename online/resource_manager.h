@@ -17,6 +17,7 @@
 #include "foundation/remote_task.h"
 #include "foundation/singleton.h"
 #include "online/firestore_manager.h"
+#include "online/online_links.h"
 #include "online/realtime_database_manager.h"
 #include "platform/core/json.h"
 #include "platform/core/object.h"
@@ -108,10 +109,6 @@ class ResourceManager : public Singleton<ResourceManager> {
   pf::Ref<FirebaseRealTimeDatabaseManager> firebaseRealTimeDatabaseManager;
   float updateOnlineStatusPeriod = 60;
   Orvik::LRUCache<std::string, Orvik::PassLevelRanking> passLevelDataCache{kPassLevelCacheSize};
-  // The scene's screen for the facade's alerts; none away from a screen.
-  static inline std::function<SocialAlertHost*()> alertHost;
-  // Starts the services of higher folders that come up with the cloud (mailbox, chat).
-  static inline std::function<void()> startSocialServices;
   // The player id the facade acts for (OrvikStat::TrimmedUid).
   static std::string Uid();
 
@@ -193,7 +190,8 @@ class ResourceManager : public Singleton<ResourceManager> {
   FirebaseRealTimeDatabaseManager* Realtime();
 
  private:
-  static SocialAlertHost* Alerts() { return alertHost ? alertHost() : nullptr; }
+  // The scene's screen for the facade's alerts (OnlineLinks::alertHost); none away from a screen.
+  static SocialAlertHost* Alerts() { return OnlineLinks::Get().alertHost(); }
   // Runs fn with the task's result once it succeeded, while this manager lives.
   template <class T>
   void OnSuccess(const Orvik::RemoteTask<T>& task, std::function<void(ResourceManager&, const T&)> fn);

@@ -20,6 +20,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/screen_links.h"
 #include "ui/screens/top_canvas_handler.h"
 
 using PellmoraKit::EnumName;

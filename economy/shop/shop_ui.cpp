@@ -471,15 +471,4 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate("Popups/DiamondBuyCoinsPopup", BuildDiamondBuyCoins);
 }
 
-void Connect() {
-  NumberSelectionPopup::EntitySprite = [](int entityType) -> pf::SpritePtr {
-    ItemManager* items = ItemManager::Instance();
-    return items ? items->GetEntitySprite(static_cast<EntityType>(entityType), -1, 1, "") : nullptr;
-  };
-  FirebaseManager::openTypePrefix = [] {
-    ItemManager* items = ItemManager::Instance();
-    return items ? items->GetOpenTypePrefix() : std::string();
-  };
-}
-
 }  // namespace ShopUi

@@ -28,7 +28,4 @@ void ShowRewards(const std::vector<IapPack::IapReward>& rewards);
 void OpenLoading();
 void CloseLoading();
 
-// Sets the quantity popup's icons and the purchase events' open-type prefix (once at start-up).
-void Connect();
-
 }  // namespace ShopUi

@@ -4,28 +4,28 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/foundation_saves.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
+#include "online/online_saves.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/storage/data_files.h"
-#include "platform/storage/prefs.h"
-
-using pf::PlayerPrefs;
+#include "start/account/account_links.h"
 
 namespace {
 
 
 // Stores a non-empty extra under a preference; an empty one is logged and skipped.
-bool StoreExtra(const LaunchIntent& launch, const std::string& extra, const std::string& key) {
+bool StoreExtra(const LaunchIntent& launch, const std::string& extra, const SavedValue<std::string>& saved) {
   if (!launch.Has(extra)) return false;
   std::string value = launch.Get(extra);
   if (value.empty()) {
     pf::Log::Info("launch extra " + extra + " is empty, ignored");
     return false;
   }
-  PlayerPrefs::SetString(key, value);
+  saved.Set(value);
   pf::Log::Info("launch extra " + extra + " stored");
   return true;
 }
@@ -54,23 +54,13 @@ bool LaunchIntent::AddExtra(const std::string& keyValue) {
   return true;
 }
 
-LaunchIntent& LaunchIntent::Current() {
-  static LaunchIntent intent;
-  return intent;
+LaunchIntent& LaunchIntent::Current() { return GameContext::Current().Own<LaunchIntent>(); }
+
+HubLinkSettings::HubLinkSettings() {
+  if (const char* v = std::getenv("PELLMORA_HUB_PACKAGE"); v && *v) hubPackageName = v;
 }
 
-HubLinkSettings& HubLinkSettings::Current() {
-  static HubLinkSettings settings = [] {
-    HubLinkSettings s;
-    if (const char* v = std::getenv("PELLMORA_HUB_PACKAGE"); v && *v) s.hubPackageName = v;
-    return s;
-  }();
-  return settings;
-}
-
-std::string OrvikStatInitializer::AccountKey(const std::string& package, const std::string& what) {
-  return "__" + package + "__" + what + "__";
-}
+HubLinkSettings& HubLinkSettings::Current() { return GameContext::Current().Own<HubLinkSettings>(); }
 
 bool OrvikStatInitializer::FromHub(const LaunchIntent& launch) {
   return !launch.caller.empty() && launch.caller == HubLinkSettings::Current().hubPackageName;
@@ -90,11 +80,13 @@ void OrvikStatInitializer::Start() {
 }
 
 void OrvikStatInitializer::SetupCountryInfo() {
-  if (PlayerPrefs::GetInt(COUNTRY_KEY, -1) >= 0) return;
+  // A region not stored yet reads -1 here: 0 (the rest of the world) is a choice.
+  const SavedValue<int> stored = RegionSaves::CountryOr(-1);
+  if (stored.Get() >= 0) return;
   OrvikStat::Country chosen = country;
   if (autoCountry)
     chosen = Translations::SystemLanguage() == "Japanese" ? OrvikStat::Country::JP : OrvikStat::Country::US;
-  PlayerPrefs::SetInt(COUNTRY_KEY, static_cast<int>(chosen));
+  stored.Set(static_cast<int>(chosen));
   pf::Log::Info("country set to " + std::to_string(static_cast<int>(chosen)));
 }
 
@@ -112,7 +104,7 @@ bool OrvikStatInitializer::CheckNexarbConnectIntent(const LaunchIntent& launch, 
   if (!launch.Has("NexarbHubCall")) return false;
   const bool fromHub = FromHub(launch);
   if (fromHub) CheckCountryDifferenceAndOverwrite(nexarbCountry);
-  PlayerPrefs::SetString(NEXARB_TOKEN, launch.Get("NexarbHubCall"));
+  AccountSaves::HubToken().Set(launch.Get("NexarbHubCall"));
   if (!fromHub) {
     pf::Log::Warning("account asked for by an app that is not the hub; no reply is given");
   } else if (launch.replyPath.empty()) {
@@ -132,8 +124,8 @@ pf::Json OrvikStatInitializer::BuildReply(const LaunchIntent& launch) {
   pf::Json extras = pf::Json::object();
   for (const auto& [key, value] : launch.extras) extras[key] = value;
   const std::string package = OrvikStat::GetPackageName();
-  extras["username"] = PlayerPrefs::GetString(AccountKey(package, "username"), "");
-  extras["password"] = PlayerPrefs::GetString(AccountKey(package, "password"), "");
+  extras["username"] = AccountSaves::Of(package, "username").Get();
+  extras["password"] = AccountSaves::Of(package, "password").Get();
   return {{"resultCode", RESULT_OK}, {"extras", extras}};
 }
 
@@ -158,15 +150,15 @@ void OrvikStatInitializer::CheckLaunchIntent(const LaunchIntent& launch, OrvikSt
 }
 
 bool OrvikStatInitializer::CheckNXToken(const LaunchIntent& launch) {
-  return StoreExtra(launch, "nexarb_hub_token", NX_TOKEN);
+  return StoreExtra(launch, "nexarb_hub_token", AccountSaves::NxToken());
 }
 
 bool OrvikStatInitializer::CheckGetAppInstanceId(const LaunchIntent& launch) {
-  return StoreExtra(launch, "nx_app_instance_id", Values::APP_INSTANCE_ID);
+  return StoreExtra(launch, "nx_app_instance_id", StatSaves::AppInstanceId());
 }
 
 bool OrvikStatInitializer::SetNexarbHubSyncCheck(const LaunchIntent& launch) {
-  return StoreExtra(launch, HUB_SYNC_CHECK, HUB_SYNC_CHECK);
+  return StoreExtra(launch, HUB_SYNC_CHECK, AccountSaves::HubSyncCheck());
 }
 
 bool OrvikStatInitializer::CheckOverwriteUserLoginInfo(const LaunchIntent& launch) {
@@ -176,22 +168,23 @@ bool OrvikStatInitializer::CheckOverwriteUserLoginInfo(const LaunchIntent& launc
     return false;
   }
   const std::string package = OrvikStat::GetPackageName();
-  const std::string userKey = AccountKey(package, "username"), passKey = AccountKey(package, "password");
-  std::string oldUser = PlayerPrefs::GetString(userKey, "");
+  const SavedValue<std::string> user = AccountSaves::Of(package, "username"), pass = AccountSaves::Of(package, "password");
+  std::string oldUser = user.Get();
   if (!oldUser.empty() && oldUser != username) {
-    PlayerPrefs::SetString(AccountKey(package, "previous_username"), oldUser);
-    PlayerPrefs::SetString(AccountKey(package, "previous_password"), PlayerPrefs::GetString(passKey, ""));
+    AccountSaves::Of(package, "previous_username").Set(oldUser);
+    AccountSaves::Of(package, "previous_password").Set(pass.Get());
   }
-  PlayerPrefs::SetString(userKey, username);
-  PlayerPrefs::SetString(passKey, password);
+  user.Set(username);
+  pass.Set(password);
   pf::Log::Info("account handed over by the hub for " + package);
   return true;
 }
 
 void OrvikStatInitializer::CheckCountryDifferenceAndOverwrite(OrvikStat::Country nexarbCountry) {
   int wanted = static_cast<int>(nexarbCountry);
-  if (PlayerPrefs::GetInt(COUNTRY_KEY, -1) == wanted) return;
-  PlayerPrefs::SetInt(COUNTRY_KEY, wanted);
+  const SavedValue<int> stored = RegionSaves::CountryOr(-1);
+  if (stored.Get() == wanted) return;
+  stored.Set(wanted);
   pf::Log::Info("country changed to " + std::to_string(wanted) + " for the hub");
 }
 
@@ -201,9 +194,10 @@ void OrvikHolder::OnEnable() {
   if (enabledOnce) return;
   enabledOnce = true;
   if (loadSceneIndex <= 0) return;
-  if (static_cast<size_t>(loadSceneIndex) >= BuildScenes.size()) {
+  const std::vector<std::string> scenes = AccountLinks::Get().buildScenes();
+  if (static_cast<size_t>(loadSceneIndex) >= scenes.size()) {
     pf::Log::Error("no scene at build index " + std::to_string(loadSceneIndex));
     return;
   }
-  pf::SceneManager::LoadScene(BuildScenes[static_cast<size_t>(loadSceneIndex)]);
+  pf::SceneManager::LoadScene(scenes[static_cast<size_t>(loadSceneIndex)]);
 }

@@ -27,21 +27,21 @@ struct LaunchIntent {
   // Adds "key=value"; false for a text without "=" or with an empty key.
   bool AddExtra(const std::string& keyValue);
 
-  // The intent of this run (set from the program options).
+  // The intent of this game (set from the program options), kept by the game's context.
   static LaunchIntent& Current();
 };
 
 struct HubLinkSettings {
   std::string hubPackageName = "com.nexarb.hub";  // PELLMORA_HUB_PACKAGE
+  HubLinkSettings();
+  // The game's settings, kept by its context.
   static HubLinkSettings& Current();
 };
 
 class OrvikStatInitializer : public pf::Component {
  public:
-  static inline const std::string NEXARB_TOKEN = "nexarb_token";
-  static inline const std::string COUNTRY_KEY = "__Country__";
-  static inline const std::string HUB_SYNC_CHECK = "nexarb_hub_sync_check";
-  static inline const std::string NX_TOKEN = "nxToken";
+  // The launch extra of the hub's sync check (stored as AccountSaves::HubSyncCheck).
+  static constexpr const char* HUB_SYNC_CHECK = "nexarb_hub_sync_check";
   static constexpr int RESULT_OK = -1;
 
   bool autoLoadScene = false;
@@ -76,15 +76,12 @@ class OrvikStatInitializer : public pf::Component {
   static bool FromHub(const LaunchIntent& launch);
   // The reply: the launching extras with "username" and "password" of the current package.
   static pf::Json BuildReply(const LaunchIntent& launch);
-  // "__" + package + "__" + what + "__".
-  static std::string AccountKey(const std::string& package, const std::string& what);
 };
 
 class OrvikHolder : public pf::Component {
  public:
+  // The scene to load by build index (AccountLinks::buildScenes); 0 or less loads none.
   int loadSceneIndex = -1;
-  // The scenes by build index, set by the program.
-  static inline std::vector<std::string> BuildScenes;
 
   void Awake() override;
   void OnEnable() override;

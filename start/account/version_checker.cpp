@@ -6,6 +6,7 @@
 
 #include "foundation/addressable_utils.h"
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
@@ -14,14 +15,13 @@
 #include "platform/core/log.h"
 #include "platform/core/network.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/text.h"
+#include "start/account/account_links.h"
+#include "start/account/account_saves.h"
 #include "ui/animation/animation_manager.h"
 #include "ui/popups/alert_popup.h"
 #include "ui/popups/popup_look.h"
 #include "ui/screens/base_screen.h"
-
-using pf::PlayerPrefs;
 
 namespace {
 
@@ -36,20 +36,22 @@ RewardPtr CopyOf(const Reward& reward) {
 
 }  // namespace
 
-VersionChecker::Downloads& VersionChecker::DownloadService() {
-  static Downloads downloads{
-      [](const std::string& label) { return Orvik::AddressableUtils::GetDownloadSize(label); },
-      [](const std::string& label) { return Orvik::AddressableUtils::DownloadDependencies(label); }};
-  return downloads;
-}
+VersionChecker::Downloads::Downloads()
+    : getDownloadSize([](const std::string& label) { return Orvik::AddressableUtils::GetDownloadSize(label); }),
+      download([](const std::string& label) { return Orvik::AddressableUtils::DownloadDependencies(label); }) {}
 
-std::string& VersionChecker::StorePageUrl() {
-  static std::string url = [] {
+VersionChecker::Downloads& VersionChecker::DownloadService() { return GameContext::Current().Own<Downloads>(); }
+
+namespace {
+struct StorePage {
+  std::string url = [] {
     const char* v = std::getenv("PELLMORA_STORE_PAGE");
     return std::string(v && *v ? v : "https://pellmora.game/");
   }();
-  return url;
-}
+};
+}  // namespace
+
+std::string& VersionChecker::StorePageUrl() { return GameContext::Current().Own<StorePage>().url; }
 
 void VersionChecker::Awake() {
   pf::DontDestroyOnLoad(gameObject());
@@ -278,22 +280,23 @@ std::optional<std::vector<RewardPtr>> VersionChecker::BalanceOldToNewVersion() {
     return std::nullopt;
   }
   if (compensationPending) return std::nullopt;
-  const int prev = PlayerPrefs::GetInt(Values::PREVIOUS_BUNDLE_VERSION, 0);
+  const int prev = StartSaves::PreviousBundleVersion().Get();
   if (prev >= newestVersion) {
     checkUpdateFromOldVersion = false;
     return std::nullopt;
   }
   std::optional<std::vector<RewardPtr>> result;
   if (prev < 1001000) {
-    const int n = PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0);
+    const int n = ProgressSaves::NextLevel().Get();
     if (n < 0) {
       result.emplace();
     } else if (n > 0) {
       result.emplace();
       std::map<std::string, RewardPtr> byTag;
-      if (!LevelRewards) pf::Log::Error("no level catalogue for the compensation");
-      for (int i = 1; i <= n && LevelRewards; ++i)
-        for (const RewardPtr& reward : LevelRewards(i - 1)) {
+      const auto& levelRewards = AccountLinks::Get().levelRewards;
+      if (!levelRewards.filled()) pf::Log::Error("no level catalogue for the compensation");
+      for (int i = 1; i <= n && levelRewards.filled(); ++i)
+        for (const RewardPtr& reward : levelRewards(i - 1)) {
           if (!reward) continue;
           auto found = byTag.find(reward->GetTag());
           if (found != byTag.end()) {
@@ -323,7 +326,7 @@ std::optional<std::vector<RewardPtr>> VersionChecker::BalanceOldToNewVersion() {
 
 void VersionChecker::CompensationGranted() {
   if (!compensationPending) return;
-  PlayerPrefs::SetInt(Values::PREVIOUS_BUNDLE_VERSION, pendingVersion);
+  StartSaves::PreviousBundleVersion().Set(pendingVersion);
   compensationPending = false;
   checkUpdateFromOldVersion = false;
 }

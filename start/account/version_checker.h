@@ -42,14 +42,14 @@ class VersionChecker : public Singleton<VersionChecker> {
   pf::Ref<BaseScreen> screen;
   bool isVersionChecked = false;
 
-  // What the gate asks of the remote asset system (the real one unless replaced: tests).
+  // What the gate asks of the remote asset system (the real one unless replaced: tests); one per
+  // game.
   struct Downloads {
     std::function<Orvik::RemoteTask<float>(const std::string& label)> getDownloadSize;
     std::function<Orvik::RemoteTask<>(const std::string& label)> download;
+    Downloads();
   };
   static Downloads& DownloadService();
-  // The rewards of a level by index, supplied by the level catalogue.
-  static inline std::function<std::vector<RewardPtr>(int levelIdx)> LevelRewards;
   // The store page the update alert opens (PELLMORA_STORE_PAGE).
   static std::string& StorePageUrl();
 

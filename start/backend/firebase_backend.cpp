@@ -4,7 +4,10 @@
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
+#include "start/backend/backend_links.h"
+#include "start/backend/backend_saves.h"
 #include "start/backend/invitation_link.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
@@ -14,7 +17,6 @@
 #include "platform/core/crash_keys.h"
 #include "platform/core/log.h"
 #include "platform/core/push.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/text.h"
 #include "ui/screens/base_screen.h"
 
@@ -32,6 +34,10 @@ bool HasUid() { return !OrvikStat::TrimmedUid().empty(); }
 
 pf::cloud::Cloud& FirebaseBackend::cloud() { return cloud_ ? *cloud_ : pf::cloud::Cloud::Default(); }
 
+std::string FirebaseBackend::CloudAvailability() {
+  return cloud().transport().Describe().rfind("refused", 0) == 0 ? "UnavailableOther" : kAvailable;
+}
+
 void FirebaseBackend::Awake() { KeepAcrossLoadsOrDestroy("FirebaseBackend"); }
 
 void FirebaseBackend::Start() { StartCoroutine(Init()); }
@@ -43,8 +49,8 @@ void FirebaseBackend::Show(const std::string& words) {
 pf::Routine FirebaseBackend::Init() {
   co_await pf::WaitForSeconds{timeToInit};
   Show("Start");
-  std::string status = dependencyCheck ? dependencyCheck() : std::string(kAvailable);
-  if (!dependencyCheck && cloud().transport().Describe().rfind("refused", 0) == 0) status = "UnavailableOther";
+  const auto& check = BackendLinks::Get().dependencyCheck;
+  const std::string status = check.filled() ? check() : CloudAvailability();
   Show("callback");
   if (status != kAvailable) {
     pf::Log::Error("Could not resolve all Firebase dependencies: " + status);
@@ -91,16 +97,16 @@ void FirebaseBackend::InitRemoteConfig() {
     backend->isRemoteConfigInit = true;
     backend->OnRemoteConfigReceived();
     const char* key = Values::IsReleaseVersion ? "bundle_version" : "bundle_version_debug";
-    if (compareVersion) compareVersion(static_cast<int>(RemoteConfig::GetLong(key, 0)));
+    BackendLinks::Get().compareVersion(static_cast<int>(RemoteConfig::GetLong(key, 0)));
   });
 }
 
 void FirebaseBackend::OnRemoteConfigReceived() {
   bool potential = RemoteConfig::GetBool("is_potential_iap_user", false);
-  Values::SetTriggered(Values::IS_POTENTIAL_IAP_USER, potential ? 1 : 0);
+  BackendSaves::IsPotentialIapUser().Set(potential ? 1 : 0);
   long long coolDown = potential ? RemoteConfig::GetLong("ad_cooldown_period_potential_iap", 90)
                                  : RemoteConfig::GetLong("ad_cooldown_period", 45);
-  if (setAdCoolDown) setAdCoolDown(static_cast<float>(coolDown));
+  BackendLinks::Get().setAdCoolDown(static_cast<float>(coolDown));
 }
 
 void FirebaseBackend::ReceiveLink(const std::string& url) {
@@ -120,7 +126,7 @@ void FirebaseBackend::ReceiveLink(const std::string& url) {
 
 void FirebaseBackend::OnDynamicLink(const std::string& url) {
   pf::Log::Info("Received dynamic link " + url);
-  Values::SetTriggered(IS_INVITED, 1);
+  BackendSaves::IsInvited().Set(1);
   if (url.find(std::string(InvitationLink::kKey) + "=") == std::string::npos) {
     pf::Log::Error("url does not contain uid!");
     return;
@@ -130,8 +136,7 @@ void FirebaseBackend::OnDynamicLink(const std::string& url) {
     pf::Log::Error("the invitation link is refused: its \"invitedby\" is not a player id");
     return;
   }
-  if (pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0) <= kInvitedRewardMaxNextLevel &&
-      !Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED)) {
+  if (ProgressSaves::NextLevel().Get() <= kInvitedRewardMaxNextLevel && BackendSaves::InvitedRewardClaimed().Get() <= 0) {
     pf::Log::Warning("referrer is : " + *referrerUid);
     StartCoroutine(InvitedRewardRoutine(*referrerUid));
   }
@@ -181,10 +186,11 @@ void FirebaseBackend::GrantInvitedReward(const std::string& referrerUid) {
   // Checked again here: two links may have been waiting for the same answer.
   BaseScreen* screen = Screen();
   ItemManager* items = ItemManager::Instance();
-  if (!screen || !items || Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED)) return;
+  const auto& claimedFlag = BackendSaves::InvitedRewardClaimed();
+  if (!screen || !items || claimedFlag.Get() > 0) return;
   // The diamonds and the flag that says they were paid in one change.
   EconomyChange claimed;
-  claimed.prefSets.emplace_back(Values::IS_INVITED_REWARD_CLAIMED, 1);
+  claimed.prefSets.emplace_back(claimedFlag.key(), 1);
   if (!items->GetIapRewards({IapPack::IapReward(EntityType::Gem, 0, kInvitedRewardGems)}, claimed)) {
     pf::Log::Error("the invited player's reward is refused; it is offered again with the next link");
     return;

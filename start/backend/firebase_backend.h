@@ -3,7 +3,7 @@
 // held events released), push tokens and messages, invitation links, remote configuration and the
 // crash-report key "uid". Sits beside FirebaseManager (the analytics facade) and carries the
 // invited player's side of the invitation programme. The start gate's version check and the
-// advertisement cool-down live in higher folders and are reached through hooks set in app/.
+// advertisement cool-down live in higher folders and are reached through BackendLinks.
 #include <deque>
 #include <functional>
 #include <map>
@@ -31,7 +31,6 @@ class FirebaseBackend : public Singleton<FirebaseBackend> {
   static constexpr const char* kAvailable = "Available";
   static constexpr int kInvitedRewardGems = 50;
   static constexpr int kInvitedRewardMaxNextLevel = 4;
-  static inline const std::string IS_INVITED = "is_invited";
 
   // Shows progress words during start-up when set.
   pf::Ref<pf::Text> debugText;
@@ -43,17 +42,11 @@ class FirebaseBackend : public Singleton<FirebaseBackend> {
   // The last push registration token; none until one arrives.
   std::optional<std::string> FCMtoken;
 
-  // The start gate's version comparison (the newest required version).
-  static inline std::function<void(int)> compareVersion;
-  // The advertisement cool-down in seconds.
-  static inline std::function<void(float)> setAdCoolDown;
-  // The back-end's availability: kAvailable or the status that stops it (default: whether the
-  // cloud client reaches a back-end at all).
-  static inline std::function<std::string()> dependencyCheck;
-
   // The client used (the process-wide one unless set).
   void SetCloud(std::shared_ptr<pf::cloud::Cloud> cloud) { cloud_ = std::move(cloud); }
   pf::cloud::Cloud& cloud();
+  // kAvailable while the client reaches a back-end at all, else "UnavailableOther".
+  std::string CloudAvailability();
 
   void Awake() override;
   void Start() override;

@@ -18,14 +18,17 @@ class ScreenAlerts : public SocialAlertHost {
   BaseScreen* screen_;
 };
 
+// The alerts last handed out, kept by the game's context.
+struct ShownAlerts {
+  std::optional<ScreenAlerts> alerts;
+};
+
 }  // namespace
 
-void SocialAlerts::Connect() {
-  ResourceManager::alertHost = []() -> SocialAlertHost* {
-    static thread_local std::optional<ScreenAlerts> alerts;
-    BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
-    if (!screen) return nullptr;
-    alerts.emplace(screen);
-    return &*alerts;
-  };
+SocialAlertHost* SocialAlerts::Host() {
+  BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  if (!screen) return nullptr;
+  auto& alerts = GameContext::Current().Own<ShownAlerts>().alerts;
+  alerts.emplace(screen);
+  return &*alerts;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The social facade's alerts on the scene's screen.
+class SocialAlertHost;
+
 namespace SocialAlerts {
-// Hands ResourceManager the alerts of whichever screen the loaded scenes hold.
-void Connect();
+// The alerts of whichever screen the loaded scenes hold; null without a screen. What app/ hands
+// OnlineLinks::alertHost.
+SocialAlertHost* Host();
 }  // namespace SocialAlerts

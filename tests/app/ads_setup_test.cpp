@@ -5,6 +5,7 @@
 
 #include "app/scenes.h"
 #include "economy/ads/ad_manager.h"
+#include "online/online_links.h"
 #include "online/orvik_stat.h"
 #include "platform/ads/ads.h"
 #include "platform/core/log.h"
@@ -39,8 +40,9 @@ TEST(AdsSetupTest, TheHouseAdSceneShowsARewardedAdUntilThePlayerClosesIt) {
 
   // Every game start asks the rules to preload an interstitial.
   pf::Log::ClearCaptured();
-  ASSERT_TRUE(OrvikStat::beforeGameStart);
-  OrvikStat::beforeGameStart();
+  const auto& beforeGameStart = OnlineLinks::Get().beforeGameStart;
+  ASSERT_TRUE(beforeGameStart.filled());
+  beforeGameStart();
   EXPECT_TRUE(pf::Log::Contains("Check load interstitial!"));
   runner.engine().WaitForBackgroundWork();
   MobileAds::Reset();

@@ -45,7 +45,9 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui.h"
+#include "start/account/account_saves.h"
 #include "start/account/version_checker.h"
+#include "start/backend/backend_saves.h"
 #include "start/backend/firebase_backend.h"
 #include "support/kill_child.h"
 #include "support/temp_dir.h"
@@ -333,7 +335,7 @@ TEST_F(GrantKillTest, InvitedPlayersGems) {
        },
        [&] {
          return Books{{"gems", items->GetDiamondNum() == kGems + FirebaseBackend::kInvitedRewardGems},
-                      {"claimed flag", Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED)}};
+                      {"claimed flag", BackendSaves::InvitedRewardClaimed().Get() > 0}};
        }});
 }
 
@@ -358,7 +360,7 @@ TEST_F(GrantKillTest, UpdateCompensation) {
   constexpr int kNewest = 1002020;
   Run({"update compensation",
        [&] {
-         PlayerPrefs::SetInt(Values::PREVIOUS_BUNDLE_VERSION, 1001005);  // owed 100 coins
+         StartSaves::PreviousBundleVersion().Set(1001005);  // owed 100 coins
          auto* gate = pf::GameObject::Create("Gate")->AddComponent<VersionChecker>();
          gate->newestVersion = kNewest;
          gate->SetCheckUpdateFromOldVersion(true);
@@ -367,7 +369,7 @@ TEST_F(GrantKillTest, UpdateCompensation) {
        },
        [&] {
          return Books{{"coins", items->GetCoinNum() == kCoins + 100},
-                      {"version mark", Saved(Values::PREVIOUS_BUNDLE_VERSION) == kNewest}};
+                      {"version mark", StartSaves::PreviousBundleVersion().Get() == kNewest}};
        }});
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
+#include "start/account/account_saves.h"
 #include "start/account/version_checker.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
@@ -34,25 +35,21 @@ class ScenesTest : public ::testing::Test {
     pf::Network::SetForced(true);
     // The account service answers nothing usable; the player id is set by the test.
     pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
-    auto& downloads = VersionChecker::DownloadService();
-    saved = downloads;
-    downloads.getDownloadSize = [](const std::string&) {
+    // Nothing to download for the start gate.
+    VersionChecker::DownloadService().getDownloadSize = [](const std::string&) {
       Orvik::RemoteTask<float> task;
       task.Complete(0);
       return task;
     };
   }
   void TearDown() override {
-    VersionChecker::DownloadService() = saved;
-    OrvikStat::ClearTrimmedUid();
     pf::Network::SetForced(std::nullopt);
     pf::cloud::Cloud::UseDefault(nullptr);
   }
-  VersionChecker::Downloads saved;
+  pf::HeadlessRunner runner;
 };
 
 TEST_F(ScenesTest, BootLoadsTheTitleWhoseStartButtonOpensTheLevelList) {
-  pf::HeadlessRunner runner;
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
   ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kHomeScene; }, 5));
@@ -74,6 +71,24 @@ TEST_F(ScenesTest, BootLoadsTheTitleWhoseStartButtonOpensTheLevelList) {
   EXPECT_EQ(pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, ""), app::kHomeScene);
 }
 
+TEST_F(ScenesTest, TheTitleKeepsTheFirstDayItWasShownAsTheRegistrationDay) {
+  app::RegisterScenes(runner.engine());
+  runner.clock().SetNowUnixMillis(1772323200000LL);  // 2026-03-01 00:00 UTC
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kHomeScene));
+  runner.Step(2);
+  const std::string first = Values::GetPrevDateTimeString(Values::REGISTRATION_DATE_STR);
+  ASSERT_EQ(first.substr(0, 10), "2026-03-01");
+  // Back two days later: the clock reads the device again on the return.
+  runner.engine().SetPaused(true);
+  runner.clock().SetNowUnixMillis(1772323200000LL + 2 * 24 * 3600 * 1000LL);
+  runner.engine().SetPaused(false);
+  runner.Step();
+  ASSERT_EQ(TimeManager::FormatDate(TimeManager::Instance()->GetCurrentTimeInstant()).substr(0, 10), "2026-03-03");
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kHomeScene));
+  runner.Step(2);
+  EXPECT_EQ(Values::GetPrevDateTimeString(Values::REGISTRATION_DATE_STR), first);
+}
+
 TEST_F(ScenesTest, TheManagersClockTakesTheBackEndsTimeOverTheDevices) {
   const int64_t server = 1772000000000LL;
   auto transport = std::make_shared<RecordingTransport>();
@@ -83,7 +98,6 @@ TEST_F(ScenesTest, TheManagersClockTakesTheBackEndsTimeOverTheDevices) {
   });
   pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(transport));
   app::ConnectGameClock();
-  pf::HeadlessRunner runner;
   runner.clock().SetNowUnixMillis(server + 3 * 3600 * 1000LL);  // the device three hours ahead
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow("ArtGallery"));
@@ -93,12 +107,10 @@ TEST_F(ScenesTest, TheManagersClockTakesTheBackEndsTimeOverTheDevices) {
   EXPECT_EQ(clock->TimeSource(), "server");
   EXPECT_NEAR(static_cast<double>(clock->GetCurrentUnixMillis() - server), 0, 10000);
   EXPECT_EQ(transport->To("/time").size(), 1u);
-  TimeManager::serverTimeRequest = nullptr;
 }
 
 TEST_F(ScenesTest, TheGameScreenOpensOnTheSavedLevel) {
   pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);
-  pf::HeadlessRunner runner;
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
   runner.Step(2);
@@ -115,8 +127,7 @@ TEST_F(ScenesTest, TheGameScreenOpensOnTheSavedLevel) {
 }
 
 TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarkedDone) {
-  pf::PlayerPrefs::SetInt(Values::PREVIOUS_BUNDLE_VERSION, 1001005);
-  pf::HeadlessRunner runner;
+  StartSaves::PreviousBundleVersion().Set(1001005);
   app::ConnectEconomy();
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
@@ -127,7 +138,7 @@ TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarke
   runner.engine().LoadScene(app::kLevelScene);
   runner.Step(2);
   EXPECT_EQ(ItemManager::Instance()->GetCoinNum(), coins + 100);
-  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::PREVIOUS_BUNDLE_VERSION, 0), app::kBundleVersion);
+  EXPECT_EQ(StartSaves::PreviousBundleVersion().Get(), app::kBundleVersion);
   BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(runner.StepUntil([&] { return screen->GetCurrentPopup() != nullptr; }, 300));
@@ -144,7 +155,6 @@ TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarke
 // The level list's menu opens the animals, the gacha, the profile and the goals over the player's
 // own save; each one's Back button returns to the list.
 TEST_F(ScenesTest, TheLevelListMenuOpensEachScreenAndBackReturns) {
-  pf::HeadlessRunner runner;
   app::RegisterScenes(runner.engine());
   struct Case {
     const char* button;

@@ -172,7 +172,7 @@ TEST_F(FreeLivesTest, LivesComeWithTheTimeThatReallyPassedWhateverTheDeviceClock
       {"three hours ahead with the back-end reachable", true, {{3, 0, false}, {0, 0, false}}},
   };
   TimeManager::ServerTimeAnswer pending;
-  TimeManager::serverTimeRequest = [&](TimeManager::ServerTimeAnswer answer) { pending = std::move(answer); };
+  FoundationLinks::Get().serverTimeRequest = [&](TimeManager::ServerTimeAnswer answer) { pending = std::move(answer); };
   for (const LivesMoveCase& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerPrefs::DeleteAll();
@@ -215,7 +215,6 @@ TEST_F(FreeLivesTest, LivesComeWithTheTimeThatReallyPassedWhateverTheDeviceClock
     pf::Destroy(clock->gameObject());
     runner.Step();
   }
-  TimeManager::serverTimeRequest = nullptr;
 }
 
 TEST(FreeLivesCountdownTest, TheExcessOfEachSecondCarriesOver) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/foundation_saves.h"
 #include "foundation/localization.h"
 #include "foundation/localization_labels.h"
 #include "platform/core/json.h"
@@ -122,7 +123,7 @@ TEST_F(LocalizationTest, LookupFallsBackToTheDefaultLanguageThenToTheCallersText
 TEST_F(LocalizationTest, CurrentLanguageIsPickedFromTheSystemOnceThenSaved) {
   setenv("LANG", "ja_JP.UTF-8", 1);
   EXPECT_EQ(Translations::CurrentLanguage(), "Japanese");
-  EXPECT_EQ(pf::PlayerPrefs::GetString(Translations::LANGUAGE_KEY), "Japanese");
+  EXPECT_EQ(LanguageSaves::CurrentLanguage().Get(), "Japanese");
   setenv("LANG", "zh_CN.UTF-8", 1);
   EXPECT_EQ(Translations::CurrentLanguage(), "Japanese");  // saved choice wins
 
@@ -132,11 +133,11 @@ TEST_F(LocalizationTest, CurrentLanguageIsPickedFromTheSystemOnceThenSaved) {
   EXPECT_FALSE(Translations::SetCurrentLanguage("Klingon"));
   Translations::LanguageChanged().Remove(id);
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(pf::PlayerPrefs::GetString(Translations::LANGUAGE_KEY), "English");
+  EXPECT_EQ(LanguageSaves::CurrentLanguage().Get(), "English");
 
   // A fresh store with a damaged value starts from the system language again.
   pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-  pf::PlayerPrefs::SetString(Translations::LANGUAGE_KEY, "Elvish");
+  LanguageSaves::CurrentLanguage().Set("Elvish");
   EXPECT_EQ(Translations::CurrentLanguage(), "Chinese");
 }
 

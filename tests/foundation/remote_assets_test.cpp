@@ -91,10 +91,7 @@ class RemoteAssetsTest : public ::testing::Test {
     store.Asset("Events/May", "TextAsset", "events", {"Events"});
     store.Write();
   }
-  void TearDown() override {
-    pf::Resources::UnregisterTemplate("Popups/TestNotice");
-    RemoteAssets::Configure({});
-  }
+  void TearDown() override { pf::Resources::UnregisterTemplate("Popups/TestNotice"); }
 
   // Steps frames, letting background work land, until the task is done.
   template <class T>

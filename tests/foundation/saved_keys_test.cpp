@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/foundation_saves.h"
+#include "foundation/level_saves.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 
@@ -17,7 +19,6 @@ using Names = std::vector<std::string>;
 TEST(SavedKeysTest, EveryRegisteredNameIsStoredUnderItsGoldenText) {
   const std::vector<std::pair<std::string, std::string>> names = {
       {Values::CURRENT_CHARACTER, "current_character"},
-      {Values::PREVIOUS_BUNDLE_VERSION, "previous_bundle_version"},
       {Values::HAS_RATED, "has_rated"},
       {Values::SKIP_RATED, "skip_rated"},
       {Values::APP_INSTANCE_ID, "app_instance_id"},
@@ -28,9 +29,7 @@ TEST(SavedKeysTest, EveryRegisteredNameIsStoredUnderItsGoldenText) {
       {Values::HAS_ATTEMPT_REWARDED_AD, "has_attempt_rewarded_ad"},
       {Values::REWARDED_AD_NOT_LOADED_DATE_STR, "rewarded_ad_not_loaded_date_str"},
       {Values::PLAYER_INFO_REWARD_COUNT, "player_info_reward_count"},
-      {Values::IS_INVITED_REWARD_CLAIMED, "is_invited_reward_claimed"},
       {Values::IS_ELITE_MODE, "is_elite_mode"},
-      {Values::SUGGESTION, "suggestion"},
       {Values::WORLD_IDX, "world_idx"},
       {Values::JUST_CHANGE_WORLD, "just_change_world"},
       {Values::LAST_SELECTED_LEVEL, "last_selected_level"},
@@ -93,8 +92,6 @@ TEST(SavedKeysTest, EveryRegisteredNameIsStoredUnderItsGoldenText) {
       {Values::DAILY_LOGIN_REWARD, "daily_login_reward"},
       {Values::WEEKLY_CUMULATIVE_LOGIN_NUM, "weekly_cumulative_login_num"},
       {Values::PROFICIENCY, "proficiency"},
-      {Values::GAME_CLOCK_LATEST_UNIX_MS, "game_clock_latest_unix_ms"},
-      {Values::GAME_CLOCK_LATEST_WALL_MS, "game_clock_latest_wall_ms"},
       {Values::PLAYER_ITEMS, "playerItems.json"},
       {PellmoraKit::SoundSystem::SOUND_ENABLED, "sound_enabled"},
       {PellmoraKit::SoundSystem::MUSIC_ENABLED, "music_enabled"},
@@ -130,6 +127,48 @@ TEST(SavedKeysTest, KeyBuildersFormTheirGoldenNames) {
       {Values::GetPackageLevelIdxName("Chess"), "Chess_levelIdx"},
   };
   for (const auto& [actual, golden] : built) EXPECT_EQ(actual, golden);
+}
+
+// Key, then the default a missing entry reads as.
+template <class T>
+void ExpectSaved(const SavedValue<T>& value, const std::string& key, const T& fallback) {
+  EXPECT_EQ(value.key(), key);
+  EXPECT_EQ(value.fallback(), fallback) << key;
+}
+
+TEST(SavedKeysTest, FoundationOwnersKeepTheirGoldenKeysAndDefaults) {
+  ExpectSaved(RegionSaves::Country(), "__Country__", 0);
+  ExpectSaved(RegionSaves::CountryOr(1), "__Country__", 1);
+  ExpectSaved(ClockSaves::LatestUnixMs(), "game_clock_latest_unix_ms", std::string());
+  ExpectSaved(ClockSaves::LatestWallMs(), "game_clock_latest_wall_ms", std::string());
+  ExpectSaved(SoundSaves::SoundEnabled(), "sound_enabled", 0);
+  ExpectSaved(SoundSaves::MusicEnabled(), "music_enabled", 0);
+  ExpectSaved(SoundSaves::IsSoundOn(), "isSoundOn", 1);
+  ExpectSaved(SoundSaves::IsMusicOn(), "isMusicOn", 1);
+  ExpectSaved(LanguageSaves::CurrentLanguage(), "current_language", std::string());
+  ExpectSaved(HostBridgeSaves::IsRookie(), "ISROOKIE", 0);
+  ExpectSaved(HostBridgeSaves::NumLife(), "NUMLIFE", 0);
+  const std::vector<std::pair<const SavedValue<int>*, std::string>> recover = {
+      {&HostBridgeSaves::RecoverYear(), "RECOVERYEAR"},     {&HostBridgeSaves::RecoverMonth(), "RECOVERMONTH"},
+      {&HostBridgeSaves::RecoverDay(), "RECOVERDAY"},       {&HostBridgeSaves::RecoverHour(), "RECOVERHOUR"},
+      {&HostBridgeSaves::RecoverMinute(), "RECOVERMINUTE"}, {&HostBridgeSaves::RecoverSecond(), "RECOVERSECOND"}};
+  for (const auto& [value, key] : recover) ExpectSaved(*value, key, 0);
+
+  ExpectSaved(LevelSaves::Stars(12), "level_stars_12", 0);
+  ExpectSaved(LevelSaves::DifficultStars(12), "difficult_level_stars_12", 0);
+  ExpectSaved(LevelSaves::HighScore(7), "highscore_level_7", 0);
+  ExpectSaved(LevelSaves::OperationNum(7), "operation_num_level_7", 100000);
+  ExpectSaved(LevelSaves::Attempted(3), "level_attempted_3", 0);
+  ExpectSaved(LevelSaves::FirstPassRewardClaimed(3), "level_first_pass_3", 0);
+  ExpectSaved(LevelSaves::DiamondContinue(40), "diamond_continue_level_40", 0);
+  ExpectSaved(Values::CharacterLevel("Fox"), "FoxLevel", 1);
+  ExpectSaved(Values::CharacterLevelProgress("Fox"), "FoxLevelProgress", 0);
+  ExpectSaved(Values::SkillLevel("Fox", 2), "FoxSkillIdx2", 1);
+  ExpectSaved(Values::PrevDateTime("piggy"), "piggy_prev_date_time", std::string());
+  ExpectSaved(Values::TitleSlot(1), "title_name_1", std::string());
+  ExpectSaved(Values::WinInPackage("Challenge"), "ChallengeWin", 0);
+  ExpectSaved(Values::Hint("Chess", 9), "Chess_level9_hint", 0);
+  ExpectSaved(Values::LevelIdxInPackage("Chess"), "Chess_levelIdx", 0);
 }
 
 TEST(SavedKeysTest, NameListsKeepTheirGoldenOrder) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/foundation_saves.h"
 #include "foundation/localization.h"
 #include "foundation/network_manager.h"
 #include "foundation/values.h"
@@ -132,7 +133,7 @@ TEST_F(TimeManagerTest, RegionalMidnightIsTheRegionsOwnWhateverTheDeviceZone) {
   for (const MidnightCase& c : cases) {
     SCOPED_TRACE(c.name);
     PlayerPrefs::DeleteAll();
-    if (c.country) PlayerPrefs::SetInt(TimeManager::kCountryKey, c.country);
+    if (c.country) RegionSaves::Country().Set(c.country);
     TimeManager* tm = StartAt(c.nowUtc, c.deviceOffsetHours * kHour);
     const int offset = c.deviceOffsetHours * kHour;
     DateTime midnight = tm->GetMidNightTime(tm->GetCurrentTimeInstant());
@@ -163,7 +164,6 @@ TEST_F(TimeManagerTest, CountsUnscaledSecondsAndRereadsTheDeviceOnResume) {
   EXPECT_EQ(tm->GetCurrentTimeInstant().day, 11);
   Values::IsReleaseVersion = false;
   EXPECT_EQ(tm->GetCurrentTimeInstant().day, 14);
-  Values::IsReleaseVersion = true;
 }
 
 TEST_F(TimeManagerTest, EntriesAreWrittenAndShiftedInTheSavedForm) {
@@ -331,8 +331,8 @@ TEST_F(TimeManagerTest, TheLatestTimeIsSavedWhileRunningAndItsLocalTimeNeverGoes
   // A damaged mark is logged and read as none.
   pf::Destroy(tm->gameObject());
   runner.Step();
-  PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_UNIX_MS, "tomorrow");
-  PlayerPrefs::SetString(Values::GAME_CLOCK_LATEST_WALL_MS, "");
+  ClockSaves::LatestUnixMs().Set("tomorrow");
+  ClockSaves::LatestWallMs().Set("");
   tm = StartAt({2026, 3, 1, 8, 0, 0}, 0);
   EXPECT_EQ(TimeManager::FormatDate(tm->GetCurrentTimeInstant()), "2026-03-01 08:00:00");
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "game_clock_latest_unix_ms \"tomorrow\" is unreadable"));
@@ -342,12 +342,11 @@ class ServerClockTest : public TimeManagerTest {
  protected:
   void SetUp() override {
     TimeManagerTest::SetUp();
-    TimeManager::serverTimeRequest = [this](TimeManager::ServerTimeAnswer answer) {
+    FoundationLinks::Get().serverTimeRequest = [this](TimeManager::ServerTimeAnswer answer) {
       ++asked;
       pending = std::move(answer);
     };
   }
-  void TearDown() override { TimeManager::serverTimeRequest = nullptr; }
   // A clock that asks the back-end, started with the device at `device`.
   TimeManager* StartAsking(const DateTime& device) {
     runner.clock().SetOffsetSeconds(0);

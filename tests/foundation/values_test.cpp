@@ -19,12 +19,6 @@ class ValuesTest : public ::testing::Test {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    PlayerId::Clear();
-    Values::IsReleaseVersion = true;
-  }
-  void TearDown() override {
-    PlayerId::Clear();
-    Values::IsReleaseVersion = true;
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
+#include "online/online_links.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -20,11 +21,9 @@ class FirebaseManagerTest : public ::testing::Test {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    Values::IsReleaseVersion = true;
     manager = pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
     recorder = &manager->LocalRecorder();
   }
-  void TearDown() override { Values::IsReleaseVersion = true; }
   std::vector<std::string> SentNames() const {
     std::vector<std::string> names;
     for (auto& e : recorder->Events()) names.push_back(e.eventName);
@@ -151,7 +150,7 @@ TEST_F(FirebaseManagerTest, TheFlushCountsNothingAgain) {
 TEST_F(FirebaseManagerTest, NamedHelpersComposeTheirEvents) {
   manager->OnBackendReady();
   std::string prefix;
-  FirebaseManager::openTypePrefix = [&prefix] { return prefix; };
+  OnlineLinks::Get().openTypePrefix = [&prefix] { return prefix; };
   struct Case {
     const char* name;
     std::function<void()> call;
@@ -185,7 +184,6 @@ TEST_F(FirebaseManagerTest, NamedHelpersComposeTheirEvents) {
       EXPECT_EQ(PlayerPrefs::HasKey(c.sent.front()), c.counted);
     }
   }
-  FirebaseManager::openTypePrefix = nullptr;
 }
 
 TEST_F(FirebaseManagerTest, TheBackEndDestinationPostsEachEvent) {
@@ -233,7 +231,7 @@ TEST_F(FirebaseManagerTest, PurchaseEventsTakeTheirBandsDaysAndPrefix) {
   }
   EXPECT_FALSE(PlayerPrefs::HasKey("d0_purhcase"));
 
-  FirebaseManager::openTypePrefix = [] { return std::string("out_of_bubbles_"); };
+  OnlineLinks::Get().openTypePrefix = [] { return std::string("out_of_bubbles_"); };
   size_t before = recorder->Events().size();
   manager->LogIapButtonOnClicked(4.99f, "iap_product_onclicked", true);
   EXPECT_EQ(sentAfter(before), (std::vector<std::string>{"iap_product_onclicked_mid", "iap_product_onclicked",
@@ -242,5 +240,4 @@ TEST_F(FirebaseManagerTest, PurchaseEventsTakeTheirBandsDaysAndPrefix) {
   before = recorder->Events().size();
   manager->LogIapButtonOnClicked(0.99f, "", true);
   EXPECT_EQ(sentAfter(before), (std::vector<std::string>{"iap_product_onclicked_low", "iap_product_onclicked"}));
-  FirebaseManager::openTypePrefix = nullptr;
 }

@@ -93,7 +93,6 @@ TEST(FireStoreManagerSetupTest, CollectionsFollowCountryAndReleaseFlag) {
     EXPECT_EQ(m->passLevelStatCollectionRef, "test_temp_level_stats");
     pf::DestroyImmediate(m->gameObject());
   }
-  Values::IsReleaseVersion = true;
 }
 
 TEST(FireStoreManagerSetupTest, OnlineStatusRoutineWritesAtOnceThenEachPeriodOfRealTime) {

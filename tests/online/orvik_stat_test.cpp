@@ -34,14 +34,9 @@ class OrvikStatBase {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    OrvikStat::ClearTrimmedUid();
-    Values::IsReleaseVersion = true;
+    // The built-in settings, whatever the environment says.
     OrvikStat::settings() = OrvikStat::Settings{};
     OrvikStat::settings().measurementSecret = kSecret;
-  }
-  ~OrvikStatBase() {
-    OrvikStat::ClearTrimmedUid();
-    OrvikStat::settings() = OrvikStat::Settings{};
   }
   // A new OrvikStat over its own client (the previous one is gone, as after a restart).
   OrvikStat* Fresh(std::shared_ptr<pf::cloud::Transport> transport) {

@@ -96,7 +96,6 @@ TEST(PopupRegistryTest, AnnouncementPopupsLoadOnceAndAFailureStartsOver) {
   EXPECT_TRUE(again.Succeeded());  // at once, the same objects
   EXPECT_EQ(again.Result(), popups);
   EXPECT_EQ(Orvik::RemoteAssets::TrackedInstanceCount(), instances);
-  Orvik::RemoteAssets::Configure({});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/values.h"
 #include "online/firestore_manager.h"
 #include "online/orvik_stat.h"
+#include "online/online_saves.h"
 #include "online/pending_level_stats.h"
 #include "online/realtime_database_manager.h"
 #include "online/resource_manager.h"
@@ -30,10 +31,8 @@ class RealtimeTest : public ::testing::Test {
   void SetUp() override {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    Values::IsReleaseVersion = true;
     db = NewDatabase(SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &uid));
   }
-  void TearDown() override { Values::IsReleaseVersion = true; }
 
   FirebaseRealTimeDatabaseManager* NewDatabase(std::shared_ptr<pf::cloud::Cloud> cloud) {
     auto* m = pf::GameObject::Create("rtdb")->AddComponent<FirebaseRealTimeDatabaseManager>();
@@ -178,7 +177,6 @@ TEST_F(RealtimeTest, LevelStatisticsOfAttemptsPassesAndContinues) {
   resources->AttemptMainLevel(7, false, 0);
   ASSERT_TRUE(settle("debug_level_stat/level_7", "total_attempt_num", 1));
   EXPECT_EQ(Raw("level_stat/level_7")["total_attempt_num"], 3);
-  OrvikStat::ClearTrimmedUid();
 }
 
 TEST_F(RealtimeTest, ChangesTheServerDoesNotTakeAreKeptAndSentOnTheNextConnection) {
@@ -207,7 +205,7 @@ TEST_F(RealtimeTest, ChangesTheServerDoesNotTakeAreKeptAndSentOnTheNextConnectio
   faulty->SetFault(pf::cloud::FaultyTransport::Fault::None);
   resources->AttemptMainLevel(5, false, 0);
   ASSERT_TRUE(StepUntilReal(runner, [&] { return kept().Empty(); }));
-  EXPECT_FALSE(pf::PlayerPrefs::HasKey(PendingLevelStats::kKey));
+  EXPECT_FALSE(StatSaves::PendingStats().Exists());
   MainLevelStatInfo want;
   want.user_attempt_num = 1;
   want.total_attempt_num = 2;
@@ -236,7 +234,6 @@ TEST_F(RealtimeTest, ChangesTheServerDoesNotTakeAreKeptAndSentOnTheNextConnectio
   next->StartCoroutine(next->PendingLevelStatsRoutine());
   ASSERT_TRUE(StepUntilReal(runner, [&] { return kept().Empty(); }));
   EXPECT_EQ(Raw("level_stat/level_6")["total_attempt_num"], 1);
-  OrvikStat::ClearTrimmedUid();
 }
 
 TEST(PendingLevelStatsTest, TheQueueIsBoundedMergedPerNodeAndReadSafely) {
@@ -283,7 +280,7 @@ TEST(PendingLevelStatsTest, TheQueueIsBoundedMergedPerNodeAndReadSafely) {
   };
   for (const auto& c : cases) {
     pf::Log::ClearCaptured();
-    pf::PlayerPrefs::SetString(PendingLevelStats::kKey, c.saved);
+    StatSaves::PendingStats().Set(c.saved);
     queue = PendingLevelStats::Load();
     EXPECT_EQ(queue.stats.size(), c.stats) << c.saved;
     EXPECT_EQ(queue.offers.size(), c.offers) << c.saved;
@@ -397,7 +394,6 @@ TEST_F(RealtimeTest, PassLevelDataGoesToTheListsItImprovesOnly) {
   EXPECT_EQ(eleven->ScoreDatas[0].Score, 400);
   EXPECT_EQ(eleven->OperationDatas[0].OperationNum, 30);
   pf::Network::SetForced(std::nullopt);
-  OrvikStat::ClearTrimmedUid();
 }
 
 }  // namespace

@@ -17,10 +17,8 @@ class RemoteConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pf::Log::SetQuiet(true);
-    RemoteConfig::Reset();
     cloud = std::make_shared<pf::cloud::Cloud>(transport);
   }
-  void TearDown() override { RemoteConfig::Reset(); }
 
   // Fetches with the back-end answering `status` and `body`; the result of done.
   std::optional<bool> FetchAnswered(int status, const std::string& body) {

@@ -34,9 +34,7 @@ class ServerBackendTest : public ::testing::Test {
   void SetUp() override {
     pf::Log::SetQuiet(true);
     ASSERT_TRUE(started);
-    RemoteConfig::Reset();
   }
-  void TearDown() override { RemoteConfig::Reset(); }
   std::shared_ptr<pf::cloud::Transport> Remote() {
     return pf::cloud::MakeRemoteTransport("http://127.0.0.1:" + std::to_string(server->port()));
   }

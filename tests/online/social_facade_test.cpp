@@ -41,18 +41,14 @@ class SocialFacadeTest : public ::testing::Test {
   void SetUp() override {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    ResourceManager::alertHost = [this]() -> SocialAlertHost* { return &alerts; };
+    OnlineLinks::Get().alertHost = [this]() -> SocialAlertHost* { return &alerts; };
     pf::Network::SetForced(true);
     me = Add();
     OrvikStat::SetTrimmedUid(me.id);
     resources = pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
     resources->fireStoreManager = pf::Ref<Orvik::FireStoreManager>(me.store);
   }
-  void TearDown() override {
-    ResourceManager::alertHost = nullptr;
-    pf::Network::SetForced(std::nullopt);
-    OrvikStat::ClearTrimmedUid();
-  }
+  void TearDown() override { pf::Network::SetForced(std::nullopt); }
 
   Player Add() {
     Player p;
@@ -233,7 +229,6 @@ namespace {
 TEST(OnlineStatusTest, StartsOnceThePlayerIdExistsAndKeepsADocumentMadeMeanwhile) {
   pf::Log::SetQuiet(true);
   pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-  OrvikStat::ClearTrimmedUid();
   pf::HeadlessRunner runner;
   TempDir dir;
   std::string id, otherId;
@@ -272,7 +267,6 @@ TEST(OnlineStatusTest, StartsOnceThePlayerIdExistsAndKeepsADocumentMadeMeanwhile
   ASSERT_TRUE(doc.Succeeded() && doc.Result());
   EXPECT_EQ(doc.Result()->PendingFriendUids, Ids{otherId});
   ASSERT_TRUE(doc.Result()->LastOnlineTime);
-  OrvikStat::ClearTrimmedUid();
 }
 
 }  // namespace

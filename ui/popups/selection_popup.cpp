@@ -84,12 +84,12 @@ void NumberSelectionPopup::Init(pf::SpritePtr itemSprite, int entityType, int it
   HookControls();
   if (auto* image = itemImage.Get()) image->SetSprite(std::move(itemSprite));
 
-  ItemTexts texts = ItemLookup ? ItemLookup(itemId) : ItemTexts{};
+  ItemTexts texts = PopupLinks::Get().itemLookup(itemId);
   if (auto* label = itemTitleText.Get()) label->text = Translations::Translate(texts.title);
   if (auto* label = itemDescriptionText.Get())
     label->text = Translations::Translate(texts.title + "Description", texts.description);
 
-  if (auto* image = entityImage.Get()) image->SetSprite(EntitySprite ? EntitySprite(entityType) : nullptr);
+  if (auto* image = entityImage.Get()) image->SetSprite(PopupLinks::Get().entitySprite(entityType));
   productPrice = price;
   if (auto* label = entityAmountText.Get()) label->text = std::to_string(price);
 

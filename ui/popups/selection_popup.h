@@ -8,6 +8,7 @@
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
 #include "platform/render/sprite.h"
+#include "ui/popups/popup_links.h"
 #include "ui/screens/popup.h"
 
 namespace pf {
@@ -57,13 +58,8 @@ class SelectionPopup : public Popup {
 
 class NumberSelectionPopup : public Popup {
  public:
-  // Shop item data the popup shows, supplied by the economy (connected in app/).
-  struct ItemTexts {
-    std::string title;
-    std::string description;
-  };
-  static inline std::function<ItemTexts(int itemId)> ItemLookup;
-  static inline std::function<pf::SpritePtr(int entityType)> EntitySprite;
+  // Shop item data the popup shows, supplied by the economy through PopupLinks.
+  using ItemTexts = PopupItemTexts;
 
   pf::Ref<pf::UIImage> itemImage;
   pf::Ref<pf::Text> itemTitleText, itemDescriptionText;

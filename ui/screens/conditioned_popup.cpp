@@ -1,11 +1,12 @@
 #include "ui/screens/conditioned_popup.h"
 
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "online/orvik_stat.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
+#include "ui/screens/screen_saves.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ const char* ConditionedPopup::Name(IntegerComparison comparison) {
 bool ConditionedPopup::Condition::CheckCondition() const {
   switch (conditionType) {
     case ConditionType::IntegerComparison: {
-      const int v = pf::PlayerPrefs::GetInt(entryName, 0);
+      const int v = ScreenSaves::Entry(entryName).Get();
       switch (integerComparison) {
         case IntegerComparison::GreaterThan: return v > threshold;
         case IntegerComparison::LessThan: return v < threshold;
@@ -71,7 +72,7 @@ bool ConditionedPopup::Condition::CheckCondition() const {
       return false;
     }
     case ConditionType::HasCharacter: return Values::HasCharacter(entryName) == boolFlag;
-    case ConditionType::FromScene: return pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE) == entryName;
+    case ConditionType::FromScene: return SceneSaves::PreviousScene().Get() == entryName;
     case ConditionType::Other: return true;
   }
   return true;
@@ -81,7 +82,7 @@ std::string ConditionedPopup::Condition::ToString() const {
   switch (conditionType) {
     case ConditionType::IntegerComparison:
       return "IntegerComparison " + entryName + " " + Name(integerComparison) + " " + std::to_string(threshold) +
-             ", val " + std::to_string(pf::PlayerPrefs::GetInt(entryName, 0));
+             ", val " + std::to_string(ScreenSaves::Entry(entryName).Get());
     case ConditionType::DateComparison:
       return std::string("DateComparison ") + Name(integerComparison) + " " + DateText(uDateTime);
     case ConditionType::HasCharacter:

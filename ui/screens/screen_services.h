@@ -1,10 +1,12 @@
 #pragma once
-// The internet reachability check that screens ask before network popups and requests. The
-// connectivity gate sets it at start-up; unset, the internet counts as reachable.
-#include <functional>
+// The internet reachability check that screens ask before network popups and requests: the
+// connectivity gate through ScreenLinks::isInternetReachable; unfilled, the internet counts as
+// reachable.
+#include "ui/screens/screen_links.h"
 
 struct ScreenServices {
-  static inline std::function<bool()> IsInternetReachable;
-
-  static bool InternetReachable() { return !IsInternetReachable || IsInternetReachable(); }
+  static bool InternetReachable() {
+    const auto& reachable = ScreenLinks::Get().isInternetReachable;
+    return !reachable.filled() || reachable();
+  }
 };

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "foundation/player_saves.h"
 #include "foundation/sound.h"
-#include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "ui/screens/screen_saves.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ pf::Routine PanelGroup::Slide(int idx) {
 
 // ---- MenuTabButton ----
 
-bool MenuTabButton::IsSelectable() { return pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0) >= unlockLevelIdx; }
+bool MenuTabButton::IsSelectable() { return ProgressSaves::NextLevel().Get() >= unlockLevelIdx; }
 
 void MenuTabButton::Init() {
   tabButtonImage = GetComponent<pf::UIImage>();
@@ -116,7 +116,7 @@ void MenuTabButton::AddSelectedListener(std::function<void()>) {
 
 void InfoMenuTabButton::Init() {
   MenuTabButton::Init();
-  const int count = pf::PlayerPrefs::GetInt(rewardCountEntryName, 0);
+  const int count = ScreenSaves::Entry(rewardCountEntryName).Get();
   pf::Log::Warning(rewardCountEntryName + " has reward count : " + std::to_string(count));
   if (rewardIndicator) rewardIndicator->Init(count);
 }
@@ -181,14 +181,14 @@ void NavigationGroup::Init() {
 }
 
 void NavigationGroup::CheckSuggestion() {
-  const std::string suggestion = pf::PlayerPrefs::GetString(Values::SUGGESTION, "");
+  const std::string suggestion = ScreenSaves::Suggestion().Get();
   if (suggestion == "Shop")
     defaultPanelIdx = 0;
   else if (suggestion == "Character")
     defaultPanelIdx = 1;
   else if (suggestion == "Gacha")
     defaultPanelIdx = 3;
-  pf::PlayerPrefs::SetString(Values::SUGGESTION, "");
+  ScreenSaves::Suggestion().Set("");
 }
 
 }  // namespace Orvik::UI

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "foundation/localization.h"
-#include "foundation/values.h"
+#include "foundation/player_saves.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
+#include "ui/screens/screen_links.h"
 #include "ui/widgets/progress_bar.h"
 
 namespace {
@@ -153,7 +153,7 @@ void SceneTransitionController::UpdateProgress(float progress) {
 pf::SpritePtr SceneTransitionController::GetRandomCharacterData() {
   if (!characterDatasFetched) {
     characterDatasFetched = true;
-    if (ReleasedCharacterPictures) characterDatas = ReleasedCharacterPictures();
+    characterDatas = ScreenLinks::Get().releasedCharacterPictures();
   }
   if (characterDatas.empty()) return nullptr;
   const int count = static_cast<int>(characterDatas.size());
@@ -239,7 +239,7 @@ pf::Routine TransitionManager::Transition(std::string level, pf::Ref<SceneTransi
 // ---- Screen components ----
 
 void ScreenTransition::PerformTransition() {
-  pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, pf::SceneManager::GetActiveScene().name());
+  SceneSaves::PreviousScene().Set(pf::SceneManager::GetActiveScene().name());
   TransitionManager* manager = TransitionManager::Instance();
   if (!manager) {
     pf::Log::Error("no TransitionManager in the loaded scenes; " + Scene + " is loaded directly");

@@ -30,9 +30,6 @@ class SceneTransitionController : public pf::Component {
   static constexpr float kIconSlide = 512;
   static constexpr int kTipCount = 7;
 
-  // The pictures of the released characters; none (the default) shows no picture.
-  static inline std::function<std::vector<pf::SpritePtr>()> ReleasedCharacterPictures;
-
   pf::Ref<pf::UIImage> animalIconImage1, animalIconImage2;
   float swapIconPeriod = 2;
   pf::Ref<pf::Text> tipText;

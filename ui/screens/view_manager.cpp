@@ -6,6 +6,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "ui/screens/screen_links.h"
 
 namespace Orvik::View {
 
@@ -79,17 +80,18 @@ void OptionsPopoutView::Back() {
 }
 
 void ViewManager::Awake() {
-  if (ViewManager* first = instance.Get(); first && first != this) {
+  pf::Ref<ViewManager>& first = GameContext::Current().Own<First>().manager;
+  if (first && first.Get() != this) {
     pf::Destroy(gameObject());
     return;
   }
-  instance = this;
+  first = this;
   viewStack.clear();
   glowObjs.clear();
 }
 
 void ViewManager::Start() {
-  if (instance.Get() != this) return;
+  if (Instance() != this) return;
   for (auto& view : views)
     if (view) view->Hide();
   for (auto& view : defaultViews)
@@ -97,7 +99,7 @@ void ViewManager::Start() {
 }
 
 void ViewManager::OnDestroy() {
-  if (instance.Get() == this) instance.Reset();
+  if (Instance() == this) GameContext::Current().Own<First>().manager.Reset();
 }
 
 void ViewManager::DropDeadViews() {
@@ -121,7 +123,7 @@ void ViewManager::CloseView() {
   DropDeadViews();
   if (viewStack.empty()) return;
   if (!viewStack.back()->IsTransitionReady()) return;
-  if (Story.IsInStory && Story.IsInStory() && Story.Back) Story.Back();
+  if (ScreenLinks& links = ScreenLinks::Get(); links.isInStory()) links.endStory();
   DropDeadViews();
   if (viewStack.empty()) return;
   View* top = viewStack.back().Get();

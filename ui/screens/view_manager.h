@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/game_context.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
 #include "platform/render/sprite.h"
@@ -99,14 +100,8 @@ class OptionsPopoutView : public SelfDestroyView {
 
 class ViewManager : public pf::Component {
  public:
-  // The story player as the stack uses it; set by the scene that owns a story manager.
-  struct StoryLink {
-    std::function<bool()> IsInStory;
-    std::function<void()> Back;
-  };
-  static inline StoryLink Story;
-
-  static ViewManager* Instance() { return instance.Get(); }
+  // The first of the game; a later one destroys its own object.
+  static ViewManager* Instance() { return GameContext::Current().Own<First>().manager.Get(); }
 
   pf::Ref<pf::GameObject> viewCanvasT;
   std::vector<pf::Ref<View>> views;
@@ -157,7 +152,9 @@ class ViewManager : public pf::Component {
   void Forget(View* view);
 
  private:
-  static inline pf::Ref<ViewManager> instance;
+  struct First {
+    pf::Ref<ViewManager> manager;
+  };
   void ShowTemplate(const pf::TemplateBuilder& prefab);
   void DropDeadViews();
   IPackageSelectionView* MakePackageSelectionView();

@@ -21,6 +21,7 @@
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
+#include "ui/popups/popup_links.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "support/reward_list_popup.h"
@@ -71,7 +72,11 @@ class ShopFixture : public ::testing::Test {
     economy.showRewards = ShopUi::ShowRewards;
     economy.openLoadingPopup = ShopUi::OpenLoading;
     economy.closeLoadingPopup = ShopUi::CloseLoading;
-    ShopUi::Connect();
+    // The quantity popup's icons, as the game connects them.
+    PopupLinks::Get().entitySprite = [](int entityType) -> pf::SpritePtr {
+      ItemManager* items = ItemManager::Instance();
+      return items ? items->GetEntitySprite(static_cast<EntityType>(entityType), -1, 1, "") : nullptr;
+    };
     pf::Resources::RegisterTemplate("Popups/ObtainMailPopup", ListPopup::Build);
     pf::Resources::RegisterTemplate("Popups/OfferPopup", BuildOffer);
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();

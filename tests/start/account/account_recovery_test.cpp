@@ -35,7 +35,6 @@ class AccountRecoveryTest : public BothWaysTest {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    OrvikStat::ClearTrimmedUid();
     OrvikStat::settings() = OrvikStat::Settings{};
     pf::Network::SetForced(true);
     PlayerPrefs::SetInt("__Country__", 1);
@@ -43,11 +42,7 @@ class AccountRecoveryTest : public BothWaysTest {
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
     screen = pf::GameObject::Create("Screen")->AddComponent<BaseScreen>();
   }
-  void TearDown() override {
-    if (auto* stat = OrvikStat::Instance()) pf::DestroyImmediate(stat->gameObject());
-    pf::Network::SetForced(std::nullopt);
-    OrvikStat::ClearTrimmedUid();
-  }
+  void TearDown() override { pf::Network::SetForced(std::nullopt); }
   // A new start: a new statistics client over the transport, its player id not yet known.
   OrvikStat* Start(std::shared_ptr<pf::cloud::Transport> transport) {
     if (auto* old = OrvikStat::Instance()) pf::DestroyImmediate(old->gameObject());

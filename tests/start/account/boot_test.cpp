@@ -7,6 +7,7 @@
 
 #include "foundation/values.h"
 #include "start/account/orvik_stat_initializer.h"
+#include "online/online_saves.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
@@ -42,7 +43,6 @@ class BootTest : public ::testing::Test {
     } else {
       unsetenv("LANGUAGE");
     }
-    OrvikStat::ClearTrimmedUid();
   }
   OrvikStatInitializer* MakeBoot() {
     return pf::GameObject::Create("boot")->AddComponent<OrvikStatInitializer>();
@@ -153,7 +153,7 @@ TEST_F(BootTest, HubValuesAreStoredOnlyWhenNotEmpty) {
     EXPECT_FALSE(boot->CheckIntents());
     EXPECT_EQ(PlayerPrefs::GetString("nexarb_hub_sync_check", ""), c.syncCheck);
     EXPECT_EQ(PlayerPrefs::GetString("nxToken", ""), c.nxToken);
-    EXPECT_EQ(PlayerPrefs::GetString(Values::APP_INSTANCE_ID, ""), c.appInstanceId);
+    EXPECT_EQ(StatSaves::AppInstanceId().Get(), c.appInstanceId);
   }
 }
 

@@ -9,6 +9,8 @@
 #include "foundation/localization.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
+#include "start/account/account_links.h"
+#include "start/account/account_saves.h"
 #include "start/account/version_checker.h"
 #include "online/orvik_stat.h"
 #include "online/resource_manager.h"
@@ -35,7 +37,6 @@ class VersionCheckerTest : public ::testing::Test {
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     pf::Network::SetForced(true);
-    savedDownloads = VersionChecker::DownloadService();
     VersionChecker::DownloadService().getDownloadSize = [this](const std::string& label) {
       Orvik::RemoteTask<float> task;
       auto it = sizes.find(label);
@@ -65,10 +66,8 @@ class VersionCheckerTest : public ::testing::Test {
     OrvikStat::Instance()->version = 1002010;
   }
   void TearDown() override {
-    VersionChecker::DownloadService() = savedDownloads;
     pf::Desktop::SetUrlOpener({});
     pf::Network::SetForced(std::nullopt);
-    OrvikStat::ClearTrimmedUid();
   }
   VersionChecker* MakeGate() {
     button = pf::GameObject::Create("StartButton");
@@ -96,7 +95,6 @@ class VersionCheckerTest : public ::testing::Test {
   }
 
   pf::HeadlessRunner runner;
-  VersionChecker::Downloads savedDownloads;
   std::map<std::string, std::optional<float>> sizes = {{"a", 0.f}, {"b", 0.f}};
   bool failDownloads = false;
   std::vector<std::string> downloaded, opened;
@@ -209,7 +207,7 @@ TEST_F(VersionCheckerTest, AnOfflineStartWaitsForTheNetworkAndTheGateThenWaitsFo
 }
 
 TEST_F(VersionCheckerTest, TheCompensationAfterAnUpdateIsCommittedOnceGranted) {
-  VersionChecker::LevelRewards = [](int levelIdx) {
+  AccountLinks::Get().levelRewards = [](int levelIdx) {
     std::vector<RewardPtr> rewards = {std::make_shared<CoinReward>(10 * (levelIdx + 1))};
     if (levelIdx % 2 == 1) rewards.push_back(std::make_shared<ItemReward>(3, 1));
     return rewards;
@@ -230,7 +228,7 @@ TEST_F(VersionCheckerTest, TheCompensationAfterAnUpdateIsCommittedOnceGranted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "prev " << c.prev << " next " << c.nextLevel);
     PlayerPrefs::DeleteAll();
-    if (c.prev >= 0) PlayerPrefs::SetInt(Values::PREVIOUS_BUNDLE_VERSION, c.prev);
+    if (c.prev >= 0) PlayerPrefs::SetInt("previous_bundle_version", c.prev);  // the stored form
     if (c.nextLevel != -1) PlayerPrefs::SetInt(Values::NEXT_LEVEL, c.nextLevel);
     Values::SetPrevDateTimeString(Values::LAST_LOGIN_DATE_STR, "2026-01-10 12:00:00");
     auto* gate = pf::GameObject::Create("Gate")->AddComponent<VersionChecker>();
@@ -258,14 +256,12 @@ TEST_F(VersionCheckerTest, TheCompensationAfterAnUpdateIsCommittedOnceGranted) {
               c.kind == Shift ? "2026-01-03 04:00:00" : "2026-01-10 12:00:00");
     // Rewards are committed only once granted; a second ask in the run gives nothing.
     const int expectedPrev = c.prev >= 0 ? c.prev : 0;
-    EXPECT_EQ(PlayerPrefs::GetInt(Values::PREVIOUS_BUNDLE_VERSION, 0),
-              rewards ? expectedPrev : 1002020);
+    EXPECT_EQ(StartSaves::PreviousBundleVersion().Get(), rewards ? expectedPrev : 1002020);
     EXPECT_FALSE(gate->BalanceOldToNewVersion().has_value());
     gate->CompensationGranted();
-    EXPECT_EQ(PlayerPrefs::GetInt(Values::PREVIOUS_BUNDLE_VERSION, 0), 1002020);
+    EXPECT_EQ(StartSaves::PreviousBundleVersion().Get(), 1002020);
     pf::DestroyImmediate(gate->gameObject());
   }
-  VersionChecker::LevelRewards = nullptr;
 }
 
 TEST_F(VersionCheckerTest, TheOlderInstallGetsNoCompensation) {
@@ -273,7 +269,7 @@ TEST_F(VersionCheckerTest, TheOlderInstallGetsNoCompensation) {
   gate->newestVersion = 1002020;
   EXPECT_FALSE(gate->BalanceOldToNewVersion().has_value());
   EXPECT_TRUE(pf::Log::Contains("Ignore old to new version balance"));
-  EXPECT_FALSE(PlayerPrefs::HasKey(Values::PREVIOUS_BUNDLE_VERSION));
+  EXPECT_FALSE(StartSaves::PreviousBundleVersion().Exists());
 }
 
 TEST(VersionCheckerSizeText, KilobytesMegabytesGigabytes) {

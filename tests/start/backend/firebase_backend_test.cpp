@@ -14,6 +14,8 @@
 #include "economy/ui/reward_views.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
+#include "start/backend/backend_links.h"
+#include "start/backend/backend_saves.h"
 #include "start/backend/invitation_link.h"
 #include "online/firebase_manager.h"
 #include "online/firestore_manager.h"
@@ -67,18 +69,9 @@ class BackendFixture : public ::testing::Test {
     pf::Log::ClearCaptured();
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     Translations::SetCurrentLanguage("English");
-    RemoteConfig::Reset();
     pf::CrashKeys::Clear();
-    Values::IsReleaseVersion = true;
-    FirebaseBackend::dependencyCheck = [] { return std::string("Missing"); };  // start-up stays off unless a test wants it
-  }
-  void TearDown() override {
-    FirebaseBackend::dependencyCheck = nullptr;
-    FirebaseBackend::compareVersion = nullptr;
-    FirebaseBackend::setAdCoolDown = nullptr;
-    OrvikStat::ClearTrimmedUid();
-    RemoteConfig::Reset();
-    Values::IsReleaseVersion = true;
+    // Start-up stays off unless a test wants it.
+    BackendLinks::Get().dependencyCheck = [] { return std::string("Missing"); };
   }
   pf::HeadlessRunner runner;
   TempDir dir;
@@ -110,12 +103,13 @@ TEST_F(StartUpTest, RemoteConfigurationSteersTheGateAndTheAdvertisements) {
     SCOPED_TRACE(c.what);
     RemoteConfig::Reset();
     Values::IsReleaseVersion = c.release;
-    Values::SetTriggered(Values::IS_POTENTIAL_IAP_USER, 0);
+    BackendSaves::IsPotentialIapUser().Set(0);
     std::optional<int> version;
     std::optional<float> coolDown;
-    FirebaseBackend::dependencyCheck = nullptr;
-    FirebaseBackend::compareVersion = [&](int v) { version = v; };
-    FirebaseBackend::setAdCoolDown = [&](float s) { coolDown = s; };
+    BackendLinks& links = BackendLinks::Get();
+    links.dependencyCheck = nullptr;
+    links.compareVersion = [&](int v) { version = v; };
+    links.setAdCoolDown = [&](float s) { coolDown = s; };
     OrvikStat::SetTrimmedUid("31");
     auto transport = std::make_shared<RecordingTransport>();
     transport->SetScript([&](const pf::cloud::Request& r) -> std::optional<pf::cloud::Reply> {
@@ -135,7 +129,7 @@ TEST_F(StartUpTest, RemoteConfigurationSteersTheGateAndTheAdvertisements) {
     EXPECT_EQ(backend->isRemoteConfigInit, c.fetched);
     EXPECT_EQ(version, c.version);
     EXPECT_EQ(coolDown, c.coolDown);
-    EXPECT_EQ(Values::IsTriggered(Values::IS_POTENTIAL_IAP_USER), c.potential);
+    EXPECT_EQ((BackendSaves::IsPotentialIapUser().Get() > 0), c.potential);
     EXPECT_EQ(backend->defaultRemoteConfigs.at("ad_cooldown_period"), "45");
     EXPECT_EQ(pf::CrashKeys::Get("uid"), "31");
     EXPECT_TRUE(StepUntilReal(runner, [&] { return backend->FCMtoken.has_value(); }, 2));
@@ -229,7 +223,7 @@ TEST_F(InvitationTest, InvitedPlayerIsPaidOnceAndTheInviterGetsItsEntryAndMail) 
   ASSERT_TRUE(StepUntilReal(runner, [&] { return Mails(inviterId) == 1; }));
   Settle();
   EXPECT_EQ(items->GetDiamondNum(), gems + FirebaseBackend::kInvitedRewardGems);
-  EXPECT_TRUE(Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED));
+  EXPECT_TRUE((BackendSaves::InvitedRewardClaimed().Get() > 0));
   ASSERT_EQ(screen->CurrentPopups.size(), 2u);  // the reward, and the alert above it
   EXPECT_TRUE(screen->CurrentPopups[0]->GetComponent<ObtainItemPopup>());
   EXPECT_EQ(pf::PlayerPrefs::GetInt("invite_new_user_success"), 1);
@@ -259,7 +253,7 @@ TEST_F(InvitationTest, RewardWaitsForAScreenWhileTheInviterIsFiledAtOnce) {
   ASSERT_TRUE(StepUntilReal(runner, [&] { return Mails(inviterId) == 1; }));
   Settle();
   EXPECT_EQ(items->GetDiamondNum(), gems);
-  EXPECT_FALSE(Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED));
+  EXPECT_FALSE((BackendSaves::InvitedRewardClaimed().Get() > 0));
   pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
   screen = canvasObject->AddComponent<BaseScreen>();
   screen->Canvas = canvasObject->AddComponent<pf::Canvas>();
@@ -283,16 +277,16 @@ TEST_F(InvitationTest, NoRewardWithoutAValidOtherInviter) {
   const int gems = items->GetDiamondNum();
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    pf::PlayerPrefs::DeleteKey(FirebaseBackend::IS_INVITED);
+    BackendSaves::IsInvited().Delete();
     pf::PlayerPrefs::DeleteKey("invite_mutual_add_friend");
     pf::PlayerPrefs::SetInt(Values::NEXT_LEVEL, c.nextLevel);
     OrvikStat::ClearTrimmedUid();
     backend->OnDynamicLink(c.link());
     SignIn();
     Settle();
-    EXPECT_TRUE(Values::IsTriggered(FirebaseBackend::IS_INVITED));
+    EXPECT_TRUE((BackendSaves::IsInvited().Get() > 0));
     EXPECT_EQ(items->GetDiamondNum(), gems);
-    EXPECT_FALSE(Values::IsTriggered(Values::IS_INVITED_REWARD_CLAIMED));
+    EXPECT_FALSE((BackendSaves::InvitedRewardClaimed().Get() > 0));
     EXPECT_EQ(pf::PlayerPrefs::GetInt("invite_mutual_add_friend"), c.mutual ? 1 : 0);
   }
   EXPECT_EQ(Mails(inviterId), 0u);
@@ -302,7 +296,7 @@ TEST_F(InvitationTest, NoRewardWithoutAValidOtherInviter) {
 }
 
 TEST_F(InvitationTest, ShortLinkWaitsForStartUpAndIsResolvedByTheBackend) {
-  FirebaseBackend::dependencyCheck = nullptr;
+  BackendLinks::Get().dependencyCheck = nullptr;
   backend->SetCloud(playerCloud);
   std::optional<std::string> shortLink;
   inviterCloud->PostJson("/links/create", pf::Json::object(), [&](const pf::Json* body, const std::string&) {
@@ -313,7 +307,7 @@ TEST_F(InvitationTest, ShortLinkWaitsForStartUpAndIsResolvedByTheBackend) {
   const int gems = items->GetDiamondNum();
   backend->ReceiveLink(*shortLink);
   SignIn();
-  EXPECT_FALSE(Values::IsTriggered(FirebaseBackend::IS_INVITED));  // start-up has not subscribed yet
+  EXPECT_FALSE((BackendSaves::IsInvited().Get() > 0));  // start-up has not subscribed yet
   ASSERT_TRUE(StepUntilReal(runner, [&] { return items->GetDiamondNum() == gems + FirebaseBackend::kInvitedRewardGems; }));
   EXPECT_TRUE(backend->IsInit());
   EXPECT_TRUE(StepUntilReal(runner, [&] { return Mails(inviterId) == 1; }));

@@ -211,7 +211,7 @@ TEST(PopupStackTest, NewPopupSignalLasts03SecondsAfterTheLastOpen) {
 
 TEST(PopupStackTest, OfflineOpenShowsTheNetworkAlertWithTheCloseCallback) {
   ScreenFixture f;
-  ScreenServices::IsInternetReachable = [] { return false; };
+  ScreenLinks::Get().isInternetReachable = [] { return false; };
   f.screen->OpenPopup<RecordingPopup>(
       "Popups/Plain", [](RecordingPopup*) { Events().push_back("opened"); },
       [] { Events().push_back("callback"); }, {}, /*checkWifi=*/true);

@@ -74,18 +74,16 @@ class ScreenFixture {
     screen = canvasObject->AddComponent<RecordingScreen>();
     screen->Canvas = canvas;
   }
-  // Quiet logs, a fresh preference store, English, the internet reachable.
+  // Quiet logs, a fresh preference store, English.
   static void Quiet() {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     Translations::SetCurrentLanguage("English");
-    ScreenServices::IsInternetReachable = nullptr;
   }
   ~ScreenFixture() {
     pf::Resources::UnregisterTemplate("Popups/Plain");
     pf::Resources::UnregisterTemplate("Popups/Animated");
-    ScreenServices::IsInternetReachable = nullptr;
   }
 
   // Opens a template and names the popup; its close callback logs "<name> closed".

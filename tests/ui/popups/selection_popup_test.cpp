@@ -96,7 +96,7 @@ class NumberPopupTest : public widgettest::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-    NumberSelectionPopup::ItemLookup = [](int id) {
+    PopupLinks::Get().itemLookup = [](int id) {
       return NumberSelectionPopup::ItemTexts{"item" + std::to_string(id), "plain description"};
     };
     pf::GameObject* root = pf::CreateUIObject("Number");
@@ -110,7 +110,6 @@ class NumberPopupTest : public widgettest::WidgetTest {
     popup->buttonMaskObj = pf::CreateUIObject("Mask", root);
     popup->purchaseCallback = nullptr;
   }
-  void TearDown() override { NumberSelectionPopup::ItemLookup = nullptr; }
 
   NumberSelectionPopup* popup = nullptr;
 };

@@ -182,7 +182,7 @@ TEST(WaitForActionTest, ErrorsAndOfflineOpenTheNetworkAlert) {
   EXPECT_EQ(Front<AlertPopup>(f)->textLabel->text, Translations::Translate("NetworkError"));
   f.screen->CloseAllPopups();
 
-  ScreenServices::IsInternetReachable = [] { return false; };
+  ScreenLinks::Get().isInternetReachable = [] { return false; };
   bool ran = false;
   f.screen->WaitForAction<int>([&](auto, auto) { ran = true; });
   EXPECT_FALSE(ran);

@@ -66,7 +66,7 @@ TEST_F(TabsTest, ASuggestionChoosesTheFirstPanelOnce) {
   } cases[] = {{"Gacha", 3}, {"Shop", 0}, {"Character", 1}, {"Profile", 2}, {"", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suggestion);
-    PlayerPrefs::SetString(Values::SUGGESTION, c.suggestion);
+    PlayerPrefs::SetString("suggestion", c.suggestion);
     MapNavigation map({0, 0, 0, 0, 0});
     runner.Step();
     EXPECT_EQ(map.panels->currentPanelIdx, c.panel);
@@ -74,7 +74,7 @@ TEST_F(TabsTest, ASuggestionChoosesTheFirstPanelOnce) {
     EXPECT_FLOAT_EQ(map.X(), -(c.panel + 0.5f) * 1080);
     EXPECT_EQ(map.pages[static_cast<size_t>(c.panel)]->resumes, 1);
     EXPECT_EQ(map.pages[0]->inits, 1);
-    EXPECT_EQ(PlayerPrefs::GetString(Values::SUGGESTION, "unset"), "");
+    EXPECT_EQ(PlayerPrefs::GetString("suggestion", "unset"), "");
     pf::Destroy(map.navigation->gameObject());
     runner.Step();
   }

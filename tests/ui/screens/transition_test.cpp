@@ -10,6 +10,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "ui/art/art.h"
+#include "ui/screens/screen_links.h"
 #include "ui/widgets/progress_bar.h"
 
 namespace {
@@ -22,14 +23,12 @@ class TransitionTest : public ::testing::Test {
     pf::Log::SetQuiet(true);
     pf::Log::ClearCaptured();
     PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    SceneTransitionController::ReleasedCharacterPictures = nullptr;
     for (const char* name : {"LevelScreen", "GameScreen"})
       runner.engine().RegisterScene(name, [](pf::Scene&) { pf::GameObject::Create("Content"); });
     runner.engine().LoadSceneNow("LevelScreen");
     manager = pf::GameObject::Create("Managers")->AddComponent<TransitionManager>();
     runner.Step();
   }
-  void TearDown() override { SceneTransitionController::ReleasedCharacterPictures = nullptr; }
   SceneTransitionController* LoadingScreen() const {
     return pf::GameObject::FindObjectOfType<SceneTransitionController>();
   }
@@ -127,7 +126,7 @@ TEST_F(TransitionTest, CharacterPicturesTakeTurnsAndNoneShowsNoPicture) {
   ASSERT_TRUE(runner.StepUntil([&] { return LoadingScreen() == nullptr; }, 200));
 
   std::vector<pf::SpritePtr> pictures{Art::BubbleSprite(0), Art::BubbleSprite(1), Art::BubbleSprite(2)};
-  SceneTransitionController::ReleasedCharacterPictures = [&] { return pictures; };
+  ScreenLinks::Get().releasedCharacterPictures = [&] { return pictures; };
   manager->LoadLevel("LevelScreen");
   SceneTransitionController* loading = LoadingScreen();
   runner.Step();

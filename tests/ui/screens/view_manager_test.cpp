@@ -9,6 +9,7 @@
 #include "platform/core/runner.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
+#include "ui/screens/screen_links.h"
 
 namespace {
 
@@ -75,6 +76,23 @@ TEST_F(ViewManagerTest, DefaultViewsStartWithTheLastInFront) {
   EXPECT_EQ(events, (std::vector<std::string>{"Second back", "First resume"}));
   EXPECT_FALSE(second->gameObject()->activeSelf());
   EXPECT_TRUE(first->gameObject()->activeSelf());
+}
+
+TEST_F(ViewManagerTest, AViewClosedDuringAStoryEndsTheStoryFirst) {
+  bool inStory = true;
+  ScreenLinks& links = ScreenLinks::Get();
+  links.isInStory = [&] { return inStory; };
+  links.endStory = [&] {
+    events.push_back("story ended");
+    inStory = false;
+  };
+  auto* first = Make("First");
+  auto* second = Make("Second");
+  manager->defaultViews = {first, second};
+  runner.Step();
+  manager->CloseView();
+  manager->CloseView();  // no story any more: the view alone
+  EXPECT_EQ(events, (std::vector<std::string>{"story ended", "Second back", "First resume", "First back"}));
 }
 
 TEST_F(ViewManagerTest, AddingTheTopViewAgainChangesNothing) {
