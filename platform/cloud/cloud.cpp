@@ -91,8 +91,9 @@ void Cloud::SetServerOption(const std::string& setting) {
 
 std::shared_ptr<Cloud> Cloud::FromSetting(const std::string& setting, const std::string& data_folder) {
   if (setting.empty() || setting == "embedded") {
-    auto embedded = MakeEmbeddedTransport(data_folder);
-    if (!embedded) return std::make_shared<Cloud>(MakeFailingTransport("the embedded back-end could not start"));
+    std::string why;
+    auto embedded = MakeEmbeddedTransport(data_folder, &why);
+    if (!embedded) return std::make_shared<Cloud>(MakeFailingTransport(why));
     Log::Info("cloud: embedded back-end in " + data_folder);
     return std::make_shared<Cloud>(std::move(embedded));
   }

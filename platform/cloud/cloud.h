@@ -1,8 +1,9 @@
 #pragma once
 // The game's way to its back-end. One setting, PELLMORA_SERVER (or the program option --server),
 // chooses it: unset or "embedded" runs the back-end in this process with its storage "cloud.db" in
-// the player's data folder; "http://127.0.0.1:8080" (plain HTTP only to this machine) or an
-// https:// address reaches a pellmora-server.
+// the player's data folder (through the factory the program registers, transport.h);
+// "http://127.0.0.1:8080" (plain HTTP only to this machine) or an https:// address reaches a
+// pellmora-server.
 //
 // Both ways behave alike: Send returns at once, the exchange runs on a worker thread, and the
 // completion is queued to the main thread and runs at the start of a later frame, never inside
@@ -33,8 +34,9 @@ class Cloud {
   static Cloud& Default();
   // Replaces the process-wide client (tests, or the program option before the first use).
   static void UseDefault(std::shared_ptr<Cloud> cloud);
-  // The client a setting names ("", "embedded", or an address); an address that is refused gives
-  // a client whose every exchange fails with the reason, and a log line.
+  // The client a setting names ("", "embedded", or an address); an address that is refused, or the
+  // embedded way in a program that registers no back-end, gives a client whose every exchange
+  // fails with the reason, and a log line.
   static std::shared_ptr<Cloud> FromSetting(const std::string& setting, const std::string& data_folder);
   // The program option --server, taken before Default is first used.
   static void SetServerOption(const std::string& setting);

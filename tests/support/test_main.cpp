@@ -1,12 +1,15 @@
 // Main of every test program: each test runs with a data folder of its own (saved preferences,
 // the items file, the store's transactions), made fresh under the system's temporary folder,
 // whatever started the program, so no test reads the player's saved game or another test's files.
+// The back-end linked into the game is registered as the cloud client's embedded way, as the
+// program does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/embedded_backend.h"
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 
@@ -60,6 +63,7 @@ class DataFolderPerTest : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  app::RegisterEmbeddedBackend();
   testing::UnitTest::GetInstance()->listeners().Append(new DataFolderPerTest);
   return RUN_ALL_TESTS();
 }
