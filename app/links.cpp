@@ -21,6 +21,7 @@
 #include "economy/shop/shop_popups.h"
 #include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
+#include "foundation/backend_client.h"
 #include "foundation/localization.h"
 #include "platform/core/engine.h"
 #include "platform/store/store_overlay.h"
@@ -57,7 +58,7 @@ void ConnectNetworkGate() { ScreenServices::IsInternetReachable = NetworkManager
 
 void ConnectGameClock() {
   TimeManager::serverTimeRequest = [](TimeManager::ServerTimeAnswer answer) {
-    pf::cloud::Cloud::Default().ServerTime([answer](std::optional<int64_t> unixMillis, const std::string& error) {
+    BackendClient::Get().ServerTime([answer](std::optional<int64_t> unixMillis, const std::string& error) {
       if (!unixMillis) pf::Log::Warning("the back-end's time: " + error);
       answer(unixMillis);
     });

@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     pf::Log::Error("pellmora: stopped by an unknown error");
   }
-  // The back-end client's workers end before the libraries' own clean-up at exit.
+  // The platform's fallback client's workers end before the libraries' own clean-up at exit.
   pf::cloud::Cloud::UseDefault(nullptr);
   return rc;
 }

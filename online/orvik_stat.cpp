@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "foundation/backend_client.h"
 #include "foundation/player_id.h"
 #include "foundation/values.h"
 #include "online/encryption_utils.h"
@@ -155,7 +156,7 @@ std::map<std::string, std::shared_ptr<pf::cloud::Cloud>>& HostClouds() {
 }
 // The client of a host setting of its own; the process-wide one for an empty host.
 pf::cloud::Cloud& CloudForHost(const std::string& host) {
-  if (host.empty()) return pf::cloud::Cloud::Default();
+  if (host.empty()) return BackendClient::Get();
   auto& slot = HostClouds()[host];
   if (!slot) slot = pf::cloud::Cloud::FromSetting(host, PlayerPrefs::DataFolder());
   return *slot;

@@ -39,6 +39,12 @@ bool& HasServerOption() {
   static bool has = false;
   return has;
 }
+// Under g_default_mutex.
+std::string ServerSettingLocked() {
+  if (HasServerOption()) return ServerOption();
+  if (const char* env = std::getenv("PELLMORA_SERVER")) return env;
+  return {};
+}
 
 }  // namespace
 
@@ -62,16 +68,13 @@ Cloud::~Cloud() {
 Cloud& Cloud::Default() {
   std::lock_guard lock(g_default_mutex);
   auto& slot = DefaultSlot();
-  if (!slot) {
-    std::string setting;
-    if (HasServerOption()) {
-      setting = ServerOption();
-    } else if (const char* env = std::getenv("PELLMORA_SERVER")) {
-      setting = env;
-    }
-    slot = FromSetting(setting, PlayerPrefs::DataFolder());
-  }
+  if (!slot) slot = FromSetting(ServerSettingLocked(), PlayerPrefs::DataFolder());
   return *slot;
+}
+
+std::string Cloud::ServerSetting() {
+  std::lock_guard lock(g_default_mutex);
+  return ServerSettingLocked();
 }
 
 void Cloud::UseDefault(std::shared_ptr<Cloud> cloud) {

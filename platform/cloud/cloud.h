@@ -30,16 +30,19 @@ class Cloud {
   ~Cloud();
   Cloud(const Cloud&) = delete;
 
-  // The process-wide client, made on first use from the setting.
+  // The platform's own fallback client, made on first use from the setting: for platform code
+  // handed no client. The game's client is made by app/ and owned by its context.
   static Cloud& Default();
-  // Replaces the process-wide client (tests, or the program option before the first use).
+  // Replaces the fallback client (tests; the program drops it before it exits).
   static void UseDefault(std::shared_ptr<Cloud> cloud);
   // The client a setting names ("", "embedded", or an address); an address that is refused, or the
   // embedded way in a program that registers no back-end, gives a client whose every exchange
   // fails with the reason, and a log line.
   static std::shared_ptr<Cloud> FromSetting(const std::string& setting, const std::string& data_folder);
-  // The program option --server, taken before Default is first used.
+  // The program option --server, taken before a client is made from the setting.
   static void SetServerOption(const std::string& setting);
+  // The setting: the program option when given, else PELLMORA_SERVER, else "" (embedded).
+  static std::string ServerSetting();
 
   using Done = std::function<void(const Reply&)>;
   void Send(Request request, Done done);

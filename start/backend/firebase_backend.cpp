@@ -3,6 +3,7 @@
 #include "economy/entity_type.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
+#include "foundation/backend_client.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
 #include "start/backend/invitation_link.h"
@@ -30,7 +31,7 @@ bool HasUid() { return !OrvikStat::TrimmedUid().empty(); }
 
 }  // namespace
 
-pf::cloud::Cloud& FirebaseBackend::cloud() { return cloud_ ? *cloud_ : pf::cloud::Cloud::Default(); }
+pf::cloud::Cloud& FirebaseBackend::cloud() { return cloud_ ? *cloud_ : BackendClient::Get(); }
 
 void FirebaseBackend::Awake() { KeepAcrossLoadsOrDestroy("FirebaseBackend"); }
 

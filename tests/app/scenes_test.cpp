@@ -10,6 +10,7 @@
 #include "app/scenes.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
+#include "foundation/backend_client.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
@@ -33,7 +34,7 @@ class ScenesTest : public ::testing::Test {
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     pf::Network::SetForced(true);
     // The account service answers nothing usable; the player id is set by the test.
-    pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
+    cloud = std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>());
     auto& downloads = VersionChecker::DownloadService();
     saved = downloads;
     downloads.getDownloadSize = [](const std::string&) {
@@ -46,13 +47,16 @@ class ScenesTest : public ::testing::Test {
     VersionChecker::DownloadService() = saved;
     OrvikStat::ClearTrimmedUid();
     pf::Network::SetForced(std::nullopt);
-    pf::cloud::Cloud::UseDefault(nullptr);
   }
+  // The game's client to the back-end, handed to the runner's game.
+  void HandOverCloud(pf::HeadlessRunner& runner) { BackendClient::Use(GameContext::Of(runner.engine()), cloud); }
   VersionChecker::Downloads saved;
+  std::shared_ptr<pf::cloud::Cloud> cloud;
 };
 
 TEST_F(ScenesTest, BootLoadsTheTitleWhoseStartButtonOpensTheLevelList) {
   pf::HeadlessRunner runner;
+  HandOverCloud(runner);
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
   ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kHomeScene; }, 5));
@@ -81,9 +85,10 @@ TEST_F(ScenesTest, TheManagersClockTakesTheBackEndsTimeOverTheDevices) {
     if (r.path == "/time") return Answer(200, "{\"now_ms\": " + std::to_string(server) + "}");
     return std::nullopt;
   });
-  pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(transport));
+  cloud = std::make_shared<pf::cloud::Cloud>(transport);
   app::ConnectGameClock();
   pf::HeadlessRunner runner;
+  HandOverCloud(runner);
   runner.clock().SetNowUnixMillis(server + 3 * 3600 * 1000LL);  // the device three hours ahead
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow("ArtGallery"));
@@ -99,6 +104,7 @@ TEST_F(ScenesTest, TheManagersClockTakesTheBackEndsTimeOverTheDevices) {
 TEST_F(ScenesTest, TheGameScreenOpensOnTheSavedLevel) {
   pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);
   pf::HeadlessRunner runner;
+  HandOverCloud(runner);
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
   runner.Step(2);
@@ -117,6 +123,7 @@ TEST_F(ScenesTest, TheGameScreenOpensOnTheSavedLevel) {
 TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarkedDone) {
   pf::PlayerPrefs::SetInt(Values::PREVIOUS_BUNDLE_VERSION, 1001005);
   pf::HeadlessRunner runner;
+  HandOverCloud(runner);
   app::ConnectEconomy();
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
@@ -145,6 +152,7 @@ TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarke
 // own save; each one's Back button returns to the list.
 TEST_F(ScenesTest, TheLevelListMenuOpensEachScreenAndBackReturns) {
   pf::HeadlessRunner runner;
+  HandOverCloud(runner);
   app::RegisterScenes(runner.engine());
   struct Case {
     const char* button;
