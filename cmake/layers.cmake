@@ -47,4 +47,4 @@ pellmora_layer(game/popups DEPS platform foundation online economy ui/art ui/scr
 pellmora_layer(progression DEPS platform foundation game/board game/screen)
 pellmora_layer(social DEPS platform ui/popups economy/ui)
 pellmora_layer(chess DEPS platform ui/screens)
-pellmora_layer(devtools)
+pellmora_layer(devtools DEPS platform foundation)
