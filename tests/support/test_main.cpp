@@ -5,6 +5,7 @@
 // program does.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,11 +60,23 @@ class DataFolderPerTest : public testing::EmptyTestEventListener {
   std::filesystem::path root_;
 };
 
+// Names the order of a shuffled run first, so that it can be repeated.
+class ShuffleSeed : public testing::EmptyTestEventListener {
+ public:
+  void OnTestIterationStart(const testing::UnitTest& unit, int) override {
+    if (!GTEST_FLAG_GET(shuffle)) return;
+    std::printf("tests in a shuffled order, seed %d (--gtest_shuffle --gtest_random_seed=%d repeats it)\n",
+                unit.random_seed(), unit.random_seed());
+    std::fflush(stdout);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   app::RegisterEmbeddedBackend();
   testing::UnitTest::GetInstance()->listeners().Append(new DataFolderPerTest);
+  testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeed);
   return RUN_ALL_TESTS();
 }
