@@ -2,8 +2,8 @@
 // The seam between the game's cloud client and the back-end: one encoded request in, one reply
 // out, whichever way the back-end is reached. The embedded way hands the request to the back-end
 // the program links in and registers (the platform itself does not link it); the remote way sends
-// it over HTTP(S) with libcurl. A test puts a
-// FaultyTransport in front of either to make it offline, refused, silent or garbled.
+// it over HTTP(S) with libcurl. A test puts a FaultyTransport in front of either to make it
+// offline, refused, silent or garbled.
 //
 // Exchange blocks and runs on a worker thread of the Cloud (cloud.h), never on the main thread.
 #include <atomic>
