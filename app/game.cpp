@@ -10,9 +10,12 @@
 #include "economy/economy_links.h"
 #include "economy/shop/shop_links.h"
 #include "economy/ui/economy_ui_links.h"
+#include "foundation/backend_client.h"
 #include "foundation/foundation_links.h"
 #include "online/online_links.h"
+#include "platform/cloud/cloud.h"
 #include "platform/core/engine.h"
+#include "platform/storage/prefs.h"
 #include "start/account/account_links.h"
 #include "start/backend/backend_links.h"
 #include "ui/popups/popup_links.h"
@@ -37,6 +40,9 @@ void DeclareLinkTables(GameContext& context) {
 
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options) {
   GameContext& context = GameContext::Of(engine);
+  // The game's client to the back-end, made first so that it goes last.
+  const std::string folder = engine.dataFolder().empty() ? pf::PlayerPrefs::DataFolder() : engine.dataFolder();
+  BackendClient::Use(context, pf::cloud::Cloud::FromSetting(pf::cloud::Cloud::ServerSetting(), folder));
   // Before anything reads a balance: the level list makes only an ItemManager, which reads the
   // items file (and would finish the change) no sooner than its first item question.
   FinishInterruptedEconomyChange();

@@ -27,6 +27,7 @@
 #include "economy/shop/shop_ui.h"
 #include "economy/ui/economy_ui.h"
 #include "economy/ui/economy_ui_links.h"
+#include "foundation/backend_client.h"
 #include "foundation/game_context.h"
 #include "foundation/localization.h"
 #include "platform/core/engine.h"
@@ -99,7 +100,7 @@ void ConnectScreens() {
 
 void ConnectGameClock() {
   FoundationLinks::Get().serverTimeRequest = [](TimeManager::ServerTimeAnswer answer) {
-    pf::cloud::Cloud::Default().ServerTime([answer](std::optional<int64_t> unixMillis, const std::string& error) {
+    BackendClient::Get().ServerTime([answer](std::optional<int64_t> unixMillis, const std::string& error) {
       if (!unixMillis) pf::Log::Warning("the back-end's time: " + error);
       answer(unixMillis);
     });

@@ -16,6 +16,7 @@
 
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
+#include "app/embedded_backend.h"
 #include "app/game.h"
 #include "app/links.h"
 #include "app/scenes.h"
@@ -266,6 +267,7 @@ int RunWindow(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::RegisterEmbeddedBackend();
   Options options;
   if (int rc = ReadOptions(argc, argv, options); rc != 0) return rc == 1 ? 0 : rc;
   int rc = 1;
@@ -277,7 +279,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     pf::Log::Error("pellmora: stopped by an unknown error");
   }
-  // The back-end client's workers end before the libraries' own clean-up at exit.
+  // The platform's fallback client's workers end before the libraries' own clean-up at exit.
   pf::cloud::Cloud::UseDefault(nullptr);
   return rc;
 }

@@ -1,7 +1,11 @@
-# The folder libraries and the direction between them: one row per folder, naming the folders it
-# may use directly (what those use comes along). Read by the build (CMakeLists.txt makes one
-# library per row) and by the include check (tests/layers/layer_check.cpp), so both always agree.
-# A row for a folder that has no sources yet is an empty library until files appear.
+# The folder libraries and the direction between them: one row per folder, naming exactly the
+# folders whose headers its files include (not its tests'), each with a row above it. A folder
+# reached only through another row is not named; one included directly is, even when another row
+# reaches it too. The libraries link their rows publicly, so what those use comes along at link
+# time. Read by the build (CMakeLists.txt makes one library per row) and by the include check
+# (tests/layers/layer_check.cpp, which names an include missing from its row and a row entry no
+# file includes), so both always agree. A row for a folder that has no sources yet is an empty
+# library until files appear.
 #
 #   pellmora_layer(<folder> [DEPS <folders>...] [PUBLIC_LIBS <targets>...] [PRIVATE_LIBS <targets>...])
 
@@ -9,31 +13,38 @@ pellmora_layer(server/core
   PUBLIC_LIBS nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE_LIBS SQLite::SQLite3 OpenSSL::Crypto)
 pellmora_layer(server/http DEPS server/core PUBLIC_LIBS PkgConfig::HTTPLIB)
-pellmora_layer(platform DEPS server/core
+pellmora_layer(platform
   PUBLIC_LIBS nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE_LIBS PkgConfig::SDL2 box2d::box2d SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto)
 pellmora_layer(foundation DEPS platform)
-pellmora_layer(online DEPS foundation)
-pellmora_layer(economy DEPS online)
-pellmora_layer(ui/art DEPS foundation)
-pellmora_layer(ui/animation DEPS foundation)
-pellmora_layer(ui/widgets DEPS ui/animation)
-pellmora_layer(ui/screens DEPS ui/art ui/animation ui/widgets online)
-pellmora_layer(ui/popups DEPS ui/screens)
-pellmora_layer(economy/ui DEPS economy ui/popups)
-pellmora_layer(economy/shop DEPS economy/ui)
-pellmora_layer(economy/daily DEPS economy/ui)
-pellmora_layer(economy/ads DEPS economy/ui)
-pellmora_layer(start/account DEPS economy/ui ui/popups)
-pellmora_layer(start/backend DEPS economy/ui ui/popups)
-pellmora_layer(game/board DEPS economy economy/ads economy/shop ui/popups)
-pellmora_layer(game/rules DEPS game/board)
-pellmora_layer(game/shooting DEPS game/rules)
-pellmora_layer(game/skills DEPS game/rules)
-pellmora_layer(characters DEPS game/skills economy/ui economy/daily ui/popups)
-pellmora_layer(game/screen DEPS game/shooting game/skills characters ui/popups)
-pellmora_layer(game/popups DEPS game/screen)
-pellmora_layer(progression DEPS game/screen economy online characters ui/popups)
-pellmora_layer(social DEPS game/screen economy online characters ui/popups)
-pellmora_layer(chess DEPS progression)
-pellmora_layer(devtools DEPS game/popups progression social chess)
+pellmora_layer(online DEPS platform foundation)
+pellmora_layer(economy DEPS platform foundation online)
+pellmora_layer(ui/art DEPS platform)
+pellmora_layer(ui/animation DEPS platform)
+pellmora_layer(ui/widgets DEPS platform foundation ui/animation)
+pellmora_layer(ui/screens DEPS platform foundation online ui/art ui/animation ui/widgets)
+pellmora_layer(ui/popups DEPS platform foundation ui/art ui/widgets ui/screens)
+pellmora_layer(economy/ui DEPS platform foundation online economy ui/art ui/widgets ui/screens
+  ui/popups)
+pellmora_layer(economy/shop DEPS platform foundation online economy ui/art ui/widgets ui/screens
+  ui/popups economy/ui)
+pellmora_layer(economy/daily DEPS platform foundation online economy ui/art ui/widgets ui/screens
+  ui/popups economy/ui)
+pellmora_layer(economy/ads DEPS platform foundation online economy ui/screens)
+pellmora_layer(start/account DEPS platform foundation online economy ui/animation ui/widgets
+  ui/screens ui/popups)
+pellmora_layer(start/backend DEPS platform foundation online economy ui/screens economy/ui)
+pellmora_layer(game/board DEPS platform foundation online economy)
+pellmora_layer(game/rules DEPS platform foundation online game/board)
+pellmora_layer(game/shooting DEPS platform foundation game/board game/rules)
+pellmora_layer(game/skills DEPS platform foundation ui/animation game/board game/rules)
+pellmora_layer(characters DEPS platform foundation online economy ui/art ui/animation ui/widgets
+  ui/screens ui/popups economy/ui economy/daily game/board game/skills)
+pellmora_layer(game/screen DEPS platform foundation online economy ui/art ui/animation ui/screens
+  ui/popups economy/ads game/board game/rules game/shooting game/skills characters)
+pellmora_layer(game/popups DEPS platform foundation online economy ui/art ui/screens ui/popups
+  game/board game/rules game/skills characters game/screen)
+pellmora_layer(progression DEPS platform foundation game/board game/screen)
+pellmora_layer(social DEPS platform ui/popups economy/ui)
+pellmora_layer(chess DEPS platform ui/screens)
+pellmora_layer(devtools DEPS platform foundation)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <set>
 
+#include "foundation/backend_client.h"
 #include "foundation/foundation_saves.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
@@ -217,7 +218,7 @@ void FireStoreManager::Awake() {
 }
 
 pf::cloud::DocumentStore FireStoreManager::db() {
-  return pf::cloud::DocumentStore(cloud_ ? *cloud_ : pf::cloud::Cloud::Default());
+  return pf::cloud::DocumentStore(cloud_ ? *cloud_ : BackendClient::Get());
 }
 
 std::string FireStoreManager::CountryName(int country) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "foundation/backend_client.h"
 #include "foundation/foundation_saves.h"
 #include "foundation/game_context.h"
 #include "foundation/player_id.h"
@@ -162,7 +163,7 @@ struct HostClouds {
 };
 // The client of a host setting of its own; the process-wide one for an empty host.
 pf::cloud::Cloud& CloudForHost(const std::string& host) {
-  if (host.empty()) return pf::cloud::Cloud::Default();
+  if (host.empty()) return BackendClient::Get();
   auto& slot = GameContext::Current().Own<HostClouds>().byHost[host];
   if (!slot) slot = pf::cloud::Cloud::FromSetting(host, PlayerPrefs::DataFolder());
   return *slot;

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/backend_client.h"
 #include "foundation/singleton.h"
 #include "platform/cloud/documents.h"
 #include "platform/core/json.h"
@@ -25,7 +26,7 @@ class FirebaseRealTimeDatabaseManager : public Singleton<FirebaseRealTimeDatabas
   std::optional<std::string> reference;
 
   void SetCloud(std::shared_ptr<pf::cloud::Cloud> cloud) { cloud_ = std::move(cloud); }
-  pf::cloud::RealtimeDb db() const { return pf::cloud::RealtimeDb(cloud_ ? *cloud_ : pf::cloud::Cloud::Default()); }
+  pf::cloud::RealtimeDb db() const { return pf::cloud::RealtimeDb(cloud_ ? *cloud_ : BackendClient::Get()); }
 
   // Kept across scene loads.
   void Awake() override { pf::DontDestroyOnLoad(gameObject()); }

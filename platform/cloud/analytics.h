@@ -12,7 +12,7 @@ namespace pf::cloud {
 
 class Analytics {
  public:
-  // Posts through the process-wide client as it is at each call.
+  // Posts through the platform's fallback client as it is at each call.
   Analytics() = default;
   explicit Analytics(Cloud& cloud) : cloud_(&cloud) {}
 

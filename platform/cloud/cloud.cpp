@@ -10,21 +10,33 @@ namespace pf::cloud {
 
 namespace {
 
-// The engine completions go to. Cleared by the engine's shutdown hook, so a worker that finishes
-// later drops its completion instead of reaching a destroyed engine.
-std::mutex g_main_mutex;
-Engine* g_main_engine = nullptr;
+// Where completions go: the engine that asked, while it runs. Each engine has one; its shutdown
+// hook closes it, so a worker that finishes later drops its completion instead of reaching a
+// destroyed engine, and two engines side by side each get their own replies.
+struct MainOutlet {
+  std::mutex mutex;
+  Engine* engine = nullptr;
+};
 
-void AttachToCurrentEngine() {
+std::shared_ptr<MainOutlet> CurrentOutlet() {
   Engine* current = Engine::Current();
-  std::lock_guard lock(g_main_mutex);
-  if (!current || current == g_main_engine) return;
-  g_main_engine = current;
-  current->AddHook(Phase::Shutdown, [current] {
-    std::lock_guard inner(g_main_mutex);
-    if (g_main_engine == current) g_main_engine = nullptr;
-  });
+  if (!current) return nullptr;
+  auto& outlet = current->PlatformState<std::shared_ptr<MainOutlet>>();
+  if (!outlet) {
+    outlet = std::make_shared<MainOutlet>();
+    outlet->engine = current;
+    current->AddHook(Phase::Shutdown, [weak = std::weak_ptr<MainOutlet>(outlet)] {
+      if (auto o = weak.lock()) {
+        std::lock_guard lock(o->mutex);
+        o->engine = nullptr;
+      }
+    });
+  }
+  return outlet;
 }
+
+// The outlet of the request or listener this worker thread serves.
+thread_local std::shared_ptr<MainOutlet> t_outlet;
 
 std::mutex g_default_mutex;
 std::shared_ptr<Cloud>& DefaultSlot() {
@@ -38,6 +50,12 @@ std::string& ServerOption() {
 bool& HasServerOption() {
   static bool has = false;
   return has;
+}
+// Under g_default_mutex.
+std::string ServerSettingLocked() {
+  if (HasServerOption()) return ServerOption();
+  if (const char* env = std::getenv("PELLMORA_SERVER")) return env;
+  return {};
 }
 
 }  // namespace
@@ -62,16 +80,13 @@ Cloud::~Cloud() {
 Cloud& Cloud::Default() {
   std::lock_guard lock(g_default_mutex);
   auto& slot = DefaultSlot();
-  if (!slot) {
-    std::string setting;
-    if (HasServerOption()) {
-      setting = ServerOption();
-    } else if (const char* env = std::getenv("PELLMORA_SERVER")) {
-      setting = env;
-    }
-    slot = FromSetting(setting, PlayerPrefs::DataFolder());
-  }
+  if (!slot) slot = FromSetting(ServerSettingLocked(), PlayerPrefs::DataFolder());
   return *slot;
+}
+
+std::string Cloud::ServerSetting() {
+  std::lock_guard lock(g_default_mutex);
+  return ServerSettingLocked();
 }
 
 void Cloud::UseDefault(std::shared_ptr<Cloud> cloud) {
@@ -91,8 +106,9 @@ void Cloud::SetServerOption(const std::string& setting) {
 
 std::shared_ptr<Cloud> Cloud::FromSetting(const std::string& setting, const std::string& data_folder) {
   if (setting.empty() || setting == "embedded") {
-    auto embedded = MakeEmbeddedTransport(data_folder);
-    if (!embedded) return std::make_shared<Cloud>(MakeFailingTransport("the embedded back-end could not start"));
+    std::string why;
+    auto embedded = MakeEmbeddedTransport(data_folder, &why);
+    if (!embedded) return std::make_shared<Cloud>(MakeFailingTransport(why));
     Log::Info("cloud: embedded back-end in " + data_folder);
     return std::make_shared<Cloud>(std::move(embedded));
   }
@@ -108,9 +124,9 @@ std::shared_ptr<Cloud> Cloud::FromSetting(const std::string& setting, const std:
 }
 
 void Cloud::Send(Request request, Done done) {
-  AttachToCurrentEngine();
   std::shared_ptr<Transport> transport = transport_;
-  auto job = [transport, request = std::move(request), done = std::move(done)]() mutable {
+  auto job = [transport, outlet = CurrentOutlet(), request = std::move(request), done = std::move(done)]() mutable {
+    t_outlet = outlet;
     Reply reply;
     try {
       reply = transport->Exchange(request);
@@ -196,7 +212,7 @@ std::string Cloud::Session() const {
 }
 
 void Cloud::Spawn(std::function<void(const std::function<bool()>& stopping)> loop) {
-  AttachToCurrentEngine();
+  auto outlet = CurrentOutlet();
   std::lock_guard lock(mutex_);
   if (stopping_) return;
   // Loops that ended (their listener was removed) are joined here.
@@ -209,7 +225,8 @@ void Cloud::Spawn(std::function<void(const std::function<bool()>& stopping)> loo
     }
   }
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([this, finished, loop = std::move(loop)] {
+  std::thread thread([this, finished, outlet, loop = std::move(loop)] {
+    t_outlet = outlet;
     try {
       loop([this] {
         std::lock_guard inner(mutex_);
@@ -224,8 +241,10 @@ void Cloud::Spawn(std::function<void(const std::function<bool()>& stopping)> loo
 }
 
 void Cloud::ToMainThread(std::function<void()> fn) {
-  std::lock_guard lock(g_main_mutex);
-  if (g_main_engine) g_main_engine->Post(std::move(fn));
+  std::shared_ptr<MainOutlet> outlet = t_outlet ? t_outlet : CurrentOutlet();
+  if (!outlet) return;
+  std::lock_guard lock(outlet->mutex);
+  if (outlet->engine) outlet->engine->Post(std::move(fn));
 }
 
 void Cloud::Work() {

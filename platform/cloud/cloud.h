@@ -1,8 +1,9 @@
 #pragma once
 // The game's way to its back-end. One setting, PELLMORA_SERVER (or the program option --server),
 // chooses it: unset or "embedded" runs the back-end in this process with its storage "cloud.db" in
-// the player's data folder; "http://127.0.0.1:8080" (plain HTTP only to this machine) or an
-// https:// address reaches a pellmora-server.
+// the player's data folder (through the factory the program registers, transport.h);
+// "http://127.0.0.1:8080" (plain HTTP only to this machine) or an https:// address reaches a
+// pellmora-server.
 //
 // Both ways behave alike: Send returns at once, the exchange runs on a worker thread, and the
 // completion is queued to the main thread and runs at the start of a later frame, never inside
@@ -29,15 +30,19 @@ class Cloud {
   ~Cloud();
   Cloud(const Cloud&) = delete;
 
-  // The process-wide client, made on first use from the setting.
+  // The platform's own fallback client, made on first use from the setting: for platform code
+  // handed no client. The game's client is made by app/ and owned by its context.
   static Cloud& Default();
-  // Replaces the process-wide client (tests, or the program option before the first use).
+  // Replaces the fallback client (tests; the program drops it before it exits).
   static void UseDefault(std::shared_ptr<Cloud> cloud);
-  // The client a setting names ("", "embedded", or an address); an address that is refused gives
-  // a client whose every exchange fails with the reason, and a log line.
+  // The client a setting names ("", "embedded", or an address); an address that is refused, or the
+  // embedded way in a program that registers no back-end, gives a client whose every exchange
+  // fails with the reason, and a log line.
   static std::shared_ptr<Cloud> FromSetting(const std::string& setting, const std::string& data_folder);
-  // The program option --server, taken before Default is first used.
+  // The program option --server, taken before a client is made from the setting.
   static void SetServerOption(const std::string& setting);
+  // The setting: the program option when given, else PELLMORA_SERVER, else "" (embedded).
+  static std::string ServerSetting();
 
   using Done = std::function<void(const Reply&)>;
   void Send(Request request, Done done);
@@ -60,7 +65,8 @@ class Cloud {
   // Runs `loop(stopping)` on a thread of its own until it returns or the client is destroyed;
   // `stopping()` turns true then (listeners poll with it).
   void Spawn(std::function<void(const std::function<bool()>& stopping)> loop);
-  // Queues fn to the main thread (the next frame); dropped when no engine runs.
+  // Queues fn to the main thread (the next frame) of the engine that made the request or started
+  // the listener this runs for (else the running one); dropped once that engine has shut down.
   static void ToMainThread(std::function<void()> fn);
 
  private:

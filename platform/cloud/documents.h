@@ -103,8 +103,6 @@ class WriteBatch {
 class DocumentStore {
  public:
   explicit DocumentStore(Cloud& cloud) : cloud_(cloud) {}
-  // Over the process-wide client.
-  static DocumentStore Default() { return DocumentStore(Cloud::Default()); }
 
   using SnapshotFn = std::function<void(const DocumentSnapshot* doc, const std::string& error)>;
   using QueryFn = std::function<void(const std::vector<DocumentSnapshot>* docs, const std::string& error)>;
@@ -141,7 +139,6 @@ class DocumentStore {
 class RealtimeDb {
  public:
   explicit RealtimeDb(Cloud& cloud) : cloud_(cloud) {}
-  static RealtimeDb Default() { return RealtimeDb(Cloud::Default()); }
 
   using ValueFn = std::function<void(const Json* value, const std::string& error)>;
   // Paths are slash-joined segments ("level_stat/level_3"); null when nothing is there.

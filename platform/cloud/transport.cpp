@@ -1,14 +1,10 @@
 #include "platform/cloud/transport.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
 
 #include <cctype>
-#include <filesystem>
-#include <map>
 
 #include "platform/core/log.h"
-#include "server/core/service.h"
 
 namespace pf::cloud {
 
@@ -36,39 +32,34 @@ std::string Trim(std::string_view text) {
 
 // ---- Embedded ----
 
-class EmbeddedTransport : public Transport {
- public:
-  EmbeddedTransport(std::shared_ptr<srv::Backend> backend, std::string folder)
-      : backend_(std::move(backend)), folder_(std::move(folder)) {}
+std::mutex g_embedded_mutex;
+EmbeddedTransportFactory& EmbeddedFactory() {
+  static EmbeddedTransportFactory factory;
+  return factory;
+}
 
-  Reply Exchange(const Request& request) override {
-    srv::Request r;
-    r.method = request.method;
-    r.path = request.path;
-    r.query = request.query;
-    for (auto& [k, v] : request.headers) r.headers.emplace_back(Lower(k), v);
-    r.body = request.body;
-    srv::Reply answer = backend_->Handle(r);
-    Reply reply;
-    reply.status = answer.status;
-    for (auto& [k, v] : answer.headers) reply.headers.emplace_back(Lower(k), v);
-    if (!answer.content_type.empty()) reply.headers.emplace_back("content-type", answer.content_type);
-    reply.body = std::move(answer.body);
-    return reply;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string UrlDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
   }
-  std::string Describe() const override { return "embedded " + folder_; }
-  // In process a poll costs nothing, and a short one lets the client stop at once.
-  int ListenWaitMs() const override { return 250; }
-
- private:
-  std::shared_ptr<srv::Backend> backend_;
-  std::string folder_;
-};
-
-std::mutex g_backends_mutex;
-std::map<std::string, std::weak_ptr<srv::Backend>>& Backends() {
-  static std::map<std::string, std::weak_ptr<srv::Backend>> backends;
-  return backends;
+  return out;
 }
 
 // ---- Remote ----
@@ -219,29 +210,89 @@ std::string Reply::ErrorText() const {
   return {};
 }
 
-std::string EncodeForm(const Fields& fields) { return srv::EncodeForm(fields); }
-Fields ParseForm(std::string_view body) { return srv::ParseForm(body); }
-std::string UrlEncode(std::string_view text) { return srv::UrlEncode(text); }
-std::string CookieValue(std::string_view header, std::string_view name) { return srv::CookieValue(header, name); }
-
-std::shared_ptr<Transport> MakeEmbeddedTransport(const std::string& folder) {
-  std::lock_guard lock(g_backends_mutex);
-  auto& slot = Backends()[folder];
-  std::shared_ptr<srv::Backend> backend = slot.lock();
-  if (!backend) {
-    try {
-      backend = srv::Backend::Open(folder, "cloud.db", srv::ServerConfig{},
-                                   [](std::string_view line) { Log::Warning(line); });
-    } catch (const std::exception& e) {
-      Log::Error("cloud: the embedded back-end in " + folder + " could not be opened: " + e.what());
-      return nullptr;
+std::string UrlEncode(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
     }
-    // The back-end keeps password and token hashes: for the owner's eyes only.
-    for (const char* suffix : {"", "-wal", "-shm"})
-      ::chmod((std::filesystem::path(folder) / ("cloud.db" + std::string(suffix))).c_str(), 0600);
-    slot = backend;
   }
-  return std::make_shared<EmbeddedTransport>(backend, folder);
+  return out;
+}
+
+std::string EncodeForm(const Fields& fields) {
+  std::string out;
+  for (auto& [k, v] : fields) {
+    if (!out.empty()) out += '&';
+    out += UrlEncode(k);
+    out += '=';
+    out += UrlEncode(v);
+  }
+  return out;
+}
+
+Fields ParseForm(std::string_view body) {
+  Fields out;
+  while (!body.empty()) {
+    auto amp = body.find('&');
+    auto pair = body.substr(0, amp);
+    body = amp == std::string_view::npos ? std::string_view{} : body.substr(amp + 1);
+    if (pair.empty()) continue;
+    auto eq = pair.find('=');
+    if (eq == std::string_view::npos)
+      out.emplace_back(UrlDecode(pair), "");
+    else
+      out.emplace_back(UrlDecode(pair.substr(0, eq)), UrlDecode(pair.substr(eq + 1)));
+  }
+  return out;
+}
+
+std::string CookieValue(std::string_view header, std::string_view name) {
+  size_t pos = 0;
+  while (pos < header.size()) {
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == ';' || header[pos] == ',')) ++pos;
+    auto end = header.find(';', pos);
+    auto item = header.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    if (item.size() > name.size() && item.substr(0, name.size()) == name && item[name.size()] == '=')
+      return std::string(item.substr(name.size() + 1));
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  return {};
+}
+
+void SetEmbeddedTransportFactory(EmbeddedTransportFactory factory) {
+  std::lock_guard lock(g_embedded_mutex);
+  EmbeddedFactory() = std::move(factory);
+}
+
+std::shared_ptr<Transport> MakeEmbeddedTransport(const std::string& folder, std::string* why) {
+  EmbeddedTransportFactory factory;
+  {
+    std::lock_guard lock(g_embedded_mutex);
+    factory = EmbeddedFactory();
+  }
+  auto refuse = [&](const std::string& reason) -> std::shared_ptr<Transport> {
+    Log::Error("cloud: the embedded back-end is refused: " + reason);
+    if (why) *why = reason;
+    return nullptr;
+  };
+  if (!factory)
+    return refuse("this program has no back-end of its own; set PELLMORA_SERVER (or --server) to a pellmora-server");
+  auto transport = factory(folder);
+  if (!transport) {
+    if (why) *why = "the embedded back-end could not start";
+    return nullptr;
+  }
+  return transport;
 }
 
 std::shared_ptr<Transport> MakeRemoteTransport(const std::string& base_url, std::string* why) {

@@ -1,12 +1,14 @@
 #pragma once
 // The seam between the game's cloud client and the back-end: one encoded request in, one reply
 // out, whichever way the back-end is reached. The embedded way hands the request to the back-end
-// linked into the game; the remote way sends it over HTTP(S) with libcurl. A test puts a
-// FaultyTransport in front of either to make it offline, refused, silent or garbled.
+// the program links in and registers (the platform itself does not link it); the remote way sends
+// it over HTTP(S) with libcurl. A test puts a FaultyTransport in front of either to make it
+// offline, refused, silent or garbled.
 //
 // Exchange blocks and runs on a worker thread of the Cloud (cloud.h), never on the main thread.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,10 +66,16 @@ class Transport {
   virtual int ListenWaitMs() const { return 20000; }
 };
 
-// The back-end in this process, its storage "cloud.db" in `folder` (the player's data folder).
-// Clients given the same folder share one back-end. Null (with a log line) when the storage
-// cannot be opened.
-std::shared_ptr<Transport> MakeEmbeddedTransport(const std::string& folder);
+// Makes the transport to the back-end in this process, its storage "cloud.db" in `folder`; null
+// (with a log line) when the storage cannot be opened. The program registers it once at its start
+// (app/ and the test main link the back-end); a program that registers none has no embedded way.
+using EmbeddedTransportFactory = std::function<std::shared_ptr<Transport>(const std::string& folder)>;
+void SetEmbeddedTransportFactory(EmbeddedTransportFactory factory);
+
+// The back-end in this process over `folder` (the player's data folder), from the registered
+// factory. Null, with a log line and the reason in `why`, when no factory is registered or the
+// storage cannot be opened.
+std::shared_ptr<Transport> MakeEmbeddedTransport(const std::string& folder, std::string* why = nullptr);
 
 // "http://host:port" or "https://host[:port]" (a path after it is kept as a prefix). Plain HTTP
 // is allowed only to a loopback host (127.0.0.0/8, localhost, [::1]). Null, with the reason in

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/crypto.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
-#include "server/core/crypto.h"
 
 namespace pf {
 
@@ -66,7 +66,7 @@ std::string SimulatedStore::NewReceipt(const std::string& transactionId, const s
   Json purchase = {{"orderId", transactionId}, {"productId", productId}, {"purchaseTime", at}};
   if (deferred) purchase["deferred"] = true;
   const std::string data = purchase.dump();
-  const std::string payload = Json{{"json", data}, {"signature", srv::Hmac(key, data)}}.dump();
+  const std::string payload = Json{{"json", data}, {"signature", HmacSha256Hex(key, data)}}.dump();
   return OrderedJson{{"Store", "SimulatedStore"}, {"TransactionID", transactionId}, {"Payload", payload}}.dump();
 }
 
@@ -105,7 +105,7 @@ std::optional<SignedPurchase> SimulatedStore::ReadSigned(const std::string& rece
   auto data = TextOf(*payload, "json");
   auto signature = TextOf(*payload, "signature");
   if (!data || !signature) return Refuse(why, "the payload has no purchase data or no signature");
-  if (!srv::SameSecret(srv::Hmac(key, *data), *signature)) return Refuse(why, "the signature does not match");
+  if (!SameSecret(HmacSha256Hex(key, *data), *signature)) return Refuse(why, "the signature does not match");
   // Signed by this store, so well formed unless the key leaked; read with the checks all the same.
   auto purchase = TryParseJson(*data, error);
   if (!purchase || !purchase->is_object()) return Refuse(why, "the purchase data is not a JSON object");
@@ -301,7 +301,7 @@ void SimulatedStore::Complete(const std::string& productId, const ScriptedAnswer
   if (answer.kind == ScriptedAnswer::Kind::Failure) return Fail(productId, answer.reason);
   Entry entry;
   entry.purchased = Now();
-  entry.tx.transactionId = "SIM." + srv::RandomId(20);
+  entry.tx.transactionId = "SIM." + RandomId(20);
   entry.tx.productId = productId;
   entry.deferred = answer.kind == ScriptedAnswer::Kind::Deferred;
   entry.tx.receipt = NewReceipt(entry.tx.transactionId, productId, entry.purchased, entry.deferred);

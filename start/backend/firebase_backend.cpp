@@ -3,6 +3,7 @@
 #include "economy/entity_type.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
+#include "foundation/backend_client.h"
 #include "foundation/localization.h"
 #include "foundation/player_saves.h"
 #include "foundation/values.h"
@@ -32,7 +33,7 @@ bool HasUid() { return !OrvikStat::TrimmedUid().empty(); }
 
 }  // namespace
 
-pf::cloud::Cloud& FirebaseBackend::cloud() { return cloud_ ? *cloud_ : pf::cloud::Cloud::Default(); }
+pf::cloud::Cloud& FirebaseBackend::cloud() { return cloud_ ? *cloud_ : BackendClient::Get(); }
 
 std::string FirebaseBackend::CloudAvailability() {
   return cloud().transport().Describe().rfind("refused", 0) == 0 ? "UnavailableOther" : kAvailable;

@@ -10,6 +10,7 @@
 #include "app/scenes.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
+#include "foundation/backend_client.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
@@ -34,7 +35,8 @@ class ScenesTest : public ::testing::Test {
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     pf::Network::SetForced(true);
     // The account service answers nothing usable; the player id is set by the test.
-    pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
+    BackendClient::Use(GameContext::Of(runner.engine()),
+                       std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
     // Nothing to download for the start gate.
     VersionChecker::DownloadService().getDownloadSize = [](const std::string&) {
       Orvik::RemoteTask<float> task;
@@ -44,7 +46,6 @@ class ScenesTest : public ::testing::Test {
   }
   void TearDown() override {
     pf::Network::SetForced(std::nullopt);
-    pf::cloud::Cloud::UseDefault(nullptr);
   }
   pf::HeadlessRunner runner;
 };
@@ -96,7 +97,7 @@ TEST_F(ScenesTest, TheManagersClockTakesTheBackEndsTimeOverTheDevices) {
     if (r.path == "/time") return Answer(200, "{\"now_ms\": " + std::to_string(server) + "}");
     return std::nullopt;
   });
-  pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(transport));
+  BackendClient::Use(GameContext::Of(runner.engine()), std::make_shared<pf::cloud::Cloud>(transport));
   app::ConnectGameClock();
   runner.clock().SetNowUnixMillis(server + 3 * 3600 * 1000LL);  // the device three hours ahead
   app::RegisterScenes(runner.engine());

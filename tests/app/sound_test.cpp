@@ -18,6 +18,7 @@
 #include "app/boot_scenes.h"
 #include "app/level_screens.h"
 #include "app/scenes.h"
+#include "foundation/backend_client.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 #include "game/rules/event_manager.h"
@@ -65,7 +66,6 @@ class GameSoundTest : public ::testing::Test {
     pf::Log::ClearCaptured();
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     pf::Network::SetForced(true);
-    pf::cloud::Cloud::UseDefault(std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
     file = (fs::path(::testing::TempDir()) / ("pellmora-sound-" + std::to_string(getpid()) + ".raw")).string();
     fs::remove(file);
     // The device of an earlier test is closed, so the game opens this one.
@@ -77,7 +77,6 @@ class GameSoundTest : public ::testing::Test {
     runner.reset();
     pf::Audio::Close();
     pf::Network::SetForced(std::nullopt);
-    pf::cloud::Cloud::UseDefault(nullptr);
     fs::remove(file);
   }
 
@@ -86,6 +85,8 @@ class GameSoundTest : public ::testing::Test {
     pf::PlayerPrefs::SetInt(SoundSystem::MUSIC_ENABLED, music ? 1 : 0);
     pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);
     runner = std::make_unique<pf::HeadlessRunner>();
+    BackendClient::Use(GameContext::Of(runner->engine()),
+                       std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
     app::SetAutoPlay(autoplayShots);
     app::RegisterScenes(runner->engine());
     const bool loaded = runner->engine().LoadSceneNow(scene);

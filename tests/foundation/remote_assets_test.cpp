@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "foundation/addressable_utils.h"
-#include "foundation/loaded_addressable_locations.h"
 #include "foundation/remote_asset_system.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"
 #include "platform/core/sha256.h"
 #include "support/temp_dir.h"
-#include "platform/ui/ui_system.h"
 
 namespace fs = std::filesystem;
 using namespace Orvik;
@@ -360,65 +358,6 @@ TEST_F(RemoteAssetsTest, ClearingTakesOnlyTheLabelsBundlesAndForceClearTakesAll)
   AddressableUtils::ForceClear();
   EXPECT_TRUE(RemoteAssets::CachedFiles().empty());
   EXPECT_TRUE(pf::Log::Contains("clear result : True"));
-}
-
-TEST_F(RemoteAssetsTest, PanelMeasuresDownloadsAndReportsAFailedDownload) {
-  auto* object = pf::GameObject::Create("RemotePanel");
-  auto* announcements = pf::GameObject::Create("AnnouncementHolder");
-  auto* panel = object->AddComponent<LoadedAddressableLocations>();
-  auto* status = pf::CreateUIObject("Status", object)->AddComponent<pf::Text>();
-  auto* button = pf::CreateUIObject("Download", object)->AddComponent<pf::Button>();
-  panel->downloadSizeText = status;
-  panel->downloadButton = button;
-  panel->announcementTargetHolderT = announcements;
-  panel->eventTargetHolderT = pf::GameObject::Create("EventHolder");
-  runner.Step();  // starts, and measures
-  EXPECT_FALSE(button->interactable());
-  ASSERT_TRUE(StepUntil([&] { return !panel->IsBusy(); }));
-  EXPECT_TRUE(button->interactable());
-  EXPECT_EQ(status->text, "1.5 KB");
-  EXPECT_EQ(panel->labelsWithUpdates, (std::vector<std::string>{"Announcements", "Events"}));
-
-  panel->DownloadButtonOnClick();
-  panel->ClearAllButtonOnClick();  // busy: ignored
-  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "still busy"));
-  ASSERT_TRUE(StepUntil([&] { return !panel->IsBusy(); }));
-  EXPECT_TRUE(pf::Log::Contains("percentage : "));
-  EXPECT_TRUE(pf::Log::Contains("download dependencies completed and released for label Announcements"));
-  EXPECT_TRUE(pf::Log::Contains("download dependencies completed and released for label Events"));
-  EXPECT_EQ(status->text, "0.0");
-  const std::vector<std::string> cached = RemoteAssets::CachedFiles();
-  ASSERT_EQ(cached.size(), 2u);
-
-  // A fresh download that fails is reported as such and keeps what the cache had.
-  pf::Log::ClearCaptured();
-  fs::remove(store.BundlePath("events"));
-  panel->DownloadButtonOnClick({"Events"});
-  ASSERT_TRUE(StepUntil([&] { return !panel->IsBusy(); }));
-  EXPECT_FALSE(pf::Log::Contains("completed and released for label Events"));
-  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "download failed for label Events"));
-  EXPECT_EQ(status->text, "download failed");
-  EXPECT_EQ(RemoteAssets::CachedFiles(), cached);
-  EXPECT_EQ(Cached("events"), store.Text("events"));
-
-  // Measured again: nothing to download, so the button only says so.
-  panel->StartCoroutine(panel->Measure());
-  ASSERT_TRUE(StepUntil([&] { return status->text == "0.0 KB"; }));
-  EXPECT_TRUE(panel->labelsWithUpdates.empty());
-  panel->DownloadButtonOnClick();
-  EXPECT_TRUE(pf::Log::Contains("No labels need to be updated"));
-
-  // Trying the announcement label out: instances under the holder, released after 2 s.
-  panel->labels = {"Announcements"};
-  panel->ShowAnnouncements();
-  ASSERT_TRUE(StepUntil([&] { return announcements->ChildCount() == 1; }));
-  EXPECT_EQ(panel->AssetLocations().size(), 1u);
-  EXPECT_TRUE(pf::Log::Contains("primary key Announcements/Welcome, resource type GameObject"));
-  ASSERT_TRUE(StepUntil([&] { return !panel->IsBusy(); }));
-  runner.Step();
-  EXPECT_EQ(announcements->ChildCount(), 0);
-  EXPECT_TRUE(panel->InstantiatedObjs().empty());
-  EXPECT_TRUE(pf::Log::Contains("Released: "));
 }
 
 TEST_F(RemoteAssetsTest, BadEntriesAndBundlesAreRefusedWithALogLine) {

@@ -6,8 +6,16 @@
 // The table file is written by the build from cmake/layers.cmake, one row per line:
 // "<folder>: <dep> <dep> ...". A file belongs to the row with the longest matching folder;
 // tests/<path> belongs to the row of <path>. app/, bench/, tests/support/ and files of no row
-// (tests/content ...) sit on top and may include any folder. Prints one line per broken include,
-// naming file and line, and exits 1 when there is any.
+// (tests/content ...) sit on top and may include any folder.
+//
+// The rule, for the files of a row's folder: a row names exactly the folders its files include.
+//   - an include of a folder that is not on the row is a fault, even when that folder is reachable
+//     through another row (the row must say so itself; linking stays transitive);
+//   - a folder on the row that none of its files includes is a fault too, so rows never grow
+//     past what the code uses.
+// A test folder links its row and so everything below it: it may include any folder below its
+// row, directly or not. Prints one line per fault, naming file and line (or the row), and exits 1
+// when there is any.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +31,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Table {
-  std::vector<std::string> folders;                   // in table order
-  std::map<std::string, std::set<std::string>> uses;  // folder -> every folder it may include
+  std::vector<std::string> folders;                     // in table order
+  std::map<std::string, std::vector<std::string>> row;  // folder -> the folders on its row
+  std::map<std::string, std::set<std::string>> below;   // folder -> every folder it reaches
 
   // The row a root-relative path belongs to; "" for the top (no row).
   std::string RowOf(std::string path) const {
@@ -34,6 +43,11 @@ struct Table {
       if (path.rfind(f + "/", 0) == 0 && f.size() > best.size()) best = f;
     return best;
   }
+  bool OnRow(const std::string& folder, const std::string& dep) const {
+    const auto& deps = row.at(folder);
+    return std::find(deps.begin(), deps.end(), dep) != deps.end();
+  }
+  bool Below(const std::string& folder, const std::string& dep) const { return below.at(folder).count(dep) > 0; }
 };
 
 bool ReadTable(const fs::path& file, Table& table, std::string& error) {
@@ -42,7 +56,6 @@ bool ReadTable(const fs::path& file, Table& table, std::string& error) {
     error = "cannot read the table " + file.string();
     return false;
   }
-  std::map<std::string, std::vector<std::string>> direct;
   std::string line;
   while (std::getline(in, line)) {
     auto colon = line.find(':');
@@ -50,23 +63,21 @@ bool ReadTable(const fs::path& file, Table& table, std::string& error) {
     std::string folder = line.substr(0, colon);
     std::istringstream deps(line.substr(colon + 1));
     std::string dep;
+    auto& direct = table.row[folder];
     while (deps >> dep) {
-      if (!direct.count(dep)) {
+      if (!table.below.count(dep)) {
         error = "row " + folder + " uses " + dep + ", which has no row above it";
         return false;
       }
-      direct[folder].push_back(dep);
+      direct.push_back(dep);
     }
-    direct[folder];
-    table.folders.push_back(folder);
-  }
-  // Rows only use rows above them, so one pass in table order closes the relation.
-  for (const auto& f : table.folders) {
-    auto& all = table.uses[f];
-    for (const auto& d : direct[f]) {
+    // Rows only use rows above them, so one pass in table order closes the relation.
+    auto& all = table.below[folder];
+    for (const auto& d : direct) {
       all.insert(d);
-      all.insert(table.uses[d].begin(), table.uses[d].end());
+      all.insert(table.below[d].begin(), table.below[d].end());
     }
+    table.folders.push_back(folder);
   }
   if (table.folders.empty()) error = "the table is empty";
   return !table.folders.empty();
@@ -134,6 +145,8 @@ int main(int argc, char** argv) {
   }
   std::sort(sources.begin(), sources.end());
 
+  // Row -> the folders its own files (not its tests) include.
+  std::map<std::string, std::set<std::string>> used;
   for (const auto& file : sources) {
     ++files;
     const std::string rel = fs::relative(file, root).generic_string();
@@ -168,13 +181,34 @@ int main(int argc, char** argv) {
         continue;
       }
       const std::string to = table.RowOf(hit);
-      if (to.empty() || to == row || table.uses[row].count(to)) continue;
-      std::cout << rel << ":" << n << ": " << row << " may not include \"" << target << "\" (" << to
-                << " is not below it)\n";
-      ++faults;
+      if (to.empty() || to == row) continue;
+      if (!table.Below(row, to)) {
+        std::cout << rel << ":" << n << ": " << row << " may not include \"" << target << "\" (" << to
+                  << " is not below it)\n";
+        ++faults;
+        continue;
+      }
+      if (isTest) continue;  // a test may use anything below its row
+      used[row].insert(to);
+      if (!table.OnRow(row, to)) {
+        std::cout << rel << ":" << n << ": " << row << " includes \"" << target << "\" of " << to
+                  << ", which is not on its row (a row names every folder its files include, even one "
+                     "reachable through another row): add "
+                  << to << " to the row of " << row << " in cmake/layers.cmake\n";
+        ++faults;
+      }
     }
   }
-  std::cout << files << " files checked against " << table.folders.size() << " rows, " << faults
-            << " broken includes\n";
+
+  for (const auto& folder : table.folders)
+    for (const auto& dep : table.row.at(folder))
+      if (!used[folder].count(dep)) {
+        std::cout << "cmake/layers.cmake: the row of " << folder << " names " << dep
+                  << ", which no file of " << folder
+                  << " includes (a row names only the folders its files include): take it off the row\n";
+        ++faults;
+      }
+
+  std::cout << files << " files checked against " << table.folders.size() << " rows, " << faults << " faults\n";
   return faults ? 1 : 0;
 }

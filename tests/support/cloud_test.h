@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/embedded_backend.h"
 #include "platform/cloud/cloud.h"
 #include "platform/cloud/transport.h"
 #include "platform/core/runner.h"
@@ -84,6 +85,13 @@ class RecordingTransport : public pf::cloud::Transport {
   Script script_;
   std::vector<pf::cloud::Request> requests_;
   std::vector<std::pair<std::string, pf::cloud::Reply>> replies_;
+};
+
+// For one test, a program without a back-end of its own: the cloud client has no embedded way
+// until the test main's one is given back.
+struct WithoutEmbeddedBackend {
+  WithoutEmbeddedBackend() { pf::cloud::SetEmbeddedTransportFactory(nullptr); }
+  ~WithoutEmbeddedBackend() { app::RegisterEmbeddedBackend(); }
 };
 
 // Steps frames, sleeping a little between them, until the condition holds; false after `seconds`.

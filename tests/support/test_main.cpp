@@ -1,12 +1,16 @@
 // Main of every test program: each test runs with a data folder of its own (saved preferences,
 // the items file, the store's transactions), made fresh under the system's temporary folder,
 // whatever started the program, so no test reads the player's saved game or another test's files.
+// The back-end linked into the game is registered as the cloud client's embedded way, as the
+// program does.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/embedded_backend.h"
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 
@@ -56,10 +60,23 @@ class DataFolderPerTest : public testing::EmptyTestEventListener {
   std::filesystem::path root_;
 };
 
+// Names the order of a shuffled run first, so that it can be repeated.
+class ShuffleSeed : public testing::EmptyTestEventListener {
+ public:
+  void OnTestIterationStart(const testing::UnitTest& unit, int) override {
+    if (!GTEST_FLAG_GET(shuffle)) return;
+    std::printf("tests in a shuffled order, seed %d (--gtest_shuffle --gtest_random_seed=%d repeats it)\n",
+                unit.random_seed(), unit.random_seed());
+    std::fflush(stdout);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  app::RegisterEmbeddedBackend();
   testing::UnitTest::GetInstance()->listeners().Append(new DataFolderPerTest);
+  testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeed);
   return RUN_ALL_TESTS();
 }

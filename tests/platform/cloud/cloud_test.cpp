@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -385,6 +386,34 @@ TEST(RemoteTransportTest, PlainHttpOnlyToThisMachine) {
   pf::Log::SetQuiet(true);
   auto cloud = Cloud::FromSetting("http://192.168.1.5:8080", "");
   EXPECT_NE(cloud->transport().Exchange(Request{}).error.find("127.0.0.1"), std::string::npos);
+}
+
+// A program that registers no back-end of its own refuses the embedded way with a log line, and
+// every call fails with the reason instead of reaching a back-end.
+TEST(EmbeddedTransportTest, WithoutARegisteredBackEndTheEmbeddedWayIsRefused) {
+  pf::Log::SetQuiet(true);
+  pf::Log::ClearCaptured();
+  TempDir dir;
+  {
+    WithoutEmbeddedBackend none;
+    std::string why;
+    EXPECT_EQ(MakeEmbeddedTransport(dir.path.string(), &why), nullptr);
+    EXPECT_NE(why.find("no back-end of its own"), std::string::npos) << why;
+    for (const char* setting : {"", "embedded"}) {
+      auto cloud = Cloud::FromSetting(setting, dir.path.string());
+      Reply reply = cloud->transport().Exchange(Request{});
+      EXPECT_FALSE(reply.Answered()) << setting;
+      EXPECT_EQ(reply.error, why) << setting;
+    }
+    EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "cloud: the embedded back-end is refused"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "cloud.db"));
+  }
+  // The registered one serves again.
+  auto transport = MakeEmbeddedTransport(dir.path.string());
+  ASSERT_NE(transport, nullptr);
+  Request time;
+  time.path = "/time";
+  EXPECT_TRUE(transport->Exchange(time).Ok());
 }
 
 // A server that takes the connection and never answers: the time-out ends the request.

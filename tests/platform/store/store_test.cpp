@@ -75,6 +75,45 @@ TEST_F(StoreTest, PriceTextAndSignedReceiptShape) {
   EXPECT_EQ(why, "the receipt names another transaction");
 }
 
+// A store file written before the store's signing moved to the platform's own crypto: its
+// receipts, signed under the local key, still verify, so the pending purchase is delivered and
+// the owned one stays owned; under another key both are refused.
+TEST_F(StoreTest, AFileWrittenBeforeTheSigningMovedStillVerifies) {
+  const std::string file =
+      R"({"owned":[{"cancelled":false,"cancelledAt":0,"deferred":false,"product":"remove_ads","purcha)"
+      R"(sed":1767225600,"receipt":"{\"Store\":\"SimulatedStore\",\"TransactionID\":\"SIM.vMVR2u2jB1m)"
+      R"(cNgluCbau\",\"Payload\":\"{\\\"json\\\":\\\"{\\\\\\\"orderId\\\\\\\":\\\\\\\"SIM.vMVR2u2jB1m)"
+      R"(cNgluCbau\\\\\\\",\\\\\\\"productId\\\\\\\":\\\\\\\"remove_ads\\\\\\\",\\\\\\\"purchaseTime\)"
+      R"(\\\\\\":1767225600}\\\",\\\"signature\\\":\\\"65379f48b83f917b8b90aa74b66d2f43bf28b943d41178)"
+      R"(db1c3fcab33b0d03e2\\\"}\"}","transaction":"SIM.vMVR2u2jB1mcNgluCbau"}],"pending":[{"cancelle)"
+      R"(d":false,"cancelledAt":0,"deferred":false,"product":"gems_small","purchased":1767225600,"rec)"
+      R"(eipt":"{\"Store\":\"SimulatedStore\",\"TransactionID\":\"SIM.SB5cnsI1Cmq4b0OEVZ62\",\"Payloa)"
+      R"(d\":\"{\\\"json\\\":\\\"{\\\\\\\"orderId\\\\\\\":\\\\\\\"SIM.SB5cnsI1Cmq4b0OEVZ62\\\\\\\",\\)"
+      R"(\\\\\"productId\\\\\\\":\\\\\\\"gems_small\\\\\\\",\\\\\\\"purchaseTime\\\\\\\":1767225600}\)"
+      R"(\\",\\\"signature\\\":\\\"28de6f612e71a7f6e480bf3a84b92a560b8486611876b0562370358a4f1db75c\\)"
+      R"(\"}\"}","transaction":"SIM.SB5cnsI1Cmq4b0OEVZ62"}]})";
+  Log::SetQuiet(true);
+  ASSERT_TRUE(DataFiles(dir.path.string()).Write(SimulatedStore::FILE_NAME, file));
+  {
+    auto store = Make("pellmora-simulated-store-local-key");
+    Recorder rec;
+    rec.Attach(store);
+    store.Initialize(Catalogue());
+    ASSERT_EQ(rec.completed.size(), 1u);
+    EXPECT_EQ(rec.completed[0].transactionId, "SIM.SB5cnsI1Cmq4b0OEVZ62");
+    EXPECT_EQ(store.ReadReceipt(rec.completed[0].receipt)->productId, "gems_small");
+    EXPECT_TRUE(store.HasReceipt("remove_ads"));
+  }
+  Log::ClearCaptured();
+  auto other = Make("another key");
+  Recorder rec;
+  rec.Attach(other);
+  other.Initialize(Catalogue());
+  EXPECT_TRUE(rec.completed.empty());
+  EXPECT_FALSE(other.HasReceipt("remove_ads"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "store: a pending transaction is refused"));
+}
+
 TEST_F(StoreTest, FailureReasons) {
   auto store = Make();
   Recorder rec;

@@ -1,1 +1,2 @@
 #pragma once
+#include "foundation/values.h"

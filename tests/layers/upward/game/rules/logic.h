@@ -1,2 +1,3 @@
 #pragma once
+#include "foundation/values.h"
 #include "game/board/below.h"

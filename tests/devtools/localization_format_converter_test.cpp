@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/localization_format_converter.h"
+#include "devtools/localization_format_converter.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/runner.h"

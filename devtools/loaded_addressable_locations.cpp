@@ -1,4 +1,4 @@
-#include "foundation/loaded_addressable_locations.h"
+#include "devtools/loaded_addressable_locations.h"
 
 #include <cstdio>
 

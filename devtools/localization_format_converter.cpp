@@ -1,4 +1,4 @@
-#include "foundation/localization_format_converter.h"
+#include "devtools/localization_format_converter.h"
 
 #include <map>
 #include <optional>
