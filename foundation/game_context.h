@@ -62,6 +62,8 @@ class GameContext final : public pf::EngineContext {
     return out;
   }
   void RegisterManager(std::type_index type, pf::Component* manager);
+  // Alive while the context is; a manager that outlives it (made during a teardown) checks it.
+  std::weak_ptr<void> aliveToken() const { return alive_; }
   void UnregisterManager(std::type_index type, pf::Component* manager);
 
   // The link table of a folder (one per context); declared so the start-up check sees it.
@@ -85,6 +87,7 @@ class GameContext final : public pf::EngineContext {
   std::vector<std::shared_ptr<void>> ownedOrder_;
   std::unordered_map<std::type_index, std::vector<pf::Ref<pf::Component>>> managers_;
   std::vector<const LinkTable*> tables_;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
 };
 
 // The manager of type T in the running game's context, or null.

@@ -16,16 +16,19 @@ class Singleton : public pf::Component {
   static T* Instance() { return GameContext::Current().Manager<T>(); }
 
   ~Singleton() override {
-    if (context_) context_->UnregisterManager(typeid(T), this);
+    if (!alive_.expired()) context_->UnregisterManager(typeid(T), this);
   }
 
  protected:
-  Singleton() : context_(&GameContext::Current()) { context_->RegisterManager(typeid(T), this); }
+  Singleton() : context_(&GameContext::Current()), alive_(context_->aliveToken()) {
+    context_->RegisterManager(typeid(T), this);
+  }
 
   // For managers that survive scene loads (call from Awake): keeps this one's root across loads,
   // or, when another T already lives, destroys this later duplicate's object with a log line.
   // True when this one stays.
   bool KeepAcrossLoadsOrDestroy(const char* typeName) {
+    if (alive_.expired()) return false;
     for (T* other : context_->Managers<T>()) {
       if (other == this) break;
       if (!other->gameObject()->activeInHierarchy()) continue;
@@ -41,4 +44,5 @@ class Singleton : public pf::Component {
 
  private:
   GameContext* context_;
+  std::weak_ptr<void> alive_;
 };

@@ -65,6 +65,18 @@ TEST(GameContextTest, OwnedServicesAndManagersBelongToTheirEngine) {
   EXPECT_EQ(TestManager::Instance(), nullptr);
 }
 
+// Makes a manager while the engine tears down, after the context has gone.
+struct MakesAManagerOnDestroy : pf::Component {
+  void OnDestroy() override { pf::GameObject::Create("late")->AddComponent<TestManager>(); }
+};
+
+TEST(GameContextTest, AManagerMadeDuringTheTeardownOutlivesItsContextSafely) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  pf::GameObject::Create("m")->AddComponent<TestManager>();
+  pf::GameObject::Create("maker")->AddComponent<MakesAManagerOnDestroy>();
+}  // under the sanitizer, a manager leaving a freed context fails here
+
 TEST(GameContextTest, TheLinkCheckNamesEveryUnfilledLinkOfADeclaredTable) {
   pf::HeadlessRunner runner;
   GameContext& context = GameContext::Current();
