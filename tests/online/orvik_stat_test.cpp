@@ -643,8 +643,10 @@ TEST_F(OrvikStatGamePlayTest, EachRecordGoesUnderItsOwnStartWhenStartsOverlap) {
     EXPECT_TRUE(StepUntilReal(runner, [&] { return held->Records() == expected; })) << held->Records().size();
   };
 
+  // Each start waits until the one before reached the server, so the held plays are numbered in order.
   stat->SendGameStart();  // play 0
   stat->SendGameEnd(0, 0, 1, 0, 0);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return held->Plays() == 1; }));
   stat->SendGameStart();  // play 1, a replay before the first reply
   ASSERT_TRUE(StepUntilReal(runner, [&] { return held->Plays() == 2; }));
   held->AnswerPlay(0, R"({"game_id": 11})");
@@ -659,6 +661,7 @@ TEST_F(OrvikStatGamePlayTest, EachRecordGoesUnderItsOwnStartWhenStartsOverlap) {
   // Replies in the other order.
   stat->SendGameStart();  // play 2
   stat->SendGameEnd(0, 0, 3, 0, 0);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return held->Plays() == 3; }));
   stat->SendGameStart();  // play 3
   stat->SendGameEnd(0, 0, 4, 0, 0);
   ASSERT_TRUE(StepUntilReal(runner, [&] { return held->Plays() == 4; }));
