@@ -26,6 +26,7 @@
 #include "game/board/level_utils.h"
 #include "game/board/top_bound.h"
 #include "game/screen/effects.h"
+#include "game/screen/rules_player.h"
 #include "game/screen/screen_art.h"
 #include "game/screen/screen_popups.h"
 #include "game/screen/screen_services.h"
@@ -1177,6 +1178,7 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
 
   auto* root = pf::GameObject::Create(kSceneName);
   auto* logic = root->AddComponent<CharacterGameLogic>();
+  auto* player = root->AddComponent<RulesPlayer>();
   auto* factory = root->AddComponent<::BubbleFactory>();
   auto* scroll = root->AddComponent<::GameScroll>();
 
@@ -1303,6 +1305,9 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   logic->bubbleFactory = factory;
   logic->bubblePool = pools;
   logic->fxPool = fx;
+  logic->listener = player;
+  player->screen = screen;
+  player->launcher = bubbles;
   bubbles->GameConfig = config;
   bubbles->GameScreen = screen;
   bubbles->GameLogic = logic;
