@@ -92,9 +92,16 @@ std::string Describe(const RulesEvent& e) {
     case RulesEventKind::BonusBanner:
     case RulesEventKind::Combo:
     case RulesEventKind::BubblesChanged:
-    case RulesEventKind::ShotEnded:
       out += " " + std::to_string(e.amount);
       break;
+    case RulesEventKind::ShotEnded: {
+      const ShotStatus& s = e.shot;
+      out += " " + std::to_string(e.amount) + (s.effective ? " effective" : "") + (s.bounced ? " bounced" : "") +
+             (s.penetrated ? " penetrated" : "") + " destroyed " + std::to_string(s.destroyed) + " fell " +
+             std::to_string(s.fell) + " covers " + std::to_string(s.covers) + " blockers " +
+             std::to_string(s.blockers) + " boosters " + std::to_string(s.boosters);
+      break;
+    }
     case RulesEventKind::GoalProgress:
       out += e.flag ? " leaf" : Named(e.piece);
       break;

@@ -8,6 +8,19 @@
 
 namespace PellmoraKit {
 
+// What a shot did, for its bookkeeping; cleared once input is free after it.
+struct ShotStatus {
+  bool effective = false;  // something popped or went off
+  bool bounced = false;
+  bool penetrated = false;  // it landed in a gap of exactly five occupied neighbours
+  bool falling = false;     // something fell
+  int destroyed = 0;        // bubbles counted once however many lists took them
+  int fell = 0;
+  int covers = 0;
+  int blockers = 0;  // a timed blocker counts twice
+  int boosters = 0;
+};
+
 enum class RulesEventKind {
   // ---- The shot ----
   Placed,     // the shot took its cell (piece) and slides there; amount 1 when a row was added below
@@ -52,7 +65,7 @@ enum class RulesEventKind {
   Scroll,            // the board's shape may have changed: the scroll may move it
   VoidChainStarted,  // bubbles made by voids are about to pop: input waits for them
   VoidChainEnded,
-  ShotEnded,    // the shot's bookkeeping (its status in the model until ShotCleared)
+  ShotEnded,    // the shot's bookkeeping: its status (shot) and the combo (amount)
   ShotCleared,  // input is free after the shot: its status is about to be cleared
   RoundEnded,   // the round's work is done and its goal check made
   SkillClosed,  // a skill's round ended: the bubble in hand can be shot again
@@ -79,6 +92,7 @@ struct RulesEvent {
   CoverType cover = CoverType::None;
   BlockerBubbleType blocker = BlockerBubbleType::Stone;
   bool flag = false;
+  ShotStatus shot;
   RulesOutcome outcome = RulesOutcome::Won;
   RulesOutcomeReason reason = RulesOutcomeReason::GoalsMet;
 };

@@ -659,6 +659,7 @@ void RulesModel::PostShootUpdate() {
       if (p.id) p.beingDestroyed = false;
   RulesEvent e = Make(RulesEventKind::ShotEnded);
   e.amount = comboNum;
+  e.shot = status;
   Emit(e);
   if (comboNum > 0) {
     RulesEvent combo = Make(RulesEventKind::Combo);

@@ -52,19 +52,6 @@ struct DestroyBubbleOptions {
   bool isReplaced = false;        // another bubble takes the cell: the stones beside it are not hit
 };
 
-// What a shot did, for its bookkeeping; cleared once input is free after it.
-struct ShotStatus {
-  bool effective = false;  // something popped or went off
-  bool bounced = false;
-  bool penetrated = false;  // it landed in a gap of exactly five occupied neighbours
-  bool falling = false;     // something fell
-  int destroyed = 0;        // bubbles counted once however many lists took them
-  int fell = 0;
-  int covers = 0;
-  int blockers = 0;  // a timed blocker counts twice
-  int boosters = 0;
-};
-
 // What the rules ask of the game they run in. Every answer has a default, which is a game of the
 // model alone: nothing ever runs out, input is always free, every piece is on screen, no bonus.
 class RulesHost {

@@ -79,7 +79,7 @@ TEST(RulesModelTest, LandedShotGivesItsTimedEventsRunToTheEndAtOnce) {
       "0.140 Scored Red 0,1 +10 = 30",
       "0.140 Destroyed Red 0,1",
       "0.140 Scroll",
-      "0.157 ShotEnded 1",
+      "0.157 ShotEnded 1 effective destroyed 3 fell 0 covers 0 blockers 0 boosters 0",
       "0.157 Combo 1",
       "0.157 Scored +0 = 30",
       "0.157 BonusBanner 30",
