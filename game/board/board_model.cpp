@@ -128,18 +128,6 @@ BoardModel::BoardModel(int rows, int columns)
   Tiles.emplace_back(static_cast<size_t>(std::max(columns, 0)));
 }
 
-const Piece* BoardModel::At(int row, int column) const {
-  if (row < 0 || column < 0 || row >= Rows || column >= Width(row)) return nullptr;
-  const auto& slots = Tiles[static_cast<size_t>(row)];
-  if (column >= static_cast<int>(slots.size())) return nullptr;
-  const Piece& p = slots[static_cast<size_t>(column)];
-  return p.id ? &p : nullptr;
-}
-
-Piece* BoardModel::At(int row, int column) {
-  return const_cast<Piece*>(static_cast<const BoardModel*>(this)->At(row, column));
-}
-
 void BoardModel::AddBottomRow() {
   Tiles.emplace_back(static_cast<size_t>(std::max(Columns, 0)));
   Rows = static_cast<int>(Tiles.size());
@@ -152,6 +140,13 @@ int BoardModel::GetGround() const {
       if (p.id) return r;
   }
   return -1;
+}
+
+bool BoardModel::Empty() const {
+  for (const auto& row : Tiles)
+    for (const Piece& p : row)
+      if (p.id) return false;
+  return true;
 }
 
 int BoardModel::Count() const {
@@ -186,17 +181,6 @@ void BoardModel::Clear(int row, int column) {
   if (slot.id && slot.id < where_.size()) where_[slot.id] = 0;
   slot = Piece{};
 }
-
-const Piece* BoardModel::Find(PieceId id) const {
-  if (!id || id >= where_.size() || !where_[id]) return nullptr;
-  const size_t slot = where_[id] - 1;
-  const size_t row = slot / static_cast<size_t>(stride_), column = slot % static_cast<size_t>(stride_);
-  if (row >= Tiles.size() || column >= Tiles[row].size()) return nullptr;
-  const Piece& p = Tiles[row][column];
-  return p.id == id ? &p : nullptr;
-}
-
-Piece* BoardModel::Find(PieceId id) { return const_cast<Piece*>(static_cast<const BoardModel*>(this)->Find(id)); }
 
 // ---------------------------------------------------------------------------------------------
 // Searches
@@ -311,33 +295,37 @@ std::vector<std::vector<PieceId>> BoardModel::FloatingIslands() const {
 
   // Marks per slot of every row held: the reached cells are done already.
   const size_t held = static_cast<size_t>(width) * std::max<size_t>(Tiles.size(), 1);
-  std::vector<unsigned char> processed(held, 0);
+  processed_.assign(held, 0);
   auto mark = [&](int row, int column) {
     if (row < 0 || column < 0 || column >= width) return false;
     const size_t i = static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column);
-    if (i >= processed.size() || processed[i]) return false;
-    processed[i] = 1;
+    if (i >= processed_.size() || processed_[i]) return false;
+    processed_[i] = 1;
     return true;
   };
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < Width(r); ++c)
       if (marks_[static_cast<size_t>(r * width + c)]) mark(r, c);
+  // The piece of a cell in play, as At has it.
+  auto cell = [&](int r, int c) -> const Piece* {
+    return r < 0 || r >= rows || c < 0 || c >= Width(r) ? nullptr : cells_[static_cast<size_t>(r * width + c)];
+  };
   for (size_t row = 0; row < Tiles.size(); ++row) {
     const auto& slots = Tiles[row];
     for (size_t column = 0; column < slots.size(); ++column) {
       const Piece& start = slots[column];
       if (!start.id || !mark(static_cast<int>(row), static_cast<int>(column))) continue;
       std::vector<PieceId> island;
-      std::vector<const Piece*> pending{&start};
+      pending_.assign(1, &start);
       bool hangs = false;
-      while (!pending.empty()) {
-        const Piece* p = pending.back();
-        pending.pop_back();
+      while (!pending_.empty()) {
+        const Piece* p = pending_.back();
+        pending_.pop_back();
         island.push_back(p->id);
         hangs = hangs || p->row == 0;
         for (auto [r, c] : NeighbourCells(p->row, p->column)) {
-          const Piece* n = At(r, c);
-          if (n && mark(r, c)) pending.push_back(n);
+          const Piece* n = cell(r, c);
+          if (n && mark(r, c)) pending_.push_back(n);
         }
       }
       if (!hangs) islands.push_back(std::move(island));

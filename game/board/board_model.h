@@ -94,8 +94,14 @@ class BoardModel {
   BoardModel(int rows, int columns);
 
   // The piece of a cell of the rows in play; null for an empty cell or one outside them.
-  const Piece* At(int row, int column) const;
-  Piece* At(int row, int column);
+  const Piece* At(int row, int column) const {
+    if (row < 0 || column < 0 || row >= Rows || column >= Width(row)) return nullptr;
+    const auto& slots = Tiles[static_cast<size_t>(row)];
+    if (column >= static_cast<int>(slots.size())) return nullptr;
+    const Piece& p = slots[static_cast<size_t>(column)];
+    return p.id ? &p : nullptr;
+  }
+  Piece* At(int row, int column) { return const_cast<Piece*>(static_cast<const BoardModel*>(this)->At(row, column)); }
   // Whether the column lies within the row's width (the row itself is not tested).
   bool IsValidTile(int row, int column) const { return column >= 0 && column < Width(row); }
   int Width(int row) const { return row % 2 == 0 ? evenWidth : oddWidth; }
@@ -105,7 +111,7 @@ class BoardModel {
   int GetGround() const;
   // Pieces in every slot held.
   int Count() const;
-  bool Empty() const { return Count() == 0; }
+  bool Empty() const;
 
   // Puts a piece in a cell of the rows held (the spare one too), giving it a new id when it has
   // none; the piece's id, or 0 when the slot is not a cell. The piece there before leaves.
@@ -113,8 +119,15 @@ class BoardModel {
   // Empties a cell.
   void Clear(int row, int column);
   // The piece with that id while it is on the board.
-  const Piece* Find(PieceId id) const;
-  Piece* Find(PieceId id);
+  const Piece* Find(PieceId id) const {
+    if (!id || id >= where_.size() || !where_[id]) return nullptr;
+    const size_t slot = where_[id] - 1;
+    const size_t row = slot / static_cast<size_t>(stride_), column = slot % static_cast<size_t>(stride_);
+    if (row >= Tiles.size() || column >= Tiles[row].size()) return nullptr;
+    const Piece& p = Tiles[row][column];
+    return p.id == id ? &p : nullptr;
+  }
+  Piece* Find(PieceId id) { return const_cast<Piece*>(static_cast<const BoardModel*>(this)->Find(id)); }
   // An id no piece has had.
   PieceId NewId() { return ++lastId_; }
 
@@ -159,8 +172,10 @@ class BoardModel {
   std::vector<std::uint32_t> where_;
   // Scratch of the searches.
   mutable std::vector<unsigned char> marks_;
+  mutable std::vector<unsigned char> processed_;
   mutable std::vector<const Piece*> cells_;
   mutable std::vector<Cell> stack_;
+  mutable std::vector<const Piece*> pending_;
 };
 
 // The board as text, a token per cell: the piece's name (and "+Cover" with covers when asked),
