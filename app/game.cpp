@@ -4,12 +4,15 @@
 #include "app/boot_scenes.h"
 #include "app/links.h"
 #include "app/scenes.h"
+#include "game/board/board_links.h"
+#include "game/screen/screen_links.h"
 #include "platform/core/engine.h"
 
 namespace app {
 
 void DeclareLinkTables(GameContext& context) {
-  (void)context;
+  context.Links<PellmoraKit::BoardLinks>();
+  context.Links<PellmoraKit::GameScreenLinks>();
 }
 
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options) {

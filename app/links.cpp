@@ -28,7 +28,12 @@
 #include "foundation/time_manager.h"
 #include "platform/cloud/cloud.h"
 #include "foundation/values.h"
+#include "foundation/sound.h"
+#include "game/board/board_links.h"
 #include "game/board/game_configuration.h"
+#include "game/screen/screen_links.h"
+#include "online/remote_config.h"
+#include "progression/level_services.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
@@ -38,6 +43,22 @@
 #include "ui/screens/transition_manager.h"
 
 namespace app {
+
+void ConnectGameBoard(GameContext& context) {
+  auto& board = context.Links<PellmoraKit::BoardLinks>();
+  board.playSound = [](const std::string& name) { PellmoraKit::SoundPlayer::PlaySoundFx(name); };
+  // The bubble art is drawn without animators: no trigger or state is taken, and the board goes
+  // on without them.
+  board.animate = [](pf::GameObject*, BoardAnimation::Kind, const std::string&) { return false; };
+  board.remoteFlag = [](const std::string& key) { return RemoteConfig::GetBool(key, false); };
+}
+
+void ConnectGameScreen(GameContext& context) {
+  auto& services = context.Own<PellmoraKit::LevelServices>();
+  context.Links<PellmoraKit::GameScreenLinks>().services = [&services]() -> PellmoraKit::GameScreenServices* {
+    return &services;
+  };
+}
 
 void ConnectGameConfiguration() {
   auto config = PellmoraKit::GameConfiguration::Load();

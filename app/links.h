@@ -4,11 +4,19 @@
 
 #include "platform/store/store_overlay.h"
 
+class GameContext;
 namespace pf {
 class GameObject;
 }
 
 namespace app {
+
+// The board's links: its sounds go to the sound player, its animation requests to the bubble
+// art, its remote flags to remote configuration.
+void ConnectGameBoard(GameContext& context);
+// The game screen's link to the level map's, stories' and live events' services, made in the
+// context (its LevelServices).
+void ConnectGameScreen(GameContext& context);
 
 // Loads the game configuration and hands the economy the numbers it takes from it (starting coins,
 // lives and their refill). A configuration that can't be read leaves the shipped values in place.

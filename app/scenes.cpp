@@ -14,6 +14,8 @@
 #include "app/links.h"
 #include "app/shop_scenes.h"
 #include "app/sound_setup.h"
+#include "foundation/game_context.h"
+#include "foundation/player_saves.h"
 #include "foundation/time_manager.h"
 #include "game/popups/game_popups.h"
 #include "foundation/values.h"
@@ -222,16 +224,19 @@ void AddManagers() {
 }
 
 void RegisterScenes(pf::Engine& engine) {
-  static PellmoraKit::LevelServices services;
-  PellmoraKit::GameScreenServices::Install(&services);
-  // The gacha gives the tutorial's animal and moves the story on while a story runs.
-  GachaLinks::Current().isInStory = [] { return services.stories.IsInStory; };
-  GachaLinks::Current().nextMessage = [] { services.stories.NextMessage(); };
+  GameContext& context = GameContext::Of(engine);
+  ConnectGameBoard(context);
+  ConnectGameScreen(context);
+  // The gacha gives the tutorial's animal and moves the story on while a story runs (the stories
+  // of the running game).
+  using PellmoraKit::LevelServices;
+  GachaLinks::Current().isInStory = [] { return GameContext::Current().Own<LevelServices>().stories.IsInStory; };
+  GachaLinks::Current().nextMessage = [] { GameContext::Current().Own<LevelServices>().stories.NextMessage(); };
   // The scene being left is where the game screen goes back to.
   static std::string current;
   current.clear();
   engine.sceneLoaded().Add([](const std::string& name) {
-    if (!current.empty() && current != name) pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, current);
+    if (!current.empty() && current != name) SceneSaves::PreviousScene().Set(current);
     current = name;
     AddManagers();
     AddSoundSystem();

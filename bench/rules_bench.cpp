@@ -41,7 +41,6 @@ struct Scene {
   explicit Scene(bool saveStatistics = true) : runner(7) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    BoardSound::Silence();  // the sound system's cost is not the rules'
     auto* pools = pf::GameObject::Create("Pools");
     bubblePool = pools->AddComponent<BubblePool>();
     fxPool = pools->AddComponent<FxPool>();
@@ -226,7 +225,8 @@ void BM_LevelPlayedFromTheModel(benchmark::State& state) {
     RulesModel model;
     model.host = &host;
     model.defaultBubbleScore = 10;
-    if (state.range(0)) model.listener = [&host](const RulesEvent& e) {
+    if (state.range(0))
+      model.listener = [&host](const RulesEvent& e) {
         ++host.events;
         if (e.kind == RulesEventKind::BubblesChanged) host.left += e.amount;
       };
@@ -260,7 +260,12 @@ void BM_LevelPlayedFromTheModel(benchmark::State& state) {
   // The time of one shot: the level's time over its shots.
   state.counters["per_shot"] = benchmark::Counter(shots, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LevelPlayedFromTheModel)->ArgName("listener")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelPlayedFromTheModel)
+    ->ArgName("listener")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The shots of BM_ShotResolutionOnLargestBoard on the model alone: the rules' own share of it.
 void BM_ShotResolutionOnLargestBoardModel(benchmark::State& state) {

@@ -8,7 +8,9 @@ namespace PellmoraKit {
 
 namespace {
 
-bool Holds(const std::vector<PieceId>& list, PieceId id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+bool Holds(const std::vector<PieceId>& list, PieceId id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
 
 }  // namespace
 
@@ -24,10 +26,8 @@ bool IsTimedBlocker(BlockerBubbleType type) {
     case BlockerBubbleType::RockFactory:
     case BlockerBubbleType::IronFactory:
     case BlockerBubbleType::SkullFactory:
-    case BlockerBubbleType::SpikeFactory:
-      return true;
-    default:
-      return false;
+    case BlockerBubbleType::SpikeFactory: return true;
+    default: return false;
   }
 }
 
@@ -40,21 +40,14 @@ bool Piece::CanBeDestroyed() const {
 
 std::string Piece::Name() const {
   switch (kind) {
-    case BubbleKind::Color:
-      return std::string(EnumName(color));
-    case BubbleKind::Rock:
-      return stone ? "Stone" : BlockerTileName(blocker);
+    case BubbleKind::Color: return std::string(EnumName(color));
+    case BubbleKind::Rock: return stone ? "Stone" : BlockerTileName(blocker);
     case BubbleKind::Blocker:
-    case BubbleKind::TimedBlocker:
-      return BlockerTileName(blocker);
-    case BubbleKind::Special:
-      return std::string(EnumName(special));
-    case BubbleKind::Collectable:
-      return std::string(EnumName(collectable));
-    case BubbleKind::Plain:
-      return "Plain";
-    default:
-      break;
+    case BubbleKind::TimedBlocker: return BlockerTileName(blocker);
+    case BubbleKind::Special: return std::string(EnumName(special));
+    case BubbleKind::Collectable: return std::string(EnumName(collectable));
+    case BubbleKind::Plain: return "Plain";
+    default: break;
   }
   if (IsBooster()) return std::string(EnumName(booster));
   return std::string(EnumName(bought)) + "Booster";
@@ -88,17 +81,10 @@ Piece Piece::Bought(PurchasableBoosterBubbleType type) {
   Piece p;
   p.bought = type;
   switch (type) {
-    case PurchasableBoosterBubbleType::CircleBomb:
-      p.kind = BubbleKind::BombBooster;
-      break;
-    case PurchasableBoosterBubbleType::HorizontalBomb:
-      p.kind = BubbleKind::HorizontalBombBooster;
-      break;
-    case PurchasableBoosterBubbleType::RainbowBubble:
-      p.kind = BubbleKind::RainbowBooster;
-      break;
-    case PurchasableBoosterBubbleType::SuperAim:
-      break;
+    case PurchasableBoosterBubbleType::CircleBomb: p.kind = BubbleKind::BombBooster; break;
+    case PurchasableBoosterBubbleType::HorizontalBomb: p.kind = BubbleKind::HorizontalBombBooster; break;
+    case PurchasableBoosterBubbleType::RainbowBubble: p.kind = BubbleKind::RainbowBooster; break;
+    case PurchasableBoosterBubbleType::SuperAim: break;
   }
   return p;
 }

@@ -290,9 +290,7 @@ void BoardPictures::Apply(const RulesEvent& e) {
       }
       break;
     }
-    case RulesEventKind::Replaced:
-      ReplacePicture(p, MakePicture(e.other), e.other.id);
-      break;
+    case RulesEventKind::Replaced: ReplacePicture(p, MakePicture(e.other), e.other.id); break;
     case RulesEventKind::TimerCounted:
       if (auto* timed = As<TimedBlockerBubble>(PictureOf(p.id))) timed->SetCount(p.roundCount);
       break;
@@ -357,8 +355,7 @@ void BoardPictures::Apply(const RulesEvent& e) {
     case RulesEventKind::Scroll:
       if (scroll) scroll->PerformScroll();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

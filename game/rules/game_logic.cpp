@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "game/board/bubble.h"
 #include "game/board/bubble_factory.h"
@@ -12,12 +13,12 @@
 #include "game/board/game_scroll.h"
 #include "game/board/level_info.h"
 #include "game/board/pieces.h"
+#include "game/rules/rules_saves.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
-#include "platform/storage/prefs.h"
 
 namespace PellmoraKit {
 
@@ -76,9 +77,9 @@ void GameLogic::SetGameInfo(Level* lvl, std::shared_ptr<const LevelInfo> lvlInfo
 
 void GameLogic::ResolveRandomGoals() {
   if (!levelInfo) return;
-  const std::vector<ColorBubbleType>& order =
-      bubbleFactory && !bubbleFactory->RandomizedColors.empty() ? bubbleFactory->RandomizedColors
-                                                                : levelInfo->AvailableColors;
+  const std::vector<ColorBubbleType>& order = bubbleFactory && !bubbleFactory->RandomizedColors.empty()
+                                                  ? bubbleFactory->RandomizedColors
+                                                  : levelInfo->AvailableColors;
   for (const auto& goal : levelInfo->Goals)
     if (auto* random = dynamic_cast<CollectRandomBubblesGoal*>(goal.get())) random->ResolveConcreteType(order);
 }
@@ -166,9 +167,7 @@ void GameLogic::Play(const RulesEvent& e) {
       boardPictures.Apply(e);
       if (picture && !Dropped.Empty()) Dropped(picture);
       break;
-    default:
-      boardPictures.Apply(e);
-      break;
+    default: boardPictures.Apply(e); break;
   }
 
   switch (e.kind) {
@@ -199,9 +198,7 @@ void GameLogic::Play(const RulesEvent& e) {
     case RulesEventKind::VoidChainEnded:
       if (gameScreen) gameScreen->UnlockInput(InputLockReason::VoidChain);
       break;
-    case RulesEventKind::ShotEnded:
-      RecordGameStatistics();
-      break;
+    case RulesEventKind::ShotEnded: RecordGameStatistics(); break;
     case RulesEventKind::ShotCleared:
       UpdateColorInfo();
       UpdateSkillReleasedStatus();
@@ -214,11 +211,8 @@ void GameLogic::Play(const RulesEvent& e) {
       if (gameScreen) gameScreen->UnlockInput(InputLockReason::Skill);
       if (playerBubbles) playerBubbles->AfterSkillReleased();
       break;
-    case RulesEventKind::GameOver:
-      OnGameOver(e);
-      break;
-    default:
-      break;
+    case RulesEventKind::GameOver: OnGameOver(e); break;
+    default: break;
   }
   if (listener) listener->OnRulesEvent(e, picture);
 }
@@ -391,22 +385,18 @@ void GameLogic::RemoveBlockers(const std::vector<Bubble*>& blockersToDestroy, bo
 
 void GameLogic::RecordGameStatistics() {
   const ShotStatus& shot = rules.shot();
-  // Adding 0 changes nothing stored, so those writes are skipped.
-  auto add = [](const std::string& key, int amount) {
-    if (amount != 0) Values::IncreaseEntry(key, amount);
-  };
   if (shot.effective) {
-    add(Values::EFFECTIVE_SHOT_NUM, 1);
-    if (shot.bounced) add(Values::BOUNCED_EFFECTIVE_SHOT_NUM, 1);
-    if (shot.penetrated) add(Values::PENETRATED_SHOT_NUM, 1);
-    if (shot.destroyed >= 10) add(Values::BIG_SHOT_NUM, 1);
-    if (shot.destroyed >= 20) add(Values::MEGA_SHOT_NUM, 1);
+    RulesSaves::Add(RulesSaves::EffectiveShotNum(), 1);
+    if (shot.bounced) RulesSaves::Add(RulesSaves::BouncedEffectiveShotNum(), 1);
+    if (shot.penetrated) RulesSaves::Add(RulesSaves::PenetratedShotNum(), 1);
+    if (shot.destroyed >= 10) RulesSaves::Add(RulesSaves::BigShotNum(), 1);
+    if (shot.destroyed >= 20) RulesSaves::Add(RulesSaves::MegaShotNum(), 1);
   }
-  add(Values::DESTROYED_BLOCKER_NUM, shot.blockers);
-  add(Values::DESTROYED_BOOSTER_NUM, shot.boosters);
-  add(Values::DESTROYED_COVER_NUM, shot.covers);
-  add(Values::DESTROYED_BUBBLE_NUM, shot.destroyed);
-  add(Values::FALL_BUBBLE_NUM, shot.fell);
+  RulesSaves::Add(RulesSaves::DestroyedBlockerNum(), shot.blockers);
+  RulesSaves::Add(RulesSaves::DestroyedBoosterNum(), shot.boosters);
+  RulesSaves::Add(RulesSaves::DestroyedCoverNum(), shot.covers);
+  RulesSaves::Add(RulesSaves::DestroyedBubbleNum(), shot.destroyed);
+  RulesSaves::Add(RulesSaves::FallBubbleNum(), shot.fell);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,16 +409,10 @@ void GameLogic::OnGameOver(const RulesEvent& e) {
     return;
   }
   switch (TypeOfGame()) {
-    case GameType::Event:
-      EventWinGame();
-      break;
-    case GameType::Challenge:
-      ChallengeWinGame();
-      break;
+    case GameType::Event: EventWinGame(); break;
+    case GameType::Challenge: ChallengeWinGame(); break;
     case GameType::Main:
-    case GameType::TimeChallenge:
-      MainWinGame();
-      break;
+    case GameType::TimeChallenge: MainWinGame(); break;
   }
 }
 
@@ -439,20 +423,21 @@ void GameLogic::EndGame() {
 
 void GameLogic::MainWinGame() {
   EndGame();
-  const int next = pf::PlayerPrefs::GetInt(Values::NEXT_LEVEL, 0);
+  const int next = ProgressSaves::NextLevel().Get();
   // The program opens level 1 while no level has been chosen.
-  const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1);
-  Values::IncreaseEntry(Values::COMPLETED_LEVEL_NUM);
+  const SavedValue<int>& selected = ProgressSaves::LastSelectedLevel();
+  const int levelNum = selected.Exists() ? selected.Get() : 1;
+  RulesSaves::Add(ProgressSaves::CompletedLevelNum(), 1);
   pf::Log::Warning("bubble usage : " + std::to_string(bubbleUsage));
   if (gameScreen) gameScreen->AttemptMainLevel(levelNum, true, bubbleUsage);
   const int nextOrFirst = next == 0 ? 1 : next;
   pf::Log::Warning("Main win game, nextLevel " + std::to_string(nextOrFirst) + ", lastSelectedLevel " +
                    std::to_string(levelNum));
   if (levelNum == nextOrFirst) {
-    pf::PlayerPrefs::SetInt(Values::NEXT_LEVEL, levelNum + 1);
-    pf::PlayerPrefs::SetInt(Values::UNLOCKED_NEXT_LEVEL, 1);
+    ProgressSaves::NextLevel().Set(levelNum + 1);
+    RulesSaves::UnlockedNextLevel().Set(1);
   } else {
-    pf::PlayerPrefs::SetInt(Values::UNLOCKED_NEXT_LEVEL, 0);
+    RulesSaves::UnlockedNextLevel().Set(0);
   }
   if (!gameScreen) return;
   if (!playerBubbles || playerBubbles->NumBubblesLeft() <= 0) {
@@ -464,7 +449,7 @@ void GameLogic::MainWinGame() {
 }
 
 void GameLogic::ChallengeWinGame() {
-  Values::IncreaseEntry(Values::COMPLETED_CHALLENGE_LEVEL_NUM);
+  RulesSaves::Add(RulesSaves::CompletedChallengeLevelNum(), 1);
   Values::IncreaseWinInPackage("FinishChallengeDaily");
   if (!gameScreen) return;
   pf::Ref<GameLogic> self(this);
@@ -523,7 +508,7 @@ void GameLogic::ContinueGame() {
 void GameLogic::ContinueEventLevel() { ContinueGame(); }
 
 void GameLogic::ContinueChallengeLevel() {
-  Values::DecreaseEntryName(Values::CHALLENGE_CONTINUE_CHANCE);
+  RulesSaves::Add(RulesSaves::ChallengeContinueChance(), -1);
   if (gameScreen) {
     gameScreen->OnGameRestarted();
     gameScreen->InitChallengeLevel();

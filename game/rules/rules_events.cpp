@@ -62,23 +62,15 @@ std::string Describe(const RulesEvent& e) {
     case RulesEventKind::Placed:
       out += Named(e.piece) + (e.amount ? " row added" : "") + (e.flag ? " ceiling" : "");
       break;
-    case RulesEventKind::Destroyed:
-      out += Named(e.piece) + (e.flag ? " from hand" : "");
-      break;
-    case RulesEventKind::LeafReleased:
-      out += " column " + std::to_string(e.column);
-      break;
+    case RulesEventKind::Destroyed: out += Named(e.piece) + (e.flag ? " from hand" : ""); break;
+    case RulesEventKind::LeafReleased: out += " column " + std::to_string(e.column); break;
     case RulesEventKind::CoverRemoved:
     case RulesEventKind::CoverAdded:
       out += Named(e.piece) + " " + std::string(EnumName(e.cover)) + (e.flag ? " by skill" : "");
       break;
     case RulesEventKind::VoidTransformed:
-    case RulesEventKind::Replaced:
-      out += Named(e.piece) + " ->" + Named(e.other);
-      break;
-    case RulesEventKind::TimerCounted:
-      out += Named(e.piece) + " " + std::to_string(e.piece.roundCount);
-      break;
+    case RulesEventKind::Replaced: out += Named(e.piece) + " ->" + Named(e.other); break;
+    case RulesEventKind::TimerCounted: out += Named(e.piece) + " " + std::to_string(e.piece.roundCount); break;
     case RulesEventKind::FactoryFlight:
       out += Named(e.piece) + " ->" + Named(e.other) + " " +
              (e.cover != CoverType::None ? std::string(EnumName(e.cover)) : std::string(EnumName(e.blocker)));
@@ -91,9 +83,7 @@ std::string Describe(const RulesEvent& e) {
       break;
     case RulesEventKind::BonusBanner:
     case RulesEventKind::Combo:
-    case RulesEventKind::BubblesChanged:
-      out += " " + std::to_string(e.amount);
-      break;
+    case RulesEventKind::BubblesChanged: out += " " + std::to_string(e.amount); break;
     case RulesEventKind::ShotEnded: {
       const ShotStatus& s = e.shot;
       out += " " + std::to_string(e.amount) + (s.effective ? " effective" : "") + (s.bounced ? " bounced" : "") +
@@ -102,9 +92,7 @@ std::string Describe(const RulesEvent& e) {
              std::to_string(s.blockers) + " boosters " + std::to_string(s.boosters);
       break;
     }
-    case RulesEventKind::GoalProgress:
-      out += e.flag ? " leaf" : Named(e.piece);
-      break;
+    case RulesEventKind::GoalProgress: out += e.flag ? " leaf" : Named(e.piece); break;
     case RulesEventKind::GameOver:
       out += e.outcome == RulesOutcome::Won ? " won" : " lost";
       switch (e.reason) {
@@ -114,12 +102,8 @@ std::string Describe(const RulesEvent& e) {
         case RulesOutcomeReason::Decided: out += " decided"; break;
       }
       break;
-    case RulesEventKind::SpecialShotEnded:
-      out += Named(e.piece) + (e.flag ? " ceiling" : "");
-      break;
-    default:
-      out += Named(e.piece);
-      break;
+    case RulesEventKind::SpecialShotEnded: out += Named(e.piece) + (e.flag ? " ceiling" : ""); break;
+    default: out += Named(e.piece); break;
   }
   return out;
 }

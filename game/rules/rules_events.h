@@ -27,28 +27,28 @@ enum class RulesEventKind {
   Discarded,  // no free cell anywhere: the shot (piece, off the board) leaves
   Settled,    // the shot reached its cell
   // ---- What the shot touched ----
-  BlockerTouched,  // the shot touched a blocker (piece): spike, skull, reset, mine, smoke or nuclear bomb
-  BoosterTouched,  // a treasure or an add-bubble booster (piece) gives bubbles
+  BlockerTouched,    // the shot touched a blocker (piece): spike, skull, reset, mine, smoke or nuclear bomb
+  BoosterTouched,    // a treasure or an add-bubble booster (piece) gives bubbles
   TimedBombWentOff,  // a due timed bomb (piece) covers its neighbourhood and goes
   // ---- Bubbles leaving the board ----
-  Popped,      // a bubble of a pop list bursts
-  Destroying,  // a bubble is hit for good: its sound and its effect (its score follows)
-  Destroyed,   // the bubble has left the board; flag: it was fired from hand at the end of the level
-  Cracked,    // a rock cracked into a stone and stays
-  Loosened,   // a bubble lost its hold: it falls a moment later
-  Fell,       // a bubble drops off the board
+  Popped,        // a bubble of a pop list bursts
+  Destroying,    // a bubble is hit for good: its sound and its effect (its score follows)
+  Destroyed,     // the bubble has left the board; flag: it was fired from hand at the end of the level
+  Cracked,       // a rock cracked into a stone and stays
+  Loosened,      // a bubble lost its hold: it falls a moment later
+  Fell,          // a bubble drops off the board
   LeafReleased,  // the leaf over top-row column `column` goes
   // ---- Changes in place ----
-  CoverRemoved,     // piece's cover (cover) goes; flag: a skill took it (no penalty)
-  CoverAdded,       // piece gets a cover (cover)
-  VoidTransformed,  // a void (piece) turns into a colour bubble (other)
-  Replaced,         // piece gives its cell to other (a colour change)
-  TimerCounted,     // a timed blocker's count changed (piece holds the count)
-  FactoryFlight,    // a factory (piece) sends a product at a target (other): a cover (cover) or a
-                    // blocker (blocker, with the piece it becomes in other's cell once landed);
-                    // flight numbers it
-  FlightLanded,     // flight `flight` arrived at other; flag: its product took (for a blocker the
-                    // new piece is `piece`, in other's cell)
+  CoverRemoved,      // piece's cover (cover) goes; flag: a skill took it (no penalty)
+  CoverAdded,        // piece gets a cover (cover)
+  VoidTransformed,   // a void (piece) turns into a colour bubble (other)
+  Replaced,          // piece gives its cell to other (a colour change)
+  TimerCounted,      // a timed blocker's count changed (piece holds the count)
+  FactoryFlight,     // a factory (piece) sends a product at a target (other): a cover (cover) or a
+                     // blocker (blocker, with the piece it becomes in other's cell once landed);
+                     // flight numbers it
+  FlightLanded,      // flight `flight` arrived at other; flag: its product took (for a blocker the
+                     // new piece is `piece`, in other's cell)
   SpecialShotEnded,  // a skill bubble or bought booster (piece) ended its shot; other: the bubble
                      // it touched, flag: it stopped at the ceiling
   // ---- Score and goals ----

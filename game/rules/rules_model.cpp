@@ -225,20 +225,11 @@ void RulesModel::RunSpecialBubble(const Piece& special) {
       list = grid.NeighboursInRadius(special.row, special.column, propNum);
       immediate = true;
       break;
-    case SpecialBubbleType::ColorElimination:
-      list = ColorElimination(special.id, lastTouched, propNum);
-      break;
-    case SpecialBubbleType::ColumnElimination:
-      list = ColumnElimination(special.column, special.row, propNum);
-      break;
-    case SpecialBubbleType::RowElimination:
-      list = RowElimination(special.column, special.row, propNum);
-      break;
-    case SpecialBubbleType::Rainbow:
-      list = RainbowElimination(special.id, propNum);
-      break;
-    case SpecialBubbleType::Penetration:
-      break;
+    case SpecialBubbleType::ColorElimination: list = ColorElimination(special.id, lastTouched, propNum); break;
+    case SpecialBubbleType::ColumnElimination: list = ColumnElimination(special.column, special.row, propNum); break;
+    case SpecialBubbleType::RowElimination: list = RowElimination(special.column, special.row, propNum); break;
+    case SpecialBubbleType::Rainbow: list = RainbowElimination(special.id, propNum); break;
+    case SpecialBubbleType::Penetration: break;
   }
   DestroyTiles(std::move(list), {.transformVoids = false, .destroyImmediate = immediate});
   FinishSpecialShot(special);
@@ -767,8 +758,7 @@ bool RulesModel::ResolveTouchedBlockerBubble(const Piece& shot) {
       pop();
       return false;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -783,17 +773,10 @@ bool RulesModel::ResolveTouchedBoosterBubbles(const Piece& shot) {
     auto tiles = BoosterReach(booster, shot);
     int bubbles = 0;
     switch (booster.booster) {
-      case BoosterBubbleType::EnergyFillBubble:
-        Emit(RulesEventKind::SkillFilled);
-        break;
-      case BoosterBubbleType::BubbleTreasure:
-        bubbles = 2;
-        break;
-      case BoosterBubbleType::AddBubbleBooster:
-        bubbles = 5;
-        break;
-      default:
-        break;
+      case BoosterBubbleType::EnergyFillBubble: Emit(RulesEventKind::SkillFilled); break;
+      case BoosterBubbleType::BubbleTreasure: bubbles = 2; break;
+      case BoosterBubbleType::AddBubbleBooster: bubbles = 5; break;
+      default: break;
     }
     if (bubbles) {
       RulesEvent e = Make(RulesEventKind::BubblesChanged);
@@ -833,15 +816,11 @@ std::vector<PieceId> RulesModel::BoosterReach(const Piece& booster, const Piece&
               out.push_back(p->id);
       out.push_back(booster.id);
       break;
-    case BoosterBubbleType::EnergyFillBubble:
-      out = {booster.id};
-      break;
+    case BoosterBubbleType::EnergyFillBubble: out = {booster.id}; break;
     case BoosterBubbleType::BubbleTreasure:
       // Nothing, not even itself.
       break;
-    case BoosterBubbleType::AddBubbleBooster:
-      out = {booster.id};
-      break;
+    case BoosterBubbleType::AddBubbleBooster: out = {booster.id}; break;
   }
   return out;
 }
@@ -867,8 +846,7 @@ std::vector<PieceId> RulesModel::BoughtReach(const Piece& booster, PieceId touch
         }
       out.push_back(booster.id);
       break;
-    default:
-      break;
+    default: break;
   }
   return out;
 }
@@ -896,17 +874,10 @@ void RulesModel::RemoveCover(PieceId id, bool isForceRemove) {
   Emit(e);
   int penalty = 0;
   switch (old) {
-    case CoverType::MinusOne:
-      penalty = 1;
-      break;
-    case CoverType::MinusTwo:
-      penalty = 2;
-      break;
-    case CoverType::MinusThree:
-      penalty = 3;
-      break;
-    default:
-      break;
+    case CoverType::MinusOne: penalty = 1; break;
+    case CoverType::MinusTwo: penalty = 2; break;
+    case CoverType::MinusThree: penalty = 3; break;
+    default: break;
   }
   if (penalty && !isForceRemove) {
     RulesEvent change = Make(RulesEventKind::BubblesChanged);
@@ -1076,17 +1047,10 @@ void RulesModel::TimedBombPass(const std::vector<PieceId>& timed) {
     if (!bomb || !bomb->IsDue()) continue;
     CoverType cover;
     switch (bomb->blocker) {
-      case BlockerBubbleType::SmokeTimedBomb:
-        cover = CoverType::Cloud;
-        break;
-      case BlockerBubbleType::MinusSignTimedBomb:
-        cover = CoverType::MinusOne;
-        break;
-      case BlockerBubbleType::IceTimedBomb:
-        cover = CoverType::Ice;
-        break;
-      default:
-        continue;
+      case BlockerBubbleType::SmokeTimedBomb: cover = CoverType::Cloud; break;
+      case BlockerBubbleType::MinusSignTimedBomb: cover = CoverType::MinusOne; break;
+      case BlockerBubbleType::IceTimedBomb: cover = CoverType::Ice; break;
+      default: continue;
     }
     Emit(RulesEventKind::TimedBombWentOff, bomb);
     AddCoversInRadius(bomb->row, bomb->column, 2, cover);
@@ -1150,32 +1114,15 @@ void RulesModel::FactoryPass(const std::vector<PieceId>& timed) {
     };
     std::optional<Product> product;
     switch (factory->blocker) {
-      case BlockerBubbleType::SmokeFactory:
-        product = Product{3, CoverType::Cloud, {}, false};
-        break;
-      case BlockerBubbleType::IceFactory:
-        product = Product{2, CoverType::Ice, {}, false};
-        break;
-      case BlockerBubbleType::MinusSignFactory:
-        product = Product{1, CoverType::MinusThree, {}, false};
-        break;
-      case BlockerBubbleType::StoneFactory:
-        product = Product{1, {}, BlockerBubbleType::Stone, false};
-        break;
-      case BlockerBubbleType::RockFactory:
-        product = Product{1, {}, BlockerBubbleType::RockBubble, true};
-        break;
-      case BlockerBubbleType::IronFactory:
-        product = Product{1, {}, BlockerBubbleType::IronBubble, true};
-        break;
-      case BlockerBubbleType::SkullFactory:
-        product = Product{1, {}, BlockerBubbleType::SkullBubble, true};
-        break;
-      case BlockerBubbleType::SpikeFactory:
-        product = Product{1, {}, BlockerBubbleType::SpikeBubble, true};
-        break;
-      default:
-        break;
+      case BlockerBubbleType::SmokeFactory: product = Product{3, CoverType::Cloud, {}, false}; break;
+      case BlockerBubbleType::IceFactory: product = Product{2, CoverType::Ice, {}, false}; break;
+      case BlockerBubbleType::MinusSignFactory: product = Product{1, CoverType::MinusThree, {}, false}; break;
+      case BlockerBubbleType::StoneFactory: product = Product{1, {}, BlockerBubbleType::Stone, false}; break;
+      case BlockerBubbleType::RockFactory: product = Product{1, {}, BlockerBubbleType::RockBubble, true}; break;
+      case BlockerBubbleType::IronFactory: product = Product{1, {}, BlockerBubbleType::IronBubble, true}; break;
+      case BlockerBubbleType::SkullFactory: product = Product{1, {}, BlockerBubbleType::SkullBubble, true}; break;
+      case BlockerBubbleType::SpikeFactory: product = Product{1, {}, BlockerBubbleType::SpikeBubble, true}; break;
+      default: break;
     }
     if (!product) continue;
     std::vector<PieceId> targets;

@@ -70,7 +70,6 @@ class GameSoundTest : public ::testing::Test {
     fs::remove(file);
     // The device of an earlier test is closed, so the game opens this one.
     pf::Audio::Close();
-    PellmoraKit::EventManager::RegisterListener(&pops);
   }
   void TearDown() override {
     PellmoraKit::EventManager::UnregisterListener(&pops);
@@ -86,6 +85,8 @@ class GameSoundTest : public ::testing::Test {
     pf::PlayerPrefs::SetInt(SoundSystem::MUSIC_ENABLED, music ? 1 : 0);
     pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);
     runner = std::make_unique<pf::HeadlessRunner>();
+    // The pops of this game's bus.
+    PellmoraKit::EventManager::RegisterListener(&pops);
     app::SetAutoPlay(autoplayShots);
     app::RegisterScenes(runner->engine());
     const bool loaded = runner->engine().LoadSceneNow(scene);

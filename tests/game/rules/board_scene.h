@@ -77,7 +77,6 @@ class BasicBoardScene {
   explicit BasicBoardScene(uint64_t seed = 1) : runner(seed, 1.0 / 60.0) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    BoardSound::Silence();  // no sound system in these scenes
     auto* poolObject = pf::GameObject::Create("Pools");
     pools = poolObject->AddComponent<BubblePool>();
     fx = poolObject->AddComponent<FxPool>();

@@ -152,9 +152,9 @@ TEST(OutcomeTest, EndedGameCountsNothingUntilItIsContinuedWhileTheBusStillCarrie
     int pops = 0;
     void HandleEvent(const BubblesCollectedEvent&) override { ++pops; }
   } counter;
+  BoardScene scene;
   const int before = EventManager::ListenerCount<BubblesCollectedEvent>();
   EventManager::RegisterListener<BubblesCollectedEvent>(&counter);
-  BoardScene scene;
   scene.Load("Red Red Blue Blue Red");
   EXPECT_EQ(EventManager::ListenerCount<BubblesCollectedEvent>(), before + 1);
   auto pop = [&](int column) {

@@ -116,8 +116,9 @@ TEST(ReplayTest, ScriptedShotsOnTheLargestShippedLevelGiveTheSameEvents) {
   const auto differs = std::mismatch(events.begin(), events.end(), expected.begin(), expected.end());
   EXPECT_TRUE(differs.first == events.end() && differs.second == expected.end())
       << "event " << (differs.first - events.begin()) << ": "
-      << (differs.first != events.end() ? *differs.first : "(none)") << "\nexpected: "
-      << (differs.second != expected.end() ? *differs.second : "(none)") << "\nthe events are in " << written;
+      << (differs.first != events.end() ? *differs.first : "(none)")
+      << "\nexpected: " << (differs.second != expected.end() ? *differs.second : "(none)") << "\nthe events are in "
+      << written;
 
   // The replay has to exercise the rules to be worth pinning: big shots, falls, covers, timed
   // bombs, and a win.

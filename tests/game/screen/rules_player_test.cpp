@@ -1,6 +1,8 @@
 // The game screen's player of the rules: the board's sounds and the HUD's calls follow the rules'
 // events in the order the rules make them, on a board scene with its real pictures; and the
 // shake of a landing, which the scroll waits for.
+#include "game/screen/rules_player.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "game/board/board_effects.h"
 #include "game/board/game_scroll.h"
-#include "game/screen/rules_player.h"
 #include "tests/game/rules/board_scene.h"
 
 namespace {
@@ -42,7 +43,6 @@ struct PlayedScene {
     scene.logic->listener = player;
     BoardSound::SetSink([this](const std::string& name) { log.push_back(name); });
   }
-  ~PlayedScene() { BoardSound::Silence(); }
   void KeepPlaying() {
     auto goal = std::make_shared<CollectBubblesGoal>();
     goal->Type = ColorBubbleType::Purple;
@@ -161,11 +161,11 @@ TEST(RulesPlayerTest, SoundsScoreTextsComboAndBannerComeInTheOrderOfTheRules) {
   s.KeepPlaying();
   s.scene.ShootInto(ColorBubbleType::Red, 1, 0);
   ASSERT_TRUE(s.scene.Settle());
-  const std::vector<std::string> expected = {
-      "Bubble",  "Explode",  "score 10", "text 10", "Leaf",     "Explode",  "score 20", "text 10", "Leaf",
-      "Void",    "Explode",  "score 30", "text 10", "Leaf",     "Explode",  "score 40", "text 10", "Leaf",
-      "Explode", "score 50", "text 10",  "Leaf",    "Explode",  "score 60", "text 10",  "bonus 60", "combo 1",
-      "score 60", "bonus 0"};
+  const std::vector<std::string> expected = {"Bubble",   "Explode",  "score 10", "text 10",  "Leaf",    "Explode",
+                                             "score 20", "text 10",  "Leaf",     "Void",     "Explode", "score 30",
+                                             "text 10",  "Leaf",     "Explode",  "score 40", "text 10", "Leaf",
+                                             "Explode",  "score 50", "text 10",  "Leaf",     "Explode", "score 60",
+                                             "text 10",  "bonus 60", "combo 1",  "score 60", "bonus 0"};
   EXPECT_EQ(s.log, expected);
 
   // A cleared board counts every goal as done.
@@ -184,8 +184,8 @@ TEST(RulesPlayerTest, LandingShakesTheRowsAroundItAndTheScrollWaitsForTheShake) 
   s.scene.Load("Red Blue Green\nBlue Green");
   // A yellow that matches nothing: the only scroll is the one after the landing's shake.
   s.scene.ShootInto(ColorBubbleType::Yellow, 2, 1);
-  EXPECT_EQ(s.hud.moved, (std::vector<std::string>{"2,1 row 0 0.025", "2,1 row 1 0.050", "2,1 row 3 0.050",
-                                                   "2,1 row 4 0.025"}));
+  EXPECT_EQ(s.hud.moved,
+            (std::vector<std::string>{"2,1 row 0 0.025", "2,1 row 1 0.050", "2,1 row 3 0.050", "2,1 row 4 0.025"}));
   s.scene.runner.StepSeconds(0.3);
   EXPECT_FALSE(s.scene.scroll->IsScrolling());
   s.scene.runner.StepSeconds(0.1);
