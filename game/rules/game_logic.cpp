@@ -84,6 +84,16 @@ void GameLogic::ResolveRandomGoals() {
     if (auto* random = dynamic_cast<CollectRandomBubblesGoal*>(goal.get())) random->ResolveConcreteType(order);
 }
 
+void GameLogic::OnNewRound() {
+  // The leaves are the game screen's list: a leaf hung since the board was built counts too.
+  if (leaves) {
+    std::vector<bool> leafColumns;
+    for (const auto& leaf : *leaves) leafColumns.push_back(static_cast<bool>(leaf));
+    rules.SetLeaves(std::move(leafColumns));
+  }
+  rules.OnNewRound();
+}
+
 void GameLogic::Reset() {
   bubbleUsage = 0;
   operationNum = 0;

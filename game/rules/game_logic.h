@@ -114,8 +114,8 @@ class GameLogic : public pf::Component, public LandingLink, protected RulesHost 
   void ResolveRandomGoals();
   // Before every attempt: the game state, the flags, the counts and the pending work.
   void Reset();
-  // A shot or a skill begins a new round.
-  void OnNewRound() { rules.OnNewRound(); }
+  // A shot or a skill begins a new round; the rules take the leaves hanging now.
+  void OnNewRound();
   ScreenLayoutInfo Layout() const { return {tileWidth, tileHeight, totalWidth, totalHeight}; }
 
   // ---- The shot ----

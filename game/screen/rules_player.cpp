@@ -5,53 +5,58 @@
 
 namespace PellmoraKit {
 
-std::string RulesPlayer::SoundOf(const RulesEvent& e) {
+void RulesPlayer::PlaySound(const RulesEvent& e) {
   const Piece& p = e.piece;
   switch (e.kind) {
-    case RulesEventKind::Settled: return "Bubble";
+    case RulesEventKind::Settled: BoardSound::Play("Bubble"); break;
     case RulesEventKind::BlockerTouched:
       switch (p.blocker) {
-        case BlockerBubbleType::SpikeBubble: return "Spike";
+        case BlockerBubbleType::SpikeBubble: BoardSound::Play("Spike"); break;
         case BlockerBubbleType::SkullBubble:
-        case BlockerBubbleType::EnergyResetBubble: return "StatusDown";
-        case BlockerBubbleType::LandMine: return "LandMine";
-        case BlockerBubbleType::SmokeBomb: return "SmokeBomb";
-        case BlockerBubbleType::NuclearBomb: return "NuclearBomb";
-        default: return "";
+        case BlockerBubbleType::EnergyResetBubble: BoardSound::Play("StatusDown"); break;
+        case BlockerBubbleType::LandMine: BoardSound::Play("LandMine"); break;
+        case BlockerBubbleType::SmokeBomb: BoardSound::Play("SmokeBomb"); break;
+        case BlockerBubbleType::NuclearBomb: BoardSound::Play("NuclearBomb"); break;
+        default: break;
       }
-    case RulesEventKind::BoosterTouched: return "Recover";
-    case RulesEventKind::TimedBombWentOff: return "LandMine";
-    case RulesEventKind::Cracked: return "Stone";
-    case RulesEventKind::LeafReleased: return "Leaf";
-    case RulesEventKind::VoidTransformed: return "Void";
+      break;
+    case RulesEventKind::BoosterTouched: BoardSound::Play("Recover"); break;
+    case RulesEventKind::TimedBombWentOff: BoardSound::Play("LandMine"); break;
+    case RulesEventKind::Cracked: BoardSound::Play("Stone"); break;
+    case RulesEventKind::LeafReleased: BoardSound::Play("Leaf"); break;
+    case RulesEventKind::VoidTransformed: BoardSound::Play("Void"); break;
     case RulesEventKind::CoverRemoved:
       switch (e.cover) {
-        case CoverType::Ice: return "Ice";
-        case CoverType::Cloud: return "Cloud";
+        case CoverType::Ice: BoardSound::Play("Ice"); break;
+        case CoverType::Cloud: BoardSound::Play("Cloud"); break;
         case CoverType::MinusOne:
         case CoverType::MinusTwo:
-        case CoverType::MinusThree: return "StatusDown";
-        default: return "";
+        case CoverType::MinusThree: BoardSound::Play("StatusDown"); break;
+        default: break;
       }
+      break;
     case RulesEventKind::Destroying:
-      if (p.IsColor()) return "Explode";
-      if (p.IsRock() || p.IsBlocker(BlockerBubbleType::Stone)) return "Stone";
-      if (p.IsSticky()) return "Sticky";
-      if (p.IsBooster()) {
+      if (p.IsColor()) {
+        BoardSound::Play("Explode");
+      } else if (p.IsRock() || p.IsBlocker(BlockerBubbleType::Stone)) {
+        BoardSound::Play("Stone");
+      } else if (p.IsSticky()) {
+        BoardSound::Play("Sticky");
+      } else if (p.IsBooster()) {
         switch (p.booster) {
-          case BoosterBubbleType::Bomb: return "Bomb";
-          case BoosterBubbleType::HorizontalBomb: return "BombHorizontal";
-          case BoosterBubbleType::ColorBomb: return "ColorBomb";
-          default: return "";
+          case BoosterBubbleType::Bomb: BoardSound::Play("Bomb"); break;
+          case BoosterBubbleType::HorizontalBomb: BoardSound::Play("BombHorizontal"); break;
+          case BoosterBubbleType::ColorBomb: BoardSound::Play("ColorBomb"); break;
+          default: break;
         }
       }
-      return "";
-    default: return "";
+      break;
+    default: break;
   }
 }
 
 void RulesPlayer::OnRulesEvent(const RulesEvent& e, Bubble* picture) {
-  if (std::string sound = SoundOf(e); !sound.empty()) BoardSound::Play(sound);
+  PlaySound(e);
   if (!screen) return;
   switch (e.kind) {
     case RulesEventKind::Scored:

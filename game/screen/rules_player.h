@@ -2,8 +2,6 @@
 // The game screen's player of the rules' events, once the board's pictures have followed them:
 // the board's sounds, the score and its floating texts, the combo, the bonus banner, the goal
 // counters a cleared board completes, and the shake of the bubbles around a landing.
-#include <string>
-
 #include "game/rules/rules_links.h"
 #include "platform/core/object.h"
 
@@ -18,8 +16,8 @@ class RulesPlayer : public pf::Component, public RulesListener {
   // The rows around the landing are nudged, the shot shakes along its way.
   float ShakeLanding(Bubble* shot) override;
 
-  // The sound an event plays; "" for none.
-  static std::string SoundOf(const RulesEvent& event);
+  // The sound of an event, when it has one.
+  static void PlaySound(const RulesEvent& event);
 };
 
 }  // namespace PellmoraKit

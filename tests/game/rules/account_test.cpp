@@ -291,8 +291,8 @@ TEST(AccountTest, CoverLentOutAgainBeforeItsRemovalStepStaysOnItsNewBubble) {
 
 TEST(AccountTest, TopRowBubbleReleasesItsLeafUnlessIceCoversIt) {
   BoardScene scene;
-  for (int c = 0; c < 4; ++c) scene.leaves.emplace_back(scene.pools->LeafPool->GetObject());
   scene.Load("Red+Cloud Red+Ice Blue Blue");
+  for (int c = 0; c < 4; ++c) scene.leaves.emplace_back(scene.pools->LeafPool->GetObject());
   // A goal counter listens on the event bus as the game state does.
   struct Counter : PellmoraKit::IEventListener<PellmoraKit::LeavesCollectedEvent> {
     int leaves = 0;

@@ -244,8 +244,8 @@ TEST(LauncherTest, EndOfGameSequenceFiresTheBubblesLeftForPointsThenOpensTheWinP
     SCOPED_TRACE(c.left);
     LauncherScene scene;
     // Leaves hang over the top row: bubbles fired from hand must not release them.
-    for (int col = 0; col < 6; ++col) scene.board.leaves.emplace_back(scene.board.pools->LeafPool->GetObject());
     scene.Load("Red Red Blue Blue Green Green", c.left + 1, false);
+    for (int col = 0; col < 6; ++col) scene.board.leaves.emplace_back(scene.board.pools->LeafPool->GetObject());
     scene.ShootAt(1, 0);  // pops the reds: no goals, so the level is won
     ASSERT_TRUE(scene.board.runner.StepUntil([&] { return scene.board.logic->GameWon(); }, 600));
     EXPECT_EQ(scene.board.screen.wins, 1);  // the level-completed banner
