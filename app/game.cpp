@@ -14,6 +14,8 @@
 #include "foundation/foundation_links.h"
 #include "online/online_links.h"
 #include "platform/cloud/cloud.h"
+#include "game/board/board_links.h"
+#include "game/screen/screen_links.h"
 #include "platform/core/engine.h"
 #include "platform/storage/prefs.h"
 #include "start/account/account_links.h"
@@ -36,6 +38,8 @@ void DeclareLinkTables(GameContext& context) {
   context.Links<PopupLinks>();
   context.Links<AccountLinks>();
   context.Links<BackendLinks>();
+  context.Links<PellmoraKit::BoardLinks>();
+  context.Links<PellmoraKit::GameScreenLinks>();
 }
 
 std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& options) {

@@ -38,12 +38,15 @@
 #include "foundation/time_manager.h"
 #include "platform/cloud/cloud.h"
 #include "foundation/values.h"
+#include "foundation/sound.h"
+#include "game/board/board_links.h"
 #include "game/board/game_configuration.h"
 #include "game/popups/end_popups.h"
 #include "game/popups/run_end_popups.h"
 #include "game/screen/screen_services.h"
+#include "game/screen/screen_links.h"
+#include "online/remote_config.h"
 #include "game/screen/screen_art.h"
-#include "progression/level_services.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/ui/graphic.h"
@@ -56,6 +59,22 @@
 #include "ui/screens/transition_manager.h"
 
 namespace app {
+
+void ConnectGameBoard(GameContext& context) {
+  auto& board = context.Links<PellmoraKit::BoardLinks>();
+  board.playSound = [](const std::string& name) { PellmoraKit::SoundPlayer::PlaySoundFx(name); };
+  // The bubble art is drawn without animators: no trigger or state is taken, and the board goes
+  // on without them.
+  board.animate = [](pf::GameObject*, BoardAnimation::Kind, const std::string&) { return false; };
+  board.remoteFlag = [](const std::string& key) { return RemoteConfig::GetBool(key, false); };
+}
+
+void ConnectGameScreen(GameContext& context) {
+  auto& services = GameLevelServices(context);
+  context.Links<PellmoraKit::GameScreenLinks>().services = [&services]() -> PellmoraKit::GameScreenServices* {
+    return &services;
+  };
+}
 
 void ConnectGameConfiguration() {
   auto config = PellmoraKit::GameConfiguration::Load();
@@ -270,21 +289,8 @@ void ConnectCharacters() {
   };
 }
 
-namespace {
-
-// The services installed for the game screen; gone with their context, they are taken back.
-struct InstalledLevelServices {
-  PellmoraKit::LevelServices services;
-  InstalledLevelServices() { PellmoraKit::GameScreenServices::Install(&services); }
-  ~InstalledLevelServices() {
-    if (&PellmoraKit::GameScreenServices::Current() == &services) PellmoraKit::GameScreenServices::Install(nullptr);
-  }
-};
-
-}  // namespace
-
 PellmoraKit::LevelServices& GameLevelServices(GameContext& context) {
-  return context.Own<InstalledLevelServices>().services;
+  return context.Own<PellmoraKit::LevelServices>();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "foundation/game_context.h"
 #include "platform/store/store_overlay.h"
 
+class GameContext;
 namespace pf {
 class GameObject;
 }
@@ -13,6 +14,13 @@ class LevelServices;
 }
 
 namespace app {
+
+// The board's links: its sounds go to the sound player, its animation requests to the bubble
+// art, its remote flags to remote configuration.
+void ConnectGameBoard(GameContext& context);
+// The game screen's link to the level map's, stories' and live events' services, made in the
+// context (its LevelServices).
+void ConnectGameScreen(GameContext& context);
 
 // Loads the game configuration and hands the economy the numbers it takes from it (starting coins,
 // lives and their refill, the coins of a rewarded advertisement). A configuration that can't be

@@ -14,6 +14,8 @@
 #include "app/links.h"
 #include "app/shop_scenes.h"
 #include "app/sound_setup.h"
+#include "foundation/game_context.h"
+#include "foundation/player_saves.h"
 #include "foundation/time_manager.h"
 #include "game/popups/game_popups.h"
 #include "foundation/values.h"
@@ -222,12 +224,14 @@ void AddManagers() {
 }
 
 void RegisterScenes(pf::Engine& engine) {
-  GameLevelServices(GameContext::Of(engine));
+  GameContext& context = GameContext::Of(engine);
+  ConnectGameBoard(context);
+  ConnectGameScreen(context);
   // The scene being left is where the game screen goes back to.
   static std::string current;
   current.clear();
   engine.sceneLoaded().Add([](const std::string& name) {
-    if (!current.empty() && current != name) pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, current);
+    if (!current.empty() && current != name) SceneSaves::PreviousScene().Set(current);
     current = name;
     AddManagers();
     AddSoundSystem();

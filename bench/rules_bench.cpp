@@ -1,10 +1,13 @@
-// One whole shot resolution on the largest shipped board: the snap, the touched neighbours, the
-// match, the pops ring by ring, the falling islands and the round end with its bookkeeping.
-// The rules timeline runs to its end at once, so the figure is the CPU the rules spend on a
-// shot, without the frames it is spread over in play.
+// The rules on the largest shipped board (Level10, 20 rows of 10). One whole shot resolution in
+// the scene: the snap, the touched neighbours, the match, the pops ring by ring, the falling
+// islands and the round end with its bookkeeping, the bubbles on screen following the board;
+// the same shot on the rules' model alone; and a whole level played from the model alone, each
+// shot's landing chosen from the model. The rules timeline runs to its end at once, so the
+// figures are the CPU the rules spend on a shot, without the frames it is spread over in play.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "foundation/object_pool.h"
@@ -17,7 +20,9 @@
 #include "game/board/game_configuration.h"
 #include "game/board/level_info.h"
 #include "game/board/level_utils.h"
+#include "game/board/pieces.h"
 #include "game/rules/game_logic.h"
+#include "game/rules/rules_model.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -36,7 +41,6 @@ struct Scene {
   explicit Scene(bool saveStatistics = true) : runner(7) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    BoardSound::Silence();  // the sound system's cost is not the rules'
     auto* pools = pf::GameObject::Create("Pools");
     bubblePool = pools->AddComponent<BubblePool>();
     fxPool = pools->AddComponent<FxPool>();
@@ -158,6 +162,150 @@ BENCHMARK(BM_ShotResolutionOnLargestBoard)
     ->Args({0, 1})
     ->Args({0, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------
+// The model alone: no engine, no scene, no bubble objects.
+
+// The largest shipped level, its random cells in the level's own colour order.
+struct ModelLevel {
+  ModelLevel() {
+    pf::Log::SetQuiet(true);
+    info = FileUtils::LoadLevel("Level10");
+  }
+  BoardModel Board() const { return BoardOfLevel(*info, info->AvailableColors); }
+  std::shared_ptr<LevelInfo> info;
+};
+
+// The launcher's count as the model sees it: the level's bubbles, one per shot, and what the
+// rules give or take.
+struct CountingHost : RulesHost {
+  int left = 0;
+  int events = 0;
+  bool OutOfBubbles() const override { return left <= 0; }
+};
+
+// The attachable cell joining the largest group of the colour (the first of equal ones), and the
+// piece it rests against; none when the board has no free cell next to it.
+struct ModelAim {
+  int row = 0, column = 0;
+  PieceId touched = 0;
+  size_t group = 0;
+  bool found = false;
+};
+ModelAim ChooseLanding(const BoardModel& board, ColorBubbleType color) {
+  ModelAim best;
+  for (int r = 0; r <= board.Rows; ++r)
+    for (int c = 0; c < board.Width(r); ++c) {
+      if (board.At(r, c)) continue;
+      PieceId touched = 0;
+      std::vector<PieceId> group;
+      for (auto [nr, nc] : BoardModel::NeighbourCells(r, c)) {
+        const Piece* n = board.At(nr, nc);
+        if (!n) continue;
+        if (!touched) touched = n->id;
+        if (!n->IsColor() || n->color != color) continue;
+        for (PieceId id : board.Matches(*n))
+          if (std::find(group.begin(), group.end(), id) == group.end()) group.push_back(id);
+      }
+      // A cell touching nothing holds only at the ceiling.
+      if (!touched && r != 0) continue;
+      if (!best.found || group.size() > best.group) best = {r, c, touched, group.size(), true};
+    }
+  return best;
+}
+
+// range(0): 1 when a listener hears every event, as the scene's does.
+void BM_LevelPlayedFromTheModel(benchmark::State& state) {
+  const ModelLevel level;
+  int shots = 0, levels = 0, won = 0;
+  for (auto _ : state) {
+    pf::Random::Seed(11);
+    CountingHost host;
+    host.left = level.info->NumBubbles;
+    RulesModel model;
+    model.host = &host;
+    model.defaultBubbleScore = 10;
+    if (state.range(0))
+      model.listener = [&host](const RulesEvent& e) {
+        ++host.events;
+        if (e.kind == RulesEventKind::BubblesChanged) host.left += e.amount;
+      };
+    model.SetLevel(level.Board(), level.info);
+    model.StartGame();
+    double seconds = 0;
+    while (model.GameStarted() && host.left > 0) {
+      std::vector<ColorBubbleType> colors;
+      for (const auto& row : model.board().Tiles)
+        for (const Piece& p : row)
+          if (p.id && p.IsColor() && std::find(colors.begin(), colors.end(), p.color) == colors.end())
+            colors.push_back(p.color);
+      if (colors.empty()) break;
+      const ColorBubbleType color = colors[static_cast<size_t>(pf::Random::Range(0, static_cast<int>(colors.size())))];
+      const ModelAim aim = ChooseLanding(model.board(), color);
+      if (!aim.found) break;
+      --host.left;
+      const auto start = std::chrono::steady_clock::now();
+      model.OnNewRound();
+      model.Land({Piece::Color(color), aim.row, aim.column, aim.touched, aim.touched == 0});
+      model.timeline().RunAll();
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ++shots;
+    }
+    state.SetIterationTime(seconds);
+    ++levels;
+    won += model.GameWon() ? 1 : 0;
+  }
+  state.counters["shots_per_level"] = static_cast<double>(shots) / std::max(levels, 1);
+  state.counters["won"] = static_cast<double>(won) / std::max(levels, 1);
+  // The time of one shot: the level's time over its shots.
+  state.counters["per_shot"] = benchmark::Counter(shots, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LevelPlayedFromTheModel)
+    ->ArgName("listener")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The shots of BM_ShotResolutionOnLargestBoard on the model alone: the rules' own share of it.
+void BM_ShotResolutionOnLargestBoardModel(benchmark::State& state) {
+  const ModelLevel level;
+  Scene scene(false);
+  scene.Build();
+  const Aim aim = ChooseShot(*scene.level, static_cast<size_t>(state.range(0)));
+  // The same board as the scene's, its random cells in the scene's colour order.
+  const BoardModel board = BoardOf(*scene.level);
+  PieceId touched = 0;
+  for (auto [r, c] : BoardModel::NeighbourCells(aim.row, aim.column))
+    if (const Piece* p = board.At(r, c)) {
+      touched = p->id;
+      break;
+    }
+  int popped = 0, dropped = 0;
+  std::unique_ptr<RulesModel> model;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // The last shot's model goes, and the next is made, outside the timing.
+    model = std::make_unique<RulesModel>();
+    model->defaultBubbleScore = 10;
+    model->listener = [&](const RulesEvent& e) {
+      popped += e.kind == RulesEventKind::Destroyed;
+      dropped += e.kind == RulesEventKind::Fell;
+    };
+    model->SetLevel(board, level.info);
+    model->StartGame();
+    popped = dropped = 0;
+    state.ResumeTiming();
+
+    model->OnNewRound();
+    model->Land({Piece::Color(aim.color), aim.row, aim.column, touched, false});
+    model->timeline().RunAll();
+    benchmark::DoNotOptimize(model->CheckGoalCount());
+  }
+  state.counters["popped"] = popped;
+  state.counters["dropped"] = dropped;
+}
+BENCHMARK(BM_ShotResolutionOnLargestBoardModel)->ArgName("group")->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // One saved statistics counter (a read and a committed write of the preference store, here in
 // memory): each shot's bookkeeping makes one per counter that changed.

@@ -34,7 +34,7 @@ pellmora_layer(economy/ads DEPS platform foundation online economy ui/screens)
 pellmora_layer(start/account DEPS platform foundation online economy ui/animation ui/widgets
   ui/screens ui/popups)
 pellmora_layer(start/backend DEPS platform foundation online economy ui/screens economy/ui)
-pellmora_layer(game/board DEPS platform foundation online economy)
+pellmora_layer(game/board DEPS platform foundation economy)
 pellmora_layer(game/rules DEPS platform foundation online game/board)
 pellmora_layer(game/shooting DEPS platform foundation game/board game/rules)
 pellmora_layer(game/skills DEPS platform foundation ui/animation game/board game/rules)

@@ -46,6 +46,11 @@ void TimedBlockerBubble::IncreaseCount() {
   ShowCount();
 }
 
+void TimedBlockerBubble::SetCount(int count) {
+  roundCount = count;
+  ShowCount();
+}
+
 void TimedBlockerBubble::ShowCount() {
   if (auto* label = countDownText.Get()) label->text = std::to_string(roundLimit + 1 - roundCount);
 }

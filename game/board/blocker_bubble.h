@@ -10,9 +10,7 @@ class BlockerBubble : public Bubble {
  public:
   BlockerBubble() { kind = BubbleKind::Blocker; }
   using KindClass = BlockerBubble;
-  static constexpr bool IsKind(BubbleKind k) {
-    return k == BubbleKind::Blocker || k == BubbleKind::Rock || k == BubbleKind::TimedBlocker;
-  }
+  static constexpr bool IsKind(BubbleKind k) { return PellmoraKit::IsBlockerKind(k); }
   PellmoraKit::BlockerBubbleType Type = PellmoraKit::BlockerBubbleType::Stone;
 
   // "Sticky" for a sticky bubble, "Void" for a void bubble, otherwise the enumerator's name.
@@ -64,6 +62,8 @@ class TimedBlockerBubble : public BlockerBubble {
 
   void ResetCount();
   void IncreaseCount();
+  // Shows the count the rules keep.
+  void SetCount(int count);
   // Whether it acts at this round end.
   bool IsDue() const { return roundCount >= roundLimit; }
 

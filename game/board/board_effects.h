@@ -1,8 +1,7 @@
 #pragma once
-// Sounds and animation triggers of the board, by name. The board and the rules engine name what
-// should play; the game scene decides how. Sounds go to the game's SoundPlayer unless a sink is
-// installed (tests record them, benchmarks silence them); animation triggers go to the sink of
-// the bubble art, and do nothing until one is installed.
+// Sounds and animation triggers of the board, by name. The board and the rules name what should
+// play; the game decides how, through its board links (BoardLinks::playSound and ::animate,
+// filled by app/; tests record the sounds, benchmarks silence them). Unfilled, both do nothing.
 #include <functional>
 #include <string>
 
@@ -15,7 +14,7 @@ class BoardSound {
   using Sink = std::function<void(const std::string& name)>;
   // Plays a named sound effect ("Explode", "Bubble", ...).
   static void Play(const std::string& name);
-  // Installs where sounds go; an empty sink gives them back to the SoundPlayer.
+  // Where the sounds of the running game go (its board link); an empty sink plays none.
   static void SetSink(Sink sink);
   static void Silence();
 };
@@ -30,5 +29,6 @@ class BoardAnimation {
   static bool Trigger(pf::GameObject* target, const std::string& trigger);
   // Plays a named animation state ("Shake") the same way.
   static bool Play(pf::GameObject* target, const std::string& state);
+  // Where the requests of the running game go (its board link).
   static void SetSink(Sink sink);
 };

@@ -1,15 +1,31 @@
 #pragma once
 // What the board tells the rules engine and the game screen above it. GameLogic implements
 // LandingLink, the game screen InputLockLink (or keeps its default lock); the scene that owns them hands them to the board's
-// objects (bubbles, the ceiling, the scroll).
+// objects (bubbles, the ceiling, the scroll). BoardLinks is what the board asks of the game it
+// runs in, filled by app/.
 #include <cstddef>
+#include <string>
 
+#include "foundation/links.h"
+#include "game/board/board_effects.h"
 #include "game/board/input_lock.h"
 #include "platform/core/object.h"
 
 class Bubble;
 
 namespace PellmoraKit {
+
+// The board's link table.
+struct BoardLinks : LinkTable {
+  BoardLinks() : LinkTable("BoardLinks") {}
+  // Plays a named sound effect of the board ("Explode", "Bubble", ...).
+  Link<void(const std::string&)> playSound{*this, "playSound"};
+  // An animation trigger or state for the target and its children; true when an animator took it.
+  Link<bool(pf::GameObject*, BoardAnimation::Kind, const std::string&)> animate{*this, "animate"};
+  // A flag of the remote configuration, as the level data reads it ("regions_with_star_conditions").
+  Link<bool(const std::string&)> remoteFlag{*this, "remoteFlag"};
+  static BoardLinks& Get() { return GameContext::Current().Links<BoardLinks>(); }
+};
 
 // What a shot bubble reports on its way.
 class LandingLink {

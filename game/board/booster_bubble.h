@@ -1,33 +1,21 @@
 #pragma once
 // Boosters on the board, which go off when the shot lands next to them or when they are popped,
-// and the purchasable boosters that the player shoots from the launcher. Resolve answers which
-// bubbles an explosion takes; the rules engine destroys them and may find repeats in the list.
+// and the purchasable boosters that the player shoots from the launcher. What each explosion
+// takes is the rules' (RulesModel); these are their pictures.
 #include <string>
-#include <vector>
 
 #include "game/board/bubble.h"
 #include "game/board/enums.h"
 
-class Level;
-
 class BoosterBubble : public Bubble {
  public:
   using KindClass = BoosterBubble;
-  static constexpr bool IsKind(BubbleKind k) { return k >= BubbleKind::Bomb && k <= BubbleKind::AddBubble; }
+  static constexpr bool IsKind(BubbleKind k) { return PellmoraKit::IsBoosterKind(k); }
   PellmoraKit::BoosterBubbleType Type = PellmoraKit::BoosterBubbleType::Bomb;
 
   // The enumerator's name.
   std::string GetBubbleName() override;
   void ShowExplosionFx(FxPool* fxPool) override;
-
-  // The bubbles this booster's explosion takes when the shot lands next to it.
-  virtual std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) = 0;
-  // The same when it is popped inside a list.
-  virtual std::vector<Bubble*> ResolveWhenDestroyed(Level& level, Bubble* shotBubble) {
-    return Resolve(level, shotBubble);
-  }
-  // Whether the shot bubble that touched the booster goes with the explosion.
-  virtual bool ResolveShotBubble() { return true; }
 };
 
 // Its live neighbours, then itself.
@@ -39,7 +27,6 @@ class BombBubble : public BoosterBubble {
   }
   using KindClass = BombBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Bomb; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
 // Every live bubble of its row, itself among them.
@@ -51,7 +38,6 @@ class HorizontalBombBubble : public BoosterBubble {
   }
   using KindClass = HorizontalBombBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::HorizontalBomb; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
 // Every colour bubble on screen of the shot's colour, then itself; only itself when the shot is
@@ -64,7 +50,6 @@ class ColorBombBubble : public BoosterBubble {
   }
   using KindClass = ColorBombBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::ColorBomb; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
 // Itself; landing next to it fills the skill.
@@ -76,7 +61,6 @@ class EnergyFillBubble : public BoosterBubble {
   }
   using KindClass = EnergyFillBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::EnergyFill; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
 };
 
 // Nothing, not even itself: it shakes and gives bubbles every time it is touched.
@@ -88,8 +72,6 @@ class BubbleTreasure : public BoosterBubble {
   }
   using KindClass = BubbleTreasure;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::BubbleTreasure; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
-  bool ResolveShotBubble() override { return false; }
 };
 
 // Itself; landing next to it gives bubbles.
@@ -101,21 +83,17 @@ class AddBubbleBooster : public BoosterBubble {
   }
   using KindClass = AddBubbleBooster;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::AddBubble; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble) override;
-  bool ResolveShotBubble() override { return false; }
 };
 
 // A booster bought for one game and shot from the launcher.
 class PurchasableBoosterBubble : public Bubble {
  public:
   using KindClass = PurchasableBoosterBubble;
-  static constexpr bool IsKind(BubbleKind k) { return k >= BubbleKind::BombBooster && k <= BubbleKind::RainbowBooster; }
+  static constexpr bool IsKind(BubbleKind k) { return PellmoraKit::IsBoughtBoosterKind(k); }
   PellmoraKit::PurchasableBoosterBubbleType Type = PellmoraKit::PurchasableBoosterBubbleType::CircleBomb;
 
   // The enumerator's name followed by "Booster", as "RainbowBubbleBooster".
   std::string GetBubbleName() override;
-  // The bubbles its landing takes.
-  virtual std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) = 0;
 };
 
 // Everything within two steps of where it landed (itself first), then itself again.
@@ -127,7 +105,6 @@ class BombBoosterBubble : public PurchasableBoosterBubble {
   }
   using KindClass = BombBoosterBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::BombBooster; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
 };
 
 // Every live bubble of the touched bubble's row.
@@ -139,7 +116,6 @@ class HorizontalBombBoosterBubble : public PurchasableBoosterBubble {
   }
   using KindClass = HorizontalBombBoosterBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::HorizontalBombBooster; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
 };
 
 // The whole colour group of every colour neighbour, then itself.
@@ -151,5 +127,4 @@ class RainbowBoosterBubble : public PurchasableBoosterBubble {
   }
   using KindClass = RainbowBoosterBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::RainbowBooster; }
-  std::vector<Bubble*> Resolve(Level& level, Bubble* shotBubble, Bubble* touchedBubble) override;
 };

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "game/board/board_links.h"
+#include "game/board/bubble_kind.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/sprite.h"
@@ -22,27 +23,7 @@ class Rigidbody2D;
 class FxPool;
 class PooledObject;
 
-// The class of a bubble, one value per class that can be made. The rules engine asks it of
-// every cell it looks at, so it is a field rather than a cast (see As<T> below). The booster
-// kinds of each family stay together: the families test a range.
-enum class BubbleKind : unsigned char {
-  Plain,
-  Color,
-  Blocker,
-  Rock,
-  TimedBlocker,
-  Bomb,
-  HorizontalBomb,
-  ColorBomb,
-  EnergyFill,
-  BubbleTreasure,
-  AddBubble,
-  BombBooster,
-  HorizontalBombBooster,
-  RainbowBooster,
-  Special,
-  Collectable
-};
+using PellmoraKit::BubbleKind;
 
 class Bubble : public pf::Component {
  public:

@@ -3,19 +3,19 @@
 #include <algorithm>
 
 #include "game/board/blocker_bubble.h"
+#include "game/board/board_saves.h"
 #include "game/board/booster_bubble.h"
 #include "game/board/color_bubble.h"
 #include "game/board/level_utils.h"
 #include "game/board/special_bubble.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
-#include "platform/storage/prefs.h"
 
 using namespace PellmoraKit;
 
 int ListShuffle::Draw(int n) { return pf::Random::Range(0, n); }
 
-std::string BubbleFactory::ColorKey(int index) { return "available_colors_" + std::to_string(index); }
+std::string BubbleFactory::ColorKey(int index) { return BoardSaves::AvailableColor(index).key(); }
 
 ObjectPool* BubbleFactory::ColorPool(ColorBubbleType type) const {
   return BubblePool ? BubblePool->GetColorBubblePool(type) : nullptr;
@@ -32,16 +32,16 @@ bool IsPermutationOf(std::vector<ColorBubbleType> saved, std::vector<ColorBubble
 
 void BubbleFactory::SaveColorOrder(LevelInfo& levelInfo) {
   ListShuffle::Shuffle(levelInfo.AvailableColors);
-  pf::PlayerPrefs::SetInt(kNumColorsKey, static_cast<int>(levelInfo.AvailableColors.size()));
+  BoardSaves::NumAvailableColors().Set(static_cast<int>(levelInfo.AvailableColors.size()));
   for (size_t i = 0; i < levelInfo.AvailableColors.size(); ++i)
-    pf::PlayerPrefs::SetInt(ColorKey(static_cast<int>(i)), ToInt(levelInfo.AvailableColors[i]));
+    BoardSaves::AvailableColor(static_cast<int>(i)).Set(ToInt(levelInfo.AvailableColors[i]));
 }
 
 std::vector<ColorBubbleType> BubbleFactory::ReadColorOrder() {
   std::vector<ColorBubbleType> order;
-  int n = pf::PlayerPrefs::GetInt(kNumColorsKey, 0);
+  const int n = BoardSaves::NumAvailableColors().Get();
   for (int i = 0; i < n; ++i) {
-    auto color = EnumFromInt<ColorBubbleType>(pf::PlayerPrefs::GetInt(ColorKey(i), -1));
+    auto color = EnumFromInt<ColorBubbleType>(BoardSaves::AvailableColor(i).Get());
     if (!color) return {};
     order.push_back(*color);
   }
@@ -49,15 +49,15 @@ std::vector<ColorBubbleType> BubbleFactory::ReadColorOrder() {
 }
 
 void BubbleFactory::DeleteColorOrder() {
-  int n = pf::PlayerPrefs::GetInt(kNumColorsKey, 0);
-  for (int i = 0; i < n; ++i) pf::PlayerPrefs::DeleteKey(ColorKey(i));
-  pf::PlayerPrefs::DeleteKey(kNumColorsKey);
+  const int n = BoardSaves::NumAvailableColors().Get();
+  for (int i = 0; i < n; ++i) BoardSaves::AvailableColor(i).Delete();
+  BoardSaves::NumAvailableColors().Delete();
 }
 
 void BubbleFactory::PreLevelInitialize(LevelInfo& levelInfo) {
   auto save = [&] { SaveColorOrder(levelInfo); };
   auto read = [] { return ReadColorOrder(); };
-  if (!pf::PlayerPrefs::HasKey(kNumColorsKey)) save();
+  if (!BoardSaves::NumAvailableColors().Exists()) save();
 
   std::vector<ColorBubbleType> order = read();
   // An order saved for another level (or a damaged one) would give random cells colours the

@@ -26,8 +26,7 @@ class BubbleFactory : public pf::Component {
   std::optional<std::vector<int>> colorWeights;
   bool poolsInitialized = false;
 
-  static constexpr const char* kNumColorsKey = "num_available_colors";
-  // Formatted with the index: "available_colors_0", ...
+  // The key of a place of the saved colour order (BoardSaves::AvailableColor).
   static std::string ColorKey(int index);
   // The level's colours shuffled and saved as the order of its random colours.
   static void SaveColorOrder(PellmoraKit::LevelInfo& levelInfo);

@@ -72,25 +72,6 @@ ObjectPool* MakePool(pf::GameObject* holder, const std::string& name, pf::Templa
   return pool;
 }
 
-bool IsTimed(BlockerBubbleType type) {
-  switch (type) {
-    case BlockerBubbleType::SmokeFactory:
-    case BlockerBubbleType::IceFactory:
-    case BlockerBubbleType::MinusSignFactory:
-    case BlockerBubbleType::IceTimedBomb:
-    case BlockerBubbleType::MinusSignTimedBomb:
-    case BlockerBubbleType::SmokeTimedBomb:
-    case BlockerBubbleType::StoneFactory:
-    case BlockerBubbleType::RockFactory:
-    case BlockerBubbleType::IronFactory:
-    case BlockerBubbleType::SkullFactory:
-    case BlockerBubbleType::SpikeFactory:
-      return true;
-    default:
-      return false;
-  }
-}
-
 pf::GameObject* MakeBlocker(pf::GameObject* parent, BlockerBubbleType type, float width) {
   const std::string name(EnumName(type));
   const pf::Color grey{0.55f, 0.55f, 0.6f};
@@ -100,7 +81,7 @@ pf::GameObject* MakeBlocker(pf::GameObject* parent, BlockerBubbleType type, floa
     RockBubble* rock = nullptr;
     object = MakeBubble<RockBubble>(parent, name, width, RockBubble::kRockTint, pf::SpriteShape::Hexagon, &rock);
     blocker = rock;
-  } else if (IsTimed(type)) {
+  } else if (IsTimedBlocker(type)) {
     TimedBlockerBubble* timed = nullptr;
     object = MakeBubble<TimedBlockerBubble>(parent, name, width, grey, pf::SpriteShape::Diamond, &timed);
     timed->roundLimit = kTimedBlockerRoundLimit;

@@ -45,6 +45,9 @@ enum class CollectableBubbleType { Fish };
 
 enum class PurchasableBoosterBubbleType { SuperAim, RainbowBubble, HorizontalBomb, CircleBomb };
 
+// The energy bubbles a skill fires from the launcher.
+enum class SpecialBubbleType { RingExplode, Penetration, ColorElimination, ColumnElimination, RowElimination, Rainbow };
+
 // Enumerator names, in declaration order.
 template <class E>
 struct EnumNames;
@@ -85,6 +88,11 @@ struct EnumNames<CollectableBubbleType> {
 template <>
 struct EnumNames<PurchasableBoosterBubbleType> {
   static constexpr std::array<std::string_view, 4> names{"SuperAim", "RainbowBubble", "HorizontalBomb", "CircleBomb"};
+};
+template <>
+struct EnumNames<SpecialBubbleType> {
+  static constexpr std::array<std::string_view, 6> names{"RingExplode",       "Penetration",    "ColorElimination",
+                                                         "ColumnElimination", "RowElimination", "Rainbow"};
 };
 
 // Number of enumerators.

@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "game/board/board_links.h"
 #include "game/board/json_fields.h"
-#include "online/remote_config.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "foundation/values.h"
@@ -11,13 +11,7 @@
 namespace PellmoraKit {
 namespace {
 
-GameConfiguration::RemoteFlagReader& RemoteFlags() {
-  static GameConfiguration::RemoteFlagReader reader;
-  return reader;
-}
-
-// A reader set on the configuration wins; otherwise remote configuration answers (default false).
-bool RemoteFlag(const std::string& key) { return RemoteFlags() ? RemoteFlags()(key) : RemoteConfig::GetBool(key, false); }
+bool RemoteFlag(const std::string& key) { return BoardLinks::Get().remoteFlag(key); }
 
 bool ReadCost(JsonFields& f, const char* key, GameConfiguration::Cost& cost) {
   const pf::Json* v = f.Object(key, true);
@@ -44,7 +38,7 @@ bool ReadRecords(JsonFields& f, const char* key, std::vector<pf::Json>& out) {
 
 }  // namespace
 
-void GameConfiguration::SetRemoteFlagReader(RemoteFlagReader reader) { RemoteFlags() = std::move(reader); }
+void GameConfiguration::SetRemoteFlagReader(RemoteFlagReader reader) { BoardLinks::Get().remoteFlag = std::move(reader); }
 
 int GameConfiguration::GetTimeLimitInMinutes(const std::string& entryName) const {
   for (const auto& entry : timedEntries)

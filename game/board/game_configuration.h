@@ -85,7 +85,8 @@ class GameConfiguration {
   // The map lock in front of a level; -1 when there is none.
   int GetMapLockIdx(int levelIdx) const;
 
-  // Remote configuration flags: RemoteConfig's values unless a reader is set here.
+  // Remote configuration flags come through the board's link (BoardLinks::remoteFlag, which
+  // app/ answers with RemoteConfig's values); this sets the link of the running game.
   using RemoteFlagReader = std::function<bool(const std::string& key)>;
   static void SetRemoteFlagReader(RemoteFlagReader reader);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "foundation/game_context.h"
 #include "game/board/blocker_bubble.h"
+#include "game/board/board_saves.h"
 #include "game/board/bubble.h"
 #include "game/board/color_bubble.h"
 #include "platform/render/camera.h"
@@ -79,14 +81,12 @@ std::vector<Bubble*> FindIsland(const Level& level, Bubble* start, CellMarks& pr
   return island;
 }
 
+// The saved offset of the preference store it was read from.
 struct ScrollCache {
   const pf::PrefStore* store = nullptr;
   float value = 0;
 };
-ScrollCache& Scroll() {
-  static ScrollCache cache;
-  return cache;
-}
+ScrollCache& Scroll() { return GameContext::Current().Own<ScrollCache>(); }
 
 }  // namespace
 
@@ -256,14 +256,14 @@ float LevelUtils::ScrolledHeight() {
   const pf::PrefStore* store = &pf::PlayerPrefs::Store();
   if (cache.store != store) {
     cache.store = store;
-    cache.value = pf::PlayerPrefs::GetFloat(kScrolledHeightKey, 0);
+    cache.value = BoardSaves::ScrolledHeight().Get();
   }
   return cache.value;
 }
 
 void LevelUtils::SetScrolledHeight(float height) {
   auto& cache = Scroll();
-  pf::PlayerPrefs::SetFloat(kScrolledHeightKey, height);
+  BoardSaves::ScrolledHeight().Set(height);
   cache.store = &pf::PlayerPrefs::Store();
   cache.value = height;
 }

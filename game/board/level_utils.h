@@ -59,11 +59,10 @@ class LevelUtils {
   // World y of the screen point at 60 % of the main camera's pixel height: the top of the
   // board's frame (0 without a camera).
   static float TopOfBoardFrame();
-  // The board's scroll offset, saved as "scrolled_height". Kept in memory as well: it is read
-  // for every cell position.
+  // The board's scroll offset (BoardSaves::ScrolledHeight). Kept in the game's context as well:
+  // it is read for every cell position.
   static float ScrolledHeight();
   static void SetScrolledHeight(float height);
-  static constexpr const char* kScrolledHeightKey = "scrolled_height";
 };
 
 template <class Visit>

@@ -11,14 +11,7 @@ class SpecialBubble : public Bubble {
   SpecialBubble() { kind = BubbleKind::Special; }
   using KindClass = SpecialBubble;
   static constexpr bool IsKind(BubbleKind k) { return k == BubbleKind::Special; }
-  enum class SpecialBubbleType {
-    RingExplode,
-    Penetration,
-    ColorElimination,
-    ColumnElimination,
-    RowElimination,
-    Rainbow
-  };
+  using SpecialBubbleType = PellmoraKit::SpecialBubbleType;
 
   SpecialBubbleType specialBubbleType = SpecialBubbleType::RingExplode;
   // The skill number of the skill that made this bubble, at the character's skill level: the
@@ -29,14 +22,6 @@ class SpecialBubble : public Bubble {
   std::string GetBubbleName() override;
   void ShowExplosionFx(FxPool* fxPool) override;
 };
-
-namespace PellmoraKit {
-template <>
-struct EnumNames<::SpecialBubble::SpecialBubbleType> {
-  static constexpr std::array<std::string_view, 6> names{"RingExplode",       "Penetration",    "ColorElimination",
-                                                         "ColumnElimination", "RowElimination", "Rainbow"};
-};
-}  // namespace PellmoraKit
 
 class CollectableBubble : public Bubble {
  public:

@@ -1,6 +1,6 @@
 #pragma once
-// The in-game event bus: static, shared by every game of the process. Listeners register for
-// an event type and are called in registration order when an event of that type is raised.
+// The in-game event bus of the running game (its context's). Listeners register for an event
+// type and are called in registration order when an event of that type is raised.
 // A listener must unregister before it is destroyed (GameState does so itself).
 #include <algorithm>
 #include <map>

@@ -2,28 +2,7 @@
 
 namespace PellmoraKit {
 
-GameState::GameState() {
-  Listen();
-  Reset();
-}
-
-GameState::~GameState() { StopListening(); }
-
-void GameState::Listen() {
-  if (listening) return;
-  listening = true;
-  EventManager::RegisterListener<BubblesCollectedEvent>(this);
-  EventManager::RegisterListener<CollectablesCollectedEvent>(this);
-  EventManager::RegisterListener<LeavesCollectedEvent>(this);
-}
-
-void GameState::StopListening() {
-  if (!listening) return;
-  listening = false;
-  EventManager::UnregisterListener<BubblesCollectedEvent>(this);
-  EventManager::UnregisterListener<CollectablesCollectedEvent>(this);
-  EventManager::UnregisterListener<LeavesCollectedEvent>(this);
-}
+GameState::GameState() { Reset(); }
 
 void GameState::Reset() {
   Score = 0;
@@ -35,9 +14,15 @@ void GameState::Reset() {
     CollectedCollectables[static_cast<CollectableBubbleType>(i)] = 0;
 }
 
-void GameState::HandleEvent(const BubblesCollectedEvent& evt) { ExplodedBubbles[evt.Type] += evt.Amount; }
-void GameState::HandleEvent(const CollectablesCollectedEvent& evt) { CollectedCollectables[evt.Type] += evt.Amount; }
-void GameState::HandleEvent(const LeavesCollectedEvent& evt) { CollectedLeaves += evt.Amount; }
+void GameState::Count(const BubblesCollectedEvent& evt) {
+  if (listening) ExplodedBubbles[evt.Type] += evt.Amount;
+}
+void GameState::Count(const CollectablesCollectedEvent& evt) {
+  if (listening) CollectedCollectables[evt.Type] += evt.Amount;
+}
+void GameState::Count(const LeavesCollectedEvent& evt) {
+  if (listening) CollectedLeaves += evt.Amount;
+}
 
 int GameState::ExplodedCount(ColorBubbleType type) const {
   auto it = ExplodedBubbles.find(type);

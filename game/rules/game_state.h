@@ -1,6 +1,7 @@
 #pragma once
-// The score and the collected counts of one game, fed through the event bus by the events the
-// rules engine raises while bubbles pop and fall. The goals of the level read these counts.
+// The score and the collected counts of one game, kept by the rules as bubbles pop and fall. The
+// goals of the level read these counts. The collection events also go out on the event bus
+// (EventManager), where the goal widgets count them.
 #include <map>
 
 #include "game/board/enums.h"
@@ -22,17 +23,10 @@ struct LeavesCollectedEvent {
   int Amount = 1;
 };
 
-class GameState : public GoalCounts,
-                  public IEventListener<BubblesCollectedEvent>,
-                  public IEventListener<CollectablesCollectedEvent>,
-                  public IEventListener<LeavesCollectedEvent> {
+class GameState : public GoalCounts {
  public:
-  // Registers for the three events and starts from zero.
+  // Counting, from zero.
   GameState();
-  // Leaves the event bus, so no event reaches a destroyed state.
-  ~GameState() override;
-  GameState(const GameState&) = delete;
-  GameState& operator=(const GameState&) = delete;
 
   int Score = 0;
   // Popped or dropped colour bubbles per colour; every colour has an entry.
@@ -41,14 +35,15 @@ class GameState : public GoalCounts,
   int CollectedLeaves = 0;
 
   void Reset();
-  void HandleEvent(const BubblesCollectedEvent& evt) override;
-  void HandleEvent(const CollectablesCollectedEvent& evt) override;
-  void HandleEvent(const LeavesCollectedEvent& evt) override;
+  // One more collected, while the game counts.
+  void Count(const BubblesCollectedEvent& evt);
+  void Count(const CollectablesCollectedEvent& evt);
+  void Count(const LeavesCollectedEvent& evt);
 
-  // Registration with the event bus. The game leaves it when it ends and joins again when it
-  // is continued or restarted; both are safe to repeat.
-  void Listen();
-  void StopListening();
+  // The game stops counting when it ends and counts again when it is continued or restarted;
+  // both are safe to repeat.
+  void Listen() { listening = true; }
+  void StopListening() { listening = false; }
   bool IsListening() const { return listening; }
 
   int ExplodedCount(ColorBubbleType type) const override;
@@ -56,7 +51,7 @@ class GameState : public GoalCounts,
   int LeavesCount() const override { return CollectedLeaves; }
 
  private:
-  bool listening = false;
+  bool listening = true;
 };
 
 }  // namespace PellmoraKit

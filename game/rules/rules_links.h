@@ -1,8 +1,9 @@
 #pragma once
-// What the rules engine and the launcher ask of the rest of the game scene. The game screen
-// implements GameScreenLink (input lock, board effects, HUD, the end of a level and the
-// services of other subsystems); the launcher (PlayerBubbles) implements LauncherLink. Tests use
-// recording ones. Every call has a harmless default.
+// What the rules in the scene (GameLogic) and the launcher ask of the rest of the game scene. The
+// game screen implements GameScreenLink (input lock, board effects, HUD, the end of a level and
+// the services of other subsystems); the launcher (PlayerBubbles) implements LauncherLink; the
+// game screen's RulesPlayer is the RulesListener that plays the rules' events (sounds, HUD,
+// effects). Tests use recording ones. Every call has a harmless default.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/board/game_type.h"
 #include "game/board/board_links.h"
 #include "game/board/enums.h"
+#include "game/rules/rules_events.h"
 #include "platform/core/math.h"
 
 namespace pf {
@@ -81,6 +83,18 @@ class GameScreenLink : public InputLockLink {
   virtual int GetRemainedEventLevelBubbleNum(int levelBubbles) const { return levelBubbles; }
   // Reports the passed attempt of a main level with the bubbles it used.
   virtual void AttemptMainLevel(int /*level*/, bool /*passed*/, int /*bubbleUsage*/) {}
+};
+
+// Plays the events of the rules in the scene, after the board's pictures have followed them: the
+// sounds, the HUD and the screen's effects.
+class RulesListener {
+ public:
+  virtual ~RulesListener() = default;
+  // picture: the bubble of the event's piece, when it has one (it may just have gone back to its
+  // pool).
+  virtual void OnRulesEvent(const RulesEvent& event, Bubble* picture) = 0;
+  // Shakes the board around a landed shot; the seconds it takes (the scroll waits for it).
+  virtual float ShakeLanding(Bubble* /*shot*/) { return 0; }
 };
 
 // The animal in play as the score reads it: its bonus points at its level (character data).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/game_context.h"
 #include "foundation/localization.h"
 #include "foundation/object_pool.h"
 #include "game/board/board_effects.h"
@@ -23,11 +24,11 @@ namespace PellmoraKit {
 
 namespace {
 
-// The labels shown now, oldest first.
-std::vector<pf::Ref<pf::Component>>& StandingLabels() {
-  static std::vector<pf::Ref<pf::Component>> labels;
-  return labels;
-}
+// The labels shown now in the running game, oldest first.
+struct Labels {
+  std::vector<pf::Ref<pf::Component>> standing;
+};
+std::vector<pf::Ref<pf::Component>>& StandingLabels() { return GameContext::Current().Own<Labels>().standing; }
 
 bool Overlaps(const pf::Rect& a, const pf::Rect& b) {
   return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&

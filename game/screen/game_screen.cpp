@@ -11,6 +11,7 @@
 #include "foundation/localization.h"
 #include "foundation/object_pool.h"
 #include "foundation/player_id.h"
+#include "foundation/player_saves.h"
 #include "foundation/sound.h"
 #include "foundation/values.h"
 #include "game/board/board_effects.h"
@@ -26,12 +27,17 @@
 #include "game/board/level_utils.h"
 #include "game/board/top_bound.h"
 #include "game/screen/effects.h"
+#include "game/rules/rules_saves.h"
+#include "game/screen/rules_player.h"
+#include "game/screen/screen_saves.h"
 #include "game/screen/screen_art.h"
 #include "game/screen/screen_popups.h"
+#include "game/screen/screen_links.h"
 #include "game/screen/screen_services.h"
 #include "game/shooting/input_detector.h"
 #include "game/shooting/player_bubbles.h"
 #include "game/shooting/shooter.h"
+#include "game/shooting/shooting_saves.h"
 #include "game/skills/character.h"
 #include "game/skills/character_game_logic.h"
 #include "game/skills/skill_launcher.h"
@@ -66,7 +72,6 @@ namespace {
 constexpr float kTile = 1.0f;
 // Where the launcher sits, as a share of the screen's height from the bottom.
 constexpr float kLauncherShare = 0.2f;
-const char* const kChallengeContinueChance = "challenge_continue_chance";
 
 // ---- Small scene pieces ----
 
@@ -266,9 +271,8 @@ void GameScreen::Awake() {
 }
 
 void GameScreen::SetupCharacter() {
-  const std::string wanted = pf::PlayerPrefs::HasKey(Values::CURRENT_CHARACTER)
-                                 ? pf::PlayerPrefs::GetString(Values::CURRENT_CHARACTER, kDefaultCharacter)
-                                 : kDefaultCharacter;
+  const SavedValue<std::string>& saved = PlayerSaves::CurrentCharacter();
+  const std::string wanted = saved.Exists() ? saved.Get() : kDefaultCharacter;
   currentCharacter = CharacterData::Load(wanted);
   if (!currentCharacter && wanted != kDefaultCharacter) {
     pf::Log::Warning("character '" + wanted + "' has no data; playing with " + kDefaultCharacter);
@@ -307,9 +311,8 @@ void GameScreen::SetupCharacter() {
     orb->energyBubblePool = BubblePool ? BubblePool->EnergyBubblePool.Get() : nullptr;
     PlayerBubbles->skillOrb = orb;
     // Challenge levels have no skill.
-    const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
-    const bool hasSkill = package != "Challenge" &&
-                          (pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0) > 0 || !package.empty());
+    const std::string package = ProgressSaves::LastSelectedPackage().Get();
+    const bool hasSkill = package != "Challenge" && (ProgressSaves::LastSelectedLevel().Get() > 0 || !package.empty());
     orb->SetupCharacter(character.Get(), hasSkill);
   }
 }
@@ -321,7 +324,7 @@ void GameScreen::Start() {
   if (ObjectPool* pool = ScoreTextPool.Get()) pool->Initialize();
   if (!TryInitializeLevel()) return;
   if (auto* widget = inGameBoostersWidget.Get())
-    widget->Initialize(pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 1));
+    widget->Initialize(SelectedLevelOr(1));
   OpenGoalsPopup();
 }
 
@@ -354,7 +357,7 @@ void GameScreen::OpenPausePopup() {
 void GameScreen::OnPauseMenuRestart() {
   if (currentGameType == GameType::Event) return OpenLoseEventLevelPopupAsync();
   if (currentGameType == GameType::Challenge) return OpenEndChallengePopupAsync();
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  const int n = ProgressSaves::LastSelectedLevel().Get();
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameEnd(0, 0, n, 0, 0);
   pf::Ref<GameScreen> self(this);
   OnEndGame([self] {
@@ -368,7 +371,7 @@ void GameScreen::OnPauseMenuRestart() {
 }
 
 void GameScreen::ShowIntroductions() {
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  const int n = ProgressSaves::LastSelectedLevel().Get();
   auto tile = levelSystem ? levelSystem->GetTileIntro(n) : std::nullopt;
   if (!tile) {
     OfferStories(n);
@@ -385,7 +388,7 @@ void GameScreen::OfferStories(int n) {
   GameScreenServices& services = GameScreenServices::Current();
   const std::string levelStory = "Level" + std::to_string(n) + "Intro";
   auto booster = levelSystem ? levelSystem->GetBoosterIntro(n) : std::nullopt;
-  const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
+  const std::string package = ProgressSaves::LastSelectedPackage().Get();
   if (!booster || !package.empty()) {
     services.CheckStartIntroductionStory(levelStory, {});
     return;
@@ -409,12 +412,12 @@ void GameScreen::StartPlay() {
 
 bool GameScreen::TryInitializeLevel() {
   levelReady = false;
-  const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
-  int number = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+  const std::string package = ProgressSaves::LastSelectedPackage().Get();
+  int number = ProgressSaves::LastSelectedLevel().Get();
   if (number <= 0) number = LevelNum;
   currentGameType = GameTypeOfPackage(package);
   if (currentGameType == GameType::Challenge) {
-    pf::PlayerPrefs::SetInt(kChallengeContinueChance, GameConfig ? GameConfig->ChallengeLevelContinueChance : 0);
+    RulesSaves::ChallengeContinueChance().Set(GameConfig ? GameConfig->ChallengeLevelContinueChance : 0);
     if (auto* widget = inGameBoostersWidget.Get()) widget->gameObject()->SetActive(Values::IsTestVersion);
     if (GameLogic) GameLogic->completeChallengeNum = 0;
     InitChallengeLevel();
@@ -443,6 +446,11 @@ bool GameScreen::TryInitializeLevel() {
   }
   SetupGame();
   return levelReady;
+}
+
+int GameScreen::SelectedLevelOr(int fallback) {
+  const SavedValue<int>& selected = ProgressSaves::LastSelectedLevel();
+  return selected.Exists() ? selected.Get() : fallback;
 }
 
 int GameScreen::CompleteChallengeNum() const { return GameLogic ? GameLogic->completeChallengeNum : 0; }
@@ -509,7 +517,7 @@ void GameScreen::BackToPreviousScene() {
 
 pf::Routine GameScreen::LeaveNextFrame() {
   co_await pf::NextFrame{};
-  std::string scene = pf::PlayerPrefs::GetString(Values::PREVIOUS_SCENE, kFallbackScene);
+  std::string scene = SceneSaves::PreviousScene().Get();
   if (scene.empty() || scene == kSceneName || !pf::SceneManager::Has(scene)) scene = kFallbackScene;
   if (!pf::SceneManager::Has(scene)) {
     pf::Log::Error("no scene to go back to");
@@ -820,20 +828,20 @@ int GameScreen::StoreMainLevelResult() {
   if (!levelInfo || !GameLogic) return 0;
   const int n = levelInfo->Number;
   const int score = GameLogic->gameState().Score;
-  if (Values::IsTriggered(Values::IS_ELITE_MODE)) Values::IncreaseWinInPackage("FinishEliteLevelDaily");
+  if (ShootingSaves::EliteMode().Get() > 0) Values::IncreaseWinInPackage("FinishEliteLevelDaily");
   Values::IncreaseWinInPackage("PassLevelDaily");
   Values::IncreaseWinInPackage("piggy_bank_level_progress");
-  const std::string starsKey = Values::GetLevelStarEntryName(n);
-  const int stored = pf::PlayerPrefs::GetInt(starsKey, 0);
+  const SavedValue<int> storedStars = ScreenSaves::LevelStars(n);
+  const int stored = storedStars.Get();
   const int stars = StarsForScore(*levelInfo, score);
   if (stars == 3) {
     Values::IncreaseWinInPackage("PassLevelPerfectDaily");
-    pf::PlayerPrefs::SetInt(starsKey, 3);
+    storedStars.Set(3);
   } else if (stars == 2 && stored <= 2) {
-    pf::PlayerPrefs::SetInt(starsKey, 2);
+    storedStars.Set(2);
   }
-  const std::string scoreKey = Values::GetLevelHighScoreEntryName(n);
-  if (pf::PlayerPrefs::GetInt(scoreKey, 0) < score) pf::PlayerPrefs::SetInt(scoreKey, score);
+  const SavedValue<int> best = ScreenSaves::LevelHighScore(n);
+  if (best.Get() < score) best.Set(score);
   return stars;
 }
 
@@ -844,7 +852,7 @@ void GameScreen::OpenWinPopupAsync() {
 }
 
 void GameScreen::SubmitPassLevelData() {
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  const int n = SelectedLevelOr(levelInfo ? levelInfo->Number : 0);
   Orvik::PassLevelData data;
   data.Uid = PlayerId::Get();
   data.CharacterName = currentCharacter ? currentCharacter->characterName : "";
@@ -860,12 +868,13 @@ void GameScreen::SubmitPassLevelData() {
 
 pf::Routine GameScreen::DelayedWinResult() {
   CloseLevelCompletedAnimation();
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
-  pf::PlayerPrefs::SetInt("prev_level_failed_count", 0);
-  if (pf::PlayerPrefs::GetInt(Values::PASSED_LEVEL_NUM, 0) < n) {
-    pf::PlayerPrefs::SetInt(Values::PASSED_LEVEL_NUM, n);
+  const int n = SelectedLevelOr(levelInfo ? levelInfo->Number : 0);
+  ScreenSaves::PrevLevelFailedCount().Set(0);
+  const SavedValue<int>& passed = ProgressSaves::PassedLevelNum();
+  if (passed.Get() < n) {
+    passed.Set(n);
     if (FirebaseManager* analytics = FirebaseManager::Instance())
-      analytics->LogPassedLevelThresholdEvent(n, Values::PASSED_LEVEL_NUM, false);
+      analytics->LogPassedLevelThresholdEvent(n, passed.key(), false);
   }
   pf::Log::Info("level won with score " + std::to_string(GameLogic ? GameLogic->gameState().Score : 0));
   co_await pf::WaitForSeconds{0.5f};
@@ -889,7 +898,7 @@ void GameScreen::OpenWinPopup() {
     return;
   }
   resultText = title + "\n" + detail;
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  const int n = SelectedLevelOr(levelInfo ? levelInfo->Number : 0);
   std::vector<RewardPtr> rewards;
   if (Values::HasCharacterSystem && levelSystem) rewards = levelSystem->GetLevelRewards(n - 1);
   OpenPopup<IEndGamePopup>(key, [stars, score, rewards](IEndGamePopup* popup) {
@@ -936,7 +945,7 @@ pf::Routine GameScreen::DelayedWinEventPopup() {
 }
 
 void GameScreen::WinChallengeAsync(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) {
-  pf::PlayerPrefs::SetInt("prev_level_failed_count", 0);
+  ScreenSaves::PrevLevelFailedCount().Set(0);
   if (Character* animal = character.Get()) animal->PlayHappyAnimation();
   OpenLevelCompletedAnimation();
   StartCoroutine(DelayedWinChallenge(std::move(afterWinAnimation), std::move(afterAlert)));
@@ -969,7 +978,7 @@ void GameScreen::OnLevelLose() {
 pf::Routine GameScreen::DelayedLoseResult() {
   const int score = GameLogic ? GameLogic->gameState().Score : 0;
   pf::Log::Info("level lost with score " + std::to_string(score));
-  if (currentGameType == GameType::Challenge && pf::PlayerPrefs::GetInt(kChallengeContinueChance, 0) <= 0) {
+  if (currentGameType == GameType::Challenge && RulesSaves::ChallengeContinueChance().Get() <= 0) {
     OpenEndChallengePopupAsync();
     co_return;
   }
@@ -1030,7 +1039,7 @@ void GameScreen::OpenLosePopupAsync() { StartCoroutine(DelayedLosePopup()); }
 
 pf::Routine GameScreen::DelayedLosePopup() {
   co_await pf::WaitForSeconds{0.5f};
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  const int n = SelectedLevelOr(levelInfo ? levelInfo->Number : 0);
   pf::Ref<GameScreen> self(this);
   PlayInterstitial(n, true, [self] {
     if (auto* s = self.Get()) s->OpenLosePopup();
@@ -1039,7 +1048,7 @@ pf::Routine GameScreen::DelayedLosePopup() {
 
 void GameScreen::OpenLosePopup() {
   TakeLife();
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, levelInfo ? levelInfo->Number : 0);
+  const int n = SelectedLevelOr(levelInfo ? levelInfo->Number : 0);
   // A lost attempt of a main level ends its first pass.
   if (currentGameType == GameType::Main) {
     Values::SetTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(n));
@@ -1057,7 +1066,7 @@ void GameScreen::OpenLosePopup() {
 }
 
 void GameScreen::TakeLife() {
-  if (auto* lives = pf::GameObject::FindObjectOfType<CheckForFreeLives>()) {
+  if (CheckForFreeLives* lives = FreeLives.Get()) {
     lives->RemoveLife();
     return;
   }
@@ -1065,15 +1074,15 @@ void GameScreen::TakeLife() {
 }
 
 void GameScreen::OnEndGame(std::function<void()> nextAction) {
-  const int n = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
-  const std::string package = pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "");
-  if (pf::PlayerPrefs::GetInt("prev_failed_level_Idx", -1) == n &&
-      pf::PlayerPrefs::GetString("prev_failed_package", "") == package) {
-    pf::PlayerPrefs::SetInt("prev_level_failed_count", pf::PlayerPrefs::GetInt("prev_level_failed_count", 0) + 1);
+  const int n = ProgressSaves::LastSelectedLevel().Get();
+  const std::string package = ProgressSaves::LastSelectedPackage().Get();
+  const SavedValue<int>& failed = ScreenSaves::PrevLevelFailedCount();
+  if (ScreenSaves::PrevFailedLevelIdx().Get() == n && ScreenSaves::PrevFailedPackage().Get() == package) {
+    failed.Set(failed.Get() + 1);
   } else {
-    pf::PlayerPrefs::SetInt("prev_failed_level_Idx", n);
-    pf::PlayerPrefs::SetString("prev_failed_package", package);
-    pf::PlayerPrefs::SetInt("prev_level_failed_count", 1);
+    ScreenSaves::PrevFailedLevelIdx().Set(n);
+    ScreenSaves::PrevFailedPackage().Set(package);
+    failed.Set(1);
   }
   pf::Log::Warning("On End Game is called");
   if (nextAction) nextAction();
@@ -1131,20 +1140,17 @@ void GameScreen::AttemptMainLevel(int level, bool passed, int bubbleUsage) {
 // ---------------------------------------------------------------------------------------------
 // Services
 
-namespace {
-GameScreenServices*& InstalledServices() {
-  static GameScreenServices* installed = nullptr;
-  return installed;
-}
-}  // namespace
-
 GameScreenServices& GameScreenServices::Current() {
-  static GameScreenServices none;
-  GameScreenServices* installed = InstalledServices();
-  return installed ? *installed : none;
+  if (GameScreenServices* services = GameScreenLinks::Get().services()) return *services;
+  return GameContext::Current().Own<GameScreenServices>();
 }
 
-void GameScreenServices::Install(GameScreenServices* services) { InstalledServices() = services; }
+void GameScreenServices::Install(GameScreenServices* services) {
+  if (services)
+    GameScreenLinks::Get().services = [services] { return services; };
+  else
+    GameScreenLinks::Get().services = nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The scene
@@ -1154,8 +1160,7 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   pf::Resources::RegisterTemplate(BuyBoostersPopup::kKey, BuyBoostersPopup::Build);
   if (!ResourceManager::Instance()) pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
   if (!ItemManager::Instance()) pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-  if (!pf::GameObject::FindObjectOfType<CheckForFreeLives>())
-    pf::GameObject::Create("FreeLivesChecker")->AddComponent<CheckForFreeLives>();
+  auto* lives = pf::GameObject::Create("FreeLivesChecker")->AddComponent<CheckForFreeLives>();
 
   auto config = GameConfiguration::Load();
   if (!config) config = std::make_shared<GameConfiguration>();
@@ -1177,6 +1182,7 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
 
   auto* root = pf::GameObject::Create(kSceneName);
   auto* logic = root->AddComponent<CharacterGameLogic>();
+  auto* player = root->AddComponent<RulesPlayer>();
   auto* factory = root->AddComponent<::BubbleFactory>();
   auto* scroll = root->AddComponent<::GameScroll>();
 
@@ -1303,6 +1309,9 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   logic->bubbleFactory = factory;
   logic->bubblePool = pools;
   logic->fxPool = fx;
+  logic->listener = player;
+  player->screen = screen;
+  player->launcher = bubbles;
   bubbles->GameConfig = config;
   bubbles->GameScreen = screen;
   bubbles->GameLogic = logic;
@@ -1332,6 +1341,7 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   screen->LevelGoalsWidget = goals;
   screen->PlayerBubbles = bubbles;
   screen->inGameBoostersWidget = boosters;
+  screen->FreeLives = lives;
 }
 
 }  // namespace PellmoraKit

@@ -20,6 +20,7 @@
 
 class BubbleFactory;
 class BubblePool;
+class CheckForFreeLives;
 class FxPool;
 class GameScroll;
 class ObjectPool;
@@ -72,6 +73,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   pf::Ref<pf::GameObject> TopCanvas;
   pf::Ref<pf::GameObject> characterHolderT;
   pf::Ref<pf::Text> levelTitleText;
+  // Takes the lives of levels left or lost.
+  pf::Ref<CheckForFreeLives> FreeLives;
   int LevelNum = 1;
   int visibleBubbleRowsNum = 0;
 
@@ -186,6 +189,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
 
  private:
   void SetupCharacter();
+  // The level chosen on the map, or the fallback while none has been chosen.
+  static int SelectedLevelOr(int fallback);
   bool LoadLevelNamed(const std::string& name);
   void SetupGame();
   void CreateLevel();

@@ -1,7 +1,8 @@
 #pragma once
 // What the game screen asks of the level map, story and live-event side of the game. Those
-// folders sit above the screen, so they implement this and the program connects it; without one
-// there is no challenge catalogue, no running event and no story.
+// folders sit above the screen, so they implement this and the program hands it over through the
+// screen's link (GameScreenLinks::services); without one there is no challenge catalogue, no
+// running event and no story.
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,9 +42,9 @@ class GameScreenServices {
   }
   virtual void EndStory() {}
 
-  // The services the game screens of this program use (never null).
+  // The services of the running game (its link; the defaults without one).
   static GameScreenServices& Current();
-  // Installs services (not owned); null goes back to none.
+  // Sets the running game's link to these services (not owned); null goes back to none.
   static void Install(GameScreenServices* services);
 };
 

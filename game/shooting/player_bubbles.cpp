@@ -5,7 +5,7 @@
 
 #include "foundation/canvas_utils.h"
 #include "foundation/object_pool.h"
-#include "foundation/values.h"
+#include "foundation/player_saves.h"
 #include "game/board/board_effects.h"
 #include "game/board/booster_bubble.h"
 #include "game/board/bubble.h"
@@ -16,11 +16,11 @@
 #include "game/board/level_info.h"
 #include "game/rules/game_logic.h"
 #include "game/shooting/shooter.h"
+#include "game/shooting/shooting_saves.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
-#include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -53,8 +53,7 @@ void PutAway(pf::GameObject* object) {
 }  // namespace
 
 void PlayerBubbles::Awake() {
-  isEliteMode = pf::PlayerPrefs::GetInt(Values::IS_ELITE_MODE, 0) > 0 &&
-                pf::PlayerPrefs::GetString(Values::LAST_SELECTED_PACKAGE, "").empty();
+  isEliteMode = ShootingSaves::EliteMode().Get() > 0 && ProgressSaves::LastSelectedPackage().Get().empty();
   if (pf::Camera* camera = pf::Camera::main())
     slideRadius = slideScreenWidthRatio * camera->orthographicSize() * camera->aspect();
 }
@@ -201,7 +200,7 @@ void PlayerBubbles::Initialize(std::shared_ptr<const LevelInfo> levelInfo) {
                                 currentLevelInfo->randomBubbleSequence.end());
   } else {
     // The first bubbles of the two tutorial levels are fixed.
-    const int levelNum = pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0);
+    const int levelNum = ProgressSaves::LastSelectedLevel().Get();
     if (levelNum == 2) randomBubbleSequence = {2, 0, 1, 1, 0};
     if (levelNum == 3) randomBubbleSequence = {2, 2, 1, 0};
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "foundation/game_context.h"
 #include "foundation/resource_io_manager.h"
 #include "foundation/values.h"
 #include "platform/core/log.h"
@@ -188,9 +189,13 @@ struct CharacterRecord {
   pf::Json ToJson() const { return json; }
 };
 
+// The animals loaded in the running game: play changes their skill progress, so each game has
+// its own.
+struct LoadedCharacters {
+  std::map<std::string, std::shared_ptr<CharacterData>> byName;
+};
 std::map<std::string, std::shared_ptr<CharacterData>>& Loaded() {
-  static std::map<std::string, std::shared_ptr<CharacterData>> loaded;
-  return loaded;
+  return GameContext::Current().Own<LoadedCharacters>().byName;
 }
 
 }  // namespace

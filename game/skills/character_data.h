@@ -70,7 +70,7 @@ class CharacterData {
   // The loaded asset "Characters/" + name, shared by every user in the running game (the charge
   // counts are the asset's); null (with one log line) when there is none or it is unusable.
   static std::shared_ptr<CharacterData> Load(const std::string& characterName);
-  // Forgets loaded assets (tests).
+  // Forgets the animals loaded in the running game (tests).
   static void ClearLoaded();
 };
 

@@ -12,6 +12,7 @@
 #include "game/board/color_bubble.h"
 #include "game/board/level.h"
 #include "game/board/level_info.h"
+#include "game/board/pieces.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 
@@ -42,7 +43,9 @@ int CharacterGameLogic::GetBonusPointForDestroyingBubble(bool isFall) {
 
 int CharacterGameLogic::GetShotBonus(int destroyBubbleNum) {
   if (!character) return 0;
-  return character->GetShotBonusPoint(isEffectiveShoot, isBounced, isPenetrated, destroyBubbleNum, comboNum);
+  const ShotStatus& shot = model().shot();
+  return character->GetShotBonusPoint(shot.effective, shot.bounced, shot.penetrated, destroyBubbleNum,
+                                      model().comboNum);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -67,12 +70,13 @@ int CharacterGameLogic::MainSkillNumber() const {
 }
 
 void CharacterGameLogic::UpdateSkillReleasedStatus() {
+  const ShotStatus& shot = model().shot();
   if (character)
     for (auto& skill : character->skillDatas)
       if (skill)
         for (auto& condition : skill->skillConditions)
-          condition.UpdateCondition(isEffectiveShoot, isBounced, isPenetrated, isFallingShot, destroyBubbleCount,
-                                    fallingBubbleCount);
+          condition.UpdateCondition(shot.effective, shot.bounced, shot.penetrated, shot.falling, shot.destroyed,
+                                    shot.fell);
   if (playerBubbles) playerBubbles->UpdateSkillReleaseStatus();
 }
 
@@ -91,12 +95,13 @@ std::vector<int> CharacterGameLogic::GetRowsNearBottom(int rowNum) const {
 }
 
 void CharacterGameLogic::IterateBottomRow(int bottomRowIdx, int layerNum,
-                                          const std::function<void(ColorBubble*)>& visit) const {
-  if (!level || bottomRowIdx < 0) return;
+                                          const std::function<void(const Piece&)>& visit) const {
+  const BoardModel& board = model().board();
+  if (bottomRowIdx < 0) return;
   const int top = std::max(0, bottomRowIdx - std::max(1, layerNum) + 1);
   for (int r = bottomRowIdx; r >= top; --r)
-    for (int c = 0; c < level->Width(r); ++c)
-      if (auto* color = As<ColorBubble>(level->GetTile(r, c))) visit(color);
+    for (int c = 0; c < board.Width(r); ++c)
+      if (const Piece* p = board.At(r, c); p && p->IsColor()) visit(*p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -112,8 +117,8 @@ void CharacterGameLogic::ColorChange() {
     return;
   }
   std::vector<ColorBubbleType> colors;
-  IterateBottomRow(bottom, n, [&](ColorBubble* b) {
-    if (std::find(colors.begin(), colors.end(), b->Type) == colors.end()) colors.push_back(b->Type);
+  IterateBottomRow(bottom, n, [&](const Piece& p) {
+    if (std::find(colors.begin(), colors.end(), p.color) == colors.end()) colors.push_back(p.color);
   });
   if (colors.size() >= 2 && bubbleFactory) {
     const int k = static_cast<int>(colors.size());
@@ -122,19 +127,11 @@ void CharacterGameLogic::ColorChange() {
     if (j == i) j = i + 1;
     const ColorBubbleType from = colors[static_cast<size_t>(i)];
     const ColorBubbleType to = colors[static_cast<size_t>(j)];
-    std::vector<ColorBubble*> targets;
-    IterateBottomRow(bottom, n, [&](ColorBubble* b) {
-      if (b->Type == from) targets.push_back(b);
+    std::vector<PieceId> targets;
+    IterateBottomRow(bottom, n, [&](const Piece& p) {
+      if (p.color == from) targets.push_back(p.id);
     });
-    for (ColorBubble* target : targets) {
-      pf::GameObject* made = bubbleFactory->CreateColorBubble(to);
-      Bubble* fresh = made ? made->GetComponent<Bubble>() : nullptr;
-      if (!fresh) {
-        pf::Log::Error("no bubble to change colour into");
-        break;
-      }
-      ReplaceExistedBubble(*level, target, fresh);
-    }
+    for (PieceId target : targets) model().Replace(target, Piece::Color(to));
   }
   CloseSkill();
 }
@@ -147,24 +144,26 @@ void CharacterGameLogic::TriggerBoosters() {
     CloseSkill();
     return;
   }
-  std::vector<Bubble*> boosters;
+  const BoardModel& board = model().board();
+  std::vector<PieceId> boosters;
   for (int r = bottom; r >= std::max(0, bottom - std::max(1, n) + 1); --r)
-    for (int c = 0; c < level->Width(r); ++c)
-      if (Bubble* b = level->GetTile(r, c); As<BoosterBubble>(b)) boosters.push_back(b);
-  DestroyTiles(std::move(boosters), {.transformVoids = false});
+    for (int c = 0; c < board.Width(r); ++c)
+      if (const Piece* p = board.At(r, c); p && p->IsBooster()) boosters.push_back(p->id);
+  model().DestroyTiles(std::move(boosters), {.transformVoids = false});
   CloseSkill();
 }
 
 void CharacterGameLogic::ColorEliminationMagic(Bubble* primaryColorBubble) {
   const int n = MainSkillNumber();
   const int bottom = GetBottomRowIdx();
-  std::vector<Bubble*> list;
+  const BoardModel& board = model().board();
+  std::vector<PieceId> list;
   if (auto* inHand = As<ColorBubble>(primaryColorBubble); inHand && bottom >= 0)
     for (int r = bottom; r >= std::max(0, bottom - n + 1); --r)
-      for (int c = 0; c < level->Width(r); ++c)
-        if (auto* b = As<ColorBubble>(level->GetTile(r, c)); b && b->Type == inHand->Type && b->Visible())
-          list.push_back(b);
-  DestroyTiles(std::move(list));
+      for (int c = 0; c < board.Width(r); ++c)
+        if (const Piece* p = board.At(r, c); p && p->IsColor() && p->color == inHand->Type && OnScreen(*p))
+          list.push_back(p->id);
+  model().DestroyTiles(std::move(list));
   CloseSkill();
 }
 
@@ -174,13 +173,14 @@ void CharacterGameLogic::RemoveBubbles(const std::vector<Bubble*>& bubblesToExpl
 }
 
 void CharacterGameLogic::RandomExplosions(const std::vector<Bubble*>& explosionCenterBubbles, bool forceDestroyCenter) {
-  std::vector<Bubble*> sampled;
-  if (level)
-    for (Bubble* centre : explosionCenterBubbles)
-      for (Bubble* b : LevelUtils::GetNeighboursInRadius(*level, centre))
-        if (!Holds(sampled, b)) sampled.push_back(b);
+  std::vector<PieceId> sampled;
+  // Around the cell of each centre, gone or not.
+  for (Bubble* centre : explosionCenterBubbles)
+    if (centre)
+      for (PieceId id : model().board().NeighboursInRadius(centre->Row, centre->Column))
+        if (std::find(sampled.begin(), sampled.end(), id) == sampled.end()) sampled.push_back(id);
   pf::Log::Info("sampled bubble count : " + std::to_string(sampled.size()));
-  DestroyTiles(std::move(sampled), {.simulateExplode = false});
+  model().DestroyTiles(std::move(sampled), {.simulateExplode = false});
   if (forceDestroyCenter) DestroyTiles(explosionCenterBubbles, {.forceDestroy = true, .simulateExplode = false});
   CloseSkill();
 }
@@ -189,7 +189,7 @@ void CharacterGameLogic::RandomExplosions(const std::vector<Bubble*>& explosionC
 // Random targets
 
 std::vector<Bubble*> CharacterGameLogic::GetRandomBubbles(int bubbleNum) const {
-  return SelectSampling(GetVisibleBubbles(), bubbleNum);
+  return RulesModel::SelectSampling(GetVisibleBubbles(), bubbleNum);
 }
 
 std::vector<Bubble*> CharacterGameLogic::GetRandomNonoverlappingBubbles(
@@ -201,13 +201,13 @@ std::vector<Bubble*> CharacterGameLogic::GetRandomNonoverlappingBubbles(
   for (int k = 0; k < bubbleNum; ++k) {
     if (candidates.empty()) {
       pf::Log::Warning("Unable to avoid overlapping! Turn to sample on overlapped area");
-      for (Bubble* b : SelectSampling(overlapped, bubbleNum - k)) result.push_back(b);
+      for (Bubble* b : RulesModel::SelectSampling(overlapped, bubbleNum - k)) result.push_back(b);
       break;
     }
     const int at = pf::Random::Range(0, static_cast<int>(candidates.size()));
     Bubble* pick = candidates[static_cast<size_t>(at)];
     candidates.erase(candidates.begin() + at);
-    const std::vector<Bubble*> near = LevelUtils::GetNeighboursInRadius(*level, pick, 2 * range);
+    const std::vector<Bubble*> near = BubblesOf(model().board().NeighboursInRadius(pick->Row, pick->Column, 2 * range));
     for (int i = static_cast<int>(candidates.size()) - 1; i >= 0; --i)
       if (Holds(near, candidates[static_cast<size_t>(i)])) {
         overlapped.push_back(candidates[static_cast<size_t>(i)]);
@@ -222,40 +222,45 @@ std::vector<Bubble*> CharacterGameLogic::GetRandomNonoverlappingBubbles(
 // Colour analysis
 
 void CharacterGameLogic::UpdateColorInfo() {
-  if (!level) return;
-  const auto counts = GetBFSAchievableColorsInLevel(*level);
-  const auto colors = GetAvailableColorsInLevel(*level);
+  const BoardModel& board = model().board();
+  const auto counts = GetBFSAchievableColorsInLevel(board);
+  const auto colors = GetAvailableColorsInLevel(board);
   if (bubbleFactory && levelInfo) bubbleFactory->PostLevelInitialize(*levelInfo, colors, counts ? &*counts : nullptr);
   if (playerBubbles) playerBubbles->UpdateAvailableColors(colors);
 }
 
-std::vector<ColorBubbleType> CharacterGameLogic::GetAvailableColorsInLevel(const Level& level) {
+std::vector<ColorBubbleType> CharacterGameLogic::GetAvailableColorsInLevel(const BoardModel& board) {
   std::vector<ColorBubbleType> colors;
-  for (int r = 0; r < level.Rows; ++r)
-    for (int c = 0; c < level.Width(r); ++c)
-      if (auto* b = As<ColorBubble>(level.GetTile(r, c));
-          b && std::find(colors.begin(), colors.end(), b->Type) == colors.end())
-        colors.push_back(b->Type);
+  for (int r = 0; r < board.Rows; ++r)
+    for (int c = 0; c < board.Width(r); ++c)
+      if (const Piece* p = board.At(r, c);
+          p && p->IsColor() && std::find(colors.begin(), colors.end(), p->color) == colors.end())
+        colors.push_back(p->color);
   return colors;
 }
 
-std::optional<std::map<ColorBubbleType, int>> CharacterGameLogic::GetBFSAchievableColorsInLevel(const Level& level) {
-  const int bottom = level.GetGround();
+std::vector<ColorBubbleType> CharacterGameLogic::GetAvailableColorsInLevel(const Level& level) {
+  return GetAvailableColorsInLevel(BoardOf(level));
+}
+
+std::optional<std::map<ColorBubbleType, int>> CharacterGameLogic::GetBFSAchievableColorsInLevel(
+    const BoardModel& board) {
+  const int bottom = board.GetGround();
   if (bottom < 0) return std::nullopt;
   const int top = std::max(0, bottom - (kVisibleRows - 1));
   std::map<ColorBubbleType, int> counts;
   std::deque<std::pair<int, int>> queue;
   std::set<std::pair<int, int>> visited;
-  for (int c = 0; c < level.Width(bottom); ++c) {
+  for (int c = 0; c < board.Width(bottom); ++c) {
     queue.emplace_back(bottom, c);
     visited.emplace(bottom, c);
   }
   while (!queue.empty()) {
     const auto p = queue.front();
     queue.pop_front();
-    if (p.first < top || IsOutOfBound(p, level)) continue;
-    if (Bubble* b = level.GetTile(p.first, p.second)) {
-      if (auto* color = As<ColorBubble>(b)) ++counts[color->Type];
+    if (p.first < top || IsOutOfBound(p, board)) continue;
+    if (const Piece* piece = board.At(p.first, p.second)) {
+      if (piece->IsColor()) ++counts[piece->color];
       continue;
     }
     for (const auto& next : GetNeighborPosition(p))
@@ -264,9 +269,13 @@ std::optional<std::map<ColorBubbleType, int>> CharacterGameLogic::GetBFSAchievab
   return counts;
 }
 
-bool CharacterGameLogic::IsOutOfBound(std::pair<int, int> pos, const Level& level) {
+std::optional<std::map<ColorBubbleType, int>> CharacterGameLogic::GetBFSAchievableColorsInLevel(const Level& level) {
+  return GetBFSAchievableColorsInLevel(BoardOf(level));
+}
+
+bool CharacterGameLogic::IsOutOfBound(std::pair<int, int> pos, const BoardModel& board) {
   const auto [r, c] = pos;
-  return r < 0 || r >= level.Rows || c < 0 || c >= level.Width(r);
+  return r < 0 || r >= board.Rows || c < 0 || c >= board.Width(r);
 }
 
 std::vector<std::pair<int, int>> CharacterGameLogic::GetNeighborPosition(std::pair<int, int> pos) {

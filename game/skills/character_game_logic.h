@@ -40,8 +40,8 @@ class CharacterGameLogic : public GameLogic {
   // ---- Rows near the bottom ----
   // Rows b, b-1, ... (at least the bottom row, never past row 0); empty for an empty board.
   std::vector<int> GetRowsNearBottom(int rowNum) const;
-  // Each colour bubble of `layerNum` rows (at least one) from bottomRowIdx upward.
-  void IterateBottomRow(int bottomRowIdx, int layerNum, const std::function<void(ColorBubble*)>& visit) const;
+  // Each colour piece of `layerNum` rows (at least one) from bottomRowIdx upward.
+  void IterateBottomRow(int bottomRowIdx, int layerNum, const std::function<void(const Piece&)>& visit) const;
 
   // ---- Magic skills (each ends with the closing step) ----
   // One colour of the lowest rows turns into another colour met there.
@@ -64,11 +64,13 @@ class CharacterGameLogic : public GameLogic {
   // ---- Colour analysis ----
   void UpdateColorInfo() override;
   // Distinct colours on the board, in the order first met from row 0.
+  static std::vector<ColorBubbleType> GetAvailableColorsInLevel(const BoardModel& board);
   static std::vector<ColorBubbleType> GetAvailableColorsInLevel(const Level& level);
   // Colours reached by a search through the empty cells from the bottom row, with counts; none
   // for an empty board.
+  static std::optional<std::map<ColorBubbleType, int>> GetBFSAchievableColorsInLevel(const BoardModel& board);
   static std::optional<std::map<ColorBubbleType, int>> GetBFSAchievableColorsInLevel(const Level& level);
-  static bool IsOutOfBound(std::pair<int, int> pos, const Level& level);
+  static bool IsOutOfBound(std::pair<int, int> pos, const BoardModel& board);
   static std::vector<std::pair<int, int>> GetNeighborPosition(std::pair<int, int> pos);
 };
 

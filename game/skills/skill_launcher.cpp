@@ -1,6 +1,7 @@
 #include "game/skills/skill_launcher.h"
 
 #include "foundation/localization.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "game/board/board_effects.h"
 #include "game/board/bubble.h"
@@ -8,8 +9,8 @@
 #include "game/board/special_bubble.h"
 #include "game/skills/character.h"
 #include "game/skills/character_game_logic.h"
+#include "game/skills/skill_saves.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/tween/tween.h"
@@ -61,10 +62,11 @@ void SkillLauncher::UpdateProgress(int threshold, int progress) {
   fill = threshold > 0 ? std::min(1.f, static_cast<float>(progress) / static_cast<float>(threshold)) : 1.f;
   Render();
   if (progress < threshold || isSkillReady || readyAnimating) return;
-  if (pf::PlayerPrefs::GetInt(Values::LAST_SELECTED_LEVEL, 0) >= 2 && !(launcher && launcher->IsPlayingEndGameSequence()))
-    Values::TriggerActionIfAbsence("skillReleaseIntroOnSkillRenderer", [this] {
-      if (gameScreen) gameScreen->StartStory("SkillReleaseIntro");
-    });
+  if (ProgressSaves::LastSelectedLevel().Get() >= 2 && !(launcher && launcher->IsPlayingEndGameSequence()) &&
+      SkillSaves::SkillReleaseIntroTold().Get() <= 0) {
+    if (gameScreen) gameScreen->StartStory("SkillReleaseIntro");
+    SkillSaves::SkillReleaseIntroTold().Set(1);
+  }
   BecomeReady();
 }
 
@@ -151,7 +153,7 @@ void SkillLauncher::ShowSkillDescriptionTooltip(bool show) { descriptionShown = 
 void SkillLauncher::ReleaseSkill() {
   const SkillData* skill = MainSkill();
   if (!skill || !IsMainSkillReady() || !launcher || !launcher->CanReleaseSkill()) return;
-  Values::IncreaseEntry(Values::SKILL_RELEASE_NUM, 1);
+  SkillSaves::SkillReleaseNum().Set(SkillSaves::SkillReleaseNum().Get() + 1);
   // The animal's own sound: its name + "Skill".
   if (Character* c = character.Get(); c && c->characterData) {
     const std::string sound = c->characterData->characterName + "Skill";

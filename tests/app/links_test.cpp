@@ -12,8 +12,13 @@
 #include "economy/item_manager.h"
 #include "economy/shop/shop_view.h"
 #include "economy/ui/reward_views.h"
+#include "foundation/game_context.h"
+#include "game/board/board_links.h"
 #include "game/board/game_configuration.h"
 #include "game/popups/end_popups.h"
+#include "game/screen/screen_links.h"
+#include "game/screen/screen_services.h"
+#include "online/remote_config.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -144,6 +149,26 @@ TEST_F(GameLinksTest, TheOpenTypeFollowsTheOutOfBubblesOffer) {
   EXPECT_EQ(items->GetOpenTypePrefix(), "out_of_bubbles_");
   offer->SetActive(false);
   EXPECT_EQ(items->GetOpenTypePrefix(), "");
+}
+
+TEST(LinksTest, TheGameFillsTheBoardsAndTheGameScreensLinks) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  for (const std::string& link : app::BuildGame(runner.engine(), {})) {
+    EXPECT_NE(link.rfind("BoardLinks::", 0), 0u) << link;
+    EXPECT_NE(link.rfind("GameScreenLinks::", 0), 0u) << link;
+  }
+  GameContext& context = GameContext::Of(runner.engine());
+  // The level data's remote flags are remote configuration's.
+  RemoteConfig::SetDefaults({{"regions_with_star_conditions", "true"}});
+  PellmoraKit::GameConfiguration config;
+  config.LevelNumPerMap = 20;
+  EXPECT_TRUE(config.IsBlockedByMapLock(41));
+  RemoteConfig::Reset();
+  EXPECT_FALSE(context.Links<PellmoraKit::BoardLinks>().remoteFlag("regions_with_star_conditions"));
+  // The game screen's services are the level map's, stories' and events'.
+  EXPECT_EQ(&PellmoraKit::GameScreenServices::Current(), context.Links<PellmoraKit::GameScreenLinks>().services());
+  EXPECT_NE(context.Links<PellmoraKit::GameScreenLinks>().services(), nullptr);
 }
 
 }  // namespace

@@ -70,7 +70,6 @@ class GameSoundTest : public ::testing::Test {
     fs::remove(file);
     // The device of an earlier test is closed, so the game opens this one.
     pf::Audio::Close();
-    PellmoraKit::EventManager::RegisterListener(&pops);
   }
   void TearDown() override {
     PellmoraKit::EventManager::UnregisterListener(&pops);
@@ -87,6 +86,8 @@ class GameSoundTest : public ::testing::Test {
     runner = std::make_unique<pf::HeadlessRunner>();
     BackendClient::Use(GameContext::Of(runner->engine()),
                        std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
+    // The pops of this game's bus.
+    PellmoraKit::EventManager::RegisterListener(&pops);
     app::SetAutoPlay(autoplayShots);
     app::RegisterScenes(runner->engine());
     const bool loaded = runner->engine().LoadSceneNow(scene);

@@ -352,13 +352,9 @@ TEST_F(LevelDataTest, MapLocksFollowMapsAndWorlds) {
   unsized.LevelNumPerMap = 20;
   EXPECT_EQ(unsized.GetMapLockIdx(41), 1);
   EXPECT_TRUE(unsized.IsBlockedByMapLock(41));  // map 2 opens no world; lock 1 is not open
+  // With no reader the flag is off (the game's reader, remote configuration, is app's).
   GameConfiguration::SetRemoteFlagReader(nullptr);
-  // Without a reader of its own the lock reads remote configuration.
-  RemoteConfig::Reset();
   EXPECT_FALSE(unsized.IsBlockedByMapLock(41));
-  RemoteConfig::SetDefaults({{"regions_with_star_conditions", "true"}});
-  EXPECT_TRUE(unsized.IsBlockedByMapLock(41));
-  RemoteConfig::Reset();
 
   config.timedEntries = {{"AreaPack", 2880}};
   EXPECT_EQ(config.GetTimeLimitInMinutes("AreaPack"), 2880);

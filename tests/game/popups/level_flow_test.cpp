@@ -486,8 +486,7 @@ struct TwoLevelEvent : PellmoraKit::GameScreenServices {
 // A challenge loss offers a paid continue while chances last; giving up, or a loss with no chance
 // left, ends the run: 20 coins per level won, a life taken.
 TEST_F(LevelFlow, AChallengeLossOffersAContinueThenTheRunEnds) {
-  TwoChallenges challenges;
-  ServicesGuard guard(&challenges);
+  InstallServices<TwoChallenges>();
   scene.Open(1, "Challenge");
   ItemManager* items = ItemManager::Instance();
   ASSERT_NE(items, nullptr);
@@ -557,8 +556,7 @@ TEST_F(LevelFlow, TheEndOfAChallengeRunPaysPerLevelAndCelebratesANewBest) {
 // An event chain of two levels: the first win offers the next level, the last pays the chain's
 // rewards once; a loss offers a continue, then the chain starts over and a life is taken.
 TEST_F(LevelFlow, AnEventChainGoesOnPaysAtItsEndAndStartsOverAfterALoss) {
-  TwoLevelEvent event;
-  ServicesGuard guard(&event);
+  TwoLevelEvent& event = InstallServices<TwoLevelEvent>();
   scene.Open(1, "Event");
   ItemManager* items = ItemManager::Instance();
   ASSERT_NE(items, nullptr);
@@ -604,8 +602,7 @@ TEST_F(LevelFlow, AnEventChainGoesOnPaysAtItsEndAndStartsOverAfterALoss) {
 // Quitting a challenge run from the pause popup takes a life there and ends the run, which takes
 // another; no first-pass warning outside main levels.
 TEST_F(LevelFlow, QuittingAChallengeFromThePauseEndsTheRun) {
-  TwoChallenges challenges;
-  ServicesGuard guard(&challenges);
+  InstallServices<TwoChallenges>();
   scene.Open(1, "Challenge");
   ItemManager* items = ItemManager::Instance();
   ASSERT_NE(items, nullptr);

@@ -50,8 +50,8 @@ TEST(AccountTest, ShotThatSetsOffChainedBoostersAndMatchesEndsItsRoundOnceWithTr
   EXPECT_EQ(Saved("effective_shot_num"), 1);
   EXPECT_EQ(Saved("big_shot_num"), 1);
   EXPECT_EQ(Saved("mega_shot_num"), 0);
-  EXPECT_EQ(scene.logic->comboNum, 1);
-  EXPECT_EQ(scene.screen.combos, std::vector<int>{1});
+  EXPECT_EQ(scene.logic->model().comboNum, 1);
+  EXPECT_EQ(scene.Combos(), std::vector<int>{1});
   EXPECT_EQ(scene.launcher.left, 10 - 1 + 5);
   EXPECT_EQ(scene.logic->gameState().Score, 130);
 }
@@ -210,7 +210,7 @@ TEST(AccountTest, NextShotFiredTheMomentInputIsFreeStartsWithAClearShotStatus) {
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(Saved("destroyed_bubble_num"), 3);
   EXPECT_EQ(Saved("effective_shot_num"), 1);
-  EXPECT_EQ(scene.logic->comboNum, 0);
+  EXPECT_EQ(scene.logic->model().comboNum, 0);
   EXPECT_EQ(scene.logic->CheckGoalCount(), 2);
 }
 
@@ -218,12 +218,12 @@ TEST(AccountTest, OnceARoundStepsRunBeforeTheGoalCheckAndOnlyOnce) {
   BoardScene scene;
   scene.Load("Red Red Blue Blue Green Green");
   std::vector<std::string> order;
-  scene.logic->onRoundEndAction.push_back(
+  scene.logic->model().onRoundEndAction.push_back(
       [&] { order.push_back("action, checks so far " + std::to_string(scene.logic->CheckGoalCount())); });
   scene.ShootInto(ColorBubbleType::Red, 1, 0);
   ASSERT_TRUE(scene.Settle());
   EXPECT_EQ(order, std::vector<std::string>{"action, checks so far 0"});
-  EXPECT_TRUE(scene.logic->onRoundEndAction.empty());
+  EXPECT_TRUE(scene.logic->model().onRoundEndAction.empty());
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
 }
 

@@ -72,7 +72,7 @@ TEST(BlockersTest, TouchedBlockerOrBoosterBesideTheShotTakesItsEffect) {
     EXPECT_EQ(scene.launcher.skillResets, c.skillResets);
     EXPECT_EQ(scene.launcher.skillFills, c.skillFills);
     EXPECT_EQ(Covered(scene), c.board);
-    EXPECT_EQ(scene.logic->comboNum, c.effective ? 1 : 0);
+    EXPECT_EQ(scene.logic->model().comboNum, c.effective ? 1 : 0);
     EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
   }
 }
@@ -157,7 +157,7 @@ TEST(FactoriesTest, DueFactoryProducesItsCoversOrBlockers) {
     scene.Load(c.board);
     auto* factory = dynamic_cast<TimedBlockerBubble*>(scene.level->GetTile(0, 0));
     ASSERT_NE(factory, nullptr);
-    factory->roundCount = factory->roundLimit;
+    scene.PieceAt(0, 0).roundCount = factory->roundLimit;
     scene.logic->OnNewRound();
     scene.logic->DestroyTiles({});  // a round that pops nothing ends
     ASSERT_TRUE(scene.Settle());
@@ -176,7 +176,7 @@ TEST(FactoriesTest, RockFactoryAvoidsTheNeighboursOfStickyBubblesWhileItCan) {
     BoardScene scene(seed);
     scene.Load("RockFactory Red Sticky Blue Green Yellow");
     auto* factory = dynamic_cast<TimedBlockerBubble*>(scene.level->GetTile(0, 0));
-    factory->roundCount = factory->roundLimit;
+    scene.PieceAt(0, 0).roundCount = factory->roundLimit;
     scene.logic->OnNewRound();
     scene.logic->DestroyTiles({});
     ASSERT_TRUE(scene.Settle());

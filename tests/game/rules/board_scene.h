@@ -1,8 +1,9 @@
 #pragma once
 // A headless game scene for rules tests: a board built from a board text with the game's own
-// bubble templates, the rules engine, the factory and the scroll, a screen that keeps the
-// input lock and a launcher that counts bubbles. Shots are fired straight into a free cell and
-// the round runs on the engine's fake clock.
+// bubble templates as the pictures of the rules' board, the rules in the scene, the factory and
+// the scroll, a screen that keeps the input lock and a launcher that counts bubbles. Shots are
+// fired straight into a free cell and the round runs on the engine's fake clock; the rules'
+// events are kept.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,12 +32,10 @@ using PellmoraKit::ColorBubbleType;
 
 // Keeps the input lock as the game screen does and counts the outcomes.
 struct TestScreen : PellmoraKit::GameScreenLink {
-  std::vector<int> combos;
   int wins = 0, losses = 0;
   GameType type = GameType::Main;
 
   bool locked() const { return IsInputLocked(); }
-  void ShowComboText(int comboNum) override { combos.push_back(comboNum); }
   GameType gameType() const override { return type; }
   void OpenWinPopupAsync() override { ++wins; }
   void OpenLevelCompletedAnimation() override { ++wins; }
@@ -78,7 +77,6 @@ class BasicBoardScene {
   explicit BasicBoardScene(uint64_t seed = 1) : runner(seed, 1.0 / 60.0) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
-    BoardSound::Silence();  // no sound system in these scenes
     auto* poolObject = pf::GameObject::Create("Pools");
     pools = poolObject->AddComponent<BubblePool>();
     fx = poolObject->AddComponent<FxPool>();
@@ -97,6 +95,7 @@ class BasicBoardScene {
     logic->bubbleFactory = factory;
     logic->bubblePool = pools;
     logic->fxPool = fx;
+    logic->model().recordEvents = true;
   }
 
   // Builds the board of a board text (or of a level) and starts the game.
@@ -167,6 +166,26 @@ class BasicBoardScene {
     return runner.StepUntil([&] { return logic->PendingWork() == 0 && !screen.locked(); }, maxFrames);
   }
   std::string Board() const { return LevelToText(*level); }
+  // The rules' piece in a cell (the test fails without one).
+  PellmoraKit::Piece& PieceAt(int row, int column) {
+    PellmoraKit::Piece* piece = logic->model().board().At(row, column);
+    if (!piece) ADD_FAILURE() << "no piece at " << row << "," << column;
+    static PellmoraKit::Piece none;
+    return piece ? *piece : none;
+  }
+  // The events of the rules of one kind, in order.
+  std::vector<PellmoraKit::RulesEvent> Events(PellmoraKit::RulesEventKind kind) const {
+    std::vector<PellmoraKit::RulesEvent> out;
+    for (const auto& e : logic->model().events)
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  // The combo counts the rules announced.
+  std::vector<int> Combos() const {
+    std::vector<int> out;
+    for (const auto& e : Events(PellmoraKit::RulesEventKind::Combo)) out.push_back(e.amount);
+    return out;
+  }
 
   pf::HeadlessRunner runner;
   BubblePool* pools = nullptr;

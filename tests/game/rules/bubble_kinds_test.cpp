@@ -1,5 +1,5 @@
-// What each bubble kind answers the rules engine: its name, whether it can be destroyed, which
-// bubbles its explosion takes; and the last moments of falling bubbles and leaves.
+// What each bubble kind answers: its name and whether it can be destroyed; and the last moments
+// of falling bubbles and leaves.
 #include <gtest/gtest.h>
 
 #include "game/board/blocker_bubble.h"
@@ -12,12 +12,6 @@ namespace {
 
 using namespace rules_test;
 using namespace PellmoraKit;
-
-std::string Cells(const std::vector<Bubble*>& bubbles) {
-  std::string out;
-  for (Bubble* b : bubbles) out += (out.empty() ? "" : " ") + std::to_string(b->Row) + "," + std::to_string(b->Column);
-  return out;
-}
 
 template <class T = Bubble>
 T* Take(ObjectPool* pool) {
@@ -112,53 +106,6 @@ TEST(BubbleKindsTest, KindTestsTakeExactlyTheirOwnClass) {
   Bubble* timed = Take(p.GetBlockerBubblePool(BlockerBubbleType::IceTimedBomb));
   EXPECT_TRUE(As<BlockerBubble>(rock) && As<RockBubble>(rock) && !As<TimedBlockerBubble>(rock));
   EXPECT_TRUE(As<BlockerBubble>(timed) && As<TimedBlockerBubble>(timed) && !As<RockBubble>(timed));
-}
-
-TEST(BubbleKindsTest, WhatEachBoosterExplosionTakes) {
-  BoardScene scene;
-  scene.Load(R"(Red Bomb Blue HorizontalBoosterBomb Green
-                  Red ColorBomb BubbleTreasure AddBubbleBooster
-                Red Red Blue EnergyFillBubble Green)");
-  Level& level = *scene.level;
-  auto booster = [&](int r, int c) { return dynamic_cast<BoosterBubble*>(level.GetTile(r, c)); };
-  auto* redShot = scene.MakeShot(ColorBubbleType::Red, {0, 0});
-  auto* blockerShot = Take(scene.pools->GetBlockerBubblePool(BlockerBubbleType::Stone));
-  // Only bubbles on screen count for the colour bomb; (2, 1) is not.
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < level.Width(r); ++c)
-      if (auto* color = dynamic_cast<ColorBubble*>(level.GetTile(r, c)); color && !(r == 2 && c == 1))
-        color->gameObject()->GetChild(0)->GetComponent<UpdateVisibility>()->OnBecameVisible();
-
-  EXPECT_EQ(Cells(booster(0, 1)->Resolve(level, redShot)), "0,0 0,2 1,0 1,1 0,1");
-  EXPECT_EQ(Cells(booster(0, 3)->Resolve(level, redShot)), "0,0 0,1 0,2 0,3 0,4");
-  EXPECT_EQ(Cells(booster(1, 1)->Resolve(level, redShot)), "0,0 1,0 2,0 1,1");
-  EXPECT_EQ(Cells(booster(1, 1)->Resolve(level, blockerShot)), "1,1");
-  EXPECT_EQ(Cells(booster(1, 2)->Resolve(level, redShot)), "");
-  EXPECT_EQ(Cells(booster(1, 3)->Resolve(level, redShot)), "1,3");
-  EXPECT_EQ(Cells(booster(2, 3)->Resolve(level, redShot)), "2,3");
-  // Whether the shot that touched it goes too.
-  EXPECT_TRUE(booster(0, 1)->ResolveShotBubble());
-  EXPECT_TRUE(booster(2, 3)->ResolveShotBubble());
-  EXPECT_FALSE(booster(1, 2)->ResolveShotBubble());
-  EXPECT_FALSE(booster(1, 3)->ResolveShotBubble());
-  EXPECT_EQ(Cells(booster(0, 1)->ResolveWhenDestroyed(level, redShot)), Cells(booster(0, 1)->Resolve(level, redShot)));
-
-  // Purchasable boosters, landed at (3, 0) below the reds.
-  level.AddBottomRow();
-  auto land = [&](PurchasableBoosterBubbleType type) {
-    auto* b = Take<PurchasableBoosterBubble>(scene.pools->GetPurchasableBoosterBubblePool(type));
-    b->Row = 3;
-    b->Column = 0;
-    level.SetTile(3, 0, b);
-    return b;
-  };
-  auto* bomb = land(PurchasableBoosterBubbleType::CircleBomb);
-  auto taken = bomb->Resolve(level, bomb, level.GetTile(2, 0));
-  EXPECT_EQ(Cells(taken), "3,0 2,0 2,1 1,0 1,1 2,2 3,0");  // itself first and again last
-  auto* rainbow = land(PurchasableBoosterBubbleType::RainbowBubble);
-  EXPECT_EQ(Cells(rainbow->Resolve(level, rainbow, level.GetTile(2, 0))), "2,0 1,0 0,0 2,1 2,1 1,0 0,0 2,0 3,0");
-  auto* horizontal = land(PurchasableBoosterBubbleType::HorizontalBomb);
-  EXPECT_EQ(Cells(horizontal->Resolve(level, horizontal, level.GetTile(1, 1))), "1,0 1,1 1,2 1,3");
 }
 
 TEST(BubbleKindsTest, FallingBubbleGivesItsCoverBackThenItselfTwoSecondsLater) {

@@ -83,7 +83,7 @@ TEST_F(FlightTest, BouncesOffBothEdgesThenStopsOnABoardBubbleOnce) {
     lastDirX = shot->ShootDirection().x;
   }
   EXPECT_EQ(turns, 2);
-  EXPECT_TRUE(logic->isBounced);
+  EXPECT_TRUE(logic->model().shot().bounced);
   // The bubble crossed each edge by part of a step and was not pulled back onto it.
   EXPECT_LT(minX, -2.05f);
   EXPECT_GT(maxX, 2.05f);
@@ -121,7 +121,7 @@ TEST_F(FlightTest, OnlyABubbleHeadingIntoAnEdgeTurns) {
       {"shallow, still over the edge after turning", {-2.05f, 0}, {-0.02f, 1}, 1},
   };
   for (const auto& c : cases) {
-    logic->isBounced = false;
+    logic->Reset();
     TestBubble* shot = Place(c.at);
     shot->Shoot(c.dir);
     int turns = 0;
@@ -133,7 +133,7 @@ TEST_F(FlightTest, OnlyABubbleHeadingIntoAnEdgeTurns) {
     }
     EXPECT_EQ(turns, c.turns) << c.name;
     EXPECT_GT(dirX, 0) << c.name;
-    EXPECT_EQ(logic->isBounced, c.turns > 0) << c.name;
+    EXPECT_EQ(logic->model().shot().bounced, c.turns > 0) << c.name;
     pf::Destroy(shot->gameObject());
     runner.Step();
   }

@@ -33,7 +33,6 @@ struct OutcomeScreen : TestScreen {
   void InitChallengeLevel() override { calls.push_back("challenge level"); }
   void CloseTopCanvas() override { calls.push_back("top canvas"); }
   void OnGameContinued() override { calls.push_back("continued"); }
-  void ForceCompleteGoals() override { calls.push_back("goals forced"); }
   void PassEventLevel(int left) override { passedWithBubbles = left; }
   void WinChallengeAsync(std::function<void()> a, std::function<void()> b) override {
     ++wins;
@@ -147,26 +146,33 @@ TEST(OutcomeTest, EventBusCallsListenersInOrderAndNotOnesThatLeftDuringTheEvent)
   EXPECT_EQ(EventManager::ListenerCount<LeavesCollectedEvent>(), before);
 }
 
-TEST(OutcomeTest, GameStateLeavesTheEventBusWhenItsGameEnds) {
+TEST(OutcomeTest, EndedGameCountsNothingUntilItIsContinuedWhileTheBusStillCarriesThePops) {
+  // The goal widgets count on the event bus; the game state counts only while the game runs.
+  struct PopCounter : IEventListener<BubblesCollectedEvent> {
+    int pops = 0;
+    void HandleEvent(const BubblesCollectedEvent&) override { ++pops; }
+  } counter;
+  BoardScene scene;
   const int before = EventManager::ListenerCount<BubblesCollectedEvent>();
-  {
-    BoardScene scene;
-    scene.Load("Red Red Blue Blue");
-    EXPECT_EQ(EventManager::ListenerCount<BubblesCollectedEvent>(), before + 1);
-    scene.logic->LoseGame();
-    EXPECT_EQ(EventManager::ListenerCount<BubblesCollectedEvent>(), before);
-    EventManager::RaiseEvent(BubblesCollectedEvent{ColorBubbleType::Red, 1});
-    EXPECT_EQ(scene.logic->gameState().ExplodedBubbles.at(ColorBubbleType::Red), 0);
-    // A continue joins again, once.
-    scene.logic->ContinueGame();
-    scene.logic->ContinueGame();
-    EXPECT_EQ(EventManager::ListenerCount<BubblesCollectedEvent>(), before + 1);
-    EventManager::RaiseEvent(BubblesCollectedEvent{ColorBubbleType::Red, 1});
-    EXPECT_EQ(scene.logic->gameState().ExplodedBubbles.at(ColorBubbleType::Red), 1);
-  }
-  // The scene is gone: so is its game state's registration.
+  EventManager::RegisterListener<BubblesCollectedEvent>(&counter);
+  scene.Load("Red Red Blue Blue Red");
+  EXPECT_EQ(EventManager::ListenerCount<BubblesCollectedEvent>(), before + 1);
+  auto pop = [&](int column) {
+    scene.logic->OnNewRound();
+    scene.logic->DestroyTiles({scene.level->GetTile(0, column)}, {.simulateExplode = false});
+    ASSERT_TRUE(scene.Settle());
+  };
+  scene.logic->LoseGame();
+  pop(0);
+  EXPECT_EQ(scene.logic->gameState().ExplodedBubbles.at(ColorBubbleType::Red), 0);
+  // A continue counts again, once however often it comes.
+  scene.logic->ContinueGame();
+  scene.logic->ContinueGame();
+  pop(1);
+  EXPECT_EQ(scene.logic->gameState().ExplodedBubbles.at(ColorBubbleType::Red), 1);
+  EXPECT_EQ(counter.pops, 2);
+  EventManager::UnregisterListener<BubblesCollectedEvent>(&counter);
   EXPECT_EQ(EventManager::ListenerCount<BubblesCollectedEvent>(), before);
-  EventManager::RaiseEvent(BubblesCollectedEvent{ColorBubbleType::Red, 1});
 }
 
 TEST(OutcomeTest, ScoreTakesTheAnimalsBonusesPerBubbleAndPerShot) {
@@ -236,7 +242,12 @@ TEST(OutcomeTest, EmptiedBoardWinsWithGoalsUnmet) {
   scene.info->Goals.push_back(goal);
   scene.ShootInto(ColorBubbleType::Red, 1, 0);
   ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.logic->GameWon(); }, 300));
-  EXPECT_EQ(screen.calls, std::vector<std::string>{"goals forced"});
+  EXPECT_EQ(scene.Events(RulesEventKind::GoalsForced).size(), 1u);
+  const auto over = scene.Events(RulesEventKind::GameOver);
+  ASSERT_EQ(over.size(), 1u);
+  EXPECT_EQ(over[0].outcome, RulesOutcome::Won);
+  EXPECT_EQ(over[0].reason, RulesOutcomeReason::BoardCleared);
+  EXPECT_TRUE(screen.calls.empty());
 }
 
 TEST(OutcomeTest, MainWinMovesTheNextLevelOnlyFromTheNextLevel) {

@@ -58,7 +58,7 @@ TEST(PopTest, MatchOfThreePopsRingByRingAroundTheShot) {
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
   EXPECT_EQ(scene.logic->gameState().Score, 30);
   EXPECT_EQ(scene.logic->gameState().ExplodedBubbles.at(ColorBubbleType::Red), 3);
-  EXPECT_EQ(scene.screen.combos, std::vector<int>{1});
+  EXPECT_EQ(scene.Combos(), std::vector<int>{1});
   EXPECT_EQ(Saved("effective_shot_num"), 1);
   EXPECT_EQ(Saved("destroyed_bubble_num"), 3);
 }
@@ -66,7 +66,7 @@ TEST(PopTest, MatchOfThreePopsRingByRingAroundTheShot) {
 TEST(PopTest, MatchOfTwoPopsNothingAndEndsTheRoundAtTheEndOfTheSlide) {
   BoardScene scene;
   scene.Load("Red Blue Blue");
-  scene.logic->comboNum = 4;
+  scene.logic->model().comboNum = 4;
   Timeline t(scene);
   scene.ShootInto(ColorBubbleType::Red, 1, 0);
   scene.runner.Step(2);  // 0.033 s: still sliding
@@ -79,8 +79,8 @@ TEST(PopTest, MatchOfTwoPopsNothingAndEndsTheRoundAtTheEndOfTheSlide) {
   EXPECT_EQ(scene.Board(), Trim(R"(Red Blue Blue
                                    Red .
                                    . . .)"));
-  EXPECT_EQ(scene.logic->comboNum, 0);  // not effective: the combo ends, no combo text
-  EXPECT_TRUE(scene.screen.combos.empty());
+  EXPECT_EQ(scene.logic->model().comboNum, 0);  // not effective: the combo ends, no combo text
+  EXPECT_TRUE(scene.Combos().empty());
   EXPECT_EQ(Saved("effective_shot_num"), 0);
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
 }
@@ -91,7 +91,7 @@ TEST(PopTest, ListPopsItsBubblesAStepApartSkipsOneAlreadyGoingAndEndsAfterTheLas
                  Green . . . .)");
   std::vector<Bubble*> list;
   for (int c = 0; c < 5; ++c) list.push_back(scene.level->GetTile(0, c));
-  list[2]->IsBeingDestroyed = true;
+  scene.PieceAt(0, 2).beingDestroyed = true;
   Timeline t(scene);
   scene.logic->OnNewRound();
   scene.logic->DestroyTiles(list, {.simulateExplode = false});
@@ -124,7 +124,7 @@ TEST(PopTest, ListIsPoppedRingByRingAroundTheShotWhateverItsOrder) {
                 Green Yellow Pink Red Blue
                   Yellow Pink Red Blue
                 Pink Red Blue Green Yellow)");
-  scene.launcher.last = scene.level->GetTile(2, 2);
+  scene.logic->model().SetLastShot(scene.PieceAt(2, 2));
   // Rings 0 to 2 around (2, 2), handed over from the bottom right.
   const char* rings =
       "2,2  1,1 1,2 3,1 3,2 2,1 2,3  1,0 1,3 3,0 3,3 0,1 0,3 4,1 4,3 4,2 0,2 2,0 2,4";
@@ -150,7 +150,7 @@ TEST(PopTest, BubblesBeyondTheRingLimitArePoppedLastWithAnError) {
   for (int c = 0; c < 24; ++c) row += c % 2 == 0 ? "Red " : "Blue ";
   scene.Load(row);
   Level& level = *scene.level;
-  scene.launcher.last = level.GetTile(0, 0);
+  scene.logic->model().SetLastShot(scene.PieceAt(0, 0));
   Timeline t(scene);
   scene.logic->OnNewRound();
   // (0, 22) is 22 rings from the shot: counted in the list, so popped after the others.
@@ -217,7 +217,7 @@ TEST(PopTest, IslandHangsOnlyFromAStickyBubbleWithAColourBubble) {
     const char* name;
     const char* hanging;  // the cells of (1, 0) and (2, 0)
     const char* after;    // rows 1 and 2 once the reds above them have popped
-    bool stickySound;
+    bool stickyDestroyed;
   };
   const Case cases[] = {
       {"sticky with a colour bubble stays", "Sticky Green", "Sticky . .\nGreen . . .", false},
@@ -229,14 +229,14 @@ TEST(PopTest, IslandHangsOnlyFromAStickyBubbleWithAColourBubble) {
     BoardScene scene;
     std::string top(c.hanging), a = top.substr(0, top.find(' ')), b = top.substr(top.find(' ') + 1);
     scene.Load("Red Red Blue Blue\n" + a + " . .\n" + b + " . . .");
-    std::vector<std::string> sounds;
-    BoardSound::SetSink([&](const std::string& name) { sounds.push_back(name); });
     scene.logic->OnNewRound();
     scene.logic->DestroyTiles({scene.level->GetTile(0, 0), scene.level->GetTile(0, 1)}, {.simulateExplode = false});
     ASSERT_TRUE(scene.Settle()) << c.name;
-    BoardSound::Silence();
     EXPECT_EQ(scene.Board(), ". . Blue Blue\n" + std::string(c.after)) << c.name;
-    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Sticky") > 0, c.stickySound) << c.name;
+    const auto destroyed = scene.Events(PellmoraKit::RulesEventKind::Destroyed);
+    EXPECT_EQ(std::any_of(destroyed.begin(), destroyed.end(), [](const auto& e) { return e.piece.IsSticky(); }),
+              c.stickyDestroyed)
+        << c.name;
     EXPECT_EQ(scene.logic->CheckGoalCount(), 1) << c.name;
   }
 }

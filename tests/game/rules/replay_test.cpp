@@ -1,13 +1,17 @@
-// A golden replay: a fixed seed and a scripted list of shots on a shipped level always end in
-// the same board, score and saved statistics.
+// A golden replay: a fixed seed and a scripted list of shots on a shipped level always give the
+// same events of the rules, one for one and to the millisecond, and the bubbles on screen end as
+// the rules' board does.
 //
-// The expected hash below pins the rules as they are. A rule change that moves it (a timing,
-// an order, a count, a draw of the random generator) must update it on purpose: run the test,
-// check that the printed summary is what the change should give, and paste the new hash.
+// The expected list (replay_events.inc) pins the rules as they are. A rule change that moves it
+// (a timing, an order, a count, a draw of the random generator) must update it on purpose: run
+// the test, read the first difference it names, and copy the list it wrote over the one in the
+// file.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "game/board/level_goal.h"
 #include "game/board/level_info.h"
@@ -18,16 +22,7 @@ namespace {
 using namespace rules_test;
 using namespace PellmoraKit;
 
-constexpr uint64_t kExpectedHash = 4259526813380077207ull;
-
-uint64_t Fnv1a(const std::string& text) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char ch : text) {
-    h ^= ch;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+#include "tests/game/rules/replay_events.inc"
 
 // The free cell a shot fired straight up along a column would reach first: from below the
 // board upwards, the first free cell next to a live bubble; the ceiling when there is none.
@@ -67,14 +62,21 @@ std::pair<int, int> Aim(const Level& level, ColorBubbleType color, int scripted)
   return best;
 }
 
-TEST(ReplayTest, ScriptedShotsOnTheLargestShippedLevelEndTheSameWay) {
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(text)};
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+TEST(ReplayTest, ScriptedShotsOnTheLargestShippedLevelGiveTheSameEvents) {
   BoardScene scene(20240611);
   auto info = FileUtils::LoadLevel("Level10");
   ASSERT_TRUE(info);
   scene.logic->gameConfig = GameConfiguration::Load();
   ASSERT_TRUE(scene.logic->gameConfig);
   scene.Load(info);
-  // The colour behind each random goal is set by the rules engine with the level.
   scene.launcher.left = info->NumBubbles;
 
   const int script[] = {4, 2, 7, 5, 1, 8, 3, 6, 0, 9, 4, 5, 2, 7, 3, 6, 1, 8, 4, 5,
@@ -103,21 +105,32 @@ TEST(ReplayTest, ScriptedShotsOnTheLargestShippedLevelEndTheSameWay) {
     ASSERT_EQ(scene.logic->CheckGoalCount(), shots);
   }
 
-  std::ostringstream summary;
-  summary << scene.Board() << "\nshots " << shots << " score " << scene.logic->gameState().Score << " won "
-          << scene.logic->GameWon() << " lost " << scene.logic->GameLost() << " left " << scene.launcher.left;
-  for (const char* key : {"effective_shot_num", "bounced_effective_shot_num", "penetrated_shot_num", "big_shot_num",
-                          "mega_shot_num", "destroyed_blocker_num", "destroyed_booster_num", "destroyed_cover_num",
-                          "destroyed_bubble_num", "fall_bubble_num"})
-    summary << "\n" << key << " " << pf::PlayerPrefs::GetInt(key, 0);
+  std::vector<std::string> events;
+  for (const auto& e : scene.logic->model().events) events.push_back(Describe(e));
+  const std::vector<std::string> expected = Lines(kReplayEvents);
+  const std::string written = ::testing::TempDir() + "replay_events.txt";
+  if (events != expected) {
+    std::ofstream out(written);
+    for (const auto& line : events) out << line << "\n";
+  }
+  const auto differs = std::mismatch(events.begin(), events.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(differs.first == events.end() && differs.second == expected.end())
+      << "event " << (differs.first - events.begin()) << ": "
+      << (differs.first != events.end() ? *differs.first : "(none)")
+      << "\nexpected: " << (differs.second != expected.end() ? *differs.second : "(none)") << "\nthe events are in "
+      << written;
+
   // The replay has to exercise the rules to be worth pinning: big shots, falls, covers, timed
   // bombs, and a win.
-  EXPECT_GT(pf::PlayerPrefs::GetInt("mega_shot_num", 0), 0);
-  EXPECT_GT(pf::PlayerPrefs::GetInt("fall_bubble_num", 0), 0);
-  EXPECT_GT(pf::PlayerPrefs::GetInt("destroyed_cover_num", 0), 0);
-  EXPECT_GT(pf::PlayerPrefs::GetInt("destroyed_blocker_num", 0), 0);
+  auto count = [&](RulesEventKind kind) { return scene.Events(kind).size(); };
+  const auto ended = scene.Events(RulesEventKind::ShotEnded);
+  EXPECT_TRUE(std::any_of(ended.begin(), ended.end(), [](const RulesEvent& e) { return e.shot.destroyed >= 20; }));
+  EXPECT_GT(count(RulesEventKind::Fell), 0u);
+  EXPECT_GT(count(RulesEventKind::CoverRemoved), 0u);
+  EXPECT_GT(count(RulesEventKind::TimedBombWentOff), 0u);
   EXPECT_TRUE(scene.logic->GameWon());
-  EXPECT_EQ(Fnv1a(summary.str()), kExpectedHash) << summary.str() << "\nhash " << Fnv1a(summary.str());
+  // The bubbles on screen are the pictures of the rules' board.
+  EXPECT_EQ(scene.Board(), BoardToText(scene.logic->model().board()));
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST(SnapTest, ShotWithNoFreeCellAnywhereLeavesAndTheRoundEnds) {
   EXPECT_FALSE(shot->gameObject()->activeSelf());  // back in its pool
   EXPECT_EQ(scene.Board(), "Red");
   EXPECT_EQ(scene.logic->CheckGoalCount(), 1);
-  EXPECT_EQ(scene.logic->comboNum, 0);
+  EXPECT_EQ(scene.logic->model().comboNum, 0);
   EXPECT_FALSE(scene.screen.locked());
   EXPECT_TRUE(pf::Log::Contains("no free cell"));
 }
@@ -191,7 +191,7 @@ TEST(SnapTest, ShotIntoAGapOfExactlyFiveOccupiedNeighboursIsAPenetration) {
     BoardScene scene;
     scene.Load(c.board);
     Bubble* shot = scene.ShootInto(c.color, 1, 1);
-    EXPECT_EQ(scene.logic->isPenetrated, c.penetrated) << c.name;
+    EXPECT_EQ(scene.logic->model().shot().penetrated, c.penetrated) << c.name;
     EXPECT_EQ(shot->Row * 10 + shot->Column, 11) << c.name;
     ASSERT_TRUE(scene.Settle()) << c.name;
     EXPECT_EQ(pf::PlayerPrefs::GetInt("penetrated_shot_num", 0), c.saved) << c.name;

@@ -26,7 +26,6 @@ class HudTest : public ::testing::Test {
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     BoardSound::SetSink([this](const std::string& name) { sounds.push_back(name); });
   }
-  void TearDown() override { BoardSound::SetSink({}); }
   int Count(const std::string& sound) const { return static_cast<int>(std::count(sounds.begin(), sounds.end(), sound)); }
 
   pf::HeadlessRunner runner;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/game_context.h"
 #include "foundation/values.h"
 #include "game/board/board_effects.h"
 #include "game/board/color_bubble.h"
@@ -26,11 +27,14 @@ namespace screen_test {
 
 using PellmoraKit::GameScreen;
 
-// Installs services for the life of a test, whatever way it ends.
-struct ServicesGuard {
-  explicit ServicesGuard(PellmoraKit::GameScreenServices* services) { PellmoraKit::GameScreenServices::Install(services); }
-  ~ServicesGuard() { PellmoraKit::GameScreenServices::Install(nullptr); }
-};
+// Services of the game screen made in the running game's context, which keeps them as long as
+// the game, and handed to its screen.
+template <class Services>
+Services& InstallServices() {
+  auto& services = GameContext::Current().Own<Services>();
+  PellmoraKit::GameScreenServices::Install(&services);
+  return services;
+}
 
 class ScreenScene {
  public:
@@ -45,7 +49,6 @@ class ScreenScene {
     runner.engine().RegisterScene(GameScreen::kSceneName, GameScreen::BuildScene);
     runner.engine().RegisterScene(kBack, [](pf::Scene&) {});
   }
-  ~ScreenScene() { BoardSound::SetSink({}); }
 
   // Loads the game screen and runs it until play can start (or it has given up).
   void Open(int levelNumber, const std::string& package = "") {

@@ -104,9 +104,9 @@ TEST(GameScreenSetupTest, ChallengeRunLoadsOneLevelPerStepAndEndsAfterTheLast) {
       return index >= 1 && index <= 2 ? "Challenge" + std::to_string(index) : "";
     }
     int ChallengeLevelCount() const override { return 2; }
-  } services;
-  ServicesGuard guard(&services);
+  };
   ScreenScene scene;
+  InstallServices<TwoChallenges>();
   pf::PlayerPrefs::SetString(Values::PREVIOUS_SCENE, ScreenScene::kBack);
   scene.Open(1, "Challenge");
   ASSERT_TRUE(scene.screen->IsLevelReady());
@@ -182,9 +182,8 @@ TEST(GameScreenSetupTest, IntroductionsAfterSetUpFollowTheTileAndBoosterOfTheLev
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + (c.tileSeen ? ", tile seen" : ""));
-    StoryRecorder stories;
-    ServicesGuard guard(&stories);
     ScreenScene scene;
+    StoryRecorder& stories = InstallServices<StoryRecorder>();
     if (c.tileSeen) Values::SetTriggered("finishIntroStone");
     scene.Open(c.level);
     EXPECT_EQ(stories.offered, c.stories);
