@@ -33,6 +33,12 @@ class Storage {
   // Runs `work` as one transaction, serialised with every other. It commits when `work` returns
   // true and rolls back when it returns false or throws (the exception then propagates).
   virtual bool Transact(const std::function<bool(StorageTxn&)>& work) = 0;
+  // Runs `work` as a read-only snapshot that never waits for the writer where the storage has
+  // readers of its own; `work` must not write. Its result is returned.
+  virtual bool Read(const std::function<bool(StorageTxn&)>& work) { return Transact(work); }
+  // Called after a commit that another process made on the same data (a shared database); a
+  // storage only this process writes never calls it.
+  virtual void OnOutsideCommit(std::function<void()> listener) { (void)listener; }
 };
 
 // SQLite in one file (WAL journal); ":memory:" keeps everything in memory. Throws on failure.
