@@ -14,7 +14,8 @@
 #include <new>
 #include <string>
 
-#include "app/scenes.h"
+#include "app/embedded_backend.h"
+#include "app/game.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/render/draw_passes.h"
@@ -78,7 +79,9 @@ struct SceneRun {
     pf::SetCurrentRenderer(renderer.get());
     runner = std::make_unique<pf::HeadlessRunner>();
     pf::DrawPasses::Attach(runner->engine());
-    app::RegisterScenes(runner->engine());
+    // The game as the program builds it: with its links filled, the scenes open as a player sees them.
+    app::RegisterEmbeddedBackend();
+    app::BuildGame(runner->engine(), {});
     ok = runner->engine().LoadSceneNow(scene);
     runner->Step(kWarmUpFrames);
   }
