@@ -148,7 +148,7 @@ namespace app {
 
 namespace {
 
-BaseScreen* CurrentScreen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* CurrentScreen() { return BaseScreen::Current(); }
 
 void OpenOnScreen(const std::string& popupName) {
   if (BaseScreen* screen = CurrentScreen())

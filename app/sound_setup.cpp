@@ -24,14 +24,14 @@ constexpr int kPooledSounds = 8;
 }  // namespace
 
 void AddSoundSystem() {
-  if (pf::GameObject::FindObjectOfType<SoundSystem>(true)) return;
+  if (!ServicesOf<PellmoraKit::SoundSystem>().empty()) return;
   auto* object = pf::GameObject::Create("SoundSystem");
   object->AddComponent<ObjectPool>()->InitialSize = kPooledSounds;
   object->AddComponent<SoundSystem>(std::vector<SoundCollection>{GameSounds()});
 }
 
 void AddBackgroundMusic() {
-  if (pf::GameObject::FindObjectOfType<BackgroundMusic>(true)) return;
+  if (PellmoraKit::BackgroundMusic::Find()) return;
   auto* object = pf::GameObject::Create("BackgroundMusic");
   auto* source = object->AddComponent<pf::AudioSource>();
   object->AddComponent<BackgroundMusic>();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/game_context.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
 
@@ -47,4 +48,5 @@ class CheckForFreeLives : public pf::Component {
   pf::EventHandlerId clockReadHandler = 0;
   int Lives() const;
   int64_t NowMillis() const;
+  ContextEntry<CheckForFreeLives> contextEntry_{this};
 };

@@ -95,3 +95,31 @@ template <class T>
 T* Service() {
   return GameContext::Current().Manager<T>();
 }
+
+// Puts a scene object in its game's context while it lives, as the context's T: the parts of the
+// scene reach it as `Service<T>()` (or every one as `ServicesOf<T>()`) instead of searching the
+// scene. A member of the object, made with it: `ContextEntry<BaseScreen> entry_{this};`.
+template <class T>
+class ContextEntry {
+ public:
+  explicit ContextEntry(pf::Component* owner)
+      : context_(&GameContext::Current()), alive_(context_->aliveToken()), owner_(owner) {
+    context_->RegisterManager(typeid(T), owner_);
+  }
+  ContextEntry(const ContextEntry&) = delete;
+  ContextEntry& operator=(const ContextEntry&) = delete;
+  ~ContextEntry() {
+    if (!alive_.expired()) context_->UnregisterManager(typeid(T), owner_);
+  }
+
+ private:
+  GameContext* context_;
+  std::weak_ptr<void> alive_;
+  pf::Component* owner_;
+};
+
+// Every live T of the running game's context, active or not, in the order they were made.
+template <class T>
+std::vector<T*> ServicesOf() {
+  return GameContext::Current().Managers<T>();
+}

@@ -197,7 +197,7 @@ void SoundSystem::PlayMusicFx(const std::string& musicName) {
   const auto* info = Find(musicName);
   if (!info) return;
   if (SoundSaves::MusicEnabled().Get() != 1) return;
-  auto* music = pf::GameObject::FindObjectOfType<BackgroundMusic>();
+  auto* music = Service<BackgroundMusic>();
   pf::AudioSource* source = music ? music->Source() : nullptr;
   if (!source) return;
   // The same clip goes on where it is; a music object that holds it without playing starts it.
@@ -211,7 +211,7 @@ void SoundSystem::SetSoundEnabled(bool soundEnabled) { SoundSaves::SoundEnabled(
 
 void SoundSystem::SetMusicEnabled(bool musicEnabled) {
   SoundSaves::MusicEnabled().Set(musicEnabled ? 1 : 0);
-  if (auto* music = pf::GameObject::FindObjectOfType<BackgroundMusic>(true))
+  if (auto* music = BackgroundMusic::Find())
     if (auto* source = music->Source()) source->SetMute(!musicEnabled);
 }
 
@@ -229,7 +229,7 @@ SoundSystem* SoundPlayer::System() {
   pf::Ref<SoundSystem>& inUse = GameContext::Current().Own<SystemInUse>().system;
   SoundSystem* system = inUse.Get();
   if (!system || system->IsDestroyPending() || system->gameObject()->IsDestroyPending()) {
-    inUse = pf::Ref<SoundSystem>(pf::GameObject::FindObjectOfType<SoundSystem>());
+    inUse = pf::Ref<SoundSystem>(Service<SoundSystem>());
     system = inUse.Get();
   }
   return system;
@@ -266,11 +266,16 @@ void SoundPlayer::SetMusicEnabled(bool musicEnabled) {
     return;
   }
   SoundSaves::MusicEnabled().Set(musicEnabled ? 1 : 0);
-  if (auto* music = pf::GameObject::FindObjectOfType<BackgroundMusic>(true))
+  if (auto* music = BackgroundMusic::Find())
     if (auto* source = music->Source()) source->SetMute(!musicEnabled);
 }
 
 // ---- BackgroundMusic ----
+
+BackgroundMusic* BackgroundMusic::Find() {
+  auto all = ServicesOf<BackgroundMusic>();
+  return all.empty() ? nullptr : all.front();
+}
 
 void BackgroundMusic::Awake() {
   pf::DontDestroyOnLoad(gameObject());

@@ -100,6 +100,7 @@ class SoundSystem : public pf::Component {
   ObjectPool* Pool();
   std::vector<SoundFx*> Playing(const pf::AudioClipPtr& clip) const;
   std::set<std::string> reportedMissing;
+  ContextEntry<SoundSystem> contextEntry_{this};
 };
 
 // The static facade over the scene's SoundSystem.
@@ -136,9 +137,12 @@ class BackgroundMusic : public pf::Component {
  public:
   void Awake() override;
   pf::AudioSource* Source() const { return source.Get(); }
+  // The game's music object, active or not; null when the game has none.
+  static BackgroundMusic* Find();
 
  private:
   pf::Ref<pf::AudioSource> source;
+  ContextEntry<BackgroundMusic> contextEntry_{this};
 };
 
 }  // namespace PellmoraKit

@@ -21,7 +21,7 @@
 
 namespace {
 
-BaseScreen* SceneScreen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* SceneScreen() { return BaseScreen::Current(); }
 
 void Show(pf::GameObject* object, bool show) {
   if (object) object->SetActive(show);

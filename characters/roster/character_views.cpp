@@ -62,7 +62,7 @@ void DestroyChildren(pf::GameObject* holder, int keep = 0) {
   for (size_t i = static_cast<size_t>(std::max(0, keep)); i < children.size(); ++i) pf::DestroyImmediate(children[i]);
 }
 
-BaseScreen* SceneScreen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* SceneScreen() { return BaseScreen::Current(); }
 
 std::string LevelOf(const CharacterData& data) {
   return "Lv " + std::to_string(CharacterSaves::Level(data.characterName).Get());

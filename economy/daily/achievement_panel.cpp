@@ -114,7 +114,7 @@ bool AchievementPanel::GetTitleReward(const IapPack::IapReward& reward, const Ec
   }
   if (auto* sound = GetComponent<PellmoraKit::PlaySound>()) sound->Play("Coin");
   BaseScreen* screen = GetComponentInParent<BaseScreen>();
-  if (!screen) screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  if (!screen) screen = BaseScreen::Current();
   if (!screen) return true;
   const std::string text = Translations::Translate("TitleProgressRewardObtainedDescription",
                                                    "TitleProgressRewardObtainedDescription");

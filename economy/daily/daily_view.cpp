@@ -35,7 +35,7 @@ BaseScreen* ScreenOf(const pf::Component* component) {
   if (auto* popup = component->GetComponentInParent<Popup>())
     if (BaseScreen* screen = popup->ParentScreen.Get()) return screen;
   if (auto* screen = component->GetComponentInParent<BaseScreen>()) return screen;
-  return pf::GameObject::FindObjectOfType<BaseScreen>();
+  return BaseScreen::Current();
 }
 
 void ShowObtained(const pf::Component* from, const std::string& token, pf::SpritePtr sprite, int amount) {

@@ -170,7 +170,7 @@ void DailyQuestEntryRenderer::OnRewardGranted(const IapPack::IapReward& reward) 
   // The daily view's reward popup, with what the claim gave.
   BaseScreen* screen = nullptr;
   if (auto* popup = GetComponentInParent<Popup>()) screen = popup->ParentScreen.Get();
-  if (!screen) screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  if (!screen) screen = BaseScreen::Current();
   if (!screen) return;
   ItemManager* items = ItemManager::Instance();
   const std::string text = Translations::Translate("ChallengeRewardObtainedDescription", "ChallengeRewardObtainedDescription");

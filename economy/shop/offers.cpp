@@ -191,7 +191,7 @@ void Offers::StartPurchase(const std::string& storeId) {
     pf::Log::Error("no store manager to purchase " + storeId);
 }
 
-BaseScreen* Offers::CurrentScreen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* Offers::CurrentScreen() { return BaseScreen::Current(); }
 
 std::string Offers::OfferOf(const std::string& storeId, bool& subscription) {
   subscription = false;

@@ -36,7 +36,7 @@ void PlaySound(const std::string& name) { PellmoraKit::SoundPlayer::PlaySoundFx(
 
 // ---- PiggyBankPanel ----
 
-void PiggyBankPanel::Awake() { ParentScreen = pf::GameObject::FindObjectOfType<BaseScreen>(); }
+void PiggyBankPanel::Awake() { ParentScreen = BaseScreen::Current(); }
 
 void PiggyBankPanel::Update() {
   accTime += pf::Time::unscaledDeltaTime();

@@ -14,7 +14,7 @@
 namespace PellmoraKit {
 namespace {
 
-BaseScreen* Screen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* Screen() { return BaseScreen::Current(); }
 
 void SetActive(const pf::Ref<pf::GameObject>& object, bool on) {
   if (pf::GameObject* o = object.Get()) o->SetActive(on);

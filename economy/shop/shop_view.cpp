@@ -24,7 +24,7 @@
 namespace PellmoraKit {
 namespace {
 
-BaseScreen* Screen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* Screen() { return BaseScreen::Current(); }
 
 const IapProductLists* Lists() {
   IapManager* iap = IapManager::Instance();

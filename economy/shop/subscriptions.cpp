@@ -35,7 +35,7 @@ void SetText(const pf::Ref<pf::Text>& ref, const std::string& text) {
 
 // ---- MonthCardPanel ----
 
-void MonthCardPanel::Awake() { ParentScreen = pf::GameObject::FindObjectOfType<BaseScreen>(); }
+void MonthCardPanel::Awake() { ParentScreen = BaseScreen::Current(); }
 
 void MonthCardPanel::OnDestroy() {
   if (IapManager* iap = IapManager::Instance()) iap->UnregisterSpecialItemProcessor(this);

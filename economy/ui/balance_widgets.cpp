@@ -20,7 +20,7 @@
 
 namespace {
 
-BaseScreen* Screen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* Screen() { return BaseScreen::Current(); }
 
 void SetText(const pf::Ref<pf::Text>& ref, const std::string& text) {
   if (pf::Text* t = ref.Get()) t->text = text;
@@ -68,7 +68,7 @@ std::string BuyLivesWidget::CountdownText(double remainingSeconds) {
 }
 
 void BuyLivesWidget::Start() {
-  if (!freeLivesChecker) freeLivesChecker = pf::Ref<CheckForFreeLives>(pf::GameObject::FindObjectOfType<CheckForFreeLives>());
+  if (!freeLivesChecker) freeLivesChecker = pf::Ref<CheckForFreeLives>(Service<CheckForFreeLives>());
   ShowLives(LivesSystem::Instance().Get());
   pf::Ref<BuyLivesWidget> self(this);
   if (CheckForFreeLives* timer = freeLivesChecker.Get()) {
@@ -128,7 +128,9 @@ void BuyLivesWidget::OnLivesCountdownFinished(int lives) {
 void BuyLivesWidget::OnBuyButtonPressed() {
   if (LivesSystem::Instance().Get() >= BalanceConfig::Current().MaxLives) return;
   BaseScreen* screen = Screen();
-  if (!screen || pf::GameObject::FindObjectOfType<BuyLivesPopup>()) return;
+  if (!screen) return;
+  for (const auto& entry : screen->CurrentPopups)
+    if (entry && entry->GetComponent<BuyLivesPopup>()) return;
   screen->OpenPopup("Popups/BuyLivesPopup");
 }
 

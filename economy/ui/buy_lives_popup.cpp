@@ -39,7 +39,7 @@ void BuyLivesPopup::OnRefillButtonPressed() {
     });
     return;
   }
-  auto* timer = pf::GameObject::FindObjectOfType<CheckForFreeLives>();
+  auto* timer = Service<CheckForFreeLives>();
   if (!timer) return;
   if (!timer->RefillLives()) return;
   if (auto* analytics = FirebaseManager::Instance()) analytics->Log("coin_refill_heart", true);

@@ -20,7 +20,7 @@ using EconomyLook::Tr;
 
 namespace {
 
-BaseScreen* Screen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* Screen() { return BaseScreen::Current(); }
 
 pf::SpritePtr SpriteOf(const IapPack::IapReward& reward) {
   auto* manager = ItemManager::Instance();

@@ -102,7 +102,7 @@ void NexarbRewardRenderer::PauseCount(bool pause) {
 }
 
 void NexarbRewardRenderer::ShowTimingPolicyPopup() {
-  auto* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  auto* screen = BaseScreen::Current();
   if (!screen) return;
   const std::string seconds = std::to_string(static_cast<int>(std::lround(timeoutPeriod)));
   screen->ShowAlertString(Translations::Replace(Translations::Translate("TimingPolicyDescription", "TimingPolicyDescription"),

@@ -59,7 +59,7 @@ void VersionChecker::Awake() {
 }
 
 void VersionChecker::Start() {
-  screen = pf::Ref<BaseScreen>(pf::GameObject::FindObjectOfType<BaseScreen>());
+  screen = pf::Ref<BaseScreen>(BaseScreen::Current());
   if (pf::GameObject* button = startButtonObj.Get()) button->SetActive(false);
   if (pf::GameObject* bar = progressBarObj.Get()) bar->SetActive(false);
   if (!pf::Network::InternetReachable()) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-BaseScreen* Screen() { return pf::GameObject::FindObjectOfType<BaseScreen>(); }
+BaseScreen* Screen() { return BaseScreen::Current(); }
 
 void LogEvent(const std::string& name) {
   if (FirebaseManager* analytics = FirebaseManager::Instance()) analytics->Log(name, true);

@@ -26,7 +26,7 @@ struct ShownAlerts {
 }  // namespace
 
 SocialAlertHost* SocialAlerts::Host() {
-  BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  BaseScreen* screen = BaseScreen::Current();
   if (!screen) return nullptr;
   auto& alerts = GameContext::Current().Own<ShownAlerts>().alerts;
   alerts.emplace(screen);

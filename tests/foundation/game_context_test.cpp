@@ -65,6 +65,34 @@ TEST(GameContextTest, OwnedServicesAndManagersBelongToTheirEngine) {
   EXPECT_EQ(TestManager::Instance(), nullptr);
 }
 
+// A scene object in its context: the active one is the service, an inactive one is still listed,
+// a destroyed one is gone, and another engine's never shows.
+struct TestScreen : pf::Component {
+  ContextEntry<TestScreen> entry{this};
+};
+
+TEST(GameContextTest, SceneObjectsAreFoundThroughTheirOwnContext) {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner a;
+  pf::GameObject* hidden = pf::GameObject::Create("hidden");
+  auto* inactive = hidden->AddComponent<TestScreen>();
+  hidden->SetActive(false);
+  auto* shown = pf::GameObject::Create("shown")->AddComponent<TestScreen>();
+  EXPECT_EQ(Service<TestScreen>(), shown);
+  EXPECT_EQ(ServicesOf<TestScreen>(), (std::vector<TestScreen*>{inactive, shown}));
+  {
+    pf::HeadlessRunner b;
+    b.engine().MakeCurrent();
+    EXPECT_EQ(Service<TestScreen>(), nullptr);
+    EXPECT_TRUE(ServicesOf<TestScreen>().empty());
+    a.engine().MakeCurrent();
+  }
+  a.engine().MakeCurrent();
+  pf::DestroyImmediate(shown->gameObject());
+  EXPECT_EQ(Service<TestScreen>(), nullptr);
+  EXPECT_EQ(ServicesOf<TestScreen>(), std::vector<TestScreen*>{inactive});
+}
+
 // Makes a manager while the engine tears down, after the context has gone.
 struct MakesAManagerOnDestroy : pf::Component {
   void OnDestroy() override { pf::GameObject::Create("late")->AddComponent<TestManager>(); }

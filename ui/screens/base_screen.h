@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/game_context.h"
 #include "foundation/network_manager.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
@@ -88,7 +89,11 @@ class BaseScreen : public Panel, public NetworkAlertHost {
   pf::Transform* GetCanvasT() const;
   void LogPopupStack() const;
 
+  // The running scene's screen (the first made that is active), or null.
+  static BaseScreen* Current() { return Service<BaseScreen>(); }
+
  private:
+  ContextEntry<BaseScreen> contextEntry_{this};
   // Backdrop, popup, stack entries and the signal; null when nothing opened.
   Popup* OpenPopupNow(const std::string& popupName, const PopupPrefab& prefab, std::function<void()> callback);
   void DeferUntilPopupsRegistered(const std::string& popupName, std::function<void()> open);
