@@ -20,6 +20,7 @@
 #include "app/game.h"
 #include "app/links.h"
 #include "app/scenes.h"
+#include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "game/skills/skill_launcher.h"
 #include "platform/cloud/cloud.h"
@@ -197,9 +198,9 @@ bool StartScene(pf::Engine& engine, const Options& o) {
     return false;
   }
   LaunchIntent::Current() = o.launch;
-  if (o.level > 0) pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, static_cast<int>(o.level));
-  if (o.autoplay >= 0) app::SetAutoPlay(static_cast<int>(o.autoplay));
-  if (!o.character.empty()) pf::PlayerPrefs::SetString(Values::CURRENT_CHARACTER, o.character);
+  if (o.level > 0) ProgressSaves::LastSelectedLevel().Set(static_cast<int>(o.level));
+  if (o.autoplay >= 0) app::SetAutoPlay(engine, static_cast<int>(o.autoplay));
+  if (!o.character.empty()) PlayerSaves::CurrentCharacter().Set(o.character);
   if (engine.LoadSceneNow(scene)) {
     app::StartBackend(o.link);
     return true;

@@ -7,6 +7,7 @@
 #include "characters/roster/character_views.h"
 #include "characters/roster/skin_system.h"
 #include "economy/balances.h"
+#include "economy/economy_saves.h"
 #include "economy/item_manager.h"
 #include "economy/ui/economy_ui.h"
 #include "foundation/player_saves.h"
@@ -41,7 +42,7 @@ void SeedPlayer() {
   for (const char* skin : {"Crown", "Glasses", "Bow", "AngelWings"}) CharacterSaves::SkinOwned(skin).Set(1);
   SkinSystem::SetWearingSkinName("Fox", SkinSystem::SkinType::HeadWear, "Crown");
   SkinSystem::SetWearingSkinName("Fox", SkinSystem::SkinType::FaceWear, "Glasses");
-  pf::PlayerPrefs::SetInt(CoinsSystem::KEY, 2400);
+  EconomySaves::Coins().Set(2400);
 }
 
 }  // namespace

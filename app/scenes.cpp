@@ -43,7 +43,11 @@
 namespace app {
 namespace {
 
-int autoPlayShots = -1;
+// What a game's scenes keep between loads: the autoplayer's shots (-1: none) and the scene shown.
+struct SceneRun {
+  int autoPlayShots = -1;
+  std::string current;
+};
 
 // Floats gently up and down around where it was put. The float is a few pixels and slow: a new
 // position eight times a second (under a pixel apart) looks the same as one every frame, and the
@@ -194,6 +198,7 @@ void BuildGameScreen(pf::Scene& scene) {
   PellmoraKit::GameScreen::BuildScene(scene);
   AddHubPlayTime(scene);
   AddBackgroundMusic();
+  const int autoPlayShots = GameContext::Current().Own<SceneRun>().autoPlayShots;
   if (autoPlayShots < 0) return;
   auto* player = pf::GameObject::Create("AutoPlayer")->AddComponent<PellmoraKit::AutoPlayer>();
   for (pf::GameObject* root : scene.GetRootGameObjects())
@@ -209,7 +214,7 @@ void BuildArtGallery(pf::Scene&) {
 
 }  // namespace
 
-void SetAutoPlay(int shots) { autoPlayShots = shots; }
+void SetAutoPlay(pf::Engine& engine, int shots) { GameContext::Of(engine).Own<SceneRun>().autoPlayShots = shots; }
 
 void AddManagers() {
   if (TransitionManager::Instance()) return;
@@ -228,11 +233,11 @@ void RegisterScenes(pf::Engine& engine) {
   ConnectGameBoard(context);
   ConnectGameScreen(context);
   // The scene being left is where the game screen goes back to.
-  static std::string current;
-  current.clear();
-  engine.sceneLoaded().Add([](const std::string& name) {
-    if (!current.empty() && current != name) SceneSaves::PreviousScene().Set(current);
-    current = name;
+  SceneRun& run = context.Own<SceneRun>();
+  run.current.clear();
+  engine.sceneLoaded().Add([&run](const std::string& name) {
+    if (!run.current.empty() && run.current != name) SceneSaves::PreviousScene().Set(run.current);
+    run.current = name;
     AddManagers();
     AddSoundSystem();
   });

@@ -18,6 +18,6 @@ void RegisterScenes(pf::Engine& engine);
 // The managers that live across scene loads (the game clock, the transitions), made once.
 void AddManagers();
 // The game screen plays that many shots by itself, then holds the aim (0: until the level ends).
-void SetAutoPlay(int shots);
+void SetAutoPlay(pf::Engine& engine, int shots);
 
 }  // namespace app

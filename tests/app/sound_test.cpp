@@ -88,10 +88,9 @@ class GameSoundTest : public ::testing::Test {
                        std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
     // The pops of this game's bus.
     PellmoraKit::EventManager::RegisterListener(&pops);
-    app::SetAutoPlay(autoplayShots);
+    app::SetAutoPlay(runner->engine(), autoplayShots);
     app::RegisterScenes(runner->engine());
     const bool loaded = runner->engine().LoadSceneNow(scene);
-    app::SetAutoPlay(-1);
     ASSERT_TRUE(loaded);
   }
   // Frames as fast as they run, until the first pop.
