@@ -1,5 +1,6 @@
 #include "game/screen/hud.h"
 
+#include "economy/economy_saves.h"
 #include "economy/item_manager.h"
 #include "foundation/extensions.h"
 #include "foundation/localization.h"
@@ -10,7 +11,6 @@
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
 #include "platform/core/log.h"
-#include "platform/storage/prefs.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/particles.h"
@@ -32,7 +32,7 @@ int BoosterStock::Get(PurchasableBoosterBubbleType type) {
 }
 
 void BoosterStock::Set(PurchasableBoosterBubbleType type, int amount) {
-  pf::PlayerPrefs::SetInt(ItemManager::BoosterEntryName(static_cast<int>(type)), amount);
+  EconomySaves::Booster(static_cast<int>(type)).Set(amount);
 }
 
 // ---------------------------------------------------------------------------------------------
