@@ -1,7 +1,10 @@
 // pellmora-server processes sharing one PostgreSQL database: the back-end's contract through two
 // of them, what one process commits seen through the other, and acknowledged writes kept across
 // kills on both storages.
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -236,3 +239,31 @@ TEST_P(KilledServer, KeepsEveryAcknowledgedWrite) {
 INSTANTIATE_TEST_SUITE_P(Storages, KilledServer, ::testing::ValuesIn(TestStorageKinds()), StorageName);
 
 }  // namespace
+
+// A data file with a damaged page: the program refuses to start with one line saying how to
+// recover, rather than listen and answer every request with 500.
+TEST(Program, RefusesADamagedDatabaseWithOneLine) {
+  TempDir dir;
+  {
+    ServerProcess server;
+    ASSERT_TRUE(server.Start(dir / "data", dir / "first.log"));
+    Transport t = To(server.port());
+    for (int i = 0; i < 300; ++i) ASSERT_FALSE(Register(t).uid.empty());
+    ASSERT_EQ(server.Stop(), 0);
+  }
+  const std::string file = dir / "data/server.db";
+  ASSERT_GT(std::filesystem::file_size(file), 6 * 4096u);
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(3 * 4096);
+    std::string junk(4096, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  ServerProcess server;
+  EXPECT_FALSE(server.Start(dir / "data", dir / "second.log"));
+  EXPECT_EQ(server.Stop(), 1);
+  std::string log = ReadBytes(dir / "second.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find(file + " is damaged"), std::string::npos) << log;
+  EXPECT_NE(log.find(".recover"), std::string::npos) << log;
+}
