@@ -1,6 +1,9 @@
 // The storage on PostgreSQL: every process that opens the same database shares one table of
 // (space, key, value), writes in serialisable transactions that are run again when PostgreSQL
-// reports a conflict, and tells the others of each commit on a notification channel.
+// reports a conflict, and tells the others of its commits on a notification channel. The notice
+// goes out after the commit from the listening thread, one for all the commits made while the
+// last one was on its way: PostgreSQL serialises every committing transaction that notifies, so
+// notifying inside each write would make all processes' writes wait in one line.
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -80,10 +83,10 @@ class PgConnection final : public StorageTxn {
     read_only_ = !write;
     Command(write ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   }
-  // Commits; a commit with writes tells the other processes.
-  void Commit(const std::string& origin) {
-    if (wrote_) Run("notify", {origin});
+  // Commits; true when the transaction wrote.
+  bool Commit() {
     Command("COMMIT");
+    return wrote_;
   }
   void Rollback() { Result r(PQexec(conn_, "ROLLBACK"), PQclear); }
   bool conflicted() const { return conflicted_; }
@@ -148,7 +151,6 @@ class PgConnection final : public StorageTxn {
         {"rscan_open", "SELECT key, value FROM pellmora_kv WHERE space=$1 AND key>=$2 ORDER BY key DESC LIMIT 256"},
         {"erase_range", "DELETE FROM pellmora_kv WHERE space=$1 AND key>=$2 AND key<$3"},
         {"erase_open", "DELETE FROM pellmora_kv WHERE space=$1 AND key>=$2"},
-        {"notify", "SELECT pg_notify('pellmora_commit', convert_from($1, 'UTF8'))"},
     };
     static_assert(kScanPage == 256, "the scan statements fetch pages of kScanPage rows");
     for (auto& [name, sql] : kStatements) {
@@ -211,15 +213,13 @@ class PostgresStorage final : public Storage {
   }
   ~PostgresStorage() override {
     stopping_ = true;
-    char c = 1;
-    (void)!write(wake_[1], &c, 1);
+    Wake();
     listener_.join();
     close(wake_[0]);
     close(wake_[1]);
   }
 
   bool Transact(const std::function<bool(StorageTxn&)>& work) override {
-    std::mt19937 random(std::random_device{}());
     for (int attempt = 1;; ++attempt) {
       {
         Lease lease(*this);
@@ -229,11 +229,12 @@ class PostgresStorage final : public Storage {
           c.Start(true);
           commit = work(c);
           if (c.conflicted()) throw Conflict("a statement conflicted");  // the work caught it
-          if (commit)
-            c.Commit(origin_);
-          else
+          if (!commit) {
             c.Rollback();
-          return commit;
+            return false;
+          }
+          if (c.Commit()) Announce();
+          return true;
         } catch (const Conflict&) {
           c.Rollback();
           if (attempt == kMaxAttempts)
@@ -245,6 +246,7 @@ class PostgresStorage final : public Storage {
         }
       }
       // Back off a random while, longer after each conflict, so that the rivals drift apart.
+      thread_local std::mt19937 random(std::random_device{}());
       int cap = std::min(1 << std::min(attempt, 6), 50);
       std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, cap)(random)));
     }
@@ -336,7 +338,26 @@ class PostgresStorage final : public Storage {
     return c;
   }
 
-  // Waits for notifications; after a lost connection, reconnects and counts the gap as a commit.
+  // Has the listening thread tell the others of a commit, unless a notice is already due.
+  void Announce() {
+    if (!announce_.exchange(true)) Wake();
+  }
+  void Wake() {
+    char c = 1;
+    (void)!write(wake_[1], &c, 1);  // a full pipe wakes the thread all the same
+  }
+  // Sends the notice of this storage's commits; false when the connection is lost.
+  bool SendAnnouncement(PGconn* c) {
+    announce_ = false;
+    // The name is hex, so it goes into the statement as it is.
+    Result r(PQexec(c, (std::string("NOTIFY ") + kChannel + ", '" + origin_ + "'").c_str()), PQclear);
+    if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
+    announce_ = true;  // sent again once connected
+    return false;
+  }
+
+  // Waits for notifications and sends this storage's own; after a lost connection, reconnects and
+  // counts the gap as a commit.
   void ListenLoop(PGconn* c) {
     while (!stopping_) {
       if (!c) {
@@ -344,14 +365,15 @@ class PostgresStorage final : public Storage {
           c = StartListening();
           Fire();  // commits may have gone by unseen
         } catch (const std::exception&) {
-          if (WaitWake(1000)) break;
+          WaitWake(1000);
           continue;
         }
       }
       pollfd fds[2] = {{PQsocket(c), POLLIN, 0}, {wake_[0], POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents) break;
-      if (!PQconsumeInput(c)) {
+      if (fds[1].revents) Drain();
+      if (stopping_) break;
+      if ((announce_ && !SendAnnouncement(c)) || !PQconsumeInput(c)) {
         PQfinish(c);
         c = nullptr;
         continue;
@@ -365,10 +387,15 @@ class PostgresStorage final : public Storage {
     }
     PQfinish(c);
   }
-  // True when woken to stop within `ms`.
-  bool WaitWake(int ms) {
+  // Waits `ms` or until woken.
+  void WaitWake(int ms) {
     pollfd fd{wake_[0], POLLIN, 0};
-    return poll(&fd, 1, ms) > 0;
+    if (poll(&fd, 1, ms) > 0) Drain();
+  }
+  void Drain() {
+    char bytes[64];
+    while (read(wake_[0], bytes, sizeof bytes) > 0) {
+    }
   }
   void Fire() {
     std::vector<std::function<void()>> listeners;
@@ -390,6 +417,7 @@ class PostgresStorage final : public Storage {
   std::mutex listeners_mutex_;
   std::vector<std::function<void()>> listeners_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> announce_{false};  // a commit of ours the others have not been told of
   int wake_[2] = {-1, -1};
   std::thread listener_;
 };
