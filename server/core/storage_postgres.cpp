@@ -3,7 +3,8 @@
 // reports a conflict, and tells the others of its commits on a notification channel. The notice
 // goes out after the commit from the listening thread, one for all the commits made while the
 // last one was on its way: PostgreSQL serialises every committing transaction that notifies, so
-// notifying inside each write would make all processes' writes wait in one line.
+// notifying inside each write would make all processes' writes wait in one line. (A process
+// killed between a commit and its notice leaves the others to hear of it with the next one.)
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <poll.h>
