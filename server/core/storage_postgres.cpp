@@ -210,12 +210,12 @@ class PostgresStorage final : public Storage {
       close(wake_[1]);
       throw;
     }
-    listener_ = std::thread([this, listen] { ListenLoop(listen); });
+    listening_ = std::thread([this, listen] { ListenLoop(listen); });
   }
   ~PostgresStorage() override {
     stopping_ = true;
     Wake();
-    listener_.join();
+    listening_.join();
     close(wake_[0]);
     close(wake_[1]);
   }
@@ -269,8 +269,8 @@ class PostgresStorage final : public Storage {
   }
 
   void OnOutsideCommit(std::function<void()> listener) override {
-    std::lock_guard lock(listeners_mutex_);
-    listeners_.push_back(std::move(listener));
+    std::lock_guard lock(listener_mutex_);  // waits for a call in progress
+    listener_ = std::move(listener);
   }
 
  private:
@@ -399,12 +399,8 @@ class PostgresStorage final : public Storage {
     }
   }
   void Fire() {
-    std::vector<std::function<void()>> listeners;
-    {
-      std::lock_guard lock(listeners_mutex_);
-      listeners = listeners_;
-    }
-    for (auto& l : listeners) l();
+    std::lock_guard lock(listener_mutex_);
+    if (listener_) listener_();
   }
 
   const std::string url_;
@@ -415,12 +411,12 @@ class PostgresStorage final : public Storage {
   std::vector<std::unique_ptr<PgConnection>> idle_;
   int open_ = 0;
 
-  std::mutex listeners_mutex_;
-  std::vector<std::function<void()>> listeners_;
+  std::mutex listener_mutex_;
+  std::function<void()> listener_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> announce_{false};  // a commit of ours the others have not been told of
   int wake_[2] = {-1, -1};
-  std::thread listener_;
+  std::thread listening_;
 };
 
 }  // namespace

@@ -259,8 +259,11 @@ TEST_P(StorageContract, CommitsOfAnotherProcessAreAnnounced) {
     std::unique_lock lock(m);
     EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return heard_there > 0; }));
   }
-  // A storage is not told of its own commits, and the ones before were told once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A storage is not told of its own commits, the ones before were told once, and a listener
+  // removed hears no more.
+  mine.OnOutsideCommit({});
+  write(*other, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::lock_guard lock(m);
   EXPECT_EQ(heard_here, 1);
   EXPECT_EQ(heard_there, 1);
