@@ -105,8 +105,9 @@ TEST(Cluster, EachProcessSeesWhatTheOtherCommitted) {
   EXPECT_EQ(seen, Str("pell"));
 
   // Realtime: a push through one, the child listed by a listener on the other.
-  std::string lines = "chat_" + srv::RandomHex(4) + "/lines";
-  srv::Reply pushed = PostJson(b, "/rtdb/push", {{"path", lines}, {"value", {{"text", "hi"}}}}, p.cookie);
+  std::string lines = "t" + srv::RandomHex(4) + "_chat/world_chat/messages";
+  srv::Reply pushed =
+      PostJson(b, "/rtdb/push", {{"path", lines}, {"value", {{"sender", "P"}, {"text", "hi"}}}}, p.cookie);
   ASSERT_EQ(pushed.status, 200) << pushed.body;
   Json added = BodyOf(PostJson(a, "/rtdb/listen", {{"path", lines}, {"since", 0}}, p.cookie))["added"];
   ASSERT_EQ(added.size(), 1u) << added;
@@ -168,7 +169,8 @@ TEST_P(KilledServer, KeepsEveryAcknowledgedWrite) {
   ASSERT_TRUE(start()) << ReadBytes(dir / "server.log");
   Player p = Register(To(server.port()));
   ASSERT_FALSE(p.uid.empty());
-  const std::string counter = "level_stat_" + srv::RandomHex(4) + "/level_3/total_attempt_num";
+  const std::string level = std::to_string(100000 + std::stoi(srv::RandomHex(3), nullptr, 16));
+  const std::string counter = "debug_level_stat/level_" + level + "/total_attempt_num";
   Acknowledged acked;
   std::mt19937 random(std::random_device{}());
   constexpr int kKills = 25;
@@ -183,13 +185,14 @@ TEST_P(KilledServer, KeepsEveryAcknowledgedWrite) {
         srv::HttpClient client("127.0.0.1", port, 5);
         while (!stop) {
           if (w % 2 == 0) {
+            long long n;
             {
               std::lock_guard lock(acked.m);
-              ++acked.sent;
+              n = ++acked.sent;
             }
             srv::Request r;
             r.path = "/rtdb/increment";
-            r.body = Json{{"path", counter}, {"delta", 1}}.dump();
+            r.body = Json{{"path", counter}, {"delta", 1}, {"request_id", level + "-" + std::to_string(n)}}.dump();
             r.headers = {{"content-type", "application/json"}, {"cookie", p.cookie}};
             srv::Reply reply = client.Send(r);
             if (reply.status == 0) return;
