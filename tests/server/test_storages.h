@@ -1,7 +1,7 @@
 #pragma once
 // The storages a back-end test runs on, as a test parameter: "sqlite" (a file of its own in a
 // temporary folder) and "postgresql" (a fresh database on the test program's own server, skipped
-// with the reason where PostgreSQL is not installed).
+// with the reason where PostgreSQL is not installed, failed where it is but does not work).
 //
 //   class MyTest : public StorageTest {};
 //   TEST_P(MyTest, ...) { srv::Backend backend(TakeStorage(), srv::ServerConfig{}); ... }
@@ -27,7 +27,11 @@ inline std::string NewTestStorageLocation(const std::string& kind, std::string* 
   if (kind == "postgresql") {
     TestPostgres& pg = TestPostgres::Shared();
     std::string url = pg.NewDatabase();
-    if (url.empty()) *why = pg.ok() ? "cannot create a database on the test's PostgreSQL" : pg.why();
+    if (url.empty()) {
+      *why = pg.ok() ? "cannot create a database on the test's PostgreSQL" : pg.why();
+      // Installed but not working is a fault to mend, not a reason to skip.
+      if (pg.installed()) ADD_FAILURE() << *why;
+    }
     return url;
   }
   static TempDir files;

@@ -23,6 +23,8 @@ class TestPostgres {
   }
 
   bool ok() const { return why_.empty(); }
+  // False when PostgreSQL 15 is not there at all (a skip); true when it is, started or not.
+  bool installed() const { return installed_; }
   // Why there is no server (for GTEST_SKIP), when there is none.
   const std::string& why() const { return why_; }
 
@@ -49,6 +51,7 @@ class TestPostgres {
             "PostgreSQL 15 is not installed (no " + std::string(kBin) + "/" + tool + "; scripts/setup.sh installs it)";
         return;
       }
+    installed_ = true;
     if (geteuid() == 0) {
       passwd* nobody = getpwnam("nobody");
       if (!nobody || !std::filesystem::exists("/usr/sbin/runuser")) {
@@ -89,6 +92,7 @@ class TestPostgres {
   pid_t owner_;
   std::string as_;
   std::string why_;
+  bool installed_ = false;
   bool started_ = false;
   std::atomic<int> databases_{0};
 };
