@@ -11,7 +11,7 @@
 
 pellmora_layer(server/core
   PUBLIC_LIBS nlohmann_json::nlohmann_json Threads::Threads
-  PRIVATE_LIBS SQLite::SQLite3 OpenSSL::Crypto)
+  PRIVATE_LIBS SQLite::SQLite3 PkgConfig::LIBPQ OpenSSL::Crypto)
 pellmora_layer(server/http DEPS server/core PUBLIC_LIBS PkgConfig::HTTPLIB)
 pellmora_layer(platform
   PUBLIC_LIBS nlohmann_json::nlohmann_json Threads::Threads

@@ -1,6 +1,8 @@
 // pellmora-server: the game's back-end over HTTP.
 //   pellmora-server [--port N] [--data DIR] [--config FILE] [--host ADDRESS]
 // --port 0 picks a free port; the first line on standard output names the address it serves.
+// --storage postgresql://... keeps the data in PostgreSQL, shared by every server on it, instead
+// of DIR/server.db.
 #include <pthread.h>
 #include <signal.h>
 
@@ -18,7 +20,7 @@
 namespace {
 
 void Usage() {
-  std::fprintf(stderr, "usage: pellmora-server [--port N] [--data DIR] [--config FILE] [--host ADDRESS]\n");
+  std::fprintf(stderr, "usage: pellmora-server [--port N] [--data DIR] [--config FILE] [--host ADDRESS] [--storage URL]\n");
 }
 
 }  // namespace
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
   std::string data = "pellmora-server-data";
   std::string config_file;
   std::string host = "127.0.0.1";
+  std::string storage;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> std::string {
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
       config_file = next();
     } else if (arg == "--host") {
       host = next();
+    } else if (arg == "--storage") {
+      storage = next();
     } else {
       Usage();
       return 2;
@@ -76,7 +81,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<srv::Backend> backend;
   try {
     srv::ServerConfig config = config_file.empty() ? srv::ServerConfig{} : srv::LoadConfig(config_file, log);
-    backend = srv::Backend::Open(data, "server.db", std::move(config), log);
+    backend = storage.empty() ? srv::Backend::Open(data, "server.db", std::move(config), log)
+                              : std::make_unique<srv::Backend>(srv::OpenStorage(storage), std::move(config),
+                                                               srv::SystemClockMs, log);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pellmora-server: %s\n", e.what());
     return 1;

@@ -44,7 +44,8 @@ bool AccountExists(StorageTxn& txn, std::string_view text) {
 namespace {
 
 // The account of that name when the password is its own.
-std::optional<std::pair<uint32_t, Json>> SignIn(StorageTxn& txn, const std::string& username, const std::string& password) {
+std::optional<std::pair<uint32_t, Json>> SignIn(StorageTxn& txn, const std::string& username,
+                                                const std::string& password) {
   auto id = txn.Get(kAcct, "name/" + username);
   uint32_t uid = 0;
   if (!id || !ParseUid(*id, uid)) return std::nullopt;
@@ -53,7 +54,9 @@ std::optional<std::pair<uint32_t, Json>> SignIn(StorageTxn& txn, const std::stri
   return std::make_pair(uid, std::move(*account));
 }
 
-void SaveAccount(StorageTxn& txn, uint32_t uid, const Json& account) { txn.Put(kAcct, AccountKey(uid), account.dump()); }
+void SaveAccount(StorageTxn& txn, uint32_t uid, const Json& account) {
+  txn.Put(kAcct, AccountKey(uid), account.dump());
+}
 
 // Reads the named integer fields; false names the first bad one.
 bool ReadInts(const Fields& form, std::initializer_list<const char*> names, std::vector<long long>& out,
@@ -101,7 +104,9 @@ AccountService::AccountService(Storage& storage, const ServerConfig& config, Clo
     : storage_(storage), config_(config), clock_(std::move(clock)) {}
 
 std::string AccountService::CountryOf(std::string_view package) {
-  auto ends = [&](std::string_view s) { return package.size() > s.size() && package.substr(package.size() - s.size()) == s; };
+  auto ends = [&](std::string_view s) {
+    return package.size() > s.size() && package.substr(package.size() - s.size()) == s;
+  };
   if (ends(".jp")) return "jp";
   if (ends(".us")) return "us";
   return "other";
@@ -161,12 +166,16 @@ void AccountService::Remember(uint32_t uid, const std::string& token, const std:
 
 static const std::array<std::string_view, 3> kOpenPaths = {"/user/register_v4", "/user/login_v4",
                                                            "/nexarb_center/connect_game"};
-static const std::array<std::string_view, 10> kSignedPaths = {
-    "/casual_games/add_game_play",         "/casual_games/add_game_record",
-    "/casual_games/get_leaderboard",       "/rewarded_video/back_interstitial_log",
-    "/rewarded_video/back_rewarded_video_log", "/log/record_iap_log",
-    "/log/record_iap_diamond_log",         "/user/set_basic_information",
-    "/user/get_nicknames_by_uids",         "/casual_games/add_time_played"};
+static const std::array<std::string_view, 10> kSignedPaths = {"/casual_games/add_game_play",
+                                                              "/casual_games/add_game_record",
+                                                              "/casual_games/get_leaderboard",
+                                                              "/rewarded_video/back_interstitial_log",
+                                                              "/rewarded_video/back_rewarded_video_log",
+                                                              "/log/record_iap_log",
+                                                              "/log/record_iap_diamond_log",
+                                                              "/user/set_basic_information",
+                                                              "/user/get_nicknames_by_uids",
+                                                              "/casual_games/add_time_played"};
 
 bool AccountService::Handles(std::string_view path) const {
   return std::find(kOpenPaths.begin(), kOpenPaths.end(), path) != kOpenPaths.end() || NeedsCaller(path);
@@ -254,14 +263,15 @@ Reply AccountService::Register(const Fields& form) {
     auto uid = static_cast<uint32_t>(txn.NextCounter("uid", 100001));
     std::string username = "u" + std::to_string(uid) + suffix;
     std::string nickname = "Player" + std::to_string(uid);
-    Json account = {{"package", package}, {"username", username}, {"password", stored_password},
-                    {"nickname", nickname}, {"gender", 0}, {"age", 0}, {"version", version},
-                    {"created", clock_()}, {"hub", false}, {"tokens", Json::array()}};
+    Json account = {{"package", package},     {"username", username}, {"password", stored_password},
+                    {"nickname", nickname},   {"gender", 0},          {"age", 0},
+                    {"version", version},     {"created", clock_()},  {"hub", false},
+                    {"tokens", Json::array()}};
     cookie = IssueToken(account, uid, token);
     SaveAccount(txn, uid, account);
     txn.Put(kAcct, "name/" + username, std::to_string(uid));
-    body = {{"uid", uid}, {"username", username}, {"password", password}, {"nickname", nickname},
-            {"cookie", cookie}, {"status", "success"}};
+    body = {{"uid", uid},           {"username", username}, {"password", password},
+            {"nickname", nickname}, {"cookie", cookie},     {"status", "success"}};
     return true;
   });
   Reply r = JsonReply(200, body);
@@ -336,9 +346,10 @@ Reply AccountService::AddGamePlay(const Caller& caller) {
 Reply AccountService::AddGameRecord(const Caller& caller, const Fields& form) {
   std::vector<long long> v;
   std::string bad;
-  if (!ReadInts(form, {"game_id", "special_event_1", "special_event_2", "special_event_3", "special_event_4",
-                       "special_event_5"},
-                v, bad))
+  if (!ReadInts(
+          form,
+          {"game_id", "special_event_1", "special_event_2", "special_event_3", "special_event_4", "special_event_5"}, v,
+          bad))
     return Missing(bad);
   long long game_id = v[0];
   if (game_id < 0) return Missing("game_id");
@@ -354,7 +365,8 @@ Reply AccountService::AddGameRecord(const Caller& caller, const Fields& form) {
         return false;
       }
     }
-    Json record = {{"uid", caller.uid}, {"game_id", game_id}, {"events", {v[1], v[2], v[3], v[4], v[5]}}, {"time", now}};
+    Json record = {
+        {"uid", caller.uid}, {"game_id", game_id}, {"events", {v[1], v[2], v[3], v[4], v[5]}}, {"time", now}};
     txn.Put(kLog, "game_record/" + Padded(txn.NextCounter("log")), record.dump());
     std::optional<LeaderboardClass> cls;
     if (v[1] == 1 && v[2] == 0) cls = LeaderboardClass::CompleteLevelNum;
@@ -424,7 +436,9 @@ Reply AccountService::GetLeaderboard(const Caller& caller, const Fields& form) {
       higher = index > 0 ? info(index - 1) : nobody;
     } else {
       auto account = LoadAccount(txn, caller.uid);
-      current = {{"nickname", account ? account->value("nickname", "") : ""}, {"rank", 0}, {"score", 0},
+      current = {{"nickname", account ? account->value("nickname", "") : ""},
+                 {"rank", 0},
+                 {"score", 0},
                  {"user_id", caller.uid}};
       // Unranked: the one to overtake is the last ranked player.
       higher = entries.empty() ? nobody : info(entries.size() - 1);
@@ -495,7 +509,9 @@ Reply AccountService::AddTimePlayed(const Caller& caller, const Fields& form) {
     (*account)["time_played_seconds"] = account->value("time_played_seconds", 0LL) + seconds;
     Json fresh = GiveTimeWindow(*account, window);
     SaveAccount(txn, caller.uid, *account);
-    body = {{"total_entry", entries}, {"serial_code", fresh["serial_code"]}, {"start", fresh["start"]},
+    body = {{"total_entry", entries},
+            {"serial_code", fresh["serial_code"]},
+            {"start", fresh["start"]},
             {"end", fresh["end"]}};
     return true;
   });

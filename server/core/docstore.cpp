@@ -63,9 +63,9 @@ std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind
 std::string IdOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool EndsWithName(const std::string& collection, const std::string& name) {
-  return collection == name ||
-         (collection.size() > name.size() + 1 && collection.compare(collection.size() - name.size(), name.size(), name) == 0 &&
-          collection[collection.size() - name.size() - 1] == '_');
+  return collection == name || (collection.size() > name.size() + 1 &&
+                                collection.compare(collection.size() - name.size(), name.size(), name) == 0 &&
+                                collection[collection.size() - name.size() - 1] == '_');
 }
 
 // ---- values ----
@@ -255,8 +255,8 @@ bool SameField(const Json& a, const Json& b, const std::string& name) {
 }
 
 const std::set<std::string> kListFields = {"FriendUids", "PendingFriendUids", "GiftSentUids"};
-const std::set<std::string> kUserFields = {"LastOnlineTime", "FriendUids", "PendingFriendUids", "GiftSentUids",
-                                           "InvitationRewards", "SendGiftTimeDict"};
+const std::set<std::string> kUserFields = {"LastOnlineTime", "FriendUids",        "PendingFriendUids",
+                                           "GiftSentUids",   "InvitationRewards", "SendGiftTimeDict"};
 
 // A change another player may make to this player's user document.
 bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before, const Json& after) {
@@ -318,9 +318,9 @@ bool OnlyOwnNewEntries(const std::string& me, const std::optional<Json>& before,
 }
 
 bool LevelStatsShape(const Json& after) {
-  static const std::map<std::string, std::string> entry = {{"Uid", "string"},         {"CharacterName", "string"},
-                                                           {"CharacterLevel", "integer"}, {"SkillLevel", "integer"},
-                                                           {"Score", "integer"},       {"OperationNum", "integer"}};
+  static const std::map<std::string, std::string> entry = {
+      {"Uid", "string"},         {"CharacterName", "string"}, {"CharacterLevel", "integer"},
+      {"SkillLevel", "integer"}, {"Score", "integer"},        {"OperationNum", "integer"}};
   for (auto& [k, v] : after.items()) {
     if (k != "ScoreDatas" && k != "OperationDatas") return false;
     if (TypeOf(v) != "array" || v["array"].size() > 3) return false;
@@ -370,7 +370,8 @@ size_t ListSize(const std::optional<Json>& fields, const std::string& name) {
 }
 
 // A list that grows past its limit; a list already over it may still shrink.
-bool GrowsPast(const std::optional<Json>& before, const std::optional<Json>& after, const std::string& name, int limit) {
+bool GrowsPast(const std::optional<Json>& before, const std::optional<Json>& after, const std::string& name,
+               int limit) {
   size_t now = ListSize(after, name);
   return now > static_cast<size_t>(std::max(limit, 0)) && now > ListSize(before, name);
 }
@@ -757,14 +758,15 @@ Json InvitationMail(const Json& now, const Json& rewards) {
                             {"id", {{"integer", r.value("id", 0LL)}}},
                             {"amount", {{"integer", r.value("amount", 0LL)}}}}}});
   if (list.size() > 1) list.erase(list.begin() + 1, list.end());
-  return Json{{"Title", Texts("友達招待のご報酬", "Invitation Reward", "新玩家邀請獎勵")},
-              {"Description", Texts("新しいプレイヤーを招待するので50ダイヤをもらいます",
-                                    "You got 50 diamonds for inviting new players", "因為成功邀請新玩家加入而獲得50鑽石")},
-              {"ShortDescription", Texts("50ダイヤをもらいます", "You got 50 diamonds", "獲得50鑽石")},
-              {"Date", now},
-              {"IsRead", {{"boolean", false}}},
-              {"IsClaimed", {{"boolean", false}}},
-              {"Rewards", {{"array", list}}}};
+  return Json{
+      {"Title", Texts("友達招待のご報酬", "Invitation Reward", "新玩家邀請獎勵")},
+      {"Description", Texts("新しいプレイヤーを招待するので50ダイヤをもらいます",
+                            "You got 50 diamonds for inviting new players", "因為成功邀請新玩家加入而獲得50鑽石")},
+      {"ShortDescription", Texts("50ダイヤをもらいます", "You got 50 diamonds", "獲得50鑽石")},
+      {"Date", now},
+      {"IsRead", {{"boolean", false}}},
+      {"IsClaimed", {{"boolean", false}}},
+      {"Rewards", {{"array", list}}}};
 }
 
 }  // namespace
@@ -803,7 +805,8 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
     doc["u"] = now["timestamp"];
     txn.Put(kDocs, StorageKey(userPath), doc.dump());
     mailPath = userPath + "/mails/" + RandomId(20);
-    Json mail = {{"f", InvitationMail(now, config_.mail_rewards_to_others)}, {"c", now["timestamp"]}, {"u", now["timestamp"]}};
+    Json mail = {
+        {"f", InvitationMail(now, config_.mail_rewards_to_others)}, {"c", now["timestamp"]}, {"u", now["timestamp"]}};
     txn.Put(kDocs, StorageKey(mailPath), mail.dump());
     txn.Put("invited", collection + "/" + me, inviter);
     return true;

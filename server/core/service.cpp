@@ -83,8 +83,7 @@ Reply Backend::Handle(const Request& request, std::string* who) {
 }
 
 Reply Backend::HandleJson(const std::string& path, const Request& request, const std::optional<Caller>& caller) {
-  if (path == "/config/fetch")
-    return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
+  if (path == "/config/fetch") return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
   if (path == "/time") return JsonReply(200, Json{{"status", "success"}, {"now_ms", clock_()}});
   if (request.method != "POST") return ErrorReply(path.empty() ? 404 : 405, "use POST");
   Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
@@ -156,7 +155,8 @@ Reply Backend::CreateLink(const Caller& caller) {
     txn.Put("link", "by/" + caller.Id(), code);
     return true;
   });
-  return JsonReply(200, Json{{"status", "success"}, {"short_link", config_.link_host + "/" + code}, {"deep_link", deep}});
+  return JsonReply(200,
+                   Json{{"status", "success"}, {"short_link", config_.link_host + "/" + code}, {"deep_link", deep}});
 }
 
 Reply Backend::ResolveLink(const Json& body) {

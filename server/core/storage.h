@@ -31,18 +31,33 @@ class Storage {
  public:
   virtual ~Storage() = default;
   // Runs `work` as one transaction, serialised with every other. It commits when `work` returns
-  // true and rolls back when it returns false or throws (the exception then propagates).
+  // true and rolls back when it returns false or throws (the exception then propagates). A shared
+  // database may run `work` again after a conflict with another process, so `work` must start
+  // from scratch each time (assign what it hands out, never append to it).
   virtual bool Transact(const std::function<bool(StorageTxn&)>& work) = 0;
   // Runs `work` as a read-only snapshot that never waits for the writer where the storage has
   // readers of its own; `work` must not write. Its result is returned.
   virtual bool Read(const std::function<bool(StorageTxn&)>& work) { return Transact(work); }
-  // Called after a commit that another process made on the same data (a shared database); a
-  // storage only this process writes never calls it.
+  // Sets the one listener called (on a thread of the storage's) after commits that another
+  // process made on the same data (a shared database); a storage only this process writes never
+  // calls it. An empty function removes it; once this returns, the listener it replaced is
+  // neither running nor called again.
   virtual void OnOutsideCommit(std::function<void()> listener) { (void)listener; }
 };
 
-// SQLite in one file (WAL journal); ":memory:" keeps everything in memory. Throws on failure.
+// SQLite in one file (WAL journal, one writer, a pool of readers); ":memory:" keeps everything in
+// memory, and its reads then wait for the writer. A file that fails its quick check is refused.
+// Throws on failure with one line saying what to do.
 std::unique_ptr<Storage> OpenSqliteStorage(const std::string& file);
+
+// PostgreSQL at a libpq connection URL ("postgresql://user@host:port/db" or
+// "postgresql:///db?host=/socket/dir"): one table shared by any number of processes, serialisable
+// transactions retried on conflict, and commits of other processes announced through
+// OnOutsideCommit. Throws on failure.
+std::unique_ptr<Storage> OpenPostgresStorage(const std::string& url);
+
+// PostgreSQL for a "postgresql://" or "postgres://" URL, else SQLite in that file.
+std::unique_ptr<Storage> OpenStorage(const std::string& where);
 
 // The key just past every key that starts with `prefix` (for Scan's `to`).
 std::string PrefixEnd(std::string_view prefix);

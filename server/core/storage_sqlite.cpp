@@ -1,7 +1,11 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "server/core/storage.h"
 
@@ -27,7 +31,30 @@ std::string PrefixEnd(std::string_view prefix) {
   return end;  // no bound
 }
 
+std::unique_ptr<Storage> OpenStorage(const std::string& where) {
+  if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) return OpenPostgresStorage(where);
+  return OpenSqliteStorage(where);
+}
+
 namespace {
+
+// Thrown when the file is not a sound database; the message is the whole line to show.
+struct Damaged : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string DamagedLine(const std::string& file, std::string why) {
+  // The check's report spans lines ("*** in database main ***\nPage 6: ...").
+  const std::string banner = "*** in database main ***";
+  if (why.rfind(banner, 0) == 0) why.erase(0, banner.size());
+  for (char& c : why)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!why.empty() && why.front() == ' ') why.erase(0, 1);
+  return file + " is damaged (" + why + ") and will not be served. Recover what it holds with: sqlite3 '" + file +
+         "' .recover | sqlite3 '" + file +
+         ".recovered', then move the damaged file and its -wal and -shm files "
+         "away and put the recovered file in its place; or move them away to start empty.";
+}
 
 class Statement {
  public:
@@ -56,91 +83,132 @@ std::string_view Column(sqlite3_stmt* s, int i) {
   return {p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, i))};
 }
 
-class SqliteStorage final : public Storage, private StorageTxn {
+// One connection to the file: the writer, or one of the readers (which SQLite itself keeps from
+// writing).
+class Connection final : public StorageTxn {
  public:
-  explicit SqliteStorage(const std::string& file) {
+  Connection(const std::string& file, bool writer) : file_(file), read_only_(!writer) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
       throw std::runtime_error("cannot open " + file + ": " + why);
     }
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
-    Exec("PRAGMA busy_timeout=5000");
-    Exec("CREATE TABLE IF NOT EXISTS kv(space BLOB NOT NULL, key BLOB NOT NULL, value BLOB NOT NULL,"
-         " PRIMARY KEY(space, key)) WITHOUT ROWID");
-    get_ = std::make_unique<Statement>(db_, "SELECT value FROM kv WHERE space=?1 AND key=?2");
-    put_ = std::make_unique<Statement>(db_, "INSERT OR REPLACE INTO kv(space, key, value) VALUES(?1, ?2, ?3)");
-    erase_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key=?2");
-    scan_ = std::make_unique<Statement>(db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 AND key<?3 ORDER BY key");
-    scan_open_ = std::make_unique<Statement>(db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 ORDER BY key");
-    rscan_ = std::make_unique<Statement>(db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 AND key<?3 ORDER BY key DESC");
-    rscan_open_ = std::make_unique<Statement>(db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 ORDER BY key DESC");
-    erase_range_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key>=?2 AND key<?3");
-    erase_open_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key>=?2");
-    begin_ = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
-    commit_ = std::make_unique<Statement>(db_, "COMMIT");
-    rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
-  }
-  ~SqliteStorage() override {
-    get_.reset(), put_.reset(), erase_.reset(), scan_.reset(), scan_open_.reset(), rscan_.reset(),
-        rscan_open_.reset(), erase_range_.reset(), erase_open_.reset(), begin_.reset(), commit_.reset(),
-        rollback_.reset();
-    sqlite3_close(db_);
-  }
-
-  bool Transact(const std::function<bool(StorageTxn&)>& work) override {
-    std::lock_guard lock(mutex_);
-    Step(*begin_);
-    bool commit = false;
     try {
-      commit = work(*this);
+      Exec("PRAGMA busy_timeout=5000");
+      if (writer) {
+        QuickCheck();
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS kv(space BLOB NOT NULL, key BLOB NOT NULL, value BLOB NOT NULL,"
+            " PRIMARY KEY(space, key)) WITHOUT ROWID");
+      } else {
+        Exec("PRAGMA query_only=1");
+      }
+      Prepare();
     } catch (...) {
-      Step(*rollback_);
+      Close();
       throw;
     }
-    Step(commit ? *commit_ : *rollback_);
-    return commit;
   }
+  ~Connection() override { Close(); }
 
- private:
+  void Begin(bool write) { Step(write ? *begin_write_ : *begin_read_); }
+  void Commit() { Step(*commit_); }
+  void Rollback() {
+    // After a failed statement SQLite may already have ended the transaction.
+    if (!sqlite3_get_autocommit(db_)) Step(*rollback_);
+  }
+  // While set, the writer refuses writes (a read on an in-memory database, which has no readers);
+  // a reader always does.
+  void SetReadOnly(bool on) { read_only_ = on; }
+
   std::optional<std::string> Get(std::string_view space, std::string_view key) override {
     auto s = get_->Bind({space, key});
     int rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) return std::string(Column(s, 0));
-    Check(rc);
-    return std::nullopt;
+    std::optional<std::string> value;
+    if (rc == SQLITE_ROW)
+      value = std::string(Column(s, 0));
+    else
+      Check(rc);
+    sqlite3_reset(s);
+    return value;
   }
   void Put(std::string_view space, std::string_view key, std::string_view value) override {
+    Writable();
     Check(sqlite3_step(put_->Bind({space, key, value})));
   }
-  void Erase(std::string_view space, std::string_view key) override { Check(sqlite3_step(erase_->Bind({space, key}))); }
+  void Erase(std::string_view space, std::string_view key) override {
+    Writable();
+    Check(sqlite3_step(erase_->Bind({space, key})));
+  }
   void Scan(std::string_view space, std::string_view from, std::string_view to, bool reverse,
             const Visitor& visit) override {
     Statement& st = to.empty() ? (reverse ? *rscan_open_ : *scan_open_) : (reverse ? *rscan_ : *scan_);
     auto s = to.empty() ? st.Bind({space, from}) : st.Bind({space, from, to});
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      // Copies: the visitor may write, which resets nothing here but may move SQLite's buffers.
+      // Copies: the visitor may write, which may move SQLite's buffers.
       std::string key(Column(s, 0)), value(Column(s, 1));
       if (!visit(key, value)) {
         sqlite3_reset(s);
         return;
       }
     }
-    Check(rc);
     sqlite3_reset(s);
+    Check(rc);
   }
   void EraseRange(std::string_view space, std::string_view from, std::string_view to) override {
+    Writable();
     Check(sqlite3_step(to.empty() ? erase_open_->Bind({space, from}) : erase_range_->Bind({space, from, to})));
   }
 
+ private:
+  void QuickCheck() {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &s, nullptr);
+    std::string result;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) result = std::string(Column(s, 0));
+    std::string why = rc == SQLITE_ROW ? result : sqlite3_errmsg(db_);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_ROW || result != "ok") throw Damaged(DamagedLine(file_, why));
+  }
+  void Prepare() {
+    get_ = std::make_unique<Statement>(db_, "SELECT value FROM kv WHERE space=?1 AND key=?2");
+    put_ = std::make_unique<Statement>(db_, "INSERT OR REPLACE INTO kv(space, key, value) VALUES(?1, ?2, ?3)");
+    erase_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key=?2");
+    scan_ = std::make_unique<Statement>(db_,
+                                        "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 AND key<?3 ORDER BY key");
+    scan_open_ = std::make_unique<Statement>(db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 ORDER BY key");
+    rscan_ = std::make_unique<Statement>(
+        db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 AND key<?3 ORDER BY key DESC");
+    rscan_open_ =
+        std::make_unique<Statement>(db_, "SELECT key, value FROM kv WHERE space=?1 AND key>=?2 ORDER BY key DESC");
+    erase_range_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key>=?2 AND key<?3");
+    erase_open_ = std::make_unique<Statement>(db_, "DELETE FROM kv WHERE space=?1 AND key>=?2");
+    begin_write_ = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
+    begin_read_ = std::make_unique<Statement>(db_, "BEGIN");
+    commit_ = std::make_unique<Statement>(db_, "COMMIT");
+    rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
+  }
+  void Close() {
+    for (auto* st : {&get_, &put_, &erase_, &scan_, &scan_open_, &rscan_, &rscan_open_, &erase_range_, &erase_open_,
+                     &begin_write_, &begin_read_, &commit_, &rollback_})
+      st->reset();
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  void Writable() const {
+    if (read_only_) throw std::logic_error("storage: a write inside a read");
+  }
   void Exec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string why = err ? err : "unknown";
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      std::string why = err ? err : sqlite3_errstr(rc);
       sqlite3_free(err);
+      if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) throw Damaged(DamagedLine(file_, why));
       throw std::runtime_error(std::string("sqlite ") + sql + ": " + why);
     }
   }
@@ -154,10 +222,109 @@ class SqliteStorage final : public Storage, private StorageTxn {
       throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db_));
   }
 
-  std::mutex mutex_;
+  std::string file_;
   sqlite3* db_ = nullptr;
+  bool read_only_ = false;
   std::unique_ptr<Statement> get_, put_, erase_, scan_, scan_open_, rscan_, rscan_open_, erase_range_, erase_open_,
-      begin_, commit_, rollback_;
+      begin_write_, begin_read_, commit_, rollback_;
+};
+
+class SqliteStorage final : public Storage {
+ public:
+  explicit SqliteStorage(const std::string& file)
+      : file_(file),
+        memory_(file == ":memory:" || file.empty()),
+        max_readers_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16)),
+        writer_(file, true) {}
+
+  bool Transact(const std::function<bool(StorageTxn&)>& work) override {
+    std::lock_guard lock(write_mutex_);
+    writer_.Begin(true);
+    bool commit = false;
+    try {
+      commit = work(writer_);
+    } catch (...) {
+      writer_.Rollback();
+      throw;
+    }
+    if (commit)
+      writer_.Commit();
+    else
+      writer_.Rollback();
+    return commit;
+  }
+
+  bool Read(const std::function<bool(StorageTxn&)>& work) override {
+    if (memory_) {
+      // Every connection to ":memory:" is a database of its own: read on the writer.
+      std::lock_guard lock(write_mutex_);
+      writer_.SetReadOnly(true);
+      struct Reset {
+        Connection& c;
+        ~Reset() { c.SetReadOnly(false); }
+      } reset{writer_};
+      return RunRead(writer_, work);
+    }
+    std::unique_ptr<Connection> reader = TakeReader();
+    bool result = false;
+    try {
+      result = RunRead(*reader, work);
+    } catch (...) {
+      GiveBack(std::move(reader));
+      throw;
+    }
+    GiveBack(std::move(reader));
+    return result;
+  }
+
+ private:
+  static bool RunRead(Connection& c, const std::function<bool(StorageTxn&)>& work) {
+    c.Begin(false);
+    bool result = false;
+    try {
+      result = work(c);
+    } catch (...) {
+      c.Rollback();
+      throw;
+    }
+    c.Rollback();
+    return result;
+  }
+
+  std::unique_ptr<Connection> TakeReader() {
+    std::unique_lock lock(pool_mutex_);
+    pool_changed_.wait(lock, [&] { return !idle_.empty() || open_readers_ < max_readers_; });
+    if (!idle_.empty()) {
+      auto c = std::move(idle_.back());
+      idle_.pop_back();
+      return c;
+    }
+    ++open_readers_;
+    lock.unlock();
+    try {
+      return std::make_unique<Connection>(file_, false);
+    } catch (...) {
+      lock.lock();
+      --open_readers_;
+      pool_changed_.notify_one();
+      throw;
+    }
+  }
+  void GiveBack(std::unique_ptr<Connection> c) {
+    std::lock_guard lock(pool_mutex_);
+    idle_.push_back(std::move(c));
+    pool_changed_.notify_one();
+  }
+
+  const std::string file_;
+  const bool memory_;
+  const int max_readers_;
+  std::mutex write_mutex_;
+  Connection writer_;
+  std::mutex pool_mutex_;
+  std::condition_variable pool_changed_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  int open_readers_ = 0;
 };
 
 }  // namespace

@@ -1,16 +1,33 @@
 #pragma once
-// The behaviour every way of reaching the back-end must show. Included by one test file of each
-// way, which defines ContractTransport().
+// The behaviour every way of reaching the back-end must show, on each storage. Included by one
+// test file of each way, which defines ContractTransportOn() and runs the table on the storages it
+// offers:
+//   INSTANTIATE_TEST_SUITE_P(Storages, BackendContract, ::testing::ValuesIn(TestStorageKinds()), StorageName);
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "server/backend_client.h"
 
-// A transport to a back-end that lives at least as long as the returned function.
-Transport ContractTransport();
+// A transport to a back-end on that storage (test_storages.h) that lives at least as long as the
+// returned function; an empty one, with `why` set, skips the table there.
+Transport ContractTransportOn(const std::string& storage, std::string* why);
+
+class BackendContract : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string why;
+    transport_ = ContractTransportOn(GetParam(), &why);
+    if (!transport_) GTEST_SKIP() << why;
+  }
+  Transport ContractTransport() const { return transport_; }
+
+ private:
+  Transport transport_;
+};
 
 namespace contract {
 
@@ -36,7 +53,7 @@ inline std::vector<std::string> Ids(const Json& reply) {
 
 }  // namespace contract
 
-TEST(BackendContract, BatchIsAllOrNothingAndUpdateOfMissingDocumentFailsIt) {
+TEST_P(BackendContract, BatchIsAllOrNothingAndUpdateOfMissingDocumentFailsIt) {
   using namespace contract;
   Transport t = ContractTransport();
   Player a = Register(t);
@@ -44,16 +61,19 @@ TEST(BackendContract, BatchIsAllOrNothingAndUpdateOfMissingDocumentFailsIt) {
   std::string mine = users + "/" + a.uid;
   Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"FriendUids", Arr({})}}}}}));
   // A set of the own document, then an update of a missing document: neither is stored.
-  Json failed = Commit(t, a,
-                       Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"FriendUids", {{"arrayUnion", {Str("9")}}}}}}},
-                                    {{"op", "update"}, {"path", mine + "/mails/none"}, {"fields", {{"IsRead", {{"boolean", true}}}}}}}),
-                       404);
+  Json failed = Commit(
+      t, a,
+      Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"FriendUids", {{"arrayUnion", {Str("9")}}}}}}},
+                   {{"op", "update"}, {"path", mine + "/mails/none"}, {"fields", {{"IsRead", {{"boolean", true}}}}}}}),
+      404);
   EXPECT_EQ(failed["status"], "error");
   EXPECT_EQ(GetDoc(t, a, mine)["fields"]["FriendUids"], Arr({}));
   // The same batch without the bad write goes through whole.
-  Json ok = Commit(t, a,
-                   Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"FriendUids", {{"arrayUnion", {Str("9"), Str("8")}}}}}}},
-                                {{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("hi")}}}}}));
+  Json ok = Commit(
+      t, a,
+      Json::array(
+          {{{"op", "update"}, {"path", mine}, {"fields", {{"FriendUids", {{"arrayUnion", {Str("9"), Str("8")}}}}}}},
+           {{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("hi")}}}}}));
   EXPECT_EQ(GetDoc(t, a, mine)["fields"]["FriendUids"], Arr({Str("9"), Str("8")}));
   ASSERT_EQ(ok["paths"].size(), 2u);
   std::string mail = ok["paths"][1];
@@ -61,19 +81,25 @@ TEST(BackendContract, BatchIsAllOrNothingAndUpdateOfMissingDocumentFailsIt) {
   EXPECT_TRUE(GetDoc(t, a, mail)["exists"]);
 }
 
-TEST(BackendContract, UpdatesFollowDottedPathsArraysAndServerTime) {
+TEST_P(BackendContract, UpdatesFollowDottedPathsArraysAndServerTime) {
   using namespace contract;
   Transport t = ContractTransport();
   Player a = Register(t);
   std::string mine = FreshUsers() + "/" + a.uid;
-  Commit(t, a, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {
-      {"GiftSentUids", Arr({Str("1"), Str("2"), Str("1")})},
-      {"SendGiftTimeDict", {{"map", {{"5", Int(1)}, {"6", Int(2)}}}}}}}}}));
-  Commit(t, a, Json::array({{{"op", "update"}, {"path", mine}, {"fields", {
-      {"GiftSentUids", {{"arrayRemove", {Str("1")}}}},
-      {"SendGiftTimeDict.5", {{"delete", true}}},
-      {"SendGiftTimeDict.7", {{"serverTimestamp", true}}},
-      {"Profile.Level.Max", Int(3)}}}}}));
+  Commit(t, a,
+         Json::array({{{"op", "set"},
+                       {"path", mine},
+                       {"fields",
+                        {{"GiftSentUids", Arr({Str("1"), Str("2"), Str("1")})},
+                         {"SendGiftTimeDict", {{"map", {{"5", Int(1)}, {"6", Int(2)}}}}}}}}}));
+  Commit(t, a,
+         Json::array({{{"op", "update"},
+                       {"path", mine},
+                       {"fields",
+                        {{"GiftSentUids", {{"arrayRemove", {Str("1")}}}},
+                         {"SendGiftTimeDict.5", {{"delete", true}}},
+                         {"SendGiftTimeDict.7", {{"serverTimestamp", true}}},
+                         {"Profile.Level.Max", Int(3)}}}}}));
   Json f = GetDoc(t, a, mine)["fields"];
   EXPECT_EQ(f["GiftSentUids"], Arr({Str("2")}));
   Json dict = f["SendGiftTimeDict"]["map"];
@@ -90,7 +116,7 @@ TEST(BackendContract, UpdatesFollowDottedPathsArraysAndServerTime) {
   EXPECT_EQ(GetDoc(t, a, mine)["fields"]["GiftSentUids"], Arr({Str("2")}));
 }
 
-TEST(BackendContract, QueriesOrderLimitAndPage) {
+TEST_P(BackendContract, QueriesOrderLimitAndPage) {
   using namespace contract;
   Transport t = ContractTransport();
   std::string users = FreshUsers();
@@ -115,7 +141,8 @@ TEST(BackendContract, QueriesOrderLimitAndPage) {
       if ((i * 7) % 12 == s) expected.push_back(players[i].uid);
   Json page1 = query({{"order_by", {{"field", "LastOnlineTime"}, {"descending", true}}}, {"limit", 5}});
   EXPECT_EQ(Ids(page1), std::vector<std::string>(expected.begin(), expected.begin() + 5));
-  Json page2 = query({{"order_by", {{"field", "LastOnlineTime"}, {"descending", true}}}, {"limit", 5},
+  Json page2 = query({{"order_by", {{"field", "LastOnlineTime"}, {"descending", true}}},
+                      {"limit", 5},
                       {"start_after", {{"id", expected[4]}}}});
   EXPECT_EQ(Ids(page2), std::vector<std::string>(expected.begin() + 5, expected.begin() + 10));
   // Ids "in" a set: at most 10, answered in id order, missing ones left out.
@@ -140,22 +167,31 @@ inline Json Reward(const std::string& type, long long id, long long amount) {
 // A mail as the invitation handler writes it.
 inline Json AddMail(const std::string& user, const Json& rewards) {
   Json text = {{"map", {{"English", Str("Thanks")}, {"Japanese", Str("Thanks")}, {"Chinese", Str("Thanks")}}}};
-  Json fields = {{"Title", text}, {"ShortDescription", text}, {"Description", text}, {"Rewards", rewards},
-                 {"Date", Timestamp(1800000000)}, {"IsRead", {{"boolean", false}}}, {"IsClaimed", {{"boolean", false}}}};
+  Json fields = {{"Title", text},
+                 {"ShortDescription", text},
+                 {"Description", text},
+                 {"Rewards", rewards},
+                 {"Date", Timestamp(1800000000)},
+                 {"IsRead", {{"boolean", false}}},
+                 {"IsClaimed", {{"boolean", false}}}};
   return Json::array({{{"op", "add"}, {"collection", user + "/mails"}, {"fields", fields}}});
 }
 
 }  // namespace contract
 
-TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
+TEST_P(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
   using namespace contract;
   Transport t = ContractTransport();
   Player me = Register(t), other = Register(t);
   std::string users = FreshUsers();
   std::string mine = users + "/" + me.uid;
-  Commit(t, me, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {
-      {"FriendUids", Arr({Str("42")})}, {"PendingFriendUids", Arr({})},
-      {"SendGiftTimeDict", {{"map", {{other.uid, Int(1)}, {"42", Int(2)}}}}}}}}}));
+  Commit(t, me,
+         Json::array({{{"op", "set"},
+                       {"path", mine},
+                       {"fields",
+                        {{"FriendUids", Arr({Str("42")})},
+                         {"PendingFriendUids", Arr({})},
+                         {"SendGiftTimeDict", {{"map", {{other.uid, Int(1)}, {"42", Int(2)}}}}}}}}}));
   auto update = [&](Json fields) { return Json::array({{{"op", "update"}, {"path", mine}, {"fields", fields}}}); };
   struct Case {
     const char* what;
@@ -165,7 +201,10 @@ TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
       {"own id into the requests", update({{"PendingFriendUids", {{"arrayUnion", {Str(other.uid)}}}}}), 200},
       {"own id out of the friends", update({{"FriendUids", {{"arrayRemove", {Str(other.uid)}}}}}), 200},
       {"own gift time entry removed", update({{"SendGiftTimeDict." + other.uid, {{"delete", true}}}}), 200},
-      {"own invitation entry (the back-end files those)", update({{"InvitationRewards", {{"arrayUnion", {{{"map", {{"Uid", Str(other.uid)}, {"IsClaimed", {{"boolean", false}}}}}}}}}}}), 403},
+      {"own invitation entry (the back-end files those)",
+       update({{"InvitationRewards",
+                {{"arrayUnion", {{{"map", {{"Uid", Str(other.uid)}, {"IsClaimed", {{"boolean", false}}}}}}}}}}}),
+       403},
       {"someone else's id", update({{"PendingFriendUids", {{"arrayUnion", {Str("77")}}}}}), 403},
       {"removing a third friend", update({{"FriendUids", {{"arrayRemove", {Str("42")}}}}}), 403},
       {"another field", update({{"LastOnlineTime", {{"serverTimestamp", true}}}}), 403},
@@ -175,8 +214,10 @@ TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
       {"an invitation mail to me (the back-end files those)", AddMail(mine, Arr({Reward("Gem", -1, 50)})), 403},
       {"a mail of other rewards", AddMail(mine, Arr({Reward("Gem", -1, 5000)})), 403},
       {"a mail of two rewards", AddMail(mine, Arr({Reward("Gem", -1, 50), Reward("Gem", -1, 50)})), 403},
-      {"a mail of a bare title", Json::array({{{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("x")}}}}}), 403},
-      {"a document elsewhere", Json::array({{{"op", "set"}, {"path", "elsewhere/doc"}, {"fields", Json::object()}}}), 403},
+      {"a mail of a bare title",
+       Json::array({{{"op", "add"}, {"collection", mine + "/mails"}, {"fields", {{"Title", Str("x")}}}}}), 403},
+      {"a document elsewhere", Json::array({{{"op", "set"}, {"path", "elsewhere/doc"}, {"fields", Json::object()}}}),
+       403},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,14 +232,20 @@ TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
   // a batch takes the allowed one with it. An id that is no player gets no document.
   Player third = Register(t);
   std::string missing = users + "/" + third.uid;
-  Commit(t, other, Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}},
-                                {{"op", "update"}, {"path", mine}, {"fields", {{"GiftSentUids", {{"arrayUnion", {Str("5")}}}}}}}}),
-         403);
+  Commit(
+      t, other,
+      Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}},
+                   {{"op", "update"}, {"path", mine}, {"fields", {{"GiftSentUids", {{"arrayUnion", {Str("5")}}}}}}}}),
+      403);
   EXPECT_FALSE(GetDoc(t, me, missing)["exists"]);
-  Commit(t, other, Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}}}));
+  Commit(t, other,
+         Json::array({{{"op", "set"}, {"path", missing}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}}}));
   EXPECT_TRUE(GetDoc(t, me, missing)["exists"]);
   std::string nobody = users + "/987654321";
-  Json refused = Commit(t, other, Json::array({{{"op", "set"}, {"path", nobody}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}}}), 403);
+  Json refused = Commit(
+      t, other,
+      Json::array({{{"op", "set"}, {"path", nobody}, {"fields", {{"PendingFriendUids", Arr({Str(other.uid)})}}}}}),
+      403);
   EXPECT_NE(refused.dump().find("no such player"), std::string::npos) << refused.dump();
   EXPECT_FALSE(GetDoc(t, me, nobody)["exists"]);
   // Without a valid cookie nothing is written or read.
@@ -206,7 +253,7 @@ TEST(BackendContract, AnotherPlayerWritesOnlyItsOwnIdInMyDocument) {
   EXPECT_EQ(anon.status, 401);
 }
 
-TEST(BackendContract, FriendAndRequestListsStopAtTheirLimits) {
+TEST_P(BackendContract, FriendAndRequestListsStopAtTheirLimits) {
   using namespace contract;
   Transport t = ContractTransport();
   Player me = Register(t), other = Register(t);
@@ -214,7 +261,10 @@ TEST(BackendContract, FriendAndRequestListsStopAtTheirLimits) {
   const int limit = 50;  // the default friend and request limit
   std::vector<Json> full;
   for (int i = 0; i < limit; ++i) full.push_back(Str("9" + std::to_string(i)));
-  Commit(t, me, Json::array({{{"op", "set"}, {"path", mine}, {"fields", {{"FriendUids", Arr(full)}, {"PendingFriendUids", Arr(full)}}}}}));
+  Commit(t, me,
+         Json::array({{{"op", "set"},
+                       {"path", mine},
+                       {"fields", {{"FriendUids", Arr(full)}, {"PendingFriendUids", Arr(full)}}}}}));
   auto add = [&](const char* list, const std::string& id) {
     return Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{list, {{"arrayUnion", {Str(id)}}}}}}}});
   };
@@ -222,14 +272,16 @@ TEST(BackendContract, FriendAndRequestListsStopAtTheirLimits) {
   Commit(t, me, add("FriendUids", "1"), 403);
   Commit(t, other, add("PendingFriendUids", other.uid), 403);
   Commit(t, other, add("FriendUids", other.uid), 403);
-  Commit(t, me, Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"PendingFriendUids", {{"arrayRemove", {full[0]}}}}}}}}));
+  Commit(t, me,
+         Json::array(
+             {{{"op", "update"}, {"path", mine}, {"fields", {{"PendingFriendUids", {{"arrayRemove", {full[0]}}}}}}}}));
   Commit(t, other, add("PendingFriendUids", other.uid));
   Json f = GetDoc(t, me, mine)["fields"];
   EXPECT_EQ(f["FriendUids"]["array"].size(), static_cast<size_t>(limit));
   EXPECT_EQ(f["PendingFriendUids"]["array"].back(), Str(other.uid));
 }
 
-TEST(BackendContract, DocumentListenerSeesAnotherClientsCommit) {
+TEST_P(BackendContract, DocumentListenerSeesAnotherClientsCommit) {
   using namespace contract;
   Transport t = ContractTransport();
   Player me = Register(t), friendly = Register(t);
@@ -244,7 +296,8 @@ TEST(BackendContract, DocumentListenerSeesAnotherClientsCommit) {
   ASSERT_EQ(firstBody["changes"].size(), 2u);
   long long since = firstBody["seq"];
   // A wait while nothing changes ends empty.
-  Json idle = BodyOf(PostJson(t, "/store/listen", {{"targets", targets}, {"since", since}, {"wait_ms", 50}}, me.cookie));
+  Json idle =
+      BodyOf(PostJson(t, "/store/listen", {{"targets", targets}, {"since", since}, {"wait_ms", 50}}, me.cookie));
   EXPECT_TRUE(idle["changes"].empty());
   // Another player's friend request wakes the waiting listener.
   srv::Reply woken;
@@ -252,7 +305,10 @@ TEST(BackendContract, DocumentListenerSeesAnotherClientsCommit) {
     woken = PostJson(t, "/store/listen", {{"targets", targets}, {"since", since}, {"wait_ms", 10000}}, me.cookie);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  Commit(t, friendly, Json::array({{{"op", "update"}, {"path", mine}, {"fields", {{"PendingFriendUids", {{"arrayUnion", {Str(friendly.uid)}}}}}}}}));
+  Commit(t, friendly,
+         Json::array({{{"op", "update"},
+                       {"path", mine},
+                       {"fields", {{"PendingFriendUids", {{"arrayUnion", {Str(friendly.uid)}}}}}}}}));
   listener.join();
   ASSERT_EQ(woken.status, 200) << woken.body;
   Json changes = BodyOf(woken)["changes"];
@@ -262,7 +318,7 @@ TEST(BackendContract, DocumentListenerSeesAnotherClientsCommit) {
   EXPECT_GT(BodyOf(woken)["seq"].get<long long>(), since);
 }
 
-TEST(BackendContract, RealtimeTreePushOrderAndChildListener) {
+TEST_P(BackendContract, RealtimeTreePushOrderAndChildListener) {
   using namespace contract;
   Transport t = ContractTransport();
   Player a = Register(t), b = Register(t);
@@ -305,7 +361,7 @@ TEST(BackendContract, RealtimeTreePushOrderAndChildListener) {
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(all["added"][i]["key"], keys[i]);
 }
 
-TEST(BackendContract, ConcurrentIncrementsLoseNothing) {
+TEST_P(BackendContract, ConcurrentIncrementsLoseNothing) {
   using namespace contract;
   Transport t = ContractTransport();
   Player a = Register(t);
@@ -329,8 +385,9 @@ namespace contract {
 inline std::string FreshPackage() { return "com.t" + srv::RandomHex(4) + ".jp"; }
 
 inline Json Login(const Transport& t, const Player& p, std::string* cookie = nullptr, int expect = 200) {
-  srv::Reply r = PostForm(t, "/jp/user/login_v4",
-                          {{"package_name", p.package}, {"username", p.username}, {"password", p.password}, {"version", "8"}});
+  srv::Reply r =
+      PostForm(t, "/jp/user/login_v4",
+               {{"package_name", p.package}, {"username", p.username}, {"password", p.password}, {"version", "8"}});
   EXPECT_EQ(r.status, expect) << r.body;
   if (cookie) *cookie = "uid=" + srv::CookieValue(r.Header("set-cookie"), "uid");
   return BodyOf(r);
@@ -344,7 +401,7 @@ inline std::string Proof(const Json& window) {
 
 }  // namespace contract
 
-TEST(BackendContract, EveryStatisticsRequestAnswersWithItsReplyShape) {
+TEST_P(BackendContract, EveryStatisticsRequestAnswersWithItsReplyShape) {
   using namespace contract;
   Transport t = ContractTransport();
   Player p = Register(t, FreshPackage());
@@ -356,7 +413,8 @@ TEST(BackendContract, EveryStatisticsRequestAnswersWithItsReplyShape) {
   EXPECT_NE(cookie, p.cookie);
   ASSERT_TRUE(login["game_setting"]["time_played"].is_object());
   std::string proof = Proof(login["game_setting"]["time_played"]);
-  std::string game_id = std::to_string(BodyOf(PostForm(t, "/jp/casual_games/add_game_play", {}, cookie))["game_id"].get<long long>());
+  std::string game_id =
+      std::to_string(BodyOf(PostForm(t, "/jp/casual_games/add_game_play", {}, cookie))["game_id"].get<long long>());
 
   struct Row {
     const char* path;
@@ -366,25 +424,34 @@ TEST(BackendContract, EveryStatisticsRequestAnswersWithItsReplyShape) {
   const std::vector<Row> rows = {
       {"/casual_games/add_game_play", {}, {"game_id"}},
       {"/casual_games/add_game_record",
-       {{"game_id", game_id}, {"special_event_1", "1"}, {"special_event_2", "0"}, {"special_event_3", "12"},
-        {"special_event_4", "0"}, {"special_event_5", "0"}},
+       {{"game_id", game_id},
+        {"special_event_1", "1"},
+        {"special_event_2", "0"},
+        {"special_event_3", "12"},
+        {"special_event_4", "0"},
+        {"special_event_5", "0"}},
        {"status"}},
-      {"/casual_games/get_leaderboard", {{"leaderboard_type", "0"}, {"leaderboard_class", "0"}},
+      {"/casual_games/get_leaderboard",
+       {{"leaderboard_type", "0"}, {"leaderboard_class", "0"}},
        {"current_user", "higher_ranked_user", "last_update_time", "leaders", "status"}},
       {"/rewarded_video/back_interstitial_log",
        {{"version", "8"}, {"position", "0"}, {"impression", "1"}, {"adunitid", "unit-1"}, {"price", "0"}},
        {"status"}},
       {"/rewarded_video/back_rewarded_video_log", {{"vid_type", "44"}, {"price", "0"}}, {"status"}},
       {"/log/record_iap_log",
-       {{"price", "1,234.50"}, {"is_success", "true"},
-        {"iap_data", R"({"product_id":"p","transaction_id":"t","receipt":"","passed_level":3,)"
-                     R"("challenge_level_record":0,"completed_level_num":2,"completed_challenge_num":0,"when_lose":false})"}},
+       {{"price", "1,234.50"},
+        {"is_success", "true"},
+        {"iap_data",
+         R"({"product_id":"p","transaction_id":"t","receipt":"","passed_level":3,)"
+         R"("challenge_level_record":0,"completed_level_num":2,"completed_challenge_num":0,"when_lose":false})"}},
        {"status"}},
-      {"/log/record_iap_diamond_log", {{"diamond_usage", "30"}, {"product_name", "buy_diamond_gacha"}, {"is_success", "true"}},
+      {"/log/record_iap_diamond_log",
+       {{"diamond_usage", "30"}, {"product_name", "buy_diamond_gacha"}, {"is_success", "true"}},
        {"status"}},
       {"/user/set_basic_information", {{"nickname", "Mo|3|7"}, {"gender", "0"}, {"age", "25"}}, {"status"}},
       {"/user/get_nicknames_by_uids", {{"uid_list", p.uid}}, {"result", "status"}},
-      {"/casual_games/add_time_played", {{"serial_code", proof}, {"second", "30"}},
+      {"/casual_games/add_time_played",
+       {{"serial_code", proof}, {"second", "30"}},
        {"status", "total_entry", "serial_code", "start", "end"}},
   };
   for (auto& row : rows) {
@@ -424,7 +491,7 @@ TEST(BackendContract, EveryStatisticsRequestAnswersWithItsReplyShape) {
   Login(t, elsewhere, nullptr, 401);
 }
 
-TEST(BackendContract, PlayTimeNeedsTheProofOfTheLastWindow) {
+TEST_P(BackendContract, PlayTimeNeedsTheProofOfTheLastWindow) {
   using namespace contract;
   Transport t = ContractTransport();
   Player p = Register(t, FreshPackage());
@@ -448,17 +515,22 @@ TEST(BackendContract, PlayTimeNeedsTheProofOfTheLastWindow) {
   EXPECT_EQ(report(Proof(fresh)).status, 200);
   // After a hub connect the log-in offers the play time.
   srv::Reply hub = PostForm(t, "/jp/nexarb_center/connect_game",
-                            {{"token", "hub-token"}, {"package_name", p.package.substr(0, p.package.size() - 3)},
-                             {"version", "8"}, {"username", p.username}, {"password", p.password}});
+                            {{"token", "hub-token"},
+                             {"package_name", p.package.substr(0, p.package.size() - 3)},
+                             {"version", "8"},
+                             {"username", p.username},
+                             {"password", p.password}});
   ASSERT_EQ(hub.status, 200) << hub.body;
   EXPECT_TRUE(Login(t, p)["game_setting"]["time_played"]["enable"]);
-  EXPECT_EQ(PostForm(t, "/jp/nexarb_center/connect_game",
-                     {{"token", "t"}, {"package_name", "com.t"}, {"version", "8"}, {"username", p.username}, {"password", "x"}})
-                .status,
-            401);
+  EXPECT_EQ(
+      PostForm(
+          t, "/jp/nexarb_center/connect_game",
+          {{"token", "t"}, {"package_name", "com.t"}, {"version", "8"}, {"username", p.username}, {"password", "x"}})
+          .status,
+      401);
 }
 
-TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
+TEST_P(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
   using namespace contract;
   Transport t = ContractTransport();
   std::string package = FreshPackage();
@@ -467,8 +539,12 @@ TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
   PostForm(t, "/jp/user/set_basic_information", {{"nickname", "Bo"}, {"gender", "0"}, {"age", "25"}}, b.cookie);
   auto win = [&](const Player& p, const char* challenge, const char* count) {
     srv::Reply r = PostForm(t, "/jp/casual_games/add_game_record",
-                            {{"game_id", "0"}, {"special_event_1", "1"}, {"special_event_2", challenge},
-                             {"special_event_3", count}, {"special_event_4", "0"}, {"special_event_5", "0"}},
+                            {{"game_id", "0"},
+                             {"special_event_1", "1"},
+                             {"special_event_2", challenge},
+                             {"special_event_3", count},
+                             {"special_event_4", "0"},
+                             {"special_event_5", "0"}},
                             p.cookie);
     EXPECT_EQ(r.status, 200) << r.body;
   };
@@ -476,13 +552,15 @@ TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
   win(a, "1", "3"), win(b, "1", "9"), win(b, "1", "4");  // challenge best: Ann 3, Bo 9
   auto board = [&](const Player& p, int type, int cls) {
     return BodyOf(PostForm(t, "/jp/casual_games/get_leaderboard",
-                           {{"leaderboard_type", std::to_string(type)}, {"leaderboard_class", std::to_string(cls)}}, p.cookie));
+                           {{"leaderboard_type", std::to_string(type)}, {"leaderboard_class", std::to_string(cls)}},
+                           p.cookie));
   };
   for (int type : {0, 2}) {  // today and this week
     SCOPED_TRACE(type);
     Json levels = board(b, type, 0);
     ASSERT_EQ(levels["leaders"].size(), 2u);
-    EXPECT_EQ(levels["leaders"][0], (Json{{"nickname", "Ann"}, {"rank", 1}, {"score", 2}, {"user_id", std::stoll(a.uid)}}));
+    EXPECT_EQ(levels["leaders"][0],
+              (Json{{"nickname", "Ann"}, {"rank", 1}, {"score", 2}, {"user_id", std::stoll(a.uid)}}));
     EXPECT_EQ(levels["current_user"]["rank"], 2);
     EXPECT_EQ(levels["higher_ranked_user"]["nickname"], "Ann");
     Json challenge = board(a, type, 1);
@@ -492,7 +570,8 @@ TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
   }
   EXPECT_TRUE(board(a, 1, 0)["leaders"].empty());  // yesterday
   EXPECT_TRUE(board(a, 3, 1)["leaders"].empty());  // last week
-  Json names = BodyOf(PostForm(t, "/jp/user/get_nicknames_by_uids", {{"uid_list", b.uid + ",x," + a.uid + ",999999999"}}, a.cookie));
+  Json names = BodyOf(
+      PostForm(t, "/jp/user/get_nicknames_by_uids", {{"uid_list", b.uid + ",x," + a.uid + ",999999999"}}, a.cookie));
   EXPECT_EQ(names["result"], Json::array({{{"nickname", "Bo"}, {"uid", std::stoll(b.uid)}},
                                           {{"nickname", "Ann"}, {"uid", std::stoll(a.uid)}}}));
   // A player of another country's package is on neither board.
@@ -501,14 +580,19 @@ TEST(BackendContract, TwoAccountsSeeEachOtherInLeaderboardsAndNicknames) {
   EXPECT_EQ(board(a, 0, 0)["leaders"].size(), 2u);
 }
 
-TEST(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
+TEST_P(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
   using namespace contract;
   Transport t = ContractTransport();
   Player a = Register(t), b = Register(t);
   std::string level = "t" + srv::RandomHex(4) + "_level_stats/level_12";
   auto entry = [](const std::string& uid, long long score) {
-    return Json{{"map", {{"Uid", Str(uid)}, {"CharacterName", Str("Mo")}, {"CharacterLevel", Int(3)},
-                         {"SkillLevel", Int(1)}, {"Score", Int(score)}, {"OperationNum", Int(20)}}}};
+    return Json{{"map",
+                 {{"Uid", Str(uid)},
+                  {"CharacterName", Str("Mo")},
+                  {"CharacterLevel", Int(3)},
+                  {"SkillLevel", Int(1)},
+                  {"Score", Int(score)},
+                  {"OperationNum", Int(20)}}}};
   };
   auto lists = [](Json scores) { return Json{{"ScoreDatas", scores}, {"OperationDatas", Arr({})}}; };
   struct Case {
@@ -521,7 +605,8 @@ TEST(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
       {"another player's result kept beside its own", b, lists(Arr({entry(b.uid, 200), entry(a.uid, 100)})), 200},
       {"a result made up for someone else", b, lists(Arr({entry(b.uid, 200), entry("999", 900)})), 403},
       {"an entry changed for someone else", b, lists(Arr({entry(b.uid, 200), entry(a.uid, 5)})), 403},
-      {"more than three entries", a, lists(Arr({entry(a.uid, 1), entry(a.uid, 2), entry(a.uid, 3), entry(a.uid, 4)})), 403},
+      {"more than three entries", a, lists(Arr({entry(a.uid, 1), entry(a.uid, 2), entry(a.uid, 3), entry(a.uid, 4)})),
+       403},
       {"a field of the wrong type", a, {{"ScoreDatas", Arr({Str("x")})}}, 403},
       {"another field", a, {{"Coins", Int(1)}}, 403},
   };
@@ -538,5 +623,6 @@ TEST(BackendContract, LevelTopListsTakeOwnResultsOfTheExpectedShape) {
   Player c = Register(t), d = Register(t);
   Commit(t, c, Json::array({SetWrite(level, lists(Arr({entry(c.uid, 250)})))}));
   Commit(t, d, Json::array({SetWrite(level, lists(Arr({entry(d.uid, 50)})))}));
-  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"], Arr({entry(a.uid, 300), entry(c.uid, 250), entry(b.uid, 200)}));
+  EXPECT_EQ(GetDoc(t, a, level)["fields"]["ScoreDatas"],
+            Arr({entry(a.uid, 300), entry(c.uid, 250), entry(b.uid, 200)}));
 }

@@ -18,9 +18,11 @@ class ServerProcess {
  public:
   ~ServerProcess() { Stop(); }
 
-  // Starts the program with its data in `data_dir`, its log in `log_file` and its settings in
-  // `config_file` (none when empty); false when it did not announce its port within 30 seconds.
-  bool Start(const std::string& data_dir, const std::string& log_file, const std::string& config_file = "") {
+  // Starts the program with its data in `data_dir`, its log in `log_file`, its settings in
+  // `config_file` (none when empty) and any `more` arguments (e.g. {"--storage", url}); false
+  // when it did not announce its port within 30 seconds.
+  bool Start(const std::string& data_dir, const std::string& log_file, const std::string& config_file = "",
+             const std::vector<std::string>& more = {}) {
     int out[2];
     if (pipe(out) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -30,6 +32,7 @@ class ServerProcess {
     posix_spawn_file_actions_addopen(&actions, 2, log_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args = {PELLMORA_SERVER_PROGRAM, "--port", "0", "--data", data_dir};
     if (!config_file.empty()) args.insert(args.end(), {"--config", config_file});
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -74,6 +77,16 @@ class ServerProcess {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return status_ = -1;
+  }
+
+  // Kills the program with SIGKILL, as a crash would end it.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    status_ = -1;
   }
 
   int port() const { return port_; }

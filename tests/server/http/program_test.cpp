@@ -17,14 +17,20 @@ Transport HttpTransport(int port) {
 struct ServerEnvironment : ::testing::Environment {
   TempDir dir;
   ServerProcess process;
-  void SetUp() override { ASSERT_TRUE(process.Start(dir / "data", dir / "server.log")) << "pellmora-server did not start"; }
+  void SetUp() override {
+    ASSERT_TRUE(process.Start(dir / "data", dir / "server.log")) << "pellmora-server did not start";
+  }
   void TearDown() override { EXPECT_EQ(process.Stop(), 0); }
 };
-ServerEnvironment* environment = static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
+ServerEnvironment* environment =
+    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
 
 }  // namespace
 
-Transport ContractTransport() { return HttpTransport(environment->process.port()); }
+// The program on its own SQLite file (the table on PostgreSQL through two programs is in
+// tests/server/http/cluster).
+Transport ContractTransportOn(const std::string&, std::string*) { return HttpTransport(environment->process.port()); }
+INSTANTIATE_TEST_SUITE_P(Sqlite, BackendContract, ::testing::Values("sqlite"));
 
 TEST(Program, LogsOneLinePerRequestWithoutSecretsAndStopsCleanly) {
   TempDir dir;
@@ -34,8 +40,9 @@ TEST(Program, LogsOneLinePerRequestWithoutSecretsAndStopsCleanly) {
   Player p = Register(t);
   ASSERT_FALSE(p.password.empty());
   std::string cookie;
-  srv::Reply login = PostForm(t, "/jp/user/login_v4",
-                              {{"package_name", p.package}, {"username", p.username}, {"password", p.password}, {"version", "7"}});
+  srv::Reply login =
+      PostForm(t, "/jp/user/login_v4",
+               {{"package_name", p.package}, {"username", p.username}, {"password", p.password}, {"version", "7"}});
   ASSERT_EQ(login.status, 200);
   // The header keeps the cookie attributes; the value is uid=<id>:<token>.
   std::string header = login.Header("set-cookie");
