@@ -16,6 +16,7 @@ constexpr size_t kMaxText = 512;
 constexpr size_t kMaxNicknameIds = 200;
 constexpr size_t kTokensKept = 4;  // log-ins in flight at once may each use their own cookie
 constexpr long long kMaxSecondsPerReport = 3600;
+constexpr long long kMaxCount = 2'147'483'647;
 
 std::string AccountKey(uint32_t uid) { return "u/" + Padded(uid, 10); }
 
@@ -128,8 +129,13 @@ std::string WeekWindow(long long day) { return "w" + Padded((day + 3) / 7, 8); }
 
 }  // namespace
 
-AccountService::AccountService(Storage& storage, const ServerConfig& config, ClockFn clock)
-    : storage_(storage), config_(config), clock_(std::move(clock)) {}
+AccountService::AccountService(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log)
+    : storage_(storage), config_(config), clock_(std::move(clock)), log_(std::move(log)) {}
+
+Reply AccountService::Refuse(const std::string& who, const std::string& why) {
+  if (log_) log_("accounts: refused a request of player " + who + ": " + why);
+  return ErrorReply(403, why);
+}
 
 std::string AccountService::CountryOf(std::string_view package) {
   auto ends = [&](std::string_view s) { return package.size() > s.size() && package.substr(package.size() - s.size()) == s; };
@@ -307,6 +313,7 @@ std::optional<std::pair<uint32_t, Json>> AccountService::CheckSignIn(const std::
   const long long now = clock_();
   const std::string account_key = "name/" + username, address_key = "peer/" + peer;
   if (by_account_.Blocked(account_key, now) || (!peer.empty() && by_address_.Blocked(address_key, now))) {
+    if (log_) log_("accounts: sign-in held back after too many failures" + (peer.empty() ? "" : " from " + peer));
     refusal = ErrorReply(429, "too many failed sign-ins, try again later");
     return std::nullopt;
   }
@@ -433,12 +440,12 @@ Reply AccountService::AddGameRecord(const Caller& caller, const Fields& form) {
       std::string key = BoardPrefix(caller.package, *cls, window) + Padded(caller.uid, 10);
       long long score = 0;
       if (auto cur = txn.Get(kBoard, key)) ParseInt(*cur, score);
-      score = *cls == LeaderboardClass::CompleteLevelNum ? score + 1 : std::max(score, v[3]);
+      score = *cls == LeaderboardClass::CompleteLevelNum ? (score < kMaxCount ? score + 1 : score) : std::max(score, v[3]);
       txn.Put(kBoard, key, std::to_string(score));
     }
     return true;
   });
-  if (refused) return ErrorReply(403, "the game play is not the caller's");
+  if (refused) return Refuse(caller.Id(), "the game play is not the caller's");
   return Success();
 }
 
@@ -571,7 +578,7 @@ Reply AccountService::AddTimePlayed(const Caller& caller, const Fields& form) {
             {"end", fresh["end"]}};
     return true;
   });
-  if (!accepted) return ErrorReply(403, "the play-time proof does not match");
+  if (!accepted) return Refuse(caller.Id(), "the play-time proof does not match");
   return Success(body);
 }
 

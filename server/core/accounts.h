@@ -50,7 +50,7 @@ class SignInThrottle {
 
 class AccountService {
  public:
-  AccountService(Storage& storage, const ServerConfig& config, ClockFn clock);
+  AccountService(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log = {});
 
   // The player of a "cookie" request header holding uid=<id>:<token>, when the token is valid.
   std::optional<Caller> Authenticate(std::string_view cookie_header);
@@ -98,9 +98,13 @@ class AccountService {
   // the stored hash it matched. Entries go when their stored hash is retired.
   void Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& kept);
 
+  // 403 with one log line.
+  Reply Refuse(const std::string& who, const std::string& why);
+
   Storage& storage_;
   const ServerConfig& config_;
   ClockFn clock_;
+  LogFn log_;
   SignInThrottle by_account_{5, 15 * 60'000LL};
   SignInThrottle by_address_{30, 15 * 60'000LL};
   std::mutex cache_mutex_;

@@ -131,8 +131,14 @@ Stored Collect(StorageTxn& txn, const std::string& path) {
   return out;
 }
 
+// A stored value that cannot be read reads as null.
+Json Readable(std::string_view text) {
+  Json v = ParseJson(text);
+  return v.is_discarded() ? Json() : v;
+}
+
 Json Build(const Stored& stored) {
-  if (stored.leaf) return ParseJson(*stored.leaf);
+  if (stored.leaf) return Readable(*stored.leaf);
   Json root = nullptr;
   for (auto& [key, value] : stored.below) {
     if (root.is_null()) root = Json::object();
@@ -142,7 +148,7 @@ Json Build(const Stored& stored) {
       auto slash = rest.find('/');
       std::string seg(rest.substr(0, slash));
       if (slash == std::string_view::npos) {
-        (*node)[seg] = ParseJson(value);
+        (*node)[seg] = Readable(value);
         break;
       }
       node = &(*node)[seg];
@@ -537,12 +543,12 @@ Reply RealtimeDb::Increment(const Caller& caller, const Json& body) {
     storage_.Transact([&](StorageTxn& txn) {
       if (auto seen = txn.Get("rt_request", seen_key)) {
         // A retry of an increment that was counted: its answer again, nothing counted.
-        result = ParseJson(*seen);
+        result = Readable(*seen);
         repeated = true;
         return false;
       }
       auto leaf = txn.Get(kTree, path);
-      Json cur = leaf ? ParseJson(*leaf) : Json(0);
+      Json cur = leaf ? Readable(*leaf) : Json(0);
       if (!leaf && Exists(txn, path)) Fail(409, "the node holds children, not a number");
       if (!cur.is_number()) Fail(409, "the node is not a number");
       if (cur.is_number_integer() && delta.is_number_integer()) {

@@ -10,6 +10,7 @@ namespace srv {
 namespace {
 
 constexpr size_t kMaxEvents = 25;
+constexpr int kMaxParamsDepth = 8;
 // Event names are the game's own: long enough for every name it composes, short enough that a
 // request cannot fill the storage with one.
 constexpr size_t kMaxEventName = 256;
@@ -42,7 +43,7 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       config_(std::move(config)),
       clock_(std::move(clock)),
       log_(std::move(log)),
-      accounts_(*storage_, config_, clock_),
+      accounts_(*storage_, config_, clock_, log_),
       documents_(*storage_, config_, clock_, log_),
       realtime_(*storage_, clock_, log_) {}
 
@@ -92,8 +93,10 @@ Reply Backend::HandleJson(const std::string& path, const Request& request, const
 
   if (path == "/mp/collect") {
     if (!config_.measurement_secret.empty() &&
-        !SameSecret(QueryValue(request.query, "api_secret"), config_.measurement_secret))
+        !SameSecret(QueryValue(request.query, "api_secret"), config_.measurement_secret)) {
+      if (log_) log_("analytics: refused a collect request with a wrong measurement secret");
       return ErrorReply(403, "wrong measurement secret");
+    }
     return Analytics(body, caller);
   }
   if (path == "/analytics/log") return Analytics(body, caller);
@@ -125,7 +128,8 @@ Reply Backend::Analytics(const Json& body, const std::optional<Caller>& caller) 
     if (!e.is_object() || !IsEventName(e.value("name", Json())))
       return ErrorReply(400, "an event needs a name of 1 to " + std::to_string(kMaxEventName) +
                                  " letters, digits, \"_\", \"-\" or \".\"");
-    if (e.contains("params") && !e["params"].is_object()) return ErrorReply(400, "event params are an object");
+    if (e.contains("params") && (!e["params"].is_object() || !JsonDepthWithin(e["params"], kMaxParamsDepth)))
+      return ErrorReply(400, "event params are an object nested at most " + std::to_string(kMaxParamsDepth) + " deep");
   }
   long long now = clock_();
   std::vector<std::string> records;

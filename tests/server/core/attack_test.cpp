@@ -107,6 +107,7 @@ TEST_P(AttackTest, EveryAttackIsRefusedOrBoundedAndTheGamesFormsPass) {
   const std::string deepValue = Repeat(R"({"map":{"a":)", 200) + R"({"integer":1})" + Repeat("}}", 200);
   const std::string deepObject = Repeat(R"({"a":)", 10'000) + "1" + Repeat("}", 10'000);
   const std::string longPath = Repeat("/a", 40);
+  const std::string deep60 = Repeat(R"({"a":)", 60) + "1" + Repeat("}", 60);
   const Json level1 = {{"total_attempt_num", 3}};
   auto unchanged = [&](const std::string& path, const Json& want) {
     return [&, path, want](const Json&) {
@@ -117,6 +118,10 @@ TEST_P(AttackTest, EveryAttackIsRefusedOrBoundedAndTheGamesFormsPass) {
       // Bodies and values nested beyond any recursion's reach, paths too deep.
       {"analytics params 100,000 arrays deep, no cookie", kNobody, "/analytics/log",
        R"({"events":[{"name":"x","params":{"a":{deepArrays}}}]})", 400},
+      {"analytics params 60 objects deep, within the parse bound", kNobody, "/analytics/log",
+       R"({"events":[{"name":"x","params":{deep60}}]})", 400},
+      {"analytics params of the game", kNobody, "/analytics/log", R"({"events":[{"name":"x","params":{"level":{"integer":3}}}]})",
+       200},
       {"a document value 200 maps deep", kMe, "/store/commit",
        R"({"writes":[{"op":"set","path":"jp_users/{me}","fields":{"a":{deepValue}}}]})", 400},
       {"a realtime value 10,000 objects deep", kMe, "/rtdb/set", R"({"path":"online/{me}","value":{deepObject}})", 400},
@@ -239,7 +244,7 @@ TEST_P(AttackTest, EveryAttackIsRefusedOrBoundedAndTheGamesFormsPass) {
     std::string body = c.body;
     for (auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"{me}", me.uid}, {"{other}", other.uid}, {"{third}", third.uid}, {"{mail}", mail}, {"{chat}", chat_key},
-             {"{deepArrays}", deepArrays}, {"{deepValue}", deepValue}, {"{deepObject}", deepObject}, {"{longPath}", longPath}})
+             {"{deepArrays}", deepArrays}, {"{deepValue}", deepValue}, {"{deepObject}", deepObject}, {"{deep60}", deep60}, {"{longPath}", longPath}})
       ReplaceAll(body, from, to);
     srv::Request request;
     request.path = c.path;
