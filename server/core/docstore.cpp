@@ -536,6 +536,11 @@ Json DocumentStore::RunQuery(const Json& q, const Caller* viewer) {
     const Json& o = q["order_by"];
     if (!o.is_object() || !o.value("field", Json()).is_string()) Fail(400, "malformed \"order_by\"");
     order_field = o["field"];
+    // Others' documents may not be ordered by what the player is not shown of them.
+    if (viewer && segs.size() == 1 && IsUsers(segs[0]) && !kPublicUserFields.count(FieldPath(order_field)[0])) {
+      if (log_) log_("document store: refused a query of player " + viewer->Id() + " ordered by \"" + order_field + "\"");
+      Fail(403, "refused: players are ordered only by the fields others are shown");
+    }
     FieldPath(order_field);
     descending = o.value("descending", false);
   }

@@ -141,18 +141,19 @@ TEST_P(CloudTest, QueriesOrderLimitAndPageAndAddMakesIds) {
     players.push_back(SignedIn());
     DocumentStore store(*players.back());
     Await([&](auto done) {
-      store.Set(users + "/" + ids.back(), {{"Level", Value::Integer(10 * (i % 2) + i)}}, false,
+      store.Set(users + "/" + ids.back(), {{"LastOnlineTime", Value::Timestamp(1000 + 10 * (i % 2) + i, 0)}}, false,
                 [done](const std::string& e) {
                   EXPECT_EQ(e, "");
                   done();
                 });
     });
   }
-  // Levels: ids[0] 0, ids[1] 11, ids[2] 2, ids[3] 13.
+  // Seconds past 1000: ids[0] 0, ids[1] 11, ids[2] 2, ids[3] 13. Others' documents are ordered only
+  // by what others are shown of them.
   DocumentStore store(*players[0]);
   Query q;
   q.collection = users;
-  q.orderBy = "Level";
+  q.orderBy = "LastOnlineTime";
   q.descending = true;
   q.limit = 2;
   std::vector<std::string> got;
@@ -165,7 +166,7 @@ TEST_P(CloudTest, QueriesOrderLimitAndPageAndAddMakesIds) {
   });
   EXPECT_EQ(got, (std::vector<std::string>{ids[3], ids[1]}));
   q.startAfterId = ids[1];
-  q.startAfterValue = Value::Integer(11);
+  q.startAfterValue = Value::Timestamp(1011, 0);
   got.clear();
   Await([&](auto done) {
     store.Run(q, [&, done](const std::vector<DocumentSnapshot>* docs, const std::string&) {
