@@ -527,7 +527,6 @@ Reply RealtimeDb::Push(const Caller& caller, const Json& body) {
 Reply RealtimeDb::Increment(const Caller& caller, const Json& body) {
   return Guard([&] {
     std::string path = NormalPath(Body(body).value("path", Json()));
-    if (path.empty()) Fail(403, "the root cannot be written");
     const Json delta = body.value("delta", Json());
     if (!delta.is_number()) Fail(400, "\"delta\" is not a number");
     if (delta.is_number_float() && !std::isfinite(delta.get<double>())) Fail(400, "\"delta\" is not finite");

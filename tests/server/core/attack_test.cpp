@@ -140,6 +140,7 @@ TEST_P(AttackTest, EveryAttackIsRefusedOrBoundedAndTheGamesFormsPass) {
       {"a level counter raised by 1,000,000", kOther, "/rtdb/increment",
        R"({"path":"level_stat/level_1/total_attempt_num","delta":1000000,"request_id":"r1"})", 403,
        unchanged("level_stat/level_1", level1)},
+      {"an increment of the root", kOther, "/rtdb/increment", R"({"path":"","delta":1,"request_id":"r0"})", 403},
       {"a level counter lowered", kOther, "/rtdb/increment",
        R"({"path":"level_stat/level_1/total_attempt_num","delta":-1,"request_id":"r2"})", 403},
       {"a delta of 1e308", kOther, "/rtdb/increment",
