@@ -880,9 +880,13 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
     result = why;
     return false;
   };
-  storage_.Transact([&](StorageTxn& txn) {
-    if (inviter == me) return refuse("own_id");
-    auto text = txn.Get(kDocs, StorageKey(userPath));
+  if (inviter == me) return JsonReply(200, Json{{"status", "success"}, {"result", "own_id"}});
+  const std::string invitedKey = collection + "/" + me;
+  // Worked out from what was read; written by `store` only while those reads still hold.
+  std::optional<std::string> text, invited, docText;
+  std::string mailText;
+  auto decide = [&]() {
+    result = "filed";
     if (!text) return refuse("no_inviter");
     Json doc = ParseJson(*text);
     if (!doc.is_object()) throw std::runtime_error("the stored document " + userPath + " cannot be read");
@@ -892,19 +896,47 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
     for (auto& e : entries["array"])
       if (e.is_object() && TypeOf(e) == "map" && e["map"].value("Uid", Json()) == Json{{"string", me}})
         return refuse("already_rewarded");
-    if (txn.Get("invited", collection + "/" + me)) return refuse("already_invited");
+    if (invited) return refuse("already_invited");
     if (entries["array"].size() >= static_cast<size_t>(std::max(config_.invite_reward_limit, 0)))
       return refuse("limit_reached");
     entries["array"].push_back(Json{{"map", {{"Uid", {{"string", me}}}, {"IsClaimed", {{"boolean", false}}}}}});
     fields["InvitationRewards"] = entries;
     doc["u"] = now["timestamp"];
-    txn.Put(kDocs, StorageKey(userPath), DumpJson(doc));
-    mailPath = userPath + "/mails/" + RandomId(20);
+    docText = DumpJson(doc);
+    if (mailPath.empty()) mailPath = userPath + "/mails/" + RandomId(20);
     Json mail = {{"f", InvitationMail(now, config_.mail_rewards_to_others)}, {"c", now["timestamp"]}, {"u", now["timestamp"]}};
-    txn.Put(kDocs, StorageKey(mailPath), DumpJson(mail));
-    txn.Put("invited", collection + "/" + me, inviter);
+    mailText = DumpJson(mail);
     return true;
-  });
+  };
+  auto read = [&](StorageTxn& txn) {
+    text = txn.Get(kDocs, StorageKey(userPath));
+    invited = txn.Get("invited", invitedKey);
+  };
+  auto store = [&](StorageTxn& txn) {
+    txn.Put(kDocs, StorageKey(userPath), *docText);
+    txn.Put(kDocs, StorageKey(mailPath), mailText);
+    txn.Put("invited", invitedKey, inviter);
+  };
+  bool settled = false;
+  for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
+    storage_.Read([&](StorageTxn& txn) {
+      read(txn);
+      return true;
+    });
+    bool write = decide();
+    settled = storage_.Transact([&](StorageTxn& txn) {
+      if (txn.Get(kDocs, StorageKey(userPath)) != text || txn.Get("invited", invitedKey) != invited) return false;
+      if (write) store(txn);
+      return true;
+    });
+  }
+  if (!settled)
+    storage_.Transact([&](StorageTxn& txn) {
+      read(txn);
+      if (!decide()) return false;
+      store(txn);
+      return true;
+    });
   if (result == "filed") Published({mailPath, userPath});
   return JsonReply(200, Json{{"status", "success"}, {"result", result}});
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "server/backend_client.h"
 #include "server/core/service.h"
@@ -322,6 +323,37 @@ TEST_P(AttackTest, ChatLinesComeAtABoundedRate) {
   now_ += srv::RealtimeDb::kChatRefillMs;
   EXPECT_EQ(push(other), 200);
   EXPECT_EQ(push(other), 429);
+}
+
+TEST_P(AttackTest, RacingWritersOfOneDocumentLoseNothingAndPassNoLimit) {
+  // Friend requests of many players at once into one document: each one lands.
+  std::vector<Player> senders;
+  for (int i = 0; i < 8; ++i) senders.push_back(Register(t));
+  std::vector<std::thread> threads;
+  for (auto& p : senders)
+    threads.emplace_back([&, p] {
+      Json add = {{"PendingFriendUids", {{"arrayUnion", {Str(p.uid)}}}}};
+      EXPECT_EQ(PostJson(t, "/store/commit", Writes({UpdateWrite("jp_users/" + me.uid, add)}), p.cookie).status, 200);
+    });
+  for (auto& th : threads) th.join();
+  Json fields = BodyOf(PostJson(t, "/store/get", {{"path", "jp_users/" + me.uid}}, me.cookie))["document"]["fields"];
+  EXPECT_EQ(fields["PendingFriendUids"]["array"].size(), senders.size());
+  // Invitations of more players at once than the inviter may hold: exactly the limit is filed.
+  std::vector<Player> invited;
+  for (int i = 0; i < srv::ServerConfig{}.invite_reward_limit + 4; ++i) invited.push_back(Register(t));
+  std::atomic<int> filed{0};
+  threads.clear();
+  for (auto& p : invited)
+    threads.emplace_back([&, p] {
+      Json r = BodyOf(PostJson(t, "/store/invitation", {{"collection", "jp_users"}, {"inviter", me.uid}}, p.cookie));
+      if (r["result"] == "filed") ++filed;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(filed.load(), srv::ServerConfig{}.invite_reward_limit);
+  fields = BodyOf(PostJson(t, "/store/get", {{"path", "jp_users/" + me.uid}}, me.cookie))["document"]["fields"];
+  EXPECT_EQ(fields["InvitationRewards"]["array"].size(), static_cast<size_t>(filed.load()));
+  Json mails = BodyOf(PostJson(t, "/store/query", {{"query", {{"collection", "jp_users/" + me.uid + "/mails"}}}}, me.cookie));
+  EXPECT_EQ(mails["documents"].size(), static_cast<size_t>(filed.load()) + 1);  // and the mail of the set-up
 }
 
 INSTANTIATE_TEST_SUITE_P(
