@@ -1,6 +1,9 @@
 #include "platform/cloud/documents.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -390,9 +393,12 @@ void RealtimeDb::CompareAndSet(const std::string& path, const Json& expected, co
 
 void RealtimeDb::Increment(const std::string& path, double delta, ValueFn done) {
   // A whole delta goes as an integer, so whole counters stay whole.
-  Json d =
-      delta == static_cast<double>(static_cast<long long>(delta)) ? Json(static_cast<long long>(delta)) : Json(delta);
-  cloud_.PostJson("/rtdb/increment", {{"path", path}, {"delta", d}},
+  Json d = std::abs(delta) < 9e15 && delta == std::floor(delta) ? Json(static_cast<long long>(delta)) : Json(delta);
+  // The back-end counts a request id once, so a resent request is not counted twice.
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char id[17];
+  std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(random()));
+  cloud_.PostJson("/rtdb/increment", {{"path", path}, {"delta", d}, {"request_id", id}},
                   [done](const Json* body, const std::string& error) {
                     if (!done) return;
                     if (!body) return done(nullptr, error);

@@ -16,25 +16,67 @@ constexpr size_t kMaxText = 512;
 constexpr size_t kMaxNicknameIds = 200;
 constexpr size_t kTokensKept = 4;  // log-ins in flight at once may each use their own cookie
 constexpr long long kMaxSecondsPerReport = 3600;
+constexpr long long kMaxCount = 2'147'483'647;
 
 std::string AccountKey(uint32_t uid) { return "u/" + Padded(uid, 10); }
 
-bool ParseUid(std::string_view text, uint32_t& uid) {
-  long long v = 0;
-  if (!ParseInt(text, v) || v <= 0 || v > 0xffffffffLL) return false;
-  uid = static_cast<uint32_t>(v);
-  return true;
-}
-
-std::optional<Json> LoadAccount(StorageTxn& txn, uint32_t uid) {
-  auto text = txn.Get(kAcct, AccountKey(uid));
+std::optional<Json> AccountFromText(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  auto j = Json::parse(*text, nullptr, false);
+  auto j = ParseJson(*text);
   if (!j.is_object()) return std::nullopt;
   return j;
 }
 
+std::optional<Json> LoadAccount(StorageTxn& txn, uint32_t uid) { return AccountFromText(txn.Get(kAcct, AccountKey(uid))); }
+
 }  // namespace
+
+bool ParseUid(std::string_view text, uint32_t& uid) {
+  if (text.empty() || text.size() > 10 || text[0] == '0') return false;
+  unsigned long long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (v > 0xffffffffULL) return false;
+  uid = static_cast<uint32_t>(v);
+  return true;
+}
+
+void SignInThrottle::Expire(std::deque<long long>& times, long long now_ms) const {
+  while (!times.empty() && times.front() <= now_ms - window_ms_) times.pop_front();
+}
+
+bool SignInThrottle::Blocked(const std::string& key, long long now_ms) {
+  std::lock_guard lock(mutex_);
+  auto it = failures_.find(key);
+  if (it == failures_.end()) return false;
+  Expire(it->second, now_ms);
+  if (it->second.empty()) {
+    failures_.erase(it);
+    return false;
+  }
+  return static_cast<int>(it->second.size()) >= limit_;
+}
+
+void SignInThrottle::Failed(const std::string& key, long long now_ms) {
+  std::lock_guard lock(mutex_);
+  // Keys whose failures all left the window go, so that many names cannot grow the table for ever.
+  if (failures_.size() > 100'000)
+    for (auto it = failures_.begin(); it != failures_.end();) {
+      Expire(it->second, now_ms);
+      it = it->second.empty() ? failures_.erase(it) : std::next(it);
+    }
+  auto& times = failures_[key];
+  Expire(times, now_ms);
+  times.push_back(now_ms);
+  while (static_cast<int>(times.size()) > limit_) times.pop_front();
+}
+
+void SignInThrottle::Succeeded(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  failures_.erase(key);
+}
 
 bool AccountExists(StorageTxn& txn, std::string_view text) {
   uint32_t uid = 0;
@@ -43,20 +85,7 @@ bool AccountExists(StorageTxn& txn, std::string_view text) {
 
 namespace {
 
-// The account of that name when the password is its own.
-std::optional<std::pair<uint32_t, Json>> SignIn(StorageTxn& txn, const std::string& username,
-                                                const std::string& password) {
-  auto id = txn.Get(kAcct, "name/" + username);
-  uint32_t uid = 0;
-  if (!id || !ParseUid(*id, uid)) return std::nullopt;
-  auto account = LoadAccount(txn, uid);
-  if (!account || !VerifySecret(password, account->value("password", ""))) return std::nullopt;
-  return std::make_pair(uid, std::move(*account));
-}
-
-void SaveAccount(StorageTxn& txn, uint32_t uid, const Json& account) {
-  txn.Put(kAcct, AccountKey(uid), account.dump());
-}
+void SaveAccount(StorageTxn& txn, uint32_t uid, const Json& account) { txn.Put(kAcct, AccountKey(uid), DumpJson(account)); }
 
 // Reads the named integer fields; false names the first bad one.
 bool ReadInts(const Fields& form, std::initializer_list<const char*> names, std::vector<long long>& out,
@@ -100,13 +129,16 @@ std::string WeekWindow(long long day) { return "w" + Padded((day + 3) / 7, 8); }
 
 }  // namespace
 
-AccountService::AccountService(Storage& storage, const ServerConfig& config, ClockFn clock)
-    : storage_(storage), config_(config), clock_(std::move(clock)) {}
+AccountService::AccountService(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log)
+    : storage_(storage), config_(config), clock_(std::move(clock)), log_(std::move(log)) {}
+
+Reply AccountService::Refuse(const std::string& who, const std::string& why) {
+  if (log_) log_("accounts: refused a request of player " + who + ": " + why);
+  return ErrorReply(403, why);
+}
 
 std::string AccountService::CountryOf(std::string_view package) {
-  auto ends = [&](std::string_view s) {
-    return package.size() > s.size() && package.substr(package.size() - s.size()) == s;
-  };
+  auto ends = [&](std::string_view s) { return package.size() > s.size() && package.substr(package.size() - s.size()) == s; };
   if (ends(".jp")) return "jp";
   if (ends(".us")) return "us";
   return "other";
@@ -135,20 +167,20 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
     auto it = checked_.find(uid);
     if (it != checked_.end() && it->second.second.count(digest)) return Caller{uid, it->second.first};
   }
-  std::optional<Caller> caller;
-  storage_.Transact([&](StorageTxn& txn) {
-    auto account = LoadAccount(txn, uid);
-    if (!account) return false;
-    for (auto& stored : (*account)["tokens"]) {
-      if (stored.is_string() && VerifySecret(token, stored.get<std::string>())) {
-        caller = Caller{uid, (*account)["package"].get<std::string>()};
-        Remember(uid, token, stored.get<std::string>(), *account);
-        break;
-      }
-    }
-    return false;
+  std::optional<std::string> text;
+  storage_.Read([&](StorageTxn& txn) {
+    text = txn.Get(kAcct, AccountKey(uid));
+    return true;
   });
-  return caller;
+  auto account = AccountFromText(text);
+  if (!account || !(*account)["tokens"].is_array() || !(*account)["package"].is_string()) return std::nullopt;
+  for (auto& stored : (*account)["tokens"]) {
+    if (stored.is_string() && VerifySecret(token, stored.get<std::string>())) {
+      Remember(uid, token, stored.get<std::string>(), *account);
+      return Caller{uid, (*account)["package"].get<std::string>()};
+    }
+  }
+  return std::nullopt;
 }
 
 void AccountService::Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& account) {
@@ -166,16 +198,12 @@ void AccountService::Remember(uint32_t uid, const std::string& token, const std:
 
 static const std::array<std::string_view, 3> kOpenPaths = {"/user/register_v4", "/user/login_v4",
                                                            "/nexarb_center/connect_game"};
-static const std::array<std::string_view, 10> kSignedPaths = {"/casual_games/add_game_play",
-                                                              "/casual_games/add_game_record",
-                                                              "/casual_games/get_leaderboard",
-                                                              "/rewarded_video/back_interstitial_log",
-                                                              "/rewarded_video/back_rewarded_video_log",
-                                                              "/log/record_iap_log",
-                                                              "/log/record_iap_diamond_log",
-                                                              "/user/set_basic_information",
-                                                              "/user/get_nicknames_by_uids",
-                                                              "/casual_games/add_time_played"};
+static const std::array<std::string_view, 10> kSignedPaths = {
+    "/casual_games/add_game_play",         "/casual_games/add_game_record",
+    "/casual_games/get_leaderboard",       "/rewarded_video/back_interstitial_log",
+    "/rewarded_video/back_rewarded_video_log", "/log/record_iap_log",
+    "/log/record_iap_diamond_log",         "/user/set_basic_information",
+    "/user/get_nicknames_by_uids",         "/casual_games/add_time_played"};
 
 bool AccountService::Handles(std::string_view path) const {
   return std::find(kOpenPaths.begin(), kOpenPaths.end(), path) != kOpenPaths.end() || NeedsCaller(path);
@@ -185,10 +213,11 @@ bool AccountService::NeedsCaller(std::string_view path) const {
   return std::find(kSignedPaths.begin(), kSignedPaths.end(), path) != kSignedPaths.end();
 }
 
-Reply AccountService::Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller) {
+Reply AccountService::Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller,
+                             const std::string& peer) {
   if (path == "/user/register_v4") return Register(form);
-  if (path == "/user/login_v4") return Login(form);
-  if (path == "/nexarb_center/connect_game") return ConnectHub(form);
+  if (path == "/user/login_v4") return Login(form, peer);
+  if (path == "/nexarb_center/connect_game") return ConnectHub(form, peer);
   if (!caller) return ErrorReply(401, "not signed in");
   const Caller& c = *caller;
   if (path == "/casual_games/add_game_play") return AddGamePlay(c);
@@ -201,7 +230,7 @@ Reply AccountService::Handle(std::string_view path, const Fields& form, const st
     return RecordLog(c, "interstitial", form, {"version", "position", "impression", "price"});
   if (path == "/rewarded_video/back_rewarded_video_log") return RecordLog(c, "rewarded", form, {"vid_type", "price"});
   if (path == "/log/record_iap_log") {
-    auto data = Json::parse(FieldValue(form, "iap_data"), nullptr, false);
+    auto data = ParseJson(FieldValue(form, "iap_data"));
     if (!data.is_object()) return Missing("iap_data");
     if (FieldValue(form, "price").empty()) return Missing("price");
     if (!IsBool(FieldValue(form, "is_success"))) return Missing("is_success");
@@ -263,15 +292,14 @@ Reply AccountService::Register(const Fields& form) {
     auto uid = static_cast<uint32_t>(txn.NextCounter("uid", 100001));
     std::string username = "u" + std::to_string(uid) + suffix;
     std::string nickname = "Player" + std::to_string(uid);
-    Json account = {{"package", package},     {"username", username}, {"password", stored_password},
-                    {"nickname", nickname},   {"gender", 0},          {"age", 0},
-                    {"version", version},     {"created", clock_()},  {"hub", false},
-                    {"tokens", Json::array()}};
+    Json account = {{"package", package}, {"username", username}, {"password", stored_password},
+                    {"nickname", nickname}, {"gender", 0}, {"age", 0}, {"version", version},
+                    {"created", clock_()}, {"hub", false}, {"tokens", Json::array()}};
     cookie = IssueToken(account, uid, token);
     SaveAccount(txn, uid, account);
     txn.Put(kAcct, "name/" + username, std::to_string(uid));
-    body = {{"uid", uid},           {"username", username}, {"password", password},
-            {"nickname", nickname}, {"cookie", cookie},     {"status", "success"}};
+    body = {{"uid", uid}, {"username", username}, {"password", password}, {"nickname", nickname},
+            {"cookie", cookie}, {"status", "success"}};
     return true;
   });
   Reply r = JsonReply(200, body);
@@ -279,7 +307,35 @@ Reply AccountService::Register(const Fields& form) {
   return r;
 }
 
-Reply AccountService::Login(const Fields& form) {
+std::optional<std::pair<uint32_t, Json>> AccountService::CheckSignIn(const std::string& username,
+                                                                    const std::string& password,
+                                                                    const std::string& peer, Reply& refusal) {
+  const long long now = clock_();
+  const std::string account_key = "name/" + username, address_key = "peer/" + peer;
+  if (by_account_.Blocked(account_key, now) || (!peer.empty() && by_address_.Blocked(address_key, now))) {
+    if (log_) log_("accounts: sign-in held back after too many failures" + (peer.empty() ? "" : " from " + peer));
+    refusal = ErrorReply(429, "too many failed sign-ins, try again later");
+    return std::nullopt;
+  }
+  std::optional<std::string> text;
+  uint32_t uid = 0;
+  storage_.Read([&](StorageTxn& txn) {
+    auto id = txn.Get(kAcct, "name/" + username);
+    if (id && ParseUid(*id, uid)) text = txn.Get(kAcct, AccountKey(uid));
+    return true;
+  });
+  auto account = AccountFromText(text);
+  if (!account || !VerifySecret(password, account->value("password", ""))) {
+    by_account_.Failed(account_key, now);
+    if (!peer.empty()) by_address_.Failed(address_key, now);
+    refusal = ErrorReply(401, "wrong account name or password");
+    return std::nullopt;
+  }
+  by_account_.Succeeded(account_key);
+  return std::make_pair(uid, std::move(*account));
+}
+
+Reply AccountService::Login(const Fields& form, const std::string& peer) {
   std::string package = FieldValue(form, "package_name");
   std::string username = FieldValue(form, "username");
   std::string password = FieldValue(form, "password");
@@ -287,18 +343,24 @@ Reply AccountService::Login(const Fields& form) {
   if (package.empty()) return Missing("package_name");
   if (username.empty() || username.size() > kMaxText) return Missing("username");
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
+  Reply refusal;
+  auto found = CheckSignIn(username, password, peer, refusal);
+  if (!found) return refusal;
+  if ((*found).second["package"] != package) return ErrorReply(401, "wrong account name or password");
+  const uint32_t uid = found->first;
+  const Json checked_password = found->second["password"];
   std::string cookie;
   Json setting;
   const NewToken token = MakeToken();
   const Json window = MakeTimeWindow();
   storage_.Transact([&](StorageTxn& txn) {
-    auto found = SignIn(txn, username, password);
-    if (!found || found->second["package"] != package) return false;
-    auto& [uid, account] = *found;
-    account["version"] = version;
-    cookie = IssueToken(account, uid, token);
-    setting = GiveTimeWindow(account, window);
-    SaveAccount(txn, uid, account);
+    // Read again in the write: a log-in at the same time may have added its token meanwhile.
+    auto account = LoadAccount(txn, uid);
+    if (!account || (*account)["password"] != checked_password) return false;
+    (*account)["version"] = version;
+    cookie = IssueToken(*account, uid, token);
+    setting = GiveTimeWindow(*account, window);
+    SaveAccount(txn, uid, *account);
     return true;
   });
   if (cookie.empty()) return ErrorReply(401, "wrong account name or password");
@@ -307,7 +369,7 @@ Reply AccountService::Login(const Fields& form) {
   return r;
 }
 
-Reply AccountService::ConnectHub(const Fields& form) {
+Reply AccountService::ConnectHub(const Fields& form, const std::string& peer) {
   std::string token = FieldValue(form, "token");
   std::string package = FieldValue(form, "package_name");
   std::string username = FieldValue(form, "username");
@@ -315,18 +377,22 @@ Reply AccountService::ConnectHub(const Fields& form) {
   long long version = 0;
   if (token.empty() || token.size() > kMaxText) return Missing("token");
   if (package.empty()) return Missing("package_name");
+  if (username.size() > kMaxText) return Missing("username");
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
+  Reply refusal;
+  auto found = CheckSignIn(username, password, peer, refusal);
+  if (!found) return refusal;
+  // The hub knows the game by its identifier without the country suffix.
+  std::string own = found->second.value("package", "");
+  if (own != package && own.rfind(package + ".", 0) != 0) return ErrorReply(401, "wrong account name or password");
+  const uint32_t uid = found->first;
   const std::string stored_token = HashSecret(token);
   bool ok = storage_.Transact([&](StorageTxn& txn) {
-    auto found = SignIn(txn, username, password);
-    if (!found) return false;
-    auto& [uid, account] = *found;
-    // The hub knows the game by its identifier without the country suffix.
-    std::string own = account["package"];
-    if (own != package && own.rfind(package + ".", 0) != 0) return false;
-    account["hub"] = true;
-    account["hub_token"] = stored_token;
-    SaveAccount(txn, uid, account);
+    auto account = LoadAccount(txn, uid);
+    if (!account) return false;
+    (*account)["hub"] = true;
+    (*account)["hub_token"] = stored_token;
+    SaveAccount(txn, uid, *account);
     return true;
   });
   if (!ok) return ErrorReply(401, "wrong account name or password");
@@ -346,10 +412,9 @@ Reply AccountService::AddGamePlay(const Caller& caller) {
 Reply AccountService::AddGameRecord(const Caller& caller, const Fields& form) {
   std::vector<long long> v;
   std::string bad;
-  if (!ReadInts(
-          form,
-          {"game_id", "special_event_1", "special_event_2", "special_event_3", "special_event_4", "special_event_5"}, v,
-          bad))
+  if (!ReadInts(form, {"game_id", "special_event_1", "special_event_2", "special_event_3", "special_event_4",
+                       "special_event_5"},
+                v, bad))
     return Missing(bad);
   long long game_id = v[0];
   if (game_id < 0) return Missing("game_id");
@@ -365,9 +430,8 @@ Reply AccountService::AddGameRecord(const Caller& caller, const Fields& form) {
         return false;
       }
     }
-    Json record = {
-        {"uid", caller.uid}, {"game_id", game_id}, {"events", {v[1], v[2], v[3], v[4], v[5]}}, {"time", now}};
-    txn.Put(kLog, "game_record/" + Padded(txn.NextCounter("log")), record.dump());
+    Json record = {{"uid", caller.uid}, {"game_id", game_id}, {"events", {v[1], v[2], v[3], v[4], v[5]}}, {"time", now}};
+    txn.Put(kLog, "game_record/" + Padded(txn.NextCounter("log")), DumpJson(record));
     std::optional<LeaderboardClass> cls;
     if (v[1] == 1 && v[2] == 0) cls = LeaderboardClass::CompleteLevelNum;
     if (v[1] == 1 && v[2] == 1) cls = LeaderboardClass::ChallengeModeRecord;
@@ -376,12 +440,12 @@ Reply AccountService::AddGameRecord(const Caller& caller, const Fields& form) {
       std::string key = BoardPrefix(caller.package, *cls, window) + Padded(caller.uid, 10);
       long long score = 0;
       if (auto cur = txn.Get(kBoard, key)) ParseInt(*cur, score);
-      score = *cls == LeaderboardClass::CompleteLevelNum ? score + 1 : std::max(score, v[3]);
+      score = *cls == LeaderboardClass::CompleteLevelNum ? (score < kMaxCount ? score + 1 : score) : std::max(score, v[3]);
       txn.Put(kBoard, key, std::to_string(score));
     }
     return true;
   });
-  if (refused) return ErrorReply(403, "the game play is not the caller's");
+  if (refused) return Refuse(caller.Id(), "the game play is not the caller's");
   return Success();
 }
 
@@ -406,7 +470,7 @@ Reply AccountService::GetLeaderboard(const Caller& caller, const Fields& form) {
   std::vector<Entry> entries;
   Json leaders = Json::array();
   Json current, higher;
-  storage_.Transact([&](StorageTxn& txn) {
+  storage_.Read([&](StorageTxn& txn) {
     std::string prefix = BoardPrefix(caller.package, cls, window);
     txn.Scan(kBoard, prefix, PrefixEnd(prefix), false, [&](std::string_view key, std::string_view value) {
       uint32_t uid = 0;
@@ -436,9 +500,7 @@ Reply AccountService::GetLeaderboard(const Caller& caller, const Fields& form) {
       higher = index > 0 ? info(index - 1) : nobody;
     } else {
       auto account = LoadAccount(txn, caller.uid);
-      current = {{"nickname", account ? account->value("nickname", "") : ""},
-                 {"rank", 0},
-                 {"score", 0},
+      current = {{"nickname", account ? account->value("nickname", "") : ""}, {"rank", 0}, {"score", 0},
                  {"user_id", caller.uid}};
       // Unranked: the one to overtake is the last ranked player.
       higher = entries.empty() ? nobody : info(entries.size() - 1);
@@ -479,13 +541,16 @@ Reply AccountService::GetNicknames(const Fields& form) {
     if (ParseUid(rest.substr(0, comma), uid)) uids.push_back(uid);
     rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
   }
-  Json result = Json::array();
-  storage_.Transact([&](StorageTxn& txn) {
+  std::vector<std::pair<uint32_t, std::string>> texts;
+  storage_.Read([&](StorageTxn& txn) {
     for (uint32_t uid : uids)
-      if (auto account = LoadAccount(txn, uid))
-        result.push_back({{"nickname", account->value("nickname", "")}, {"uid", uid}});
-    return false;
+      if (auto text = txn.Get(kAcct, AccountKey(uid))) texts.emplace_back(uid, std::move(*text));
+    return true;
   });
+  Json result = Json::array();
+  for (auto& [uid, text] : texts)
+    if (auto account = AccountFromText(text))
+      result.push_back({{"nickname", account->value("nickname", "")}, {"uid", uid}});
   return Success({{"result", result}});
 }
 
@@ -509,13 +574,11 @@ Reply AccountService::AddTimePlayed(const Caller& caller, const Fields& form) {
     (*account)["time_played_seconds"] = account->value("time_played_seconds", 0LL) + seconds;
     Json fresh = GiveTimeWindow(*account, window);
     SaveAccount(txn, caller.uid, *account);
-    body = {{"total_entry", entries},
-            {"serial_code", fresh["serial_code"]},
-            {"start", fresh["start"]},
+    body = {{"total_entry", entries}, {"serial_code", fresh["serial_code"]}, {"start", fresh["start"]},
             {"end", fresh["end"]}};
     return true;
   });
-  if (!accepted) return ErrorReply(403, "the play-time proof does not match");
+  if (!accepted) return Refuse(caller.Id(), "the play-time proof does not match");
   return Success(body);
 }
 
@@ -529,7 +592,7 @@ Reply AccountService::RecordLog(const Caller& caller, std::string_view kind, con
     if (k.size() <= 64 && value.size() <= 16 * 1024) fields[k] = value;
   Json record = {{"uid", caller.uid}, {"time", clock_()}, {"fields", fields}};
   storage_.Transact([&](StorageTxn& txn) {
-    txn.Put(kLog, std::string(kind) + "/" + Padded(txn.NextCounter("log")), record.dump());
+    txn.Put(kLog, std::string(kind) + "/" + Padded(txn.NextCounter("log")), DumpJson(record));
     return true;
   });
   return Success();

@@ -2,6 +2,7 @@
 // The account-and-statistics service: registration, log-in, hub connect, reports, nicknames,
 // leaderboards and hub play time. Requests are form posts; replies are JSON objects.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,10 +27,30 @@ enum class LeaderboardClass { CompleteLevelNum = 0, ChallengeModeRecord = 1 };
 
 // True when the text is the id of a registered player.
 bool AccountExists(StorageTxn& txn, std::string_view uid);
+// A player id as the back-end writes it: decimal digits without a sign or a leading zero, from 1
+// to 2^32 - 1.
+bool ParseUid(std::string_view text, uint32_t& uid);
+
+// Failed sign-ins counted per key (an account name, an address) over a sliding window; a key that
+// failed `limit` times in the window is refused until the oldest failure leaves it.
+class SignInThrottle {
+ public:
+  SignInThrottle(int limit, long long window_ms) : limit_(limit), window_ms_(window_ms) {}
+  bool Blocked(const std::string& key, long long now_ms);
+  void Failed(const std::string& key, long long now_ms);
+  void Succeeded(const std::string& key);
+
+ private:
+  void Expire(std::deque<long long>& times, long long now_ms) const;
+  int limit_;
+  long long window_ms_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::deque<long long>> failures_;
+};
 
 class AccountService {
  public:
-  AccountService(Storage& storage, const ServerConfig& config, ClockFn clock);
+  AccountService(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log = {});
 
   // The player of a "cookie" request header holding uid=<id>:<token>, when the token is valid.
   std::optional<Caller> Authenticate(std::string_view cookie_header);
@@ -38,15 +59,21 @@ class AccountService {
   // three account paths, which need no cookie.
   bool Handles(std::string_view path) const;
   bool NeedsCaller(std::string_view path) const;
-  Reply Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller);
+  // `peer` is the client's address (empty in process), for the throttling of sign-ins.
+  Reply Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller,
+               const std::string& peer = "");
 
   // Country text ("jp", "us", "other") of a package name, from its suffix.
   static std::string CountryOf(std::string_view package);
 
  private:
   Reply Register(const Fields& form);
-  Reply Login(const Fields& form);
-  Reply ConnectHub(const Fields& form);
+  Reply Login(const Fields& form, const std::string& peer);
+  Reply ConnectHub(const Fields& form, const std::string& peer);
+  // The account of that name when the password is its own, checked outside any transaction and
+  // throttled per account name and per address. `refusal` is set when it is not.
+  std::optional<std::pair<uint32_t, Json>> CheckSignIn(const std::string& username, const std::string& password,
+                                                      const std::string& peer, Reply& refusal);
   Reply AddGamePlay(const Caller& caller);
   Reply AddGameRecord(const Caller& caller, const Fields& form);
   Reply GetLeaderboard(const Caller& caller, const Fields& form);
@@ -71,9 +98,15 @@ class AccountService {
   // the stored hash it matched. Entries go when their stored hash is retired.
   void Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& kept);
 
+  // 403 with one log line.
+  Reply Refuse(const std::string& who, const std::string& why);
+
   Storage& storage_;
   const ServerConfig& config_;
   ClockFn clock_;
+  LogFn log_;
+  SignInThrottle by_account_{5, 15 * 60'000LL};
+  SignInThrottle by_address_{30, 15 * 60'000LL};
   std::mutex cache_mutex_;
   std::unordered_map<uint32_t, std::pair<std::string, std::map<std::string, std::string>>> checked_;  // package, tokens
 };

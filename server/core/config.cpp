@@ -1,6 +1,8 @@
 #include "server/core/config.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -73,7 +75,7 @@ ServerConfig LoadConfig(const std::string& file, const LogFn& log) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  auto j = Json::parse(ss.str(), nullptr, false);
+  auto j = ParseJson(ss.str());
   if (j.is_discarded()) {
     if (log) log("config: " + file + " is not valid JSON, using the defaults");
     return {};
@@ -85,6 +87,20 @@ bool ParseInt(std::string_view text, long long& out) {
   if (text.empty()) return false;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && p == text.data() + text.size();
+}
+
+std::optional<long long> ClampedInteger(const Json& value, long long lo, long long hi) {
+  if (value.is_number_unsigned()) {
+    auto v = value.get<unsigned long long>();
+    return hi >= 0 && v > static_cast<unsigned long long>(hi) ? hi : std::clamp(static_cast<long long>(v), lo, hi);
+  }
+  if (value.is_number_integer()) return std::clamp(value.get<long long>(), lo, hi);
+  if (!value.is_number_float()) return std::nullopt;
+  double d = value.get<double>();
+  if (!std::isfinite(d)) return std::nullopt;
+  if (d <= static_cast<double>(lo)) return lo;
+  if (d >= static_cast<double>(hi)) return hi;
+  return static_cast<long long>(d);
 }
 
 std::string Padded(long long value, int width) {

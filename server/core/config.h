@@ -2,6 +2,7 @@
 // Settings of the back-end, read from the JSON file given with --config.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,9 @@ ServerConfig ConfigFromJson(const Json& json, const LogFn& log);
 
 // Strict decimal integer (an optional leading "-"); false on anything else or overflow.
 bool ParseInt(std::string_view text, long long& out);
+// A number of a request as a whole number clamped to [lo, hi], checked before any cast: none for a
+// value that is not a finite number. A fraction is cut towards zero.
+std::optional<long long> ClampedInteger(const Json& value, long long lo, long long hi);
 // Zero-padded decimal, so that keys sort by number.
 std::string Padded(long long value, int width = 20);
 // "2026-12-27T19:40:00.123Z"

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "server/core/crypto.h"
 
@@ -19,6 +21,7 @@ constexpr size_t kMaxInValues = 10;
 constexpr long long kMaxWaitMs = 25'000;
 constexpr size_t kMaxQueryLimit = 1000;
 constexpr int kMaxDepth = 20;
+constexpr size_t kMaxPathSegments = 8;
 
 struct DocError {
   int status;
@@ -48,7 +51,9 @@ bool GoodSegment(const std::string& s) {
 
 std::vector<std::string> CheckPath(const Json& j, bool document, const char* what) {
   if (!j.is_string()) Fail(400, std::string("\"") + what + "\" is not a path");
+  if (j.get_ref<const std::string&>().size() > 4096) Fail(400, std::string("\"") + what + "\" is too long");
   auto segs = Segments(j.get<std::string>());
+  if (segs.size() > kMaxPathSegments) Fail(400, std::string("\"") + what + "\" is nested too deep");
   if (!std::all_of(segs.begin(), segs.end(), GoodSegment) || (segs.size() % 2 == 0) != document)
     Fail(400, std::string("\"") + what + "\" is not a " + (document ? "document" : "collection") + " path");
   return segs;
@@ -63,9 +68,9 @@ std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind
 std::string IdOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 bool EndsWithName(const std::string& collection, const std::string& name) {
-  return collection == name || (collection.size() > name.size() + 1 &&
-                                collection.compare(collection.size() - name.size(), name.size(), name) == 0 &&
-                                collection[collection.size() - name.size() - 1] == '_');
+  return collection == name ||
+         (collection.size() > name.size() + 1 && collection.compare(collection.size() - name.size(), name.size(), name) == 0 &&
+          collection[collection.size() - name.size() - 1] == '_');
 }
 
 // ---- values ----
@@ -255,8 +260,8 @@ bool SameField(const Json& a, const Json& b, const std::string& name) {
 }
 
 const std::set<std::string> kListFields = {"FriendUids", "PendingFriendUids", "GiftSentUids"};
-const std::set<std::string> kUserFields = {"LastOnlineTime", "FriendUids",        "PendingFriendUids",
-                                           "GiftSentUids",   "InvitationRewards", "SendGiftTimeDict"};
+const std::set<std::string> kUserFields = {"LastOnlineTime", "FriendUids", "PendingFriendUids", "GiftSentUids",
+                                           "InvitationRewards", "SendGiftTimeDict"};
 
 // A change another player may make to this player's user document.
 bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before, const Json& after) {
@@ -268,8 +273,8 @@ bool AllowedOnOtherUser(const std::string& me, const std::optional<Json>& before
   Json emptyMap = Json{{"map", Json::object()}};
   if (!before) {
     for (auto& [k, v] : after.items()) {
-      if (!kUserFields.count(k)) return false;
-      if (k == "LastOnlineTime" && TypeOf(v) != "timestamp") return false;
+      // The last online time is the owner's own to write.
+      if (!kUserFields.count(k) || k == "LastOnlineTime") return false;
       if (kListFields.count(k) && !Equal(Without(v, me, false), emptyArray)) return false;
       if (k == "InvitationRewards" && !Equal(v, emptyArray)) return false;
       if (k == "SendGiftTimeDict" && !Equal(v, emptyMap)) return false;
@@ -318,9 +323,9 @@ bool OnlyOwnNewEntries(const std::string& me, const std::optional<Json>& before,
 }
 
 bool LevelStatsShape(const Json& after) {
-  static const std::map<std::string, std::string> entry = {
-      {"Uid", "string"},         {"CharacterName", "string"}, {"CharacterLevel", "integer"},
-      {"SkillLevel", "integer"}, {"Score", "integer"},        {"OperationNum", "integer"}};
+  static const std::map<std::string, std::string> entry = {{"Uid", "string"},         {"CharacterName", "string"},
+                                                           {"CharacterLevel", "integer"}, {"SkillLevel", "integer"},
+                                                           {"Score", "integer"},       {"OperationNum", "integer"}};
   for (auto& [k, v] : after.items()) {
     if (k != "ScoreDatas" && k != "OperationDatas") return false;
     if (TypeOf(v) != "array" || v["array"].size() > 3) return false;
@@ -329,6 +334,12 @@ bool LevelStatsShape(const Json& after) {
       for (auto& [name, field] : e["map"].items()) {
         auto it = entry.find(name);
         if (it == entry.end() || TypeOf(field) != it->second) return false;
+        // The game keeps these as 32-bit numbers and short names.
+        const Json& x = field.begin().value();
+        if (it->second == "integer" && (x.is_number_float() || (x.is_number_unsigned() && x.get<unsigned long long>() > 2'147'483'647) ||
+                                         x.get<long long>() < 0 || x.get<long long>() > 2'147'483'647))
+          return false;
+        if (it->second == "string" && x.get_ref<const std::string&>().size() > 256) return false;
       }
     }
   }
@@ -370,8 +381,7 @@ size_t ListSize(const std::optional<Json>& fields, const std::string& name) {
 }
 
 // A list that grows past its limit; a list already over it may still shrink.
-bool GrowsPast(const std::optional<Json>& before, const std::optional<Json>& after, const std::string& name,
-               int limit) {
+bool GrowsPast(const std::optional<Json>& before, const std::optional<Json>& after, const std::string& name, int limit) {
   size_t now = ListSize(after, name);
   return now > static_cast<size_t>(std::max(limit, 0)) && now > ListSize(before, name);
 }
@@ -395,10 +405,11 @@ Json MergeLevelStats(const std::string& me, const std::optional<Json>& before, c
     bool byScore = std::string(list) == "ScoreDatas";
     auto key = [&](const Json& e) {
       const Json& v = e["map"].value(byScore ? "Score" : "OperationNum", Json());
-      long long n = v.is_object() ? v.value("integer", 0LL) : 0;
-      return byScore ? -n : n;
+      return v.is_object() ? v.value("integer", 0LL) : 0LL;
     };
-    std::stable_sort(entries.begin(), entries.end(), [&](const Json& x, const Json& y) { return key(x) < key(y); });
+    // Highest score first, or fewest shots first.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Json& x, const Json& y) { return byScore ? key(x) > key(y) : key(x) < key(y); });
     if (entries.size() > 3) entries.resize(3);
     merged[list] = Json{{"array", entries}};
   }
@@ -438,6 +449,32 @@ std::string Refusal(StorageTxn& txn, const Caller& caller, const std::string& pa
   return "writing outside the caller's documents";
 }
 
+// What other players are shown of a user document.
+const std::set<std::string> kPublicUserFields = {"LastOnlineTime", "FriendUids", "PendingFriendUids"};
+
+// True when `viewer` sees only the public fields of the document at `path`.
+bool SeesPublicOnly(const Caller* viewer, const std::vector<std::string>& segs) {
+  return viewer && segs.size() == 2 && IsUsers(segs[0]) && segs[1] != viewer->Id();
+}
+
+Json PublicFields(const Json& fields) {
+  Json out = Json::object();
+  for (auto& [k, v] : fields.items())
+    if (kPublicUserFields.count(k)) out[k] = v;
+  return out;
+}
+
+// Why `viewer` may not read the document (or the collection) at `segs`, or "".
+std::string ReadRefusal(const Caller& viewer, const std::vector<std::string>& segs) {
+  if (IsUsers(segs[0])) {
+    if (segs.size() <= 2) return "";  // a user document, or the users (others' public fields only)
+    if (segs[1] == viewer.Id()) return "";
+    return "reading under another player's user document";
+  }
+  if (IsLevelStats(segs[0]) && segs.size() <= 2) return "";
+  return "reading outside the player documents and top lists";
+}
+
 }  // namespace
 
 DocumentStore::DocumentStore(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log)
@@ -456,25 +493,37 @@ void DocumentStore::StopWaiting() {
   changed_.notify_all();
 }
 
-Json DocumentStore::DocSnapshot(const std::string& path) {
+void DocumentStore::AuthoriseRead(const Caller& viewer, const std::string& path, bool document) {
+  std::string why = ReadRefusal(viewer, Segments(path));
+  (void)document;
+  if (why.empty()) return;
+  if (log_) log_("document store: refused a read of player " + viewer.Id() + " at \"" + path + "\": " + why);
+  Fail(403, "refused: " + why);
+}
+
+Json DocumentStore::DocSnapshot(const std::string& path, const Caller* viewer) {
   Json snap = {{"path", path}, {"id", IdOf(path)}, {"exists", false}};
-  storage_.Transact([&](StorageTxn& txn) {
-    if (auto text = txn.Get(kDocs, StorageKey(path))) {
-      auto doc = Json::parse(*text);
-      snap["exists"] = true;
-      snap["fields"] = doc["f"];
-      snap["create_time"] = doc["c"];
-      snap["update_time"] = doc["u"];
-    }
-    return false;
+  std::optional<std::string> text;
+  storage_.Read([&](StorageTxn& txn) {
+    text = txn.Get(kDocs, StorageKey(path));
+    return true;
   });
+  if (text) {
+    auto doc = ParseJson(*text);
+    if (!doc.is_object()) Fail(500, "a stored document cannot be read");
+    snap["exists"] = true;
+    snap["fields"] = SeesPublicOnly(viewer, Segments(path)) ? PublicFields(doc["f"]) : doc["f"];
+    snap["create_time"] = doc["c"];
+    snap["update_time"] = doc["u"];
+  }
   return snap;
 }
 
-Json DocumentStore::RunQuery(const Json& q) {
+Json DocumentStore::RunQuery(const Json& q, const Caller* viewer) {
   if (!q.is_object()) Fail(400, "the query is not an object");
   auto segs = CheckPath(q.value("collection", Json()), false, "collection");
   const std::string collection = q["collection"];
+  if (viewer) AuthoriseRead(*viewer, collection, false);
   const std::string prefix = collection + '\x01';
   size_t limit = kMaxQueryLimit;
   if (q.contains("limit")) {
@@ -487,6 +536,11 @@ Json DocumentStore::RunQuery(const Json& q) {
     const Json& o = q["order_by"];
     if (!o.is_object() || !o.value("field", Json()).is_string()) Fail(400, "malformed \"order_by\"");
     order_field = o["field"];
+    // Others' documents may not be ordered by what the player is not shown of them.
+    if (viewer && segs.size() == 1 && IsUsers(segs[0]) && !kPublicUserFields.count(FieldPath(order_field)[0])) {
+      if (log_) log_("document store: refused a query of player " + viewer->Id() + " ordered by \"" + order_field + "\"");
+      Fail(403, "refused: players are ordered only by the fields others are shown");
+    }
     FieldPath(order_field);
     descending = o.value("descending", false);
   }
@@ -494,32 +548,40 @@ Json DocumentStore::RunQuery(const Json& q) {
     std::string id;
     Json doc;
   };
-  std::vector<Row> rows;
-  storage_.Transact([&](StorageTxn& txn) {
+  std::vector<std::pair<std::string, std::string>> texts;  // id, stored document
+  const Json ids = q.value("where_id_in", Json());
+  if (q.contains("where_id_in")) {
+    if (!ids.is_array() || ids.size() > kMaxInValues) Fail(400, "\"where_id_in\" takes at most 10 ids");
+    for (auto& id : ids)
+      if (!id.is_string() || !GoodSegment(id.get<std::string>())) Fail(400, "malformed id in \"where_id_in\"");
+  }
+  if (q.contains("id_prefix") && !q["id_prefix"].is_string()) Fail(400, "malformed \"id_prefix\"");
+  storage_.Read([&](StorageTxn& txn) {
     auto take = [&](std::string_view key, std::string_view value) {
-      rows.push_back({std::string(key.substr(prefix.size())), Json::parse(value)});
+      texts.emplace_back(std::string(key.substr(prefix.size())), std::string(value));
       return true;
     };
     if (q.contains("where_id_in")) {
-      const Json& ids = q["where_id_in"];
-      if (!ids.is_array() || ids.size() > kMaxInValues) Fail(400, "\"where_id_in\" takes at most 10 ids");
       std::set<std::string> unique;
-      for (auto& id : ids) {
-        if (!id.is_string() || !GoodSegment(id.get<std::string>())) Fail(400, "malformed id in \"where_id_in\"");
-        unique.insert(id.get<std::string>());
-      }
+      for (auto& id : ids) unique.insert(id.get<std::string>());
       for (auto& id : unique)
-        if (auto text = txn.Get(kDocs, prefix + id)) rows.push_back({id, Json::parse(*text)});
+        if (auto text = txn.Get(kDocs, prefix + id)) texts.emplace_back(id, std::move(*text));
     } else if (q.contains("id_prefix")) {
-      if (!q["id_prefix"].is_string()) Fail(400, "malformed \"id_prefix\"");
       std::string from = prefix + q["id_prefix"].get<std::string>();
       // Ids from the prefix up to the prefix followed by U+F8FF, as the clients ask.
       txn.Scan(kDocs, from, from + "\xef\xa3\xbf\x01", false, take);
     } else {
       txn.Scan(kDocs, prefix, PrefixEnd(prefix), false, take);
     }
-    return false;
+    return true;
   });
+  std::vector<Row> rows;
+  for (auto& [id, text] : texts) {
+    Json doc = ParseJson(text);
+    if (!doc.is_object()) Fail(500, "a stored document cannot be read");
+    rows.push_back({id, std::move(doc)});
+  }
+  texts.clear();
   if (!order_field.empty()) {
     auto path = FieldPath(order_field);
     auto valueOf = [&](const Json& fields) -> const Json* {
@@ -573,24 +635,26 @@ Json DocumentStore::RunQuery(const Json& q) {
   }
   if (rows.size() > limit) rows.resize(limit);
   Json docs = Json::array();
+  const bool others_public = viewer && segs.size() == 1 && IsUsers(segs[0]);
   for (auto& r : rows)
     docs.push_back({{"path", collection + "/" + r.id},
                     {"id", r.id},
                     {"exists", true},
-                    {"fields", r.doc["f"]},
+                    {"fields", others_public && r.id != viewer->Id() ? PublicFields(r.doc["f"]) : r.doc["f"]},
                     {"create_time", r.doc["c"]},
                     {"update_time", r.doc["u"]}});
   return Json{{"documents", docs}};
 }
 
-Json DocumentStore::Snapshot(const Json& target) {
+Json DocumentStore::Snapshot(const Json& target, const Caller* viewer) {
   long long seq = Sequence();
   Json snap;
   if (target.contains("doc")) {
     CheckPath(target["doc"], true, "doc");
-    snap = DocSnapshot(target["doc"]);
+    if (viewer) AuthoriseRead(*viewer, target["doc"], true);
+    snap = DocSnapshot(target["doc"], viewer);
   } else if (target.contains("query")) {
-    snap = RunQuery(target["query"]);
+    snap = RunQuery(target["query"], viewer);
   } else {
     Fail(400, "a target is {\"doc\"} or {\"query\"}");
   }
@@ -607,11 +671,12 @@ bool DocumentStore::Touches(const Json& target, const std::vector<std::string>& 
   return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return ParentOf(p) == collection; });
 }
 
-Reply DocumentStore::Get(const Caller&, const Json& body) {
+Reply DocumentStore::Get(const Caller& caller, const Json& body) {
   try {
     if (!body.is_object()) Fail(400, "the body is not an object");
     CheckPath(body.value("path", Json()), true, "path");
-    Json snap = DocSnapshot(body["path"]);
+    AuthoriseRead(caller, body["path"], true);
+    Json snap = DocSnapshot(body["path"], &caller);
     snap["seq"] = Sequence();
     return JsonReply(200, Json{{"status", "success"}, {"document", snap}});
   } catch (const DocError& e) {
@@ -619,10 +684,10 @@ Reply DocumentStore::Get(const Caller&, const Json& body) {
   }
 }
 
-Reply DocumentStore::Query(const Caller&, const Json& body) {
+Reply DocumentStore::Query(const Caller& caller, const Json& body) {
   try {
     if (!body.is_object()) Fail(400, "the body is not an object");
-    Json result = RunQuery(body.value("query", Json()));
+    Json result = RunQuery(body.value("query", Json()), &caller);
     result["status"] = "success";
     result["seq"] = Sequence();
     return JsonReply(200, result);
@@ -669,15 +734,26 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
       out.merge = w.value("merge", false);
       writes.push_back(out);
     }
-    std::string refusal;
-    storage_.Transact([&](StorageTxn& txn) {
+    // The batch is worked out on a read snapshot (the JSON work holds no write lock), then
+    // written in a short transaction if none of its documents changed meanwhile; after a few
+    // lost races it is worked out inside the write itself.
+    std::map<std::string, std::optional<std::string>> original, result;
+    auto work_out = [&](StorageTxn& txn) {
+      original.clear();
+      result.clear();
+      paths.clear();
       // Later writes of the batch see the earlier ones.
       std::map<std::string, std::optional<Json>> work;
       auto load = [&](const std::string& path) -> std::optional<Json>& {
         auto it = work.find(path);
         if (it != work.end()) return it->second;
         std::optional<Json> doc;
-        if (auto text = txn.Get(kDocs, StorageKey(path))) doc = Json::parse(*text);
+        auto text = txn.Get(kDocs, StorageKey(path));
+        if (text) {
+          doc = ParseJson(*text);
+          if (!doc->is_object()) Fail(500, "a stored document cannot be read");
+        }
+        original[path] = std::move(text);
         return work[path] = doc;
       };
       for (auto& w : writes) {
@@ -706,10 +782,7 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
           after = fields;
         }
         std::string why = Refusal(txn, caller, w.path, before, after, config_);
-        if (!why.empty()) {
-          refusal = why + " (" + w.path + ")";
-          Fail(403, "refused: " + refusal);
-        }
+        if (!why.empty()) Fail(403, "refused: " + why + " (" + w.path + ")");
         if (after) {
           auto segs = Segments(w.path);
           if (IsLevelStats(segs[0]) && segs.size() == 2) after = MergeLevelStats(caller.Id(), before, *after);
@@ -722,15 +795,37 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
         }
         paths.push_back(w.path);
       }
-      for (auto& [path, doc] : work) {
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
-        if (doc)
-          txn.Put(kDocs, StorageKey(path), doc->dump());
+      for (auto& [path, doc] : work)
+        if (std::find(paths.begin(), paths.end(), path) != paths.end())
+          result[path] = doc ? std::optional<std::string>(DumpJson(*doc)) : std::nullopt;
+    };
+    auto store = [&](StorageTxn& txn) {
+      for (auto& [path, text] : result) {
+        if (text)
+          txn.Put(kDocs, StorageKey(path), *text);
         else
           txn.Erase(kDocs, StorageKey(path));
       }
-      return true;
-    });
+    };
+    bool written = false;
+    for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+      storage_.Read([&](StorageTxn& txn) {
+        work_out(txn);
+        return true;
+      });
+      written = storage_.Transact([&](StorageTxn& txn) {
+        for (auto& [path, text] : original)
+          if (txn.Get(kDocs, StorageKey(path)) != text) return false;
+        store(txn);
+        return true;
+      });
+    }
+    if (!written)
+      storage_.Transact([&](StorageTxn& txn) {
+        work_out(txn);
+        store(txn);
+        return true;
+      });
   } catch (const DocError& e) {
     if (e.status == 403 && log_) log_("document store: refused a write of player " + caller.Id() + ": " + e.message);
     return ErrorReply(e.status, e.message);
@@ -758,15 +853,14 @@ Json InvitationMail(const Json& now, const Json& rewards) {
                             {"id", {{"integer", r.value("id", 0LL)}}},
                             {"amount", {{"integer", r.value("amount", 0LL)}}}}}});
   if (list.size() > 1) list.erase(list.begin() + 1, list.end());
-  return Json{
-      {"Title", Texts("友達招待のご報酬", "Invitation Reward", "新玩家邀請獎勵")},
-      {"Description", Texts("新しいプレイヤーを招待するので50ダイヤをもらいます",
-                            "You got 50 diamonds for inviting new players", "因為成功邀請新玩家加入而獲得50鑽石")},
-      {"ShortDescription", Texts("50ダイヤをもらいます", "You got 50 diamonds", "獲得50鑽石")},
-      {"Date", now},
-      {"IsRead", {{"boolean", false}}},
-      {"IsClaimed", {{"boolean", false}}},
-      {"Rewards", {{"array", list}}}};
+  return Json{{"Title", Texts("友達招待のご報酬", "Invitation Reward", "新玩家邀請獎勵")},
+              {"Description", Texts("新しいプレイヤーを招待するので50ダイヤをもらいます",
+                                    "You got 50 diamonds for inviting new players", "因為成功邀請新玩家加入而獲得50鑽石")},
+              {"ShortDescription", Texts("50ダイヤをもらいます", "You got 50 diamonds", "獲得50鑽石")},
+              {"Date", now},
+              {"IsRead", {{"boolean", false}}},
+              {"IsClaimed", {{"boolean", false}}},
+              {"Rewards", {{"array", list}}}};
 }
 
 }  // namespace
@@ -776,8 +870,8 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
     return ErrorReply(400, "needs \"collection\" and \"inviter\"");
   const std::string collection = body["collection"], inviter = body["inviter"];
   if (!GoodSegment(collection) || !IsUsers(collection)) return ErrorReply(400, "not a users collection");
-  long long id = 0;
-  if (!ParseInt(inviter, id) || id <= 0 || std::to_string(id) != inviter) return ErrorReply(400, "not a player id");
+  uint32_t id = 0;
+  if (!ParseUid(inviter, id)) return ErrorReply(400, "not a player id");
   const std::string me = caller.Id();
   const std::string userPath = collection + "/" + inviter;
   Json now = TimestampValue(clock_());
@@ -786,31 +880,63 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
     result = why;
     return false;
   };
-  storage_.Transact([&](StorageTxn& txn) {
-    if (inviter == me) return refuse("own_id");
-    auto text = txn.Get(kDocs, StorageKey(userPath));
+  if (inviter == me) return JsonReply(200, Json{{"status", "success"}, {"result", "own_id"}});
+  const std::string invitedKey = collection + "/" + me;
+  // Worked out from what was read; written by `store` only while those reads still hold.
+  std::optional<std::string> text, invited, docText;
+  std::string mailText;
+  auto decide = [&]() {
+    result = "filed";
     if (!text) return refuse("no_inviter");
-    Json doc = Json::parse(*text);
+    Json doc = ParseJson(*text);
+    if (!doc.is_object()) throw std::runtime_error("the stored document " + userPath + " cannot be read");
     Json& fields = doc["f"];
     Json entries = fields.value("InvitationRewards", Json{{"array", Json::array()}});
     if (!entries.is_object() || TypeOf(entries) != "array") entries = Json{{"array", Json::array()}};
     for (auto& e : entries["array"])
       if (e.is_object() && TypeOf(e) == "map" && e["map"].value("Uid", Json()) == Json{{"string", me}})
         return refuse("already_rewarded");
-    if (txn.Get("invited", collection + "/" + me)) return refuse("already_invited");
+    if (invited) return refuse("already_invited");
     if (entries["array"].size() >= static_cast<size_t>(std::max(config_.invite_reward_limit, 0)))
       return refuse("limit_reached");
     entries["array"].push_back(Json{{"map", {{"Uid", {{"string", me}}}, {"IsClaimed", {{"boolean", false}}}}}});
     fields["InvitationRewards"] = entries;
     doc["u"] = now["timestamp"];
-    txn.Put(kDocs, StorageKey(userPath), doc.dump());
-    mailPath = userPath + "/mails/" + RandomId(20);
-    Json mail = {
-        {"f", InvitationMail(now, config_.mail_rewards_to_others)}, {"c", now["timestamp"]}, {"u", now["timestamp"]}};
-    txn.Put(kDocs, StorageKey(mailPath), mail.dump());
-    txn.Put("invited", collection + "/" + me, inviter);
+    docText = DumpJson(doc);
+    if (mailPath.empty()) mailPath = userPath + "/mails/" + RandomId(20);
+    Json mail = {{"f", InvitationMail(now, config_.mail_rewards_to_others)}, {"c", now["timestamp"]}, {"u", now["timestamp"]}};
+    mailText = DumpJson(mail);
     return true;
-  });
+  };
+  auto read = [&](StorageTxn& txn) {
+    text = txn.Get(kDocs, StorageKey(userPath));
+    invited = txn.Get("invited", invitedKey);
+  };
+  auto store = [&](StorageTxn& txn) {
+    txn.Put(kDocs, StorageKey(userPath), *docText);
+    txn.Put(kDocs, StorageKey(mailPath), mailText);
+    txn.Put("invited", invitedKey, inviter);
+  };
+  bool settled = false;
+  for (int attempt = 0; attempt < 3 && !settled; ++attempt) {
+    storage_.Read([&](StorageTxn& txn) {
+      read(txn);
+      return true;
+    });
+    bool write = decide();
+    settled = storage_.Transact([&](StorageTxn& txn) {
+      if (txn.Get(kDocs, StorageKey(userPath)) != text || txn.Get("invited", invitedKey) != invited) return false;
+      if (write) store(txn);
+      return true;
+    });
+  }
+  if (!settled)
+    storage_.Transact([&](StorageTxn& txn) {
+      read(txn);
+      if (!decide()) return false;
+      store(txn);
+      return true;
+    });
   if (result == "filed") Published({mailPath, userPath});
   return JsonReply(200, Json{{"status", "success"}, {"result", result}});
 }
@@ -851,7 +977,7 @@ void DocumentStore::Unwatch(long long id) {
                   watchers_.end());
 }
 
-Reply DocumentStore::Listen(const Caller&, const Json& body) {
+Reply DocumentStore::Listen(const Caller& caller, const Json& body) {
   try {
     if (!body.is_object() || !body.value("targets", Json()).is_array() || body["targets"].empty() ||
         body["targets"].size() > 100)
@@ -859,15 +985,21 @@ Reply DocumentStore::Listen(const Caller&, const Json& body) {
     const Json& targets = body["targets"];
     for (auto& t : targets) {
       if (!t.is_object()) Fail(400, "malformed target");
-      if (t.contains("doc"))
+      if (t.contains("doc")) {
         CheckPath(t["doc"], true, "doc");
-      else if (t.contains("query") && t["query"].is_object())
+        AuthoriseRead(caller, t["doc"], true);
+      } else if (t.contains("query") && t["query"].is_object()) {
         CheckPath(t["query"].value("collection", Json()), false, "collection");
-      else
+        AuthoriseRead(caller, t["query"]["collection"], false);
+      } else {
         Fail(400, "a target is {\"doc\"} or {\"query\"}");
+      }
     }
-    long long since = body.value("since", 0LL);
-    long long wait_ms = std::clamp(body.value("wait_ms", kMaxWaitMs), 0LL, kMaxWaitMs);
+    auto since_in = ClampedInteger(body.value("since", Json(0)), 0, std::numeric_limits<long long>::max());
+    auto wait_in = ClampedInteger(body.value("wait_ms", Json(kMaxWaitMs)), 0, kMaxWaitMs);
+    if (!since_in || !wait_in) Fail(400, "\"since\" and \"wait_ms\" are numbers");
+    long long since = *since_in;
+    long long wait_ms = *wait_in;
     std::vector<size_t> changed;
     long long seq = 0;
     {
@@ -897,7 +1029,7 @@ Reply DocumentStore::Listen(const Caller&, const Json& body) {
     }
     std::sort(changed.begin(), changed.end());
     Json changes = Json::array();
-    for (size_t i : changed) changes.push_back({{"target", i}, {"snapshot", Snapshot(targets[i])}});
+    for (size_t i : changed) changes.push_back({{"target", i}, {"snapshot", Snapshot(targets[i], &caller)}});
     return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"changes", changes}});
   } catch (const DocError& e) {
     return ErrorReply(e.status, e.message);

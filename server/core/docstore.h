@@ -43,6 +43,11 @@
 // writer's entries (the others' stay, best first, three at most). A write may not grow a friend or
 // request list past its limit, and another player's missing user document is made only for a
 // registered player. Everything else is refused (403).
+//
+// Reads are authorised too (get, query and listen alike): a player reads everything under its own
+// user document; of another player's user document only the fields others are shown
+// (LastOnlineTime, FriendUids, PendingFriendUids), never what lies below it (its mails); and the
+// level top lists. Everything else is refused (403).
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -89,9 +94,12 @@ class DocumentStore {
     Json target;
     SnapshotFn fn;
   };
-  Json Snapshot(const Json& target);
-  Json DocSnapshot(const std::string& path);
-  Json RunQuery(const Json& query);
+  // `viewer` set: what that player may see (403 for what it may not read); empty: everything.
+  Json Snapshot(const Json& target, const Caller* viewer = nullptr);
+  Json DocSnapshot(const std::string& path, const Caller* viewer = nullptr);
+  Json RunQuery(const Json& query, const Caller* viewer = nullptr);
+  // Throws a 403 (with a log line) when `viewer` may not read the document or collection.
+  void AuthoriseRead(const Caller& viewer, const std::string& path, bool document);
   bool Touches(const Json& target, const std::vector<std::string>& paths) const;
   void Published(std::vector<std::string> paths);
 

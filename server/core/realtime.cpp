@@ -1,6 +1,10 @@
 #include "server/core/realtime.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <chrono>
 #include <set>
 
@@ -68,7 +72,7 @@ void Leaves(const std::string& path, const Json& value, std::vector<std::pair<st
     return;
   }
   if (path.empty()) Fail(400, "the root holds only children");
-  out.emplace_back(path, value.dump());
+  out.emplace_back(path, DumpJson(value));
 }
 
 bool Exists(StorageTxn& txn, const std::string& path) {
@@ -109,33 +113,143 @@ void EraseAncestorLeaves(StorageTxn& txn, const std::string& path) {
     txn.Erase(kTree, path.substr(0, slash));
 }
 
-Json ReadTree(StorageTxn& txn, const std::string& path) {
-  if (!path.empty())
-    if (auto leaf = txn.Get(kTree, path)) return Json::parse(*leaf);
-  Json root = nullptr;
+// The stored leaves of the node at `path`: its own value, or its subtree's leaves by key.
+struct Stored {
+  std::optional<std::string> leaf;
+  std::vector<std::pair<std::string, std::string>> below;
+};
+
+Stored Collect(StorageTxn& txn, const std::string& path) {
+  Stored out;
+  if (!path.empty()) out.leaf = txn.Get(kTree, path);
+  if (out.leaf) return out;
   std::string prefix = path.empty() ? "" : path + "/";
   txn.Scan(kTree, prefix, PrefixEnd(prefix), false, [&](std::string_view key, std::string_view value) {
+    out.below.emplace_back(std::string(key.substr(prefix.size())), std::string(value));
+    return true;
+  });
+  return out;
+}
+
+// A stored value that cannot be read reads as null.
+Json Readable(std::string_view text) {
+  Json v = ParseJson(text);
+  return v.is_discarded() ? Json() : v;
+}
+
+Json Build(const Stored& stored) {
+  if (stored.leaf) return Readable(*stored.leaf);
+  Json root = nullptr;
+  for (auto& [key, value] : stored.below) {
     if (root.is_null()) root = Json::object();
     Json* node = &root;
-    std::string_view rest = key.substr(prefix.size());
+    std::string_view rest = key;
     while (true) {
       auto slash = rest.find('/');
       std::string seg(rest.substr(0, slash));
       if (slash == std::string_view::npos) {
-        (*node)[seg] = Json::parse(value);
+        (*node)[seg] = Readable(value);
         break;
       }
       node = &(*node)[seg];
       rest = rest.substr(slash + 1);
     }
-    return true;
-  });
+  }
   return root;
+}
+
+Json ReadTree(StorageTxn& txn, const std::string& path) { return Build(Collect(txn, path)); }
+
+std::vector<std::string> Split(const std::string& path) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < path.size()) {
+    auto slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    out.push_back(path.substr(pos, slash - pos));
+    pos = slash + 1;
+  }
+  return out;
+}
+
+bool LowerAlnum(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() > end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// "jp_chat", "us_temp_chat": a country's chat root.
+bool IsChatRoot(std::string_view s) {
+  if (EndsWith(s, "_temp_chat")) return LowerAlnum(s.substr(0, s.size() - 10));
+  if (EndsWith(s, "_chat")) return LowerAlnum(s.substr(0, s.size() - 5));
+  return false;
+}
+
+bool IsLevelStatRoot(std::string_view s) { return s == "level_stat" || s == "debug_level_stat"; }
+
+// "level_12": a level number without a sign or a leading zero.
+bool IsLevelNode(std::string_view s) {
+  if (s.size() < 7 || s.size() > 15 || s.substr(0, 6) != "level_") return false;
+  uint32_t n = 0;
+  return ParseUid(s.substr(6), n);
+}
+
+const std::array<const char*, 9> kStatCounters = {
+    "user_attempt_num",        "user_pass_num",        "total_attempt_num",       "total_pass_num",
+    "continue_level_user_num", "total_continue_level_num", "first_pass_level_num", "one_shot_trial_user_num",
+    "one_shot_pass_user_num"};
+constexpr char kStatMean[] = "avg_first_pass_bubble_num";
+constexpr long long kMaxCounter = 2'147'483'647;  // the game keeps the counters as 32-bit numbers
+constexpr double kMaxMean = 1'000'000;
+
+bool IsStatCounter(std::string_view name) {
+  return std::any_of(kStatCounters.begin(), kStatCounters.end(), [&](const char* c) { return name == c; });
+}
+
+// Why `after` is not `before` moved on by counted steps, or "".
+std::string StatStepRefusal(const Json& before, const Json& after, long long max_step) {
+  if (!after.is_object()) return "level statistics are a record";
+  if (!before.is_null() && !before.is_object()) return "the stored level statistics are not a record";
+  for (auto& [k, v] : after.items()) {
+    if (k == kStatMean) {
+      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 || v.get<double>() > kMaxMean)
+        return "the mean of first-pass bubbles is out of range";
+    } else if (!IsStatCounter(k)) {
+      return "\"" + k + "\" is no level statistic";
+    }
+  }
+  for (const char* name : kStatCounters) {
+    long long old = 0, now = 0;
+    if (before.is_object() && before.contains(name)) {
+      // The expected record may write a count as 3.0: the same number as 3.
+      const Json& b = before[name];
+      if (b.is_number_unsigned() ? b.get<unsigned long long>() <= kMaxCounter : b.is_number_integer()) {
+        old = b.get<long long>();
+      } else if (b.is_number_float() && std::isfinite(b.get<double>()) && std::abs(b.get<double>()) <= kMaxCounter &&
+                 b.get<double>() == std::floor(b.get<double>())) {
+        old = static_cast<long long>(b.get<double>());
+      } else {
+        return std::string("the expected \"") + name + "\" is not a count";
+      }
+    }
+    if (after.contains(name)) {
+      if (!after[name].is_number_integer() ||
+          (after[name].is_number_unsigned() && after[name].get<unsigned long long>() > kMaxCounter))
+        return std::string("\"") + name + "\" is not a count";
+      now = after[name].get<long long>();
+    }
+    if (now < old || now - old > max_step || now > kMaxCounter)
+      return std::string("\"") + name + "\" changes by more than a counted step";
+  }
+  return "";
 }
 
 }  // namespace
 
-RealtimeDb::RealtimeDb(Storage& storage, ClockFn clock) : storage_(storage), clock_(std::move(clock)) {}
+RealtimeDb::RealtimeDb(Storage& storage, ClockFn clock, LogFn log)
+    : storage_(storage), clock_(std::move(clock)), log_(std::move(log)) {}
 
 RealtimeDb::~RealtimeDb() { StopWaiting(); }
 
@@ -169,18 +283,18 @@ std::string RealtimeDb::NewPushKey() {
 }
 
 Json RealtimeDb::Read(const std::string& path) {
-  Json value;
-  storage_.Transact([&](StorageTxn& txn) {
-    value = ReadTree(txn, path);
-    return false;
+  Stored stored;
+  storage_.Read([&](StorageTxn& txn) {
+    stored = Collect(txn, path);
+    return true;
   });
-  return value;
+  return Build(stored);
 }
 
 long long RealtimeDb::Write(const std::string& path, const Json& value, const Json* expect, Json* current) {
   if (path.empty()) Fail(403, "the root cannot be written");
   std::vector<std::pair<std::string, std::string>> leaves;
-  Leaves(path, value, leaves, 0);
+  Leaves(path, value, leaves, static_cast<int>(Split(path).size()));
   std::vector<std::pair<std::string, std::string>> added;
   bool written = storage_.Transact([&](StorageTxn& txn) {
     if (expect) {
@@ -275,71 +389,214 @@ static const Json& Body(const Json& body) {
   return body;
 }
 
-Reply RealtimeDb::Get(const Caller&, const Json& body) {
+std::string RealtimeDb::Refusal(const Caller& caller, Op op, const std::string& path, const Json& body) {
+  const std::vector<std::string> s = Split(path);
+  if (s.size() <= 1 && op != Op::Read) return "a root is not written by players";
+  if (s.empty()) return "the whole database is not read by players";
+  const bool write = op == Op::Set || op == Op::CompareAndSet || op == Op::Push;
+  if (s[0] == "online") {
+    if (s.size() < 2) return "the online root is not read whole";
+    if (op == Op::Read) return "";
+    if (op == Op::Increment) return "online nodes are not counted";
+    if (s[1] != caller.Id()) return "another player's online node";
+    if (write && DumpJson(body.value("value", Json())).size() > kMaxOnlineBytes) return "an online value too large";
+    return "";
+  }
+  if (IsLevelStatRoot(s[0])) {
+    if (s.size() < 2 || !IsLevelNode(s[1]) || s.size() > 3 || (s.size() == 3 && !IsStatCounter(s[2])))
+      return "no level statistic there";
+    if (op == Op::Read) return "";
+    if (op == Op::Increment) {
+      if (s.size() != 3) return "only a counter is incremented";
+      const Json& delta = body.value("delta", Json());
+      if (!delta.is_number_integer() ||
+          (delta.is_number_unsigned() ? delta.get<unsigned long long>() < 1 || delta.get<unsigned long long>() > kMaxStatStep
+                                      : delta.get<long long>() < 1 || delta.get<long long>() > kMaxStatStep))
+        return "a level statistic rises by 1 to " + std::to_string(kMaxStatStep) + " a step";
+      return "";
+    }
+    if (op == Op::CompareAndSet && s.size() == 2) {
+      // Read here for the reason; the write checks `expect` against the node in its transaction.
+      return StatStepRefusal(body.value("expect", Json()), body.value("value", Json()), kMaxStatStep);
+    }
+    return "level statistics change only by counted steps";
+  }
+  if (IsChatRoot(s[0])) {
+    size_t room = 0;
+    if (s.size() >= 2 && s[1] == "world_chat") {
+      room = 2;
+    } else if (s.size() >= 3 && s[1] == "chats") {
+      auto comma = s[2].find(',');
+      uint32_t a = 0, b = 0;
+      if (comma == std::string::npos || !ParseUid(std::string_view(s[2]).substr(0, comma), a) ||
+          !ParseUid(std::string_view(s[2]).substr(comma + 1), b) ||
+          !(s[2].substr(0, comma) < s[2].substr(comma + 1)))
+        return "no chat room there";
+      if (a != caller.uid && b != caller.uid) return "a private chat of other players";
+      room = 3;
+    } else {
+      return "no chat room there";
+    }
+    if (s.size() < room + 1 || s[room] != "messages") return "a chat room holds only its messages";
+    if (op == Op::Read) return s.size() <= room + 2 ? "" : "no chat line there";
+    if (op != Op::Push) return "chat lines are only pushed";
+    if (s.size() != room + 1) return "chat lines are pushed into the room's messages";
+    return "";
+  }
+  return "no player data there";
+}
+
+void RealtimeDb::Authorise(const Caller& caller, Op op, const std::string& path, const Json& body) {
+  std::string why = Refusal(caller, op, path, body);
+  if (why.empty()) return;
+  static const char* names[] = {"read", "set", "compare-and-set", "push", "increment"};
+  if (log_)
+    log_("realtime database: refused a " + std::string(names[static_cast<int>(op)]) + " of player " + caller.Id() +
+         " at \"" + path + "\": " + why);
+  Fail(403, "refused: " + why);
+}
+
+bool RealtimeDb::TakeChatToken(uint32_t uid) {
+  long long now = clock_();
+  std::lock_guard lock(chat_mutex_);
+  if (chat_tokens_.size() > 100'000) chat_tokens_.clear();  // a full bucket for everyone is the default
+  auto [it, fresh] = chat_tokens_.try_emplace(uid, static_cast<double>(kChatBurst), now);
+  auto& [tokens, at] = it->second;
+  if (!fresh && now > at) tokens = std::min<double>(kChatBurst, tokens + static_cast<double>(now - at) / kChatRefillMs);
+  at = std::max(at, now);
+  if (tokens < 1) return false;
+  tokens -= 1;
+  return true;
+}
+
+Reply RealtimeDb::Get(const Caller& caller, const Json& body) {
   return Guard([&] {
-    return JsonReply(200, Json{{"status", "success"}, {"value", Read(NormalPath(Body(body).value("path", Json())))}});
+    std::string path = NormalPath(Body(body).value("path", Json()));
+    Authorise(caller, Op::Read, path, body);
+    return JsonReply(200, Json{{"status", "success"}, {"value", Read(path)}});
   });
 }
 
-Reply RealtimeDb::Set(const Caller&, const Json& body) {
+Reply RealtimeDb::Set(const Caller& caller, const Json& body) {
   return Guard([&] {
     std::string path = NormalPath(Body(body).value("path", Json()));
     if (!body.contains("value")) Fail(400, "no \"value\"");
     if (body.contains("expect")) {
+      Authorise(caller, Op::CompareAndSet, path, body);
       Json current;
       long long seq = Write(path, body["value"], &body["expect"], &current);
       if (seq == 0) return JsonReply(200, Json{{"status", "conflict"}, {"written", false}, {"value", current}});
       return JsonReply(200, Json{{"status", "success"}, {"written", true}, {"seq", seq}});
     }
+    Authorise(caller, Op::Set, path, body);
     long long seq = Write(path, body["value"]);
     return JsonReply(200, Json{{"status", "success"}, {"seq", seq}});
   });
 }
 
-Reply RealtimeDb::Push(const Caller&, const Json& body) {
+Reply RealtimeDb::Push(const Caller& caller, const Json& body) {
   return Guard([&] {
     std::string path = NormalPath(Body(body).value("path", Json()));
     if (!body.contains("value") || body["value"].is_null()) Fail(400, "no \"value\"");
+    Authorise(caller, Op::Push, path, body);
+    Json value = body["value"];
+    if (IsChatRoot(Split(path)[0])) {
+      // A chat line: the sender's name and the text from the client, the rest from the back-end.
+      if (!value.is_object()) Fail(400, "a chat line is an object");
+      for (auto& [k, v] : value.items())
+        if (k != "uid" && k != "sender" && k != "text" && k != "timestamp") Fail(400, "a chat line has no \"" + k + "\"");
+      const Json& sender = value.value("sender", Json());
+      const Json& text = value.value("text", Json());
+      if (!sender.is_string() || sender.get_ref<const std::string&>().size() > kMaxChatSender)
+        Fail(400, "a chat line's \"sender\" is a text of at most " + std::to_string(kMaxChatSender) + " bytes");
+      if (!text.is_string() || text.get_ref<const std::string&>().empty() ||
+          text.get_ref<const std::string&>().size() > kMaxChatText)
+        Fail(400, "a chat line's \"text\" is a text of 1 to " + std::to_string(kMaxChatText) + " bytes");
+      if (!TakeChatToken(caller.uid)) {
+        if (log_) log_("realtime database: player " + caller.Id() + " sends chat lines too fast");
+        Fail(429, "too many chat lines, wait a moment");
+      }
+      value = Json{{"uid", caller.Id()}, {"sender", sender}, {"text", text}, {"timestamp", clock_()}};
+    }
     std::string key = NewPushKey();
-    long long seq = Write(Join(path, key), body["value"]);
+    long long seq = Write(Join(path, key), value);
     return JsonReply(200, Json{{"status", "success"}, {"key", key}, {"seq", seq}});
   });
 }
 
-Reply RealtimeDb::Increment(const Caller&, const Json& body) {
+Reply RealtimeDb::Increment(const Caller& caller, const Json& body) {
   return Guard([&] {
     std::string path = NormalPath(Body(body).value("path", Json()));
-    if (path.empty()) Fail(403, "the root cannot be written");
     const Json delta = body.value("delta", Json());
     if (!delta.is_number()) Fail(400, "\"delta\" is not a number");
+    if (delta.is_number_float() && !std::isfinite(delta.get<double>())) Fail(400, "\"delta\" is not finite");
+    const Json& rid = body.value("request_id", Json());
+    if (!rid.is_string() || rid.get_ref<const std::string&>().empty() || rid.get_ref<const std::string&>().size() > 64)
+      Fail(400, "\"request_id\" is a text of 1 to 64 bytes, the same on every retry");
+    Authorise(caller, Op::Increment, path, body);
+    const std::string seen_key = caller.Id() + "/" + rid.get<std::string>();
+    const long long now = clock_();
     Json result;
     std::vector<std::pair<std::string, std::string>> added;
+    bool repeated = false;
     storage_.Transact([&](StorageTxn& txn) {
+      if (auto seen = txn.Get("rt_request", seen_key)) {
+        // A retry of an increment that was counted: its answer again, nothing counted.
+        result = Readable(*seen);
+        repeated = true;
+        return false;
+      }
       auto leaf = txn.Get(kTree, path);
-      Json cur = leaf ? Json::parse(*leaf) : Json(0);
+      Json cur = leaf ? Readable(*leaf) : Json(0);
       if (!leaf && Exists(txn, path)) Fail(409, "the node holds children, not a number");
       if (!cur.is_number()) Fail(409, "the node is not a number");
-      if (cur.is_number_integer() && delta.is_number_integer())
-        result = cur.get<long long>() + delta.get<long long>();
-      else
-        result = cur.get<double>() + delta.get<double>();
+      if (cur.is_number_integer() && delta.is_number_integer()) {
+        long long sum = 0;
+        auto beyond = [](const Json& v) {
+          return v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(kMaxCounter);
+        };
+        if (beyond(cur) || beyond(delta) ||
+            __builtin_add_overflow(cur.get<long long>(), delta.get<long long>(), &sum) || sum > kMaxCounter)
+          Fail(409, "the counter would pass its bound");
+        result = sum;
+      } else {
+        double sum = cur.get<double>() + delta.get<double>();
+        if (!std::isfinite(sum)) Fail(409, "the sum is not finite");
+        result = sum;
+      }
       if (!leaf) {
         added = AddedAlong(txn, path);
         EraseAncestorLeaves(txn, path);  // as in a set
       }
-      txn.Put(kTree, path, result.dump());
+      txn.Put(kTree, path, DumpJson(result));
+      // Request ids are kept a day; each increment clears a few older ones.
+      txn.Put("rt_request", seen_key, DumpJson(result));
+      txn.Put("rt_request_at", Padded(now) + "/" + seen_key, "");
+      std::vector<std::string> old;
+      txn.Scan("rt_request_at", "", Padded(now - 86'400'000LL), false, [&](std::string_view key, std::string_view) {
+        old.emplace_back(key);
+        return old.size() < 8;
+      });
+      for (auto& k : old) {
+        txn.Erase("rt_request_at", k);
+        txn.Erase("rt_request", k.substr(k.find('/') + 1));
+      }
       return true;
     });
-    Publish(added);
+    if (!repeated) Publish(added);
     return JsonReply(200, Json{{"status", "success"}, {"value", result}});
   });
 }
 
-Reply RealtimeDb::Listen(const Caller&, const Json& body) {
+Reply RealtimeDb::Listen(const Caller& caller, const Json& body) {
   return Guard([&] {
     std::string path = NormalPath(Body(body).value("path", Json()));
-    long long since = body.value("since", 0LL);
-    long long wait_ms = std::clamp(body.value("wait_ms", kMaxWaitMs), 0LL, kMaxWaitMs);
+    Authorise(caller, Op::Read, path, body);
+    auto since_in = ClampedInteger(body.value("since", Json(0)), 0, std::numeric_limits<long long>::max());
+    auto wait_in = ClampedInteger(body.value("wait_ms", Json(kMaxWaitMs)), 0, kMaxWaitMs);
+    if (!since_in || !wait_in) Fail(400, "\"since\" and \"wait_ms\" are numbers");
+    long long since = *since_in;
+    long long wait_ms = *wait_in;
     std::vector<std::string> keys;
     bool everything = false;
     long long seq = 0;

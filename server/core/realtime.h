@@ -9,19 +9,36 @@
 //             holds}; read, check and write are one transaction
 
 //   push      {"path", "value"}              -> {"key", "seq"}; keys sort in the order of pushing
-//   increment {"path", "delta"}              -> {"value"}; atomic, a missing node counts as 0
+//   increment {"path", "delta", "request_id"} -> {"value"}; atomic, a missing node counts as 0; a
+//             request id the caller used before answers the value it gave then and counts nothing
 //   listen    {"path", "since", "wait_ms"}   -> {"seq", "added": [{"key", "value"}...]}: the
 //             children added under path after change `since`; since 0 answers at once with every
 //             child there now; otherwise it waits (at most 25 s) for one.
-// Every signed-in player may read and write below the root.
+//
+// Rules by path (anything else is refused, reads too: 403 and a log line):
+//   online/<uid>/...   read by every player; written (set, push) only by that player, at most
+//                      kMaxOnlineBytes of JSON a write.
+//   level_stat/level_<n> and debug_level_stat/level_<n>: read by every player; changed only by
+//                      counted steps: an increment of one counter (<node>/<counter>) by 1 to
+//                      kMaxStatStep, or a set with "expect" of the whole record in which no counter
+//                      falls or rises by more than kMaxStatStep and the mean stays a sane number.
+//   <country>_chat/<room>/messages and <country>_temp_chat/...: rooms are "world_chat" and
+//                      "chats/<uid>,<uid>" (the two ids in text order; only those two players read
+//                      or write it). Lines are only pushed: {"sender", "text"} with bounded texts;
+//                      the back-end sets "uid" (the caller) and "timestamp" (its clock, ms).
+//                      A player pushes at most kChatBurst lines at once, then one per
+//                      kChatRefillMs.
+// No client sets or deletes a root node.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "server/core/accounts.h"
+#include "server/core/config.h"
 #include "server/core/storage.h"
 #include "server/core/wire.h"
 
@@ -29,7 +46,13 @@ namespace srv {
 
 class RealtimeDb {
  public:
-  RealtimeDb(Storage& storage, ClockFn clock);
+  static constexpr size_t kMaxOnlineBytes = 4096;
+  static constexpr long long kMaxStatStep = 1000;
+  static constexpr size_t kMaxChatText = 1000, kMaxChatSender = 128;
+  static constexpr int kChatBurst = 5;
+  static constexpr long long kChatRefillMs = 2000;
+
+  RealtimeDb(Storage& storage, ClockFn clock, LogFn log = {});
   ~RealtimeDb();
 
   Reply Get(const Caller& caller, const Json& body);
@@ -60,6 +83,12 @@ class RealtimeDb {
     ChildFn fn;
   };
   Json Read(const std::string& path);
+  // Why the caller may not do `op` at `path`, or "" when it may.
+  enum class Op { Read, Set, CompareAndSet, Push, Increment };
+  std::string Refusal(const Caller& caller, Op op, const std::string& path, const Json& body);
+  // Throws a 403 (with a log line) when the rules refuse it.
+  void Authorise(const Caller& caller, Op op, const std::string& path, const Json& body);
+  bool TakeChatToken(uint32_t uid);
   Json Children(const std::string& path);
   // Writes `value` at `path` in one transaction and publishes the children it added. With
   // `expect`, writes only when the node holds it, else puts what it holds in `current` and
@@ -69,6 +98,10 @@ class RealtimeDb {
 
   Storage& storage_;
   ClockFn clock_;
+  LogFn log_;
+
+  std::mutex chat_mutex_;
+  std::unordered_map<uint32_t, std::pair<double, long long>> chat_tokens_;  // tokens, at ms
 
   std::mutex mutex_;
   std::condition_variable changed_;

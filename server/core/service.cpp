@@ -10,6 +10,7 @@ namespace srv {
 namespace {
 
 constexpr size_t kMaxEvents = 25;
+constexpr int kMaxParamsDepth = 8;
 // Event names are the game's own: long enough for every name it composes, short enough that a
 // request cannot fill the storage with one.
 constexpr size_t kMaxEventName = 256;
@@ -42,9 +43,9 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       config_(std::move(config)),
       clock_(std::move(clock)),
       log_(std::move(log)),
-      accounts_(*storage_, config_, clock_),
+      accounts_(*storage_, config_, clock_, log_),
       documents_(*storage_, config_, clock_, log_),
-      realtime_(*storage_, clock_) {}
+      realtime_(*storage_, clock_, log_) {}
 
 Backend::~Backend() { StopWaiting(); }
 
@@ -70,7 +71,7 @@ Reply Backend::Handle(const Request& request, std::string* who) {
     if (accounts_.Handles(path)) {
       if (request.method != "POST") return ErrorReply(405, "use POST");
       if (accounts_.NeedsCaller(path) && !caller) return ErrorReply(401, "not signed in");
-      return accounts_.Handle(path, ParseForm(request.body), caller);
+      return accounts_.Handle(path, ParseForm(request.body), caller, request.peer);
     }
     return HandleJson(request.path, request, caller);
   } catch (const Json::exception&) {
@@ -86,13 +87,15 @@ Reply Backend::HandleJson(const std::string& path, const Request& request, const
   if (path == "/config/fetch") return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
   if (path == "/time") return JsonReply(200, Json{{"status", "success"}, {"now_ms", clock_()}});
   if (request.method != "POST") return ErrorReply(path.empty() ? 404 : 405, "use POST");
-  Json body = request.body.empty() ? Json::object() : Json::parse(request.body, nullptr, false);
-  if (body.is_discarded()) return ErrorReply(400, "the body is not JSON");
+  Json body = request.body.empty() ? Json::object() : ParseJson(request.body);
+  if (body.is_discarded()) return ErrorReply(400, "the body is not JSON, or nested too deep");
 
   if (path == "/mp/collect") {
     if (!config_.measurement_secret.empty() &&
-        !SameSecret(QueryValue(request.query, "api_secret"), config_.measurement_secret))
+        !SameSecret(QueryValue(request.query, "api_secret"), config_.measurement_secret)) {
+      if (log_) log_("analytics: refused a collect request with a wrong measurement secret");
       return ErrorReply(403, "wrong measurement secret");
+    }
     return Analytics(body, caller);
   }
   if (path == "/analytics/log") return Analytics(body, caller);
@@ -124,18 +127,21 @@ Reply Backend::Analytics(const Json& body, const std::optional<Caller>& caller) 
     if (!e.is_object() || !IsEventName(e.value("name", Json())))
       return ErrorReply(400, "an event needs a name of 1 to " + std::to_string(kMaxEventName) +
                                  " letters, digits, \"_\", \"-\" or \".\"");
-    if (e.contains("params") && !e["params"].is_object()) return ErrorReply(400, "event params are an object");
+    if (e.contains("params") && (!e["params"].is_object() || !JsonDepthWithin(e["params"], kMaxParamsDepth)))
+      return ErrorReply(400, "event params are an object nested at most " + std::to_string(kMaxParamsDepth) + " deep");
   }
   long long now = clock_();
+  std::vector<std::string> records;
+  for (auto& e : events) {
+    Json record = {{"time", now},
+                   {"uid", caller ? Json(caller->uid) : Json()},
+                   {"app_instance_id", body.value("app_instance_id", Json())},
+                   {"name", e["name"]},
+                   {"params", e.value("params", Json::object())}};
+    records.push_back(DumpJson(record));
+  }
   storage_->Transact([&](StorageTxn& txn) {
-    for (auto& e : events) {
-      Json record = {{"time", now},
-                     {"uid", caller ? Json(caller->uid) : Json()},
-                     {"app_instance_id", body.value("app_instance_id", Json())},
-                     {"name", e["name"]},
-                     {"params", e.value("params", Json::object())}};
-      txn.Put("analytics", Padded(txn.NextCounter("analytics")), record.dump());
-    }
+    for (auto& record : records) txn.Put("analytics", Padded(txn.NextCounter("analytics")), record);
     return true;
   });
   return JsonReply(200, Json{{"status", "success"}, {"accepted", events.size()}});
@@ -144,6 +150,12 @@ Reply Backend::Analytics(const Json& body, const std::optional<Caller>& caller) 
 Reply Backend::CreateLink(const Caller& caller) {
   std::string deep = config_.web_host + "/?invitedby=" + caller.Id();
   std::string code;
+  storage_->Read([&](StorageTxn& txn) {
+    if (auto existing = txn.Get("link", "by/" + caller.Id())) code = *existing;
+    return true;
+  });
+  if (!code.empty())
+    return JsonReply(200, Json{{"status", "success"}, {"short_link", config_.link_host + "/" + code}, {"deep_link", deep}});
   storage_->Transact([&](StorageTxn& txn) {
     // One short link per player.
     if (auto existing = txn.Get("link", "by/" + caller.Id())) {
@@ -164,9 +176,9 @@ Reply Backend::ResolveLink(const Json& body) {
   std::string link = body["link"];
   std::string code = link.substr(link.rfind('/') + 1);
   std::optional<std::string> deep;
-  storage_->Transact([&](StorageTxn& txn) {
+  storage_->Read([&](StorageTxn& txn) {
     deep = txn.Get("link", "code/" + code);
-    return false;
+    return true;
   });
   if (!deep) return ErrorReply(404, "no such link");
   return JsonReply(200, Json{{"status", "success"}, {"deep_link", *deep}});

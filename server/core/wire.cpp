@@ -1,6 +1,7 @@
 #include "server/core/wire.h"
 
 #include <cctype>
+#include <stdexcept>
 
 namespace srv {
 
@@ -115,10 +116,59 @@ std::string CookieValue(std::string_view header, std::string_view name) {
   return {};
 }
 
+bool JsonTextDepthWithin(std::string_view text, int max) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+bool JsonDepthWithin(const Json& value, int max) {
+  std::vector<std::pair<const Json*, int>> stack{{&value, 1}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > max) return false;
+    for (const Json& child : *node)
+      if (child.is_structured()) stack.emplace_back(&child, depth + 1);
+  }
+  return true;
+}
+
+Json ParseJson(std::string_view text) {
+  if (!JsonTextDepthWithin(text)) return Json(Json::value_t::discarded);
+  return Json::parse(text, nullptr, false);
+}
+
+std::string DumpJson(const Json& value) {
+  if (!JsonDepthWithin(value)) throw std::length_error("a JSON value nested too deep to write");
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Reply JsonReply(int status, const Json& body) {
   Reply r;
   r.status = status;
-  r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (JsonDepthWithin(body)) {
+    r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  } else {
+    r.status = 500;
+    r.body = R"({"status":"error","message":"the reply is nested too deep"})";
+  }
   return r;
 }
 

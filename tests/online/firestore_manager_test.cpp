@@ -312,7 +312,7 @@ TEST_F(FireStoreScenarioTest, GiftsClaimAllAndRemoveFriend) {
   auto& ghost = players.Add();
   players.Ok(f.store->SetUserProfileAsync(f.id, FirestoreUserData(Ids{a.id, ghost.id, b.id})));
   EXPECT_EQ(players.Ok(f.store->SendGiftBatchAsync(f.id, {a.id, ghost.id, b.id})), (Ids{a.id, b.id}));
-  EXPECT_EQ(players.Doc(f, a.id).GiftSentUids, Ids{f.id});
+  EXPECT_EQ(players.Doc(a, a.id).GiftSentUids, Ids{f.id});
   EXPECT_EQ(players.Doc(f, f.id).SendGiftTimeDict.count(ghost.id), 0u);
 
   // Removing a friend takes the gifts and the gift times of both sides.

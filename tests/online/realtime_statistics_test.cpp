@@ -71,39 +71,41 @@ class RealtimeTest : public ::testing::Test {
 };
 
 TEST_F(RealtimeTest, LoadAndSaveBySegmentsWithTypeChecks) {
-  Save<long long>({"t", "passes"}, 3);
-  Save<double>({"t", "half"}, 2.5);
-  Save<int>({"t", "big"}, 2'000'000'000);
-  Save<long long>({"t", "huge"}, 5'000'000'000LL);
+  // The player's own online node, where it may write what it likes.
+  auto Own = [&](const std::string& leaf) { return Path{"online", uid, leaf}; };
+  Save<long long>(Own("passes"), 3);
+  Save<double>(Own("half"), 2.5);
+  Save<int>(Own("big"), 2'000'000'000);
+  Save<long long>(Own("huge"), 5'000'000'000LL);
   MainLevelStatInfo info;
   info.total_pass_num = 4;
   info.avg_first_pass_bubble_num = 12.5;
-  Save<MainLevelStatInfo>({"t", "record"}, info);
-  EXPECT_EQ(Raw("t/record")["total_pass_num"], 4);
+  Save<MainLevelStatInfo>(Own("record"), info);
+  EXPECT_EQ(Raw("online/" + uid + "/record")["total_pass_num"], 4);
 
   pf::Log::ClearCaptured();
   struct Case {
     std::function<std::string()> load;
     const char* expected;
   } cases[] = {
-      {[&] { return Load<long long>({"t", "passes"}); }, "3"},
-      {[&] { return Load<int>({"t", "big"}); }, "2000000000"},
-      {[&] { return Load<int>({"t", "huge"}); }, "failed"},  // beyond 32 bits
-      {[&] { return Load<long long>({"t", "half"}); }, "failed"},
-      {[&] { return Load<double>({"t", "half"}); }, "2.5"},
-      {[&] { return Load<double>({"t", "passes"}); }, "failed"},  // stored whole
-      {[&] { return Load<long long>({"t", "none"}); }, "0"},
-      {[&] { return Load<long long>({"t", "none"}, true); }, "missing"},
-      {[&] { return Load<long long>({"t", "bad.key"}); }, "failed"},
-      {[&] { return Load<MainLevelStatInfo>({"t", "passes"}); }, "failed"},
+      {[&] { return Load<long long>(Own("passes")); }, "3"},
+      {[&] { return Load<int>(Own("big")); }, "2000000000"},
+      {[&] { return Load<int>(Own("huge")); }, "failed"},  // beyond 32 bits
+      {[&] { return Load<long long>(Own("half")); }, "failed"},
+      {[&] { return Load<double>(Own("half")); }, "2.5"},
+      {[&] { return Load<double>(Own("passes")); }, "failed"},  // stored whole
+      {[&] { return Load<long long>(Own("none")); }, "0"},
+      {[&] { return Load<long long>(Own("none"), true); }, "missing"},
+      {[&] { return Load<long long>(Own("bad.key")); }, "failed"},
+      {[&] { return Load<MainLevelStatInfo>(Own("passes")); }, "failed"},
   };
   for (auto& c : cases) EXPECT_EQ(c.load(), c.expected);
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "try to load type : integer, but the return type is : double"));
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Warning, "a non-existing node is queried and the default(T) is returned"));
-  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Query failed with : t/bad.key"));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Query failed with : online/" + uid + "/bad.key"));
 
   std::optional<MainLevelStatInfo> back;
-  db->LoadData<MainLevelStatInfo>({"t", "record"}, {}, [&](const MainLevelStatInfo& v) { back = v; });
+  db->LoadData<MainLevelStatInfo>(Own("record"), {}, [&](const MainLevelStatInfo& v) { back = v; });
   ASSERT_TRUE(StepUntilReal(runner, [&] { return back.has_value(); }));
   EXPECT_EQ(*back, info);
 }

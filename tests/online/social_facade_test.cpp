@@ -63,8 +63,9 @@ class SocialFacadeTest : public ::testing::Test {
     ASSERT_TRUE(StepUntilReal(runner, [&] { return task.IsDone(); }));
     ASSERT_TRUE(task.Succeeded()) << task.Error();
   }
-  FirestoreUserData Doc(const std::string& id) {
-    auto task = me.store->GetUserProfileAsync(id);
+  // The document as `reader` sees it (another player's shows only its public fields).
+  FirestoreUserData Doc(const std::string& id, const Player* reader = nullptr) {
+    auto task = (reader ? *reader : me).store->GetUserProfileAsync(id);
     EXPECT_TRUE(StepUntilReal(runner, [&] { return task.IsDone(); }));
     return task.Succeeded() && task.Result() ? *task.Result() : FirestoreUserData();
   }
@@ -157,7 +158,7 @@ TEST_F(SocialFacadeTest, GiftCountsOnceTheStoreTookIt) {
   EXPECT_EQ(Values::GetWinInPackage("SendGiftDaily"), 0);
   resources->SendGift(pal.id);
   EXPECT_TRUE(StepUntilReal(runner, [&] { return Values::GetWinInPackage("SendGiftDaily") == 1; }));
-  EXPECT_EQ(Doc(pal.id).GiftSentUids, Ids{me.id});
+  EXPECT_EQ(Doc(pal.id, &pal).GiftSentUids, Ids{me.id});
 }
 
 TEST_F(SocialFacadeTest, CurrentUserInfoCreatesAMissingDocumentWithoutReplacingOne) {

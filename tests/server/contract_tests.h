@@ -322,25 +322,25 @@ TEST_P(BackendContract, RealtimeTreePushOrderAndChildListener) {
   using namespace contract;
   Transport t = ContractTransport();
   Player a = Register(t), b = Register(t);
-  std::string root = "chat_" + srv::RandomHex(4);
+  std::string node = "online/" + a.uid;
   auto post = [&](const Player& p, const char* path, Json body, int expect = 200) {
     srv::Reply r = PostJson(t, path, body, p.cookie);
     EXPECT_EQ(r.status, expect) << path << " " << r.body;
     return BodyOf(r);
   };
-  post(a, "/rtdb/set", {{"path", root + "/meta"}, {"value", {{"title", "hi"}, {"n", 2}}}});
-  EXPECT_EQ(post(b, "/rtdb/get", {{"path", root}})["value"], (Json{{"meta", {{"title", "hi"}, {"n", 2}}}}));
-  post(a, "/rtdb/set", {{"path", root + "/meta/n"}, {"value", nullptr}});
-  EXPECT_EQ(post(b, "/rtdb/get", {{"path", root + "/meta"}})["value"], (Json{{"title", "hi"}}));
+  post(a, "/rtdb/set", {{"path", node + "/meta"}, {"value", {{"title", "hi"}, {"n", 2}}}});
+  EXPECT_EQ(post(b, "/rtdb/get", {{"path", node}})["value"], (Json{{"meta", {{"title", "hi"}, {"n", 2}}}}));
+  post(a, "/rtdb/set", {{"path", node + "/meta/n"}, {"value", nullptr}});
+  EXPECT_EQ(post(b, "/rtdb/get", {{"path", node + "/meta"}})["value"], (Json{{"title", "hi"}}));
   // A value under a former leaf replaces it.
-  post(a, "/rtdb/set", {{"path", root + "/leaf"}, {"value", 5}});
-  post(a, "/rtdb/increment", {{"path", root + "/leaf/count"}, {"delta", 2}});
-  EXPECT_EQ(post(b, "/rtdb/get", {{"path", root + "/leaf"}})["value"], (Json{{"count", 2}}));
-  post(a, "/rtdb/increment", {{"path", root + "/leaf"}, {"delta", 1}}, 409);
+  post(a, "/rtdb/set", {{"path", node + "/leaf"}, {"value", 5}});
+  post(a, "/rtdb/set", {{"path", node + "/leaf/count"}, {"value", 2}});
+  EXPECT_EQ(post(b, "/rtdb/get", {{"path", node + "/leaf"}})["value"], (Json{{"count", 2}}));
   post(a, "/rtdb/set", {{"path", ""}, {"value", 1}}, 403);
-  post(a, "/rtdb/set", {{"path", root + "/bad.key"}, {"value", 1}}, 400);
+  post(a, "/rtdb/set", {{"path", node + "/bad.key"}, {"value", 1}}, 400);
 
-  std::string lines = root + "/lines";
+  // Chat lines: the back-end signs them with the sender's id and its own time.
+  std::string lines = "t" + srv::RandomHex(4) + "_chat/world_chat/messages";
   Json start = post(b, "/rtdb/listen", {{"path", lines}, {"since", 0}});
   EXPECT_TRUE(start["added"].empty());
   Json woken;
@@ -349,11 +349,16 @@ TEST_P(BackendContract, RealtimeTreePushOrderAndChildListener) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::vector<std::string> keys;
-  for (int i = 0; i < 5; ++i) keys.push_back(post(a, "/rtdb/push", {{"path", lines}, {"value", {{"text", i}}}})["key"]);
+  for (int i = 0; i < 5; ++i)
+    keys.push_back(post(a, "/rtdb/push", {{"path", lines}, {"value", {{"sender", "A"}, {"text", std::to_string(i)}}}})["key"]);
   listener.join();
   ASSERT_FALSE(woken["added"].empty());
   EXPECT_EQ(woken["added"][0]["key"], keys[0]);
-  EXPECT_EQ(woken["added"][0]["value"], (Json{{"text", 0}}));
+  Json line = woken["added"][0]["value"];
+  EXPECT_EQ(line["text"], "0");
+  EXPECT_EQ(line["sender"], "A");
+  EXPECT_EQ(line["uid"], a.uid);
+  EXPECT_GT(line["timestamp"].get<long long>(), 1'600'000'000'000LL);
   // Keys pushed in one millisecond still sort in push order.
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
   Json all = post(b, "/rtdb/listen", {{"path", lines}, {"since", 0}});
@@ -361,23 +366,32 @@ TEST_P(BackendContract, RealtimeTreePushOrderAndChildListener) {
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(all["added"][i]["key"], keys[i]);
 }
 
-TEST_P(BackendContract, ConcurrentIncrementsLoseNothing) {
+TEST_P(BackendContract, ConcurrentIncrementsLoseNothingAndARetryCountsOnce) {
   using namespace contract;
   Transport t = ContractTransport();
   Player a = Register(t);
-  std::string path = "level_stat_" + srv::RandomHex(4) + "/level_3/total_attempt_num";
+  std::string level = std::to_string(100000 + std::stoi(srv::RandomHex(3), nullptr, 16));
+  std::string path = "debug_level_stat/level_" + level + "/total_attempt_num";
   constexpr int kThreads = 8, kEach = 25;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
+  const std::string run = srv::RandomHex(4);
   for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&] {
-      for (int j = 0; j < kEach; ++j)
-        if (PostJson(t, "/rtdb/increment", {{"path", path}, {"delta", 1}}, a.cookie).status != 200) ++failures;
+    threads.emplace_back([&, i] {
+      for (int j = 0; j < kEach; ++j) {
+        Json body = {{"path", path}, {"delta", 1}, {"request_id", run + "-" + std::to_string(i) + "-" + std::to_string(j)}};
+        if (PostJson(t, "/rtdb/increment", body, a.cookie).status != 200) ++failures;
+      }
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(BodyOf(PostJson(t, "/rtdb/get", {{"path", path}}, a.cookie))["value"], kThreads * kEach);
-  EXPECT_EQ(PostJson(t, "/rtdb/increment", {{"path", path}, {"delta", "x"}}, a.cookie).status, 400);
+  // A retry whose answer was lost carries the same request id: the first answer again.
+  Json again = {{"path", path}, {"delta", 1}, {"request_id", run + "-0-0"}};
+  srv::Reply retried = PostJson(t, "/rtdb/increment", again, a.cookie);
+  EXPECT_EQ(retried.status, 200) << retried.body;
+  EXPECT_EQ(BodyOf(PostJson(t, "/rtdb/get", {{"path", path}}, a.cookie))["value"], kThreads * kEach);
+  EXPECT_EQ(PostJson(t, "/rtdb/increment", {{"path", path}, {"delta", "x"}, {"request_id", "x"}}, a.cookie).status, 400);
 }
 
 namespace contract {

@@ -141,18 +141,19 @@ TEST_P(CloudTest, QueriesOrderLimitAndPageAndAddMakesIds) {
     players.push_back(SignedIn());
     DocumentStore store(*players.back());
     Await([&](auto done) {
-      store.Set(users + "/" + ids.back(), {{"Level", Value::Integer(10 * (i % 2) + i)}}, false,
+      store.Set(users + "/" + ids.back(), {{"LastOnlineTime", Value::Timestamp(1000 + 10 * (i % 2) + i, 0)}}, false,
                 [done](const std::string& e) {
                   EXPECT_EQ(e, "");
                   done();
                 });
     });
   }
-  // Levels: ids[0] 0, ids[1] 11, ids[2] 2, ids[3] 13.
+  // Seconds past 1000: ids[0] 0, ids[1] 11, ids[2] 2, ids[3] 13. Others' documents are ordered only
+  // by what others are shown of them.
   DocumentStore store(*players[0]);
   Query q;
   q.collection = users;
-  q.orderBy = "Level";
+  q.orderBy = "LastOnlineTime";
   q.descending = true;
   q.limit = 2;
   std::vector<std::string> got;
@@ -165,7 +166,7 @@ TEST_P(CloudTest, QueriesOrderLimitAndPageAndAddMakesIds) {
   });
   EXPECT_EQ(got, (std::vector<std::string>{ids[3], ids[1]}));
   q.startAfterId = ids[1];
-  q.startAfterValue = Value::Integer(11);
+  q.startAfterValue = Value::Timestamp(1011, 0);
   got.clear();
   Await([&](auto done) {
     store.Run(q, [&, done](const std::vector<DocumentSnapshot>* docs, const std::string&) {
@@ -236,15 +237,18 @@ TEST_P(CloudTest, RealtimePushOrderChildListenerAndConcurrentIncrements) {
   auto a = SignedIn();
   auto b = SignedIn();
   RealtimeDb dbA(*a), dbB(*b);
-  std::string root = "t" + std::to_string(++counter) + "_" + std::to_string(::getpid());
+  const std::string run = std::to_string(::getpid()) + std::to_string(++counter);
+  const std::string chat = "t" + run + "_chat/world_chat/messages";
 
   std::vector<std::string> added;
-  auto listener =
-      dbA.OnChildAdded(root + "/chat", [&](const std::string&, const Json& v) { added.push_back(v["text"]); });
+  auto listener = dbA.OnChildAdded(chat, [&](const std::string&, const Json& v) {
+    added.push_back(v["text"]);
+    EXPECT_EQ(v["uid"], ids[1]);  // the back-end signs each line with its sender
+  });
   std::vector<std::string> keys;
   for (std::string text : {"one", "two", "three"}) {
     Await([&](auto done) {
-      dbB.Push(root + "/chat", {{"text", text}}, [&, done](const std::string& key, const std::string& e) {
+      dbB.Push(chat, {{"sender", "B"}, {"text", text}}, [&, done](const std::string& key, const std::string& e) {
         EXPECT_EQ(e, "");
         keys.push_back(key);
         done();
@@ -256,29 +260,34 @@ TEST_P(CloudTest, RealtimePushOrderChildListenerAndConcurrentIncrements) {
   EXPECT_EQ(added, (std::vector<std::string>{"one", "two", "three"}));
 
   // Two clients, many increments in flight at once: none is lost.
+  const std::string counted = "debug_level_stat/level_" + run + "/total_attempt_num";
   const int each = 20;
   int answered = 0;
   for (int i = 0; i < each; ++i)
     for (RealtimeDb* db : {&dbA, &dbB})
-      db->Increment(root + "/level_3/plays", 1, [&](const Json* v, const std::string& e) {
+      db->Increment(counted, 1, [&](const Json* v, const std::string& e) {
         EXPECT_NE(v, nullptr) << e;
         ++answered;
       });
   ASSERT_TRUE(StepUntilReal(runner, [&] { return answered == 2 * each; }));
   Json total;
   Await([&](auto done) {
-    dbA.Read(root + "/level_3/plays", [&, done](const Json* v, const std::string&) { total = *v, done(); });
+    dbA.Read(counted, [&, done](const Json* v, const std::string&) { total = *v, done(); });
   });
   EXPECT_EQ(total, 2 * each);
 
-  Await([&](auto done) {
-    dbA.Set(root + "/level_3", nullptr, [done](const std::string& e) {
-      EXPECT_EQ(e, "");
-      done();
+  // A null removes a node of the player's own.
+  const std::string own = "online/" + ids[0] + "/level_3";
+  for (const Json& value : {Json{{"plays", total}}, Json()}) {
+    Await([&](auto done) {
+      dbA.Set(own, value, [done](const std::string& e) {
+        EXPECT_EQ(e, "");
+        done();
+      });
     });
-  });
+  }
   Await([&](auto done) {
-    dbB.Read(root + "/level_3", [&, done](const Json* v, const std::string&) { total = *v, done(); });
+    dbB.Read(own, [&, done](const Json* v, const std::string&) { total = *v, done(); });
   });
   EXPECT_TRUE(total.is_null());
 }

@@ -102,13 +102,14 @@ TEST(InProcess, ListenersAreCalledAfterEveryCommitThatTouchesThem) {
   EXPECT_EQ(queries.size(), 4u);
 
   std::vector<std::string> children;
-  PostJson(t, "/rtdb/push", {{"path", "chat/jp"}, {"value", {{"t", "first"}}}}, me.cookie);
-  long long c = backend.realtime().WatchChildren("chat/jp", [&](const std::string& key, const Json&) { children.push_back(key); });
+  const std::string node = "online/" + me.uid;
+  PostJson(t, "/rtdb/set", {{"path", node + "/first"}, {"value", {{"t", "first"}}}}, me.cookie);
+  long long c = backend.realtime().WatchChildren(node, [&](const std::string& key, const Json&) { children.push_back(key); });
   EXPECT_EQ(children.size(), 1u);
-  std::string key = BodyOf(PostJson(t, "/rtdb/push", {{"path", "chat/jp"}, {"value", {{"t", "second"}}}}, other.cookie))["key"];
-  PostJson(t, "/rtdb/set", {{"path", "chat/jp/" + key + "/t"}, {"value", "edited"}}, other.cookie);  // not a new child
+  PostJson(t, "/rtdb/set", {{"path", node + "/second"}, {"value", {{"t", "second"}}}}, me.cookie);
+  PostJson(t, "/rtdb/set", {{"path", node + "/second/t"}, {"value", "edited"}}, me.cookie);  // not a new child
   ASSERT_EQ(children.size(), 2u);
-  EXPECT_EQ(children[1], key);
+  EXPECT_EQ(children[1], "second");
   backend.realtime().Unwatch(c);
 }
 
@@ -233,14 +234,16 @@ TEST(Realtime, ExpectedValueGuardsTheWrite) {
   Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
   Player p = Register(t);
   auto set = [&](const Json& expect, const Json& value) {
-    return BodyOf(PostJson(t, "/rtdb/set", {{"path", "stat/level_1"}, {"value", value}, {"expect", expect}}, p.cookie));
+    return BodyOf(PostJson(t, "/rtdb/set", {{"path", "level_stat/level_1"}, {"value", value}, {"expect", expect}}, p.cookie));
   };
-  EXPECT_EQ(set(nullptr, {{"n", 1}})["written"], true);          // nothing there, as expected
-  Json stale = set(nullptr, {{"n", 5}});                           // someone came first
+  const char* n = "total_attempt_num";
+  const char* avg = "avg_first_pass_bubble_num";
+  EXPECT_EQ(set(nullptr, {{n, 1}})["written"], true);          // nothing there, as expected
+  Json stale = set(nullptr, {{n, 5}});                           // someone came first
   EXPECT_EQ(stale["written"], false);
-  EXPECT_EQ(stale["value"], (Json{{"n", 1}}));
-  EXPECT_EQ(set({{"n", 1.0}}, {{"n", 2}, {"avg", 2.5}})["written"], true);  // 1 and 1.0 are the same number
-  EXPECT_EQ(BodyOf(PostJson(t, "/rtdb/get", {{"path", "stat/level_1"}}, p.cookie))["value"], (Json{{"avg", 2.5}, {"n", 2}}));
+  EXPECT_EQ(stale["value"], (Json{{n, 1}}));
+  EXPECT_EQ(set({{n, 1.0}}, {{n, 2}, {avg, 2.5}})["written"], true);  // 1 and 1.0 are the same number
+  EXPECT_EQ(BodyOf(PostJson(t, "/rtdb/get", {{"path", "level_stat/level_1"}}, p.cookie))["value"], (Json{{avg, 2.5}, {n, 2}}));
 }
 
 TEST(Analytics, IntakeTakesEveryNameTheGameSendsAndRefusesOthers) {
