@@ -18,6 +18,7 @@ struct Request {
   std::string query;  // URL-encoded, without "?"
   Fields headers;     // names in lower case
   std::string body;
+  std::string peer;  // the client's address over HTTP; empty in process
 
   // First header of that name (case-insensitive), or "".
   std::string Header(std::string_view name) const;
