@@ -4,9 +4,9 @@
 // coroutines on keep-alive connections, at 50, 200 and 1,000 at once; the last benchmark runs
 // 50 of them while 1,000 idle connections and 1,000 long polls are open.
 //
-// Counters: req_per_s, p50_ms, p99_ms, first_max_ms (the last client's first reply, counted from
-// the start), late (clients whose first reply came after the p99), failed, and the ratio to the
-// ceiling of the same run (vs_hello, vs_commit).
+// Counters: req_per_s, p50_ms, p99_ms, first_max_ms (the slowest first reply of a client, from its
+// connect to the reply), late (clients whose first reply took longer than the p99 of all
+// requests), failed, and the ratio to the ceiling of the same run (vs_hello, vs_commit).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // Asio's coroutine frames, see http_server.cpp
 
 #include <benchmark/benchmark.h>
@@ -182,13 +182,13 @@ Loopback& Shared() {
 
 struct ClientStats {
   std::vector<double> latencies;
-  double first = -1;  // ms from the start to the first reply
+  double first = -1;  // ms from the connect to the first reply
   long long failed = 0;
 };
 
-awaitable<void> Client(const tcp::endpoint* at, const std::string* request, int count, Clock::time_point start,
-                       ClientStats* out) {
+awaitable<void> Client(const tcp::endpoint* at, const std::string* request, int count, ClientStats* out) {
   try {
+    auto start = Clock::now();
     beast::tcp_stream stream(co_await asio::this_coro::executor);
     co_await stream.async_connect(*at, use_awaitable);
     stream.socket().set_option(tcp::no_delay(true));
@@ -220,7 +220,7 @@ double RunClients(benchmark::State& state, int port, const std::vector<std::stri
     asio::io_context io;
     auto start = Clock::now();
     for (int c = 0; c < clients; ++c)
-      asio::co_spawn(io, Client(&at, &requests[static_cast<size_t>(c) % requests.size()], each, start, &stats[c]),
+      asio::co_spawn(io, Client(&at, &requests[static_cast<size_t>(c) % requests.size()], each, &stats[c]),
                      asio::detached);
     std::vector<std::thread> threads;
     for (int i = 0; i < kClientThreads; ++i) threads.emplace_back([&io] { io.run(); });
@@ -309,6 +309,15 @@ std::vector<std::string> PerAccount(const std::function<std::string(const Accoun
   std::vector<std::string> requests;
   for (auto& a : Shared().accounts) requests.push_back(make(a));
   return requests;
+}
+
+// The back-end's clock: the HTTP side, the handler pool and the hop back, with no storage.
+void BM_ClockRequest(benchmark::State& state) {
+  Loopback& lb = Shared();
+  int clients = static_cast<int>(state.range(0));
+  std::string get = "GET /time HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  double rate = RunClients(state, lb.port, {get}, clients, 40000);
+  state.counters["vs_hello"] = rate / HelloRate()[clients];
 }
 
 void BM_LogIn(benchmark::State& state) {
@@ -411,6 +420,7 @@ void BM_DocumentGetBehindHeldConnections(benchmark::State& state) {
 
 BENCHMARK(BM_HelloWorld)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteCommit)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClockRequest)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogIn)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentGet)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSet)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
