@@ -104,6 +104,9 @@ struct HttpServer::Impl {
 
   std::vector<std::unique_ptr<asio::io_context>> loops;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
+  // Accepting has a loop of its own: behind the connections' work it would take one connection
+  // per pass through their queue, and a burst of clients would wait seconds for their first reply.
+  asio::io_context accepting{1};
   tcp::acceptor acceptor;
   asio::thread_pool workers;
   std::atomic<bool> stopped{false};
@@ -113,7 +116,7 @@ struct HttpServer::Impl {
         log(std::move(l)),
         limits(lim),
         loops(MakeLoops(lim.loops)),
-        acceptor(*loops[0]),
+        acceptor(accepting),
         workers(static_cast<size_t>(lim.workers > 0 ? lim.workers : Cores())) {
     for (auto& loop : loops) keep_running.push_back(asio::make_work_guard(*loop));
   }
@@ -292,7 +295,7 @@ HttpServer::~HttpServer() {
 
 int HttpServer::Bind(const std::string& host, int port) {
   beast::error_code ec;
-  tcp::resolver resolver(*impl_->loops[0]);
+  tcp::resolver resolver(impl_->accepting);
   auto found = resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
   if (ec || found.empty()) return -1;
   tcp::endpoint at = found.begin()->endpoint();
@@ -312,11 +315,13 @@ int HttpServer::Bind(const std::string& host, int port) {
 bool HttpServer::Run() {
   Impl& impl = *impl_;
   if (!impl.acceptor.is_open() || impl.stopped) return false;
-  asio::co_spawn(*impl.loops[0], impl.AcceptLoop(), asio::detached);
-  std::vector<std::thread> others;
-  for (size_t i = 1; i < impl.loops.size(); ++i) others.emplace_back([&impl, i] { impl.loops[i]->run(); });
-  impl.loops[0]->run();
-  for (auto& t : others) t.join();
+  asio::co_spawn(impl.accepting, impl.AcceptLoop(), asio::detached);
+  std::vector<std::thread> loops;
+  for (auto& loop : impl.loops) loops.emplace_back([&loop] { loop->run(); });
+  impl.accepting.run();
+  // Accepting ends with Stop, or when the listening socket failed.
+  for (auto& loop : impl.loops) loop->stop();
+  for (auto& t : loops) t.join();
   return true;
 }
 
@@ -324,10 +329,7 @@ void HttpServer::Stop() {
   Impl& impl = *impl_;
   if (impl.stopped.exchange(true)) return;
   impl.backend.StopWaiting();
-  asio::post(*impl.loops[0], [&impl] {
-    beast::error_code ec;
-    impl.acceptor.close(ec);
-  });
+  impl.accepting.stop();
   for (auto& loop : impl.loops) loop->stop();
 }
 
