@@ -225,7 +225,9 @@ struct HttpServer::Impl {
       ~Counted() { impl->Leave(peer); }
     } counted{this, peer};
     beast::tcp_stream stream(std::move(socket));
-    beast::flat_buffer buffer;
+    // Room for a whole header and one read; the body moves on into the request as it comes, so
+    // only a line that never ends (a chunk's size or extension) could fill it.
+    beast::flat_buffer buffer(limits.max_header_bytes + (64 << 10));
     auto wake = std::make_shared<asio::steady_timer>(stream.get_executor());
     while (!stopped) {
       Parser parser;

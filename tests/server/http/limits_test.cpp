@@ -55,31 +55,36 @@ ServerProcess* ServerLimits::process_ = nullptr;
 TEST_F(ServerLimits, OversizedBodiesAreRefusedEarlyWithoutGrowingMemory) {
   constexpr size_t kTotal = 128u << 20;
   const std::string block(64 << 10, '[');
+  enum Kind { kChunked, kLength, kExtension };
   struct Case {
     const char* name;
-    bool chunked;
+    Kind kind;
+    int status;
   };
-  for (const Case& c : {Case{"chunked", true}, Case{"content-length", false}}) {
+  for (const Case& c : {Case{"chunked", kChunked, 413}, Case{"content-length", kLength, 413},
+                        Case{"a chunk extension without end", kExtension, 400}}) {
     SCOPED_TRACE(c.name);
     long long before = PeakMemory();
     ASSERT_GT(before, 0);
     RawSocket s(port());
     ASSERT_TRUE(s.open());
     std::string head = "POST /analytics/log HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
-    head += c.chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: " + std::to_string(kTotal) + "\r\n\r\n";
+    head += c.kind == kLength ? "Content-Length: " + std::to_string(kTotal) + "\r\n\r\n"
+                              : "Transfer-Encoding: chunked\r\n\r\n";
+    if (c.kind == kExtension) head += "10;name=";
     ASSERT_TRUE(s.Send(head));
     size_t sent = 0;
     char size_line[32];
     std::snprintf(size_line, sizeof size_line, "%zx\r\n", block.size());
     while (sent < kTotal && !s.Readable()) {
-      bool ok = c.chunked ? s.Send(size_line) && s.Send(block) && s.Send("\r\n") : s.Send(block);
+      bool ok = c.kind == kChunked ? s.Send(size_line) && s.Send(block) && s.Send("\r\n") : s.Send(block);
       if (!ok) break;
       sent += block.size();
     }
-    if (sent == kTotal && c.chunked) s.Send("0\r\n\r\n");
+    if (sent == kTotal && c.kind == kChunked) s.Send("0\r\n\r\n");
     int status = s.ReadReply();
     // The refusal may be lost to the reset of a connection closed with bytes still unread.
-    EXPECT_TRUE(status == 413 || status == 0) << status;
+    EXPECT_TRUE(status == c.status || status == 0) << status;
     EXPECT_LT(sent, kTotal) << "the whole body was taken in";
     EXPECT_LT(PeakMemory() - before, 32 << 20);
   }
