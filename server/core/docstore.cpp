@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -488,9 +489,16 @@ long long DocumentStore::Sequence() const {
 }
 
 void DocumentStore::StopWaiting() {
-  std::lock_guard lock(mutex_);
-  stopping_ = true;
-  changed_.notify_all();
+  std::vector<Waiter> waiting;
+  long long seq = 0;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    waiting.swap(waiters_);
+    for (auto& w : waiting) deadlines_.Cancel(w.deadline);
+    seq = seq_;
+  }
+  for (auto& w : waiting) Answer(w.targets, {}, seq, w.done, w.viewer);
 }
 
 void DocumentStore::AuthoriseRead(const Caller& viewer, const std::string& path, bool document) {
@@ -500,6 +508,8 @@ void DocumentStore::AuthoriseRead(const Caller& viewer, const std::string& path,
   if (log_) log_("document store: refused a read of player " + viewer.Id() + " at \"" + path + "\": " + why);
   Fail(403, "refused: " + why);
 }
+
+void DocumentStore::OutsideCommit() { Changed({}, true); }
 
 Json DocumentStore::DocSnapshot(const std::string& path, const Caller* viewer) {
   Json snap = {{"path", path}, {"id", IdOf(path)}, {"exists", false}};
@@ -941,14 +951,62 @@ Reply DocumentStore::FileInvitation(const Caller& caller, const Json& body) {
   return JsonReply(200, Json{{"status", "success"}, {"result", result}});
 }
 
-void DocumentStore::Published(std::vector<std::string> paths) {
+void DocumentStore::Changed(std::vector<std::string> paths, bool outside) {
+  std::vector<std::pair<Waiter, std::vector<size_t>>> woken;
+  long long seq = 0;
   {
     std::lock_guard lock(mutex_);
-    ++seq_;
-    recent_.push_back({seq_, paths});
+    seq = ++seq_;
+    for (auto w = waiters_.begin(); w != waiters_.end();) {
+      std::vector<size_t> changed;
+      for (size_t i = 0; i < w->targets.size(); ++i)
+        if (outside || Touches(w->targets[i], paths)) changed.push_back(i);
+      if (changed.empty()) {
+        ++w;
+        continue;
+      }
+      deadlines_.Cancel(w->deadline);
+      woken.emplace_back(std::move(*w), std::move(changed));
+      w = waiters_.erase(w);
+    }
+    recent_.push_back({seq_, std::move(paths), outside});
     while (recent_.size() > kRecentChanges) recent_.pop_front();
-    changed_.notify_all();
   }
+  for (auto& [w, changed] : woken) Answer(w.targets, changed, seq, w.done, w.viewer);
+}
+
+void DocumentStore::Expire(long long waiter) {
+  std::optional<Waiter> w;
+  long long seq = 0;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = std::find_if(waiters_.begin(), waiters_.end(), [&](const Waiter& x) { return x.id == waiter; });
+    if (found == waiters_.end()) return;
+    w = std::move(*found);
+    waiters_.erase(found);
+    seq = seq_;
+  }
+  Answer(w->targets, {}, seq, w->done, w->viewer);
+}
+
+void DocumentStore::Answer(const Json& targets, const std::vector<size_t>& changed, long long seq,
+                           const ReplyFn& done, const Caller& viewer) {
+  Reply reply;
+  try {
+    Json changes = Json::array();
+    for (size_t i : changed) changes.push_back({{"target", i}, {"snapshot", Snapshot(targets[i], &viewer)}});
+    reply = JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"changes", changes}});
+  } catch (const DocError& e) {
+    reply = ErrorReply(e.status, e.message);
+  } catch (const std::exception& e) {
+    if (log_) log_(std::string("document store: a listen reply failed: ") + e.what());
+    reply = ErrorReply(500, "internal error");
+  }
+  done(std::move(reply));
+}
+
+void DocumentStore::Published(std::vector<std::string> paths) {
+  Changed(paths, false);
   std::lock_guard lock(watch_mutex_);
   auto watchers = watchers_;  // a callback may watch or unwatch
   for (auto& w : watchers)
@@ -978,11 +1036,21 @@ void DocumentStore::Unwatch(long long id) {
 }
 
 Reply DocumentStore::Listen(const Caller& caller, const Json& body) {
+  auto answer = std::make_shared<std::promise<Reply>>();
+  std::future<Reply> reply = answer->get_future();
+  ListenAsync(caller, body, [answer](Reply r) { answer->set_value(std::move(r)); });
+  return reply.get();
+}
+
+void DocumentStore::ListenAsync(const Caller& caller, const Json& body, ReplyFn done) {
+  Json targets;
+  std::vector<size_t> changed;
+  long long seq = 0;
   try {
     if (!body.is_object() || !body.value("targets", Json()).is_array() || body["targets"].empty() ||
         body["targets"].size() > 100)
       Fail(400, "\"targets\" is a list of 1 to 100 targets");
-    const Json& targets = body["targets"];
+    targets = body["targets"];
     for (auto& t : targets) {
       if (!t.is_object()) Fail(400, "malformed target");
       if (t.contains("doc")) {
@@ -1000,40 +1068,31 @@ Reply DocumentStore::Listen(const Caller& caller, const Json& body) {
     if (!since_in || !wait_in) Fail(400, "\"since\" and \"wait_ms\" are numbers");
     long long since = *since_in;
     long long wait_ms = *wait_in;
-    std::vector<size_t> changed;
-    long long seq = 0;
-    {
-      std::unique_lock lock(mutex_);
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-      bool everything = since <= 0 || since > seq_ || recent_.empty() || since < recent_.front().seq - 1;
-      if (everything && !(since > 0 && since == seq_)) {
-        for (size_t i = 0; i < targets.size(); ++i) changed.push_back(i);
-      } else {
-        while (true) {
-          for (auto& c : recent_) {
-            if (c.seq <= since) continue;
-            for (size_t i = 0; i < targets.size(); ++i)
-              if (std::find(changed.begin(), changed.end(), i) == changed.end() && Touches(targets[i], c.paths))
-                changed.push_back(i);
-          }
-          since = seq_;
-          if (!changed.empty() || stopping_) break;
-          if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) break;
-          if (!recent_.empty() && since < recent_.front().seq - 1) {  // fell behind the kept changes
-            for (size_t i = 0; i < targets.size(); ++i) changed.push_back(i);
+    std::lock_guard lock(mutex_);
+    bool everything = since <= 0 || since > seq_ || recent_.empty() || since < recent_.front().seq - 1;
+    if (everything && !(since > 0 && since == seq_)) {
+      for (size_t i = 0; i < targets.size(); ++i) changed.push_back(i);
+    } else {
+      for (size_t i = 0; i < targets.size(); ++i)
+        for (auto& c : recent_)
+          if (c.seq > since && (c.outside || Touches(targets[i], c.paths))) {
+            changed.push_back(i);
             break;
           }
-        }
-      }
-      seq = seq_;
     }
-    std::sort(changed.begin(), changed.end());
-    Json changes = Json::array();
-    for (size_t i : changed) changes.push_back({{"target", i}, {"snapshot", Snapshot(targets[i], &caller)}});
-    return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"changes", changes}});
+    seq = seq_;
+    if (changed.empty() && !stopping_ && wait_ms > 0) {
+      long long id = next_waiter_++;
+      long long deadline =
+          deadlines_.At(Deadlines::Clock::now() + std::chrono::milliseconds(wait_ms), [this, id] { Expire(id); });
+      waiters_.push_back({id, std::move(targets), std::move(done), deadline, caller});
+      return;
+    }
   } catch (const DocError& e) {
-    return ErrorReply(e.status, e.message);
+    done(ErrorReply(e.status, e.message));
+    return;
   }
+  Answer(targets, changed, seq, done, caller);
 }
 
 }  // namespace srv

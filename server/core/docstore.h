@@ -21,7 +21,8 @@
 //                   "order_by": {"field", "descending"}, "start_after": {"id"[, "value"]}, "limit"}
 //   listen  {"targets": [{"doc": path} | {"query": query}...], "since": seq, "wait_ms": ms}
 //           -> {"seq", "changes": [{"target": index, "snapshot"}...]}; since 0 answers at once
-//           with every target; otherwise it waits (at most 25 s) for a commit that touches one.
+//           with every target; otherwise it waits (at most 25 s) for a commit that touches one
+//           (made here, or by another process on the same storage).
 // A snapshot is {"path", "id", "exists", "fields", "create_time", "update_time"} for a document and
 // {"documents": [...]} for a query; both carry "seq", the change number they reflect.
 //
@@ -48,7 +49,6 @@
 // user document; of another player's user document only the fields others are shown
 // (LastOnlineTime, FriendUids, PendingFriendUids), never what lies below it (its mails); and the
 // level top lists. Everything else is refused (403).
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -57,6 +57,7 @@
 
 #include "server/core/accounts.h"
 #include "server/core/config.h"
+#include "server/core/deadlines.h"
 #include "server/core/storage.h"
 #include "server/core/wire.h"
 
@@ -70,7 +71,13 @@ class DocumentStore {
   Reply Get(const Caller& caller, const Json& body);
   Reply Commit(const Caller& caller, const Json& body);
   Reply Query(const Caller& caller, const Json& body);
+  // Waits on ListenAsync.
   Reply Listen(const Caller& caller, const Json& body);
+  // Answers `done` at once, or later from the committing thread or the deadline thread; no
+  // thread waits meanwhile. `done` runs exactly once, never under the store's locks. Throws only
+  // before it registers (a value of the wrong type).
+  using ReplyFn = std::function<void(Reply reply)>;
+  void ListenAsync(const Caller& caller, const Json& body, ReplyFn done);
   Reply FileInvitation(const Caller& caller, const Json& body);
 
   // In process: `fn` gets the target's first snapshot before Watch returns, then a fresh one after
@@ -81,13 +88,24 @@ class DocumentStore {
   void Unwatch(long long id);
 
   long long Sequence() const;
-  // Wakes every waiting listen request; later ones answer at once.
+  // Answers every waiting listen request; later ones answer at once.
   void StopWaiting();
+  // Another process committed on the storage: which documents it touched is not known, so
+  // every waiting listen request is answered with all its targets.
+  void OutsideCommit();
 
  private:
   struct Change {
     long long seq;
     std::vector<std::string> paths;
+    bool outside = false;  // made by another process: touches everything
+  };
+  struct Waiter {
+    long long id;
+    Json targets;
+    ReplyFn done;
+    long long deadline;
+    Caller viewer;  // what the listener may see
   };
   struct Watcher {
     long long id;
@@ -102,6 +120,12 @@ class DocumentStore {
   void AuthoriseRead(const Caller& viewer, const std::string& path, bool document);
   bool Touches(const Json& target, const std::vector<std::string>& paths) const;
   void Published(std::vector<std::string> paths);
+  // Wakes the waiters the change touches (every one for an outside change).
+  void Changed(std::vector<std::string> paths, bool outside);
+  void Expire(long long waiter);
+  // The listen reply of these changed targets; a failure answers 500.
+  void Answer(const Json& targets, const std::vector<size_t>& changed, long long seq, const ReplyFn& done,
+              const Caller& viewer);
 
   Storage& storage_;
   const ServerConfig& config_;
@@ -109,14 +133,17 @@ class DocumentStore {
   LogFn log_;
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
   long long seq_ = 0;
   std::deque<Change> recent_;
   bool stopping_ = false;
+  std::vector<Waiter> waiters_;
+  long long next_waiter_ = 1;
 
   std::recursive_mutex watch_mutex_;
   std::vector<Watcher> watchers_;
   long long next_watch_ = 1;
+
+  Deadlines deadlines_;  // last: its thread ends before the waiters go
 };
 
 }  // namespace srv

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 #include <chrono>
+#include <future>
+#include <optional>
 #include <set>
 
 #include "server/core/crypto.h"
@@ -254,10 +256,19 @@ RealtimeDb::RealtimeDb(Storage& storage, ClockFn clock, LogFn log)
 RealtimeDb::~RealtimeDb() { StopWaiting(); }
 
 void RealtimeDb::StopWaiting() {
-  std::lock_guard lock(mutex_);
-  stopping_ = true;
-  changed_.notify_all();
+  std::vector<Waiter> waiting;
+  long long seq = 0;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    waiting.swap(waiters_);
+    for (auto& w : waiting) deadlines_.Cancel(w.deadline);
+    seq = seq_;
+  }
+  for (auto& w : waiting) Answer(w.path, {}, false, seq, w.done);
 }
+
+void RealtimeDb::OutsideCommit() { Changed({}, true); }
 
 std::string RealtimeDb::NewPushKey() {
   std::lock_guard lock(key_mutex_);
@@ -331,14 +342,71 @@ long long RealtimeDb::Write(const std::string& path, const Json& value, const Js
   return seq_;
 }
 
-void RealtimeDb::Publish(const std::vector<std::pair<std::string, std::string>>& added) {
+void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>& added, bool outside) {
+  struct Woken {
+    Waiter waiter;
+    std::vector<std::string> keys;
+  };
+  std::vector<Woken> woken;
+  long long seq = 0;
   {
     std::lock_guard lock(mutex_);
-    ++seq_;
+    seq = ++seq_;
+    for (auto w = waiters_.begin(); w != waiters_.end();) {
+      std::vector<std::string> keys;
+      for (auto& [parent, child] : added)
+        if (parent == w->path) keys.push_back(child);
+      if (keys.empty() && !outside) {
+        ++w;
+        continue;
+      }
+      deadlines_.Cancel(w->deadline);
+      woken.push_back({std::move(*w), std::move(keys)});
+      w = waiters_.erase(w);
+    }
     for (auto& [parent, child] : added) recent_.push_back({seq_, parent, child});
+    if (outside) recent_.push_back({seq_, "", "", true});
     while (recent_.size() > kRecentAdds) recent_.pop_front();
-    changed_.notify_all();
   }
+  for (auto& w : woken) Answer(w.waiter.path, w.keys, outside, seq, w.waiter.done);
+}
+
+void RealtimeDb::Expire(long long waiter) {
+  std::optional<Waiter> w;
+  long long seq = 0;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = std::find_if(waiters_.begin(), waiters_.end(), [&](const Waiter& x) { return x.id == waiter; });
+    if (found == waiters_.end()) return;
+    w = std::move(*found);
+    waiters_.erase(found);
+    seq = seq_;
+  }
+  Answer(w->path, {}, false, seq, w->done);
+}
+
+void RealtimeDb::Answer(const std::string& path, const std::vector<std::string>& keys, bool everything, long long seq,
+                        const ReplyFn& done) {
+  Reply reply;
+  try {
+    Json added = Json::array();
+    if (everything) {
+      added = Children(path);
+    } else {
+      for (auto& k : keys) {
+        Json v = Read(Join(path, k));
+        if (!v.is_null()) added.push_back({{"key", k}, {"value", v}});
+      }
+    }
+    reply = JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"added", added}});
+  } catch (const std::exception&) {
+    reply = ErrorReply(500, "internal error");
+  }
+  done(std::move(reply));
+}
+
+void RealtimeDb::Publish(const std::vector<std::pair<std::string, std::string>>& added) {
+  Changed(added, false);
   if (added.empty()) return;
   std::lock_guard lock(watch_mutex_);
   auto watchers = watchers_;
@@ -589,42 +657,46 @@ Reply RealtimeDb::Increment(const Caller& caller, const Json& body) {
 }
 
 Reply RealtimeDb::Listen(const Caller& caller, const Json& body) {
-  return Guard([&] {
-    std::string path = NormalPath(Body(body).value("path", Json()));
+  auto answer = std::make_shared<std::promise<Reply>>();
+  std::future<Reply> reply = answer->get_future();
+  ListenAsync(caller, body, [answer](Reply r) { answer->set_value(std::move(r)); });
+  return reply.get();
+}
+
+void RealtimeDb::ListenAsync(const Caller& caller, const Json& body, ReplyFn done) {
+  std::string path;
+  std::vector<std::string> keys;
+  bool everything = false;
+  long long seq = 0;
+  try {
+    path = NormalPath(Body(body).value("path", Json()));
     Authorise(caller, Op::Read, path, body);
     auto since_in = ClampedInteger(body.value("since", Json(0)), 0, std::numeric_limits<long long>::max());
     auto wait_in = ClampedInteger(body.value("wait_ms", Json(kMaxWaitMs)), 0, kMaxWaitMs);
     if (!since_in || !wait_in) Fail(400, "\"since\" and \"wait_ms\" are numbers");
     long long since = *since_in;
     long long wait_ms = *wait_in;
-    std::vector<std::string> keys;
-    bool everything = false;
-    long long seq = 0;
-    {
-      std::unique_lock lock(mutex_);
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-      everything = since <= 0 || since > seq_ || (!recent_.empty() && since < recent_.front().seq - 1);
-      while (!everything) {
-        for (auto& a : recent_)
-          if (a.seq > since && a.parent == path) keys.push_back(a.child);
-        since = seq_;
-        if (!keys.empty() || stopping_) break;
-        if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) break;
-        if (!recent_.empty() && since < recent_.front().seq - 1) everything = true;
+    std::lock_guard lock(mutex_);
+    everything = since <= 0 || since > seq_ || (!recent_.empty() && since < recent_.front().seq - 1);
+    if (!everything)
+      for (auto& a : recent_) {
+        if (a.seq <= since) continue;
+        if (a.outside) everything = true;
+        if (a.parent == path) keys.push_back(a.child);
       }
-      seq = seq_;
+    seq = seq_;
+    if (!everything && keys.empty() && !stopping_ && wait_ms > 0) {
+      long long id = next_waiter_++;
+      long long deadline =
+          deadlines_.At(Deadlines::Clock::now() + std::chrono::milliseconds(wait_ms), [this, id] { Expire(id); });
+      waiters_.push_back({id, path, std::move(done), deadline});
+      return;
     }
-    Json added = Json::array();
-    if (everything) {
-      added = Children(path);
-    } else {
-      for (auto& k : keys) {
-        Json v = Read(Join(path, k));
-        if (!v.is_null()) added.push_back({{"key", k}, {"value", v}});
-      }
-    }
-    return JsonReply(200, Json{{"status", "success"}, {"seq", seq}, {"added", added}});
-  });
+  } catch (const RtError& e) {
+    done(ErrorReply(e.status, e.message));
+    return;
+  }
+  Answer(path, keys, everything, seq, done);
 }
 
 }  // namespace srv

@@ -13,7 +13,8 @@
 //             request id the caller used before answers the value it gave then and counts nothing
 //   listen    {"path", "since", "wait_ms"}   -> {"seq", "added": [{"key", "value"}...]}: the
 //             children added under path after change `since`; since 0 answers at once with every
-//             child there now; otherwise it waits (at most 25 s) for one.
+//             child there now; otherwise it waits (at most 25 s) for one. A change made by another
+//             process on the same storage answers with every child there then.
 //
 // Rules by path (anything else is refused, reads too: 403 and a log line):
 //   online/<uid>/...   read by every player; written (set, push) only by that player, at most
@@ -29,7 +30,6 @@
 //                      A player pushes at most kChatBurst lines at once, then one per
 //                      kChatRefillMs.
 // No client sets or deletes a root node.
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -39,6 +39,7 @@
 
 #include "server/core/accounts.h"
 #include "server/core/config.h"
+#include "server/core/deadlines.h"
 #include "server/core/storage.h"
 #include "server/core/wire.h"
 
@@ -59,14 +60,23 @@ class RealtimeDb {
   Reply Set(const Caller& caller, const Json& body);
   Reply Push(const Caller& caller, const Json& body);
   Reply Increment(const Caller& caller, const Json& body);
+  // Waits on ListenAsync.
   Reply Listen(const Caller& caller, const Json& body);
+  // Answers `done` at once, or later from the writing thread or the deadline thread; no thread
+  // waits meanwhile. `done` runs exactly once, never under the database's locks. Throws only
+  // before it registers (a value of the wrong type).
+  using ReplyFn = std::function<void(Reply reply)>;
+  void ListenAsync(const Caller& caller, const Json& body, ReplyFn done);
 
   // In process: `fn` runs for every child under `path` now, before WatchChildren returns, then for
   // each child added later (on the writing thread). Returns 0 for a malformed path.
   using ChildFn = std::function<void(const std::string& key, const Json& value)>;
   long long WatchChildren(const std::string& path, ChildFn fn);
   void Unwatch(long long id);
+  // Answers every waiting listen request; later ones answer at once.
   void StopWaiting();
+  // Another process wrote on the storage: every waiting listen request answers with all children.
+  void OutsideCommit();
 
   // A new time-ordered key: 8 characters of milliseconds, then 12 that keep keys of one
   // millisecond in order.
@@ -76,6 +86,13 @@ class RealtimeDb {
   struct Added {
     long long seq;
     std::string parent, child;
+    bool outside = false;  // a write of another process: any child may be new
+  };
+  struct Waiter {
+    long long id;
+    std::string path;
+    ReplyFn done;
+    long long deadline;
   };
   struct Watcher {
     long long id;
@@ -95,6 +112,12 @@ class RealtimeDb {
   // answers 0.
   long long Write(const std::string& path, const Json& value, const Json* expect = nullptr, Json* current = nullptr);
   void Publish(const std::vector<std::pair<std::string, std::string>>& added);
+  // Wakes the waiters on a parent that gained a child (every one for an outside change).
+  void Changed(const std::vector<std::pair<std::string, std::string>>& added, bool outside);
+  void Expire(long long waiter);
+  // The listen reply: these new children, or every child when `everything`; a failure answers 500.
+  void Answer(const std::string& path, const std::vector<std::string>& keys, bool everything, long long seq,
+              const ReplyFn& done);
 
   Storage& storage_;
   ClockFn clock_;
@@ -104,10 +127,11 @@ class RealtimeDb {
   std::unordered_map<uint32_t, std::pair<double, long long>> chat_tokens_;  // tokens, at ms
 
   std::mutex mutex_;
-  std::condition_variable changed_;
   long long seq_ = 0;
   std::deque<Added> recent_;
   bool stopping_ = false;
+  std::vector<Waiter> waiters_;
+  long long next_waiter_ = 1;
 
   std::mutex key_mutex_;
   long long last_push_ms_ = -1;
@@ -116,6 +140,8 @@ class RealtimeDb {
   std::recursive_mutex watch_mutex_;
   std::vector<Watcher> watchers_;
   long long next_watch_ = 1;
+
+  Deadlines deadlines_;  // last: its thread ends before the waiters go
 };
 
 }  // namespace srv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
 #include "server/core/crypto.h"
 
@@ -45,9 +46,17 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       log_(std::move(log)),
       accounts_(*storage_, config_, clock_, log_),
       documents_(*storage_, config_, clock_, log_),
-      realtime_(*storage_, clock_, log_) {}
+      realtime_(*storage_, clock_, log_) {
+  storage_->OnOutsideCommit([this] {
+    documents_.OutsideCommit();
+    realtime_.OutsideCommit();
+  });
+}
 
-Backend::~Backend() { StopWaiting(); }
+Backend::~Backend() {
+  storage_->OnOutsideCommit({});
+  StopWaiting();
+}
 
 std::unique_ptr<Backend> Backend::Open(const std::string& dir, const std::string& file, ServerConfig config,
                                        LogFn log) {
@@ -62,29 +71,49 @@ void Backend::StopWaiting() {
 }
 
 Reply Backend::Handle(const Request& request, std::string* who) {
+  auto answer = std::make_shared<std::promise<std::pair<Reply, std::string>>>();
+  auto future = answer->get_future();
+  HandleAsync(request, [answer](Reply reply, const std::string& caller) { answer->set_value({std::move(reply), caller}); });
+  auto [reply, caller] = future.get();
+  if (who) *who = caller;
+  return reply;
+}
+
+void Backend::HandleAsync(const Request& request, DoneFn done) {
+  std::string who;
+  std::optional<Reply> reply;
   try {
     std::string path = StripCountryPrefix(request.path);
     std::optional<Caller> caller;
     std::string cookie = request.Header("cookie");
     if (!cookie.empty()) caller = accounts_.Authenticate(cookie);
-    if (who && caller) *who = caller->Id();
+    if (caller) who = caller->Id();
     if (accounts_.Handles(path)) {
-      if (request.method != "POST") return ErrorReply(405, "use POST");
-      if (accounts_.NeedsCaller(path) && !caller) return ErrorReply(401, "not signed in");
-      return accounts_.Handle(path, ParseForm(request.body), caller, request.peer);
+      if (request.method != "POST")
+        reply = ErrorReply(405, "use POST");
+      else if (accounts_.NeedsCaller(path) && !caller)
+        reply = ErrorReply(401, "not signed in");
+      else
+        reply = accounts_.Handle(path, ParseForm(request.body), caller, request.peer);
+    } else {
+      reply = HandleJson(request.path, request, caller, done, who);
+      if (!reply) return;  // a waiting listen request answers `done` itself
     }
-    return HandleJson(request.path, request, caller);
   } catch (const Json::exception&) {
     // A value of the wrong type where the request's shape wants another.
-    return ErrorReply(400, "malformed request");
+    reply = ErrorReply(400, "malformed request");
   } catch (const std::exception& e) {
     if (log_) log_(std::string("backend: internal error: ") + e.what());
-    return ErrorReply(500, "internal error");
+    reply = ErrorReply(500, "internal error");
   }
+  done(std::move(*reply), who);
 }
 
-Reply Backend::HandleJson(const std::string& path, const Request& request, const std::optional<Caller>& caller) {
-  if (path == "/config/fetch") return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
+std::optional<Reply> Backend::HandleJson(const std::string& path, const Request& request,
+                                         const std::optional<Caller>& caller, const DoneFn& done,
+                                         const std::string& who) {
+  if (path == "/config/fetch")
+    return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
   if (path == "/time") return JsonReply(200, Json{{"status", "success"}, {"now_ms", clock_()}});
   if (request.method != "POST") return ErrorReply(path.empty() ? 404 : 405, "use POST");
   Json body = request.body.empty() ? Json::object() : ParseJson(request.body);
@@ -108,13 +137,19 @@ Reply Backend::HandleJson(const std::string& path, const Request& request, const
   if (path == "/store/get") return documents_.Get(c, body);
   if (path == "/store/commit") return documents_.Commit(c, body);
   if (path == "/store/query") return documents_.Query(c, body);
-  if (path == "/store/listen") return documents_.Listen(c, body);
+  if (path == "/store/listen" || path == "/rtdb/listen") {
+    auto answer = [done, who](Reply reply) { done(std::move(reply), who); };
+    if (path == "/store/listen")
+      documents_.ListenAsync(c, body, answer);
+    else
+      realtime_.ListenAsync(c, body, answer);
+    return std::nullopt;
+  }
   if (path == "/store/invitation") return documents_.FileInvitation(c, body);
   if (path == "/rtdb/get") return realtime_.Get(c, body);
   if (path == "/rtdb/set") return realtime_.Set(c, body);
   if (path == "/rtdb/push") return realtime_.Push(c, body);
   if (path == "/rtdb/increment") return realtime_.Increment(c, body);
-  if (path == "/rtdb/listen") return realtime_.Listen(c, body);
   if (path == "/links/create") return CreateLink(c);
   return ErrorReply(404, "no such path");
 }

@@ -16,7 +16,9 @@
 //     "/links/resolve" {"link"} -> {"deep_link"}
 // Every request carries the caller's cookie ("cookie: uid=<id>:<token>") except registration,
 // log-in, hub connect, remote configuration, the clock, analytics intake and link resolution.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/core/accounts.h"
@@ -37,8 +39,14 @@ class Backend {
   static std::unique_ptr<Backend> Open(const std::string& dir, const std::string& file, ServerConfig config,
                                        LogFn log = {});
 
-  // `who` receives the caller's player id when the cookie was valid (for log lines).
+  // `who` receives the caller's player id when the cookie was valid (for log lines). Waits on
+  // HandleAsync (the in-process way).
   Reply Handle(const Request& request, std::string* who = nullptr);
+  // Answers `done` with the reply and the caller's player id ("" when not signed in), exactly
+  // once: before it returns, or for a listen request that waits, later from the thread that
+  // commits the change or from the deadline thread. No thread waits meanwhile.
+  using DoneFn = std::function<void(Reply reply, const std::string& who)>;
+  void HandleAsync(const Request& request, DoneFn done);
 
   AccountService& accounts() { return accounts_; }
   DocumentStore& documents() { return documents_; }
@@ -49,7 +57,9 @@ class Backend {
   void StopWaiting();
 
  private:
-  Reply HandleJson(const std::string& path, const Request& request, const std::optional<Caller>& caller);
+  // A reply now, or none when `done` was handed to a waiting listen request.
+  std::optional<Reply> HandleJson(const std::string& path, const Request& request, const std::optional<Caller>& caller,
+                                  const DoneFn& done, const std::string& who);
   Reply Analytics(const Json& body, const std::optional<Caller>& caller);
   Reply CreateLink(const Caller& caller);
   Reply ResolveLink(const Json& body);

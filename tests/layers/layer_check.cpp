@@ -99,7 +99,7 @@ bool ParseInclude(const std::string& line, std::string& header, bool& quoted) {
 }
 
 bool IsThirdParty(const std::string& header) {
-  for (const char* p : {"SDL", "box2d/", "sqlite3.h", "curl/", "openssl/", "httplib.h"})
+  for (const char* p : {"SDL", "box2d/", "sqlite3.h", "curl/", "openssl/", "httplib.h", "boost/"})
     if (header.rfind(p, 0) == 0) return true;
   return false;
 }
@@ -111,7 +111,7 @@ bool Skipped(const std::string& rel) {
 }
 
 bool ThirdPartyAllowed(const std::string& rel) {
-  for (const char* p : {"platform/", "server/", "tests/platform/", "tests/server/"})
+  for (const char* p : {"platform/", "server/", "tests/platform/", "tests/server/", "bench/server_"})
     if (rel.rfind(p, 0) == 0) return true;
   return false;
 }

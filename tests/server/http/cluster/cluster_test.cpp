@@ -50,8 +50,7 @@ struct Cluster {
 
 // Requests alternate between the two programs, so each test's writes and reads cross between
 // processes. Listen requests all go to the first program, so the change numbers they pass stay
-// its own; until a waiting listener is woken by another process's commit, a write made while a
-// listen waits goes there too (the crossing case is EachProcessSeesWhatTheOtherCommitted).
+// its own; a listener waiting there is woken by a commit made through the second.
 Transport ContractTransportOn(const std::string&, std::string* why) {
   Cluster& cluster = Cluster::Shared();
   if (!cluster.why.empty()) {
@@ -59,19 +58,14 @@ Transport ContractTransportOn(const std::string&, std::string* why) {
     return {};
   }
   struct Route {
-    std::atomic<int> next{0}, waiting{0};
+    std::atomic<int> next{0};
   };
   auto route = std::make_shared<Route>();
   int a = cluster.a.port(), b = cluster.b.port();
   return [route, a, b](const srv::Request& r) {
     bool listen = r.path.size() >= 7 && r.path.compare(r.path.size() - 7, 7, "/listen") == 0;
-    if (listen) {
-      ++route->waiting;
-      srv::Reply reply = srv::HttpClient("127.0.0.1", a).Send(r);
-      --route->waiting;
-      return reply;
-    }
-    int port = route->waiting > 0 || route->next++ % 2 == 0 ? a : b;
+    if (listen) return srv::HttpClient("127.0.0.1", a).Send(r);
+    int port = route->next++ % 2 == 0 ? a : b;
     return srv::HttpClient("127.0.0.1", port).Send(r);
   };
 }

@@ -1,0 +1,138 @@
+// Listen requests that wait hold no thread: they are answered by the commit that touches them,
+// by their deadline, by the server stopping, or by a commit another process made on a shared
+// storage.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "server/backend_client.h"
+#include "server/core/service.h"
+
+namespace {
+
+using srv::Json;
+
+// SQLite in memory that lets the test play the other process: `outside` is what the storage
+// would call after a commit made elsewhere.
+class SharedStorage : public srv::Storage {
+ public:
+  bool Transact(const std::function<bool(srv::StorageTxn&)>& work) override { return inner_->Transact(work); }
+  bool Read(const std::function<bool(srv::StorageTxn&)>& work) override { return inner_->Read(work); }
+  void OnOutsideCommit(std::function<void()> listener) override {
+    std::lock_guard lock(mutex_);
+    outside_ = std::move(listener);
+  }
+  void CommitOutside() {
+    std::lock_guard lock(mutex_);
+    if (outside_) outside_();
+  }
+
+ private:
+  std::unique_ptr<srv::Storage> inner_ = srv::OpenSqliteStorage(":memory:");
+  std::mutex mutex_;
+  std::function<void()> outside_;
+};
+
+// A reply that comes later, from whichever thread answers.
+struct Pending {
+  std::mutex mutex;
+  std::optional<srv::Reply> reply;
+  srv::Backend::DoneFn Done() {
+    return [this](srv::Reply r, const std::string&) {
+      std::lock_guard lock(mutex);
+      ASSERT_FALSE(reply) << "answered twice";
+      reply = std::move(r);
+    };
+  }
+  std::optional<srv::Reply> Get() {
+    std::lock_guard lock(mutex);
+    return reply;
+  }
+};
+
+srv::Request JsonRequest(const std::string& path, const Json& body, const std::string& cookie) {
+  srv::Request r;
+  r.path = path;
+  r.body = body.dump();
+  r.headers = {{"content-type", "application/json"}, {"cookie", cookie}};
+  return r;
+}
+
+class WaitingListen : public ::testing::Test {
+ public:  // the cases' actions reach in
+  void SetUp() override {
+    auto storage = std::make_unique<SharedStorage>();
+    storage_ = storage.get();
+    backend_ = std::make_unique<srv::Backend>(std::move(storage), srv::ServerConfig{});
+    Transport t = [this](const srv::Request& r) { return backend_->Handle(r); };
+    me_ = Register(t);
+    ASSERT_FALSE(me_.uid.empty());
+    doc_ = "jp_users/" + me_.uid;
+    Json commit = BodyOf(PostJson(t, "/store/commit", {{"writes", {SetWrite(doc_, {{"Name", Str("a")}})}}}, me_.cookie));
+    doc_seq_ = commit.value("seq", 0LL);
+    Json set = BodyOf(PostJson(t, "/rtdb/set", {{"path", "online/" + me_.uid + "/a"}, {"value", 1}}, me_.cookie));
+    rt_seq_ = set.value("seq", 0LL);
+    ASSERT_GT(doc_seq_, 0);
+    ASSERT_GT(rt_seq_, 0);
+  }
+  // A listen on the own document or on a realtime node's children, waiting `wait_ms`.
+  srv::Request Listen(bool documents, long long wait_ms) {
+    if (documents)
+      return JsonRequest("/store/listen", {{"targets", {{{"doc", doc_}}}}, {"since", doc_seq_}, {"wait_ms", wait_ms}},
+                         me_.cookie);
+    return JsonRequest("/rtdb/listen", {{"path", "online/" + me_.uid}, {"since", rt_seq_}, {"wait_ms", wait_ms}},
+                       me_.cookie);
+  }
+  // What the reply lists: changed targets, or added children.
+  static size_t Listed(const srv::Reply& r) {
+    Json body = BodyOf(r);
+    return body.contains("changes") ? body["changes"].size() : body.value("added", Json::array()).size();
+  }
+
+  SharedStorage* storage_ = nullptr;
+  std::unique_ptr<srv::Backend> backend_;
+  Player me_;
+  std::string doc_;
+  long long doc_seq_ = 0, rt_seq_ = 0;
+};
+
+TEST_F(WaitingListen, IsAnsweredByWhatEndsItsWait) {
+  struct Case {
+    const char* name;
+    long long wait_ms;
+    std::function<void(WaitingListen&)> end;  // empty: the deadline ends it
+    bool lists;                                // the reply lists the change
+  };
+  const Case cases[] = {
+      {"a commit of another process", 20000, [](WaitingListen& f) { f.storage_->CommitOutside(); }, true},
+      {"the server stopping", 20000, [](WaitingListen& f) { f.backend_->StopWaiting(); }, false},
+      {"the deadline", 100, {}, false},
+  };
+  for (const Case& c : cases) {
+    for (bool documents : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (documents ? ", documents" : ", realtime"));
+      SetUp();
+      Pending pending;
+      backend_->HandleAsync(Listen(documents, c.wait_ms), pending.Done());
+      EXPECT_FALSE(pending.Get()) << "answered before anything changed";
+      if (c.end) c.end(*this);
+      for (int i = 0; i < 500 && !pending.Get(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      auto reply = pending.Get();
+      ASSERT_TRUE(reply);
+      EXPECT_EQ(reply->status, 200) << reply->body;
+      EXPECT_EQ(Listed(*reply) > 0, c.lists) << reply->body;
+      // A listen from before the change that comes after it answers at once.
+      if (c.lists) {
+        Pending late;
+        backend_->HandleAsync(Listen(documents, 20000), late.Done());
+        ASSERT_TRUE(late.Get());
+        EXPECT_GT(Listed(*late.Get()), 0u);
+      }
+    }
+  }
+}
+
+}  // namespace
