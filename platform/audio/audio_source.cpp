@@ -55,9 +55,9 @@ void AudioSource::SetLoop(bool loop) {
   if (loop == loop_) return;
   loop_ = loop;
   if (!playing_ || paused_ || !clip_) return;
-  // A voice that loops on the device is halted at the clip's end; one that plays once is followed
-  // by a new one when it ends.
-  if (!loop_ && voice_loops_) detail::MixerStopAfter(channel_, voice_, (clip_->length() - time_) / pitch_);
+  // A voice that loops on the device is halted at the clip's end (or no longer); one that plays
+  // once is followed by a new one when it ends.
+  if (voice_loops_) detail::MixerStopAfter(channel_, voice_, loop_ ? -1.0 : (clip_->length() - time_) / pitch_);
 }
 
 void AudioSource::SetPitch(float pitch) {

@@ -355,8 +355,22 @@ TEST_F(DeviceAudioTest, SourcesPlayOnChannelsAndActOnlyOnTheirOwn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_TRUE(c->hasVoice());
   c->SetLoop(false);
+  c->SetLoop(true);  // changed back before the end: it goes on
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_TRUE(c->hasVoice());
+  c->SetLoop(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_FALSE(c->hasVoice());
+
+  // Looping turned on after a clip's voice has ended: the next frame starts it again, looping.
+  c->SetLoop(false);
+  c->Play();
+  c->SetLoop(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(c->hasVoice());
+  runner.Step(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_TRUE(c->hasVoice());
 }
 
 // A mono 16-bit WAV of a sine tone.
