@@ -1,9 +1,9 @@
 #pragma once
-// A component that plays one clip at a time, with volume, loop and mute.
+// A component that plays one clip at a time, with volume, pitch, loop and mute.
 //
-// Its position runs on the engine's unscaled clock (sound is not slowed by the time scale) and is
-// brought up to date at the start of each frame; a clip that does not loop stops at its length, a looping
-// one starts over. Hiding, disabling or destroying its object stops it.
+// Its position runs on the engine's unscaled clock (sound is not slowed by the time scale), times
+// the pitch, and is brought up to date at the start of each frame; a clip that does not loop stops
+// at its length, a looping one starts over. Hiding, disabling or destroying its object stops it.
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/object.h"
@@ -20,9 +20,12 @@ class AudioSource : public Component {
   void SetClip(AudioClipPtr clip);
   float volume() const { return volume_; }
   void SetVolume(float volume);  // 0 to 1
-  // Kept for the game's data only: SDL_mixer plays every clip at its own pitch and speed.
+  // A speed factor, kMinPitch to kMaxPitch: at 1.5 the clip plays in 1 / 1.5 of its length and
+  // sounds that much higher. A playing source goes on from where it is at the new pitch; a value
+  // that is not a number is ignored.
+  static constexpr float kMinPitch = 0.25f, kMaxPitch = 4.f;
   float pitch() const { return pitch_; }
-  void SetPitch(float pitch) { pitch_ = pitch; }
+  void SetPitch(float pitch);
   bool loop() const { return loop_; }
   void SetLoop(bool loop);
   // A muted source goes on playing unheard, so unmuting is heard from where it has got to.
@@ -51,7 +54,11 @@ class AudioSource : public Component {
 
  private:
   void Advance(double now);
-  void StartVoice();
+  // A device voice from `from` seconds into the clip.
+  void StartVoice(double from = 0);
+  // A looping source whose voice has ended (started part-way, or looping turned on late) gets a
+  // new one from where its clock is.
+  void KeepLoopVoice();
   float EffectiveVolume() const;
   void RefreshVolume();
   static void RefreshAllVolumes();
@@ -61,8 +68,9 @@ class AudioSource : public Component {
   float volume_ = 1, pitch_ = 1;
   bool loop_ = false, mute_ = false;
   bool playing_ = false, paused_ = false;
+  bool voice_loops_ = false;  // the device voice loops by itself
   double time_ = 0;
-  double origin_ = 0;  // the unscaled time at which the clip's start played (or would have)
+  double origin_ = 0;  // the unscaled time at which the clip's start played (or would have), at this pitch
   detail::VoiceId voice_ = 0;
   int channel_ = -1;
 };

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/mixer.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
@@ -226,12 +233,57 @@ TEST_F(SilentAudioTest, ClipChangesHidingAndSettingsActOnTheSource) {
   EXPECT_EQ(source->volume(), 1.0f);
   source->SetVolume(-1);
   EXPECT_EQ(source->volume(), 0.0f);
-  source->SetPitch(1.5f);
-  EXPECT_EQ(source->pitch(), 1.5f);  // kept, not played
-
   source->SetClip(nullptr);
   source->Play();  // nothing to play
   EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(SilentAudioTest, PitchRunsTheClipsClockFasterOrSlower) {
+  source->SetClip(pf::AudioClip::Load("Shoot"));  // 0.16 s, 8 frames at pitch 1
+  struct Case {
+    float pitch, kept;
+    int frames;  // until it has ended
+  };
+  for (const Case& c : {Case{1, 1, 8}, Case{2, 2, 4}, Case{0.5f, 0.5f, 16}, Case{0.1f, 0.25f, 32},
+                        Case{9, 4, 2}}) {
+    SCOPED_TRACE(c.pitch);
+    source->SetPitch(c.pitch);
+    EXPECT_EQ(source->pitch(), c.kept);
+    source->Play();
+    runner.Step(1);
+    EXPECT_NEAR(source->time(), 0.02 * c.kept, 1e-5);
+    runner.Step(c.frames - 2);
+    EXPECT_TRUE(source->isPlaying());
+    runner.Step(1);
+    EXPECT_FALSE(source->isPlaying());
+  }
+  source->SetPitch(NAN);
+  EXPECT_EQ(source->pitch(), 4.f);
+
+  // A change while playing goes on from the same place; paused, the position holds.
+  source->SetPitch(1);
+  source->Play();
+  runner.Step(4);  // 0.08 s
+  source->SetPitch(2);
+  EXPECT_NEAR(source->time(), 0.08, 1e-5);
+  runner.Step(1);
+  EXPECT_NEAR(source->time(), 0.12, 1e-5);
+  source->Pause();
+  source->SetPitch(0.5f);
+  runner.Step(3);
+  EXPECT_NEAR(source->time(), 0.12, 1e-5);
+  source->UnPause();
+  runner.Step(2);
+  EXPECT_NEAR(source->time(), 0.14, 1e-5);
+
+  // A looping clip starts over after length / pitch.
+  source->SetClip(pf::AudioClip::Load("Bgm"));  // 4 s
+  source->SetLoop(true);
+  source->SetPitch(2);
+  source->Play();
+  runner.Step(125);  // 2.5 s
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_NEAR(source->time(), 1.0, 1e-4);
 }
 
 TEST_F(SilentAudioTest, TheMusicSourceOutlivesSceneLoads) {
@@ -303,8 +355,144 @@ TEST_F(DeviceAudioTest, SourcesPlayOnChannelsAndActOnlyOnTheirOwn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_TRUE(c->hasVoice());
   c->SetLoop(false);
+  c->SetLoop(true);  // changed back before the end: it goes on
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_TRUE(c->hasVoice());
+  c->SetLoop(false);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_FALSE(c->hasVoice());
+
+  // Looping turned on after a clip's voice has ended: the next frame starts it again, looping.
+  c->SetLoop(false);
+  c->Play();
+  c->SetLoop(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(c->hasVoice());
+  runner.Step(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_TRUE(c->hasVoice());
+}
+
+// A mono 16-bit WAV of a sine tone.
+std::string ToneWav(double frequency, double seconds, uint32_t rate) {
+  std::string data;
+  const int frames = static_cast<int>(seconds * rate);
+  for (int i = 0; i < frames; ++i)
+    Put16(data, static_cast<int>(std::lround(16000 * std::sin(2 * M_PI * frequency * i / rate))));
+  return Wav(Chunk("fmt ", Fmt(1, 1, rate, 2, 16)) + Chunk("data", data));
+}
+
+pf::AudioClipPtr ToneClip(const std::string& name, double frequency, double seconds) {
+  const std::string path = testing::TempDir() + "/" + name + ".wav";
+  std::ofstream(path, std::ios::binary) << ToneWav(frequency, seconds, 22050);
+  auto info = pf::ReadClipInfo(path);
+  return info ? std::make_shared<pf::AudioClip>(name, path, *info) : nullptr;
+}
+
+// The device's mixed output, first channel only.
+struct Recording {
+  std::mutex lock;
+  std::vector<int16_t> samples;
+  int channels = 1;
+  static void Tap(const int16_t* samples, size_t count, void* user) {
+    auto* r = static_cast<Recording*>(user);
+    std::lock_guard<std::mutex> hold(r->lock);
+    for (size_t i = 0; i < count; i += static_cast<size_t>(r->channels)) r->samples.push_back(samples[i]);
+  }
+};
+
+struct Heard {
+  double seconds = 0, frequency = 0;
+  bool silent_after = false;  // the recording ran on past the sound
+};
+
+// How long the sound lasted (first to last sample above a floor) and its main frequency (half
+// the sign changes a second between the first and the last).
+Heard Measure(const std::vector<int16_t>& samples, int rate) {
+  Heard heard;
+  constexpr int kFloor = 400;
+  auto loud = [](int16_t v) { return std::abs(static_cast<int>(v)) > kFloor; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+  if (first == samples.end()) return heard;
+  const size_t begin = static_cast<size_t>(first - samples.begin());
+  const size_t end = samples.size() - static_cast<size_t>(last - samples.rbegin());
+  size_t crossings = 0, first_crossing = 0, last_crossing = 0;
+  for (size_t i = begin + 1; i < end; ++i) {
+    if ((samples[i - 1] < 0) == (samples[i] < 0)) continue;
+    if (crossings++ == 0) first_crossing = i;
+    last_crossing = i;
+  }
+  heard.seconds = static_cast<double>(end - begin) / rate;
+  if (crossings > 1)
+    heard.frequency = static_cast<double>(crossings - 1) / 2.0 / (static_cast<double>(last_crossing - first_crossing) / rate);
+  heard.silent_after = samples.size() - end > static_cast<size_t>(rate / 20);
+  return heard;
+}
+
+TEST_F(DeviceAudioTest, APitchedClipIsHeardShorterAndHigherByItsPitch) {
+  int rate = 0;
+  Recording recording;
+  ASSERT_TRUE(pf::detail::MixerDeviceSpec(&rate, &recording.channels));
+  auto clip = ToneClip("Tone440", 440, 0.4);
+  ASSERT_TRUE(clip);
+  auto* source = pf::GameObject::Create("tone")->AddComponent<pf::AudioSource>();
+  source->SetClip(clip);
+  for (float pitch : {1.f, 1.5f, 0.75f}) {
+    SCOPED_TRACE(pitch);
+    recording.samples.clear();
+    pf::detail::MixerSetTap(&Recording::Tap, &recording);
+    source->SetPitch(pitch);
+    source->Play();
+    ASSERT_TRUE(source->hasVoice());
+    for (int i = 0; i < 300 && source->hasVoice(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    pf::detail::MixerSetTap(nullptr, nullptr);
+    const Heard heard = Measure(recording.samples, rate);
+    EXPECT_NEAR(heard.seconds, 0.4 / pitch, 0.001);
+    EXPECT_NEAR(heard.frequency, 440 * pitch, 2.2 * pitch);
+    EXPECT_TRUE(heard.silent_after);  // played once, nothing of it again
+  }
+}
+
+TEST_F(DeviceAudioTest, PitchedCopiesAreReusedAndKeptWithinTheirBound) {
+  const pf::detail::PitchCacheStats before = pf::detail::MixerPitchCache();
+  EXPECT_EQ(before.entries, 0u);
+  auto cache = [&] {
+    auto now = pf::detail::MixerPitchCache();
+    return std::pair{now.entries, now.made - before.made};
+  };
+  using Cache = std::pair<size_t, uint64_t>;  // entries, copies made by this test
+  auto play = [&](float pitch) {
+    pf::AudioSource* s = NewSource("Bgm");  // 4 s: plays through the test
+    s->SetPitch(pitch);
+    s->Play();
+    EXPECT_TRUE(s->hasVoice()) << pitch;
+    return s;
+  };
+  pf::AudioSource* a = play(1.5f);
+  pf::AudioSource* b = play(1.5f);
+  pf::AudioSource* c = play(1);  // the clip itself
+  EXPECT_EQ(cache(), (Cache{1, 1}));
+
+  // Bound to one copy: those that play stay, the least recently used of the others goes.
+  pf::detail::MixerSetPitchCacheLimit(pf::detail::MixerPitchCache().bytes);
+  c->SetPitch(0.8f);  // a change while playing: a new voice from the new copy
+  EXPECT_TRUE(c->hasVoice());
+  EXPECT_EQ(cache(), (Cache{2, 2}));
+  a->Stop();
+  b->Stop();
+  pf::AudioSource* d = play(1.25f);
+  EXPECT_EQ(cache(), (Cache{2, 3}));  // 1.5 went
+  c->Stop();
+  d->Stop();
+  play(1.5f);
+  EXPECT_EQ(cache(), (Cache{1, 4}));  // made again; 0.8 and 1.25 went
+
+  pf::detail::MixerSetPitchCacheLimit(16u << 20);
+  pf::Audio::Close();
+  EXPECT_EQ(pf::detail::MixerPitchCache().entries, 0u);
+  EXPECT_EQ(pf::detail::MixerPitchCache().bytes, 0u);
 }
 
 TEST_F(DeviceAudioTest, ClosingTheDeviceLeavesSourcesGoingSilently) {
