@@ -1,7 +1,9 @@
 #include "online/orvik_stat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -32,6 +34,9 @@ Json ParseOrDiscard(std::string_view text) {
 }
 
 constexpr int kAccountTimeout = 30;
+// The waits before a lost registration is sent again: 2 s, doubling, at most 5 min.
+constexpr float kRegisterRetryFirst = 2.f;
+constexpr float kRegisterRetryMost = 300.f;
 constexpr int kNicknamesTimeout = 5;
 constexpr int kBasicInformationTimeout = 10;
 // Every OrvikStat made in the game, and the one Instance last gave. Weak references: a client
@@ -320,6 +325,9 @@ void OrvikStat::Init(int bundleVersion, bool debugMode, bool useTestServer) {
   }
   initialised = true;
   initCountry = country;
+  if (registerRetry) CancelInvoke(registerRetry);
+  registerRetry = 0;
+  registerAttempts = 0;
 
   const Settings& s = settings();
   packageName = s.packageIdentifier;
@@ -402,14 +410,19 @@ void OrvikStat::SendUserRegister(const std::string& package, int bundleVersion) 
   Post("/user/register_v4", {{"package_name", package}, {"version", std::to_string(bundleVersion)}}, false,
        kAccountTimeout, [this, package, bundleVersion](const Reply& reply) {
          if (!reply.Ok()) {
-           pf::Log::Error("registration error : " + reply.ErrorText());
+           // A refusal is final; a lost request, a failing or busy server is tried again.
+           if (!reply.Answered() || reply.status >= 500 || reply.status == 429)
+             RetryRegister(package, bundleVersion, reply.ErrorText());
+           else
+             pf::Log::Error("registration error : " + reply.ErrorText());
            return;
          }
          auto account = Read<UserRegisterResponding>(reply.body);
          if (!account) {
-           pf::Log::Error("registration error : the reply is not an account record");
+           RetryRegister(package, bundleVersion, "the reply is not an account record");
            return;
          }
+         registerAttempts = 0;
          AccountSaves::Registered(package).Set(1);
          AccountSaves::Of(package, "username").Set(account->username);
          AccountSaves::Of(package, "password").Set(account->password);
@@ -420,6 +433,22 @@ void OrvikStat::SendUserRegister(const std::string& package, int bundleVersion) 
            SendNexarbConnect(AccountSaves::HubToken().Get(), settings().packageIdentifier, bundleVersion,
                              account->username, account->password, {}, {});
        });
+}
+
+void OrvikStat::RetryRegister(const std::string& package, int bundleVersion, const std::string& why) {
+  const float wait = std::min(kRegisterRetryMost, kRegisterRetryFirst * std::pow(2.f, static_cast<float>(registerAttempts)));
+  ++registerAttempts;
+  char seconds[16];
+  std::snprintf(seconds, sizeof seconds, "%.0f", wait);
+  pf::Log::Error("registration error : " + why + "; attempt " + std::to_string(registerAttempts) + ", sent again in " +
+                 seconds + " s");
+  if (registerRetry) CancelInvoke(registerRetry);
+  registerRetry = Invoke(
+      [this, package, bundleVersion] {
+        registerRetry = 0;
+        SendUserRegister(package, bundleVersion);
+      },
+      wait);
 }
 
 void OrvikStat::SendUserLogin(const std::string& username, const std::string& password, int bundleVersion) {

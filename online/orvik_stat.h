@@ -222,6 +222,11 @@ class OrvikStat : public pf::Component {
   std::string hostCloudFor;
   bool initialised = false;
   bool registeredInPlace = false;
+  // A registration lost to the network or a failing server is sent again after a wait that
+  // doubles each time; the pending one is dropped when the service starts over.
+  int registerAttempts = 0;
+  pf::TimerId registerRetry = 0;
+  void RetryRegister(const std::string& package, int bundleVersion, const std::string& why);
   Country initCountry = Country::OTHER;
   // One reported game play: its id once the reply is in, and the records waiting for it.
   struct GamePlay {

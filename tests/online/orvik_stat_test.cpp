@@ -435,6 +435,46 @@ TEST_F(OrvikStatReplyTest, ASilentOrBrokenServerEndsTheAccountRequestsWithALogLi
   }
 }
 
+// A registration lost to the network, or to a failing server, is sent again after 2 s, 4 s, ...,
+// with a line each time, until it gets an account; a refusal is not sent again.
+TEST_F(OrvikStatReplyTest, ALostRegistrationIsSentAgainWithGrowingWaitsUntilItSucceeds) {
+  PlayerPrefs::DeleteKey("__com.pellmora.jp__username__");
+  Answer("/user/register_v4", ::Answer(200, R"({"uid":5,"username":"u5","password":"p","nickname":"n","cookie":"c"})",
+                                       {{"set-cookie", "uid=5:aa"}}));
+  auto faulty = std::make_shared<pf::cloud::FaultyTransport>(service);
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::Offline);
+  stat->SetCloud(std::make_shared<pf::cloud::Cloud>(faulty));
+  auto attempt = [&](int n, int wait) {
+    return StepUntilReal(runner, [&] {
+      return pf::Log::Contains(pf::LogLevel::Error, "attempt " + std::to_string(n) + ", sent again in " +
+                                                        std::to_string(wait) + " s");
+    });
+  };
+  stat->Init(7, false, false);
+  ASSERT_TRUE(attempt(1, 2));
+  runner.Step(60);  // 1 s: not yet
+  StepFor(runner, 0.05);
+  EXPECT_FALSE(pf::Log::Contains("attempt 2,"));
+  runner.Step(61);
+  ASSERT_TRUE(attempt(2, 4));
+  faulty->SetFault(pf::cloud::FaultyTransport::Fault::None);
+  runner.Step(241);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return PlayerPrefs::GetString("__com.pellmora.jp__username__") == "u5"; }));
+  EXPECT_EQ(service->To("/user/register_v4").size(), 1u);
+  EXPECT_EQ(stat->uid, "uid=5:aa");
+
+  // Refused: one line, no second request.
+  PlayerPrefs::DeleteKey("__com.pellmora.jp__username__");
+  Answer("/user/register_v4", ::Answer(400, R"({"status":"error"})"));
+  pf::Log::ClearCaptured();
+  stat->Init();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return pf::Log::Contains(pf::LogLevel::Error, "registration error : "); }));
+  runner.Step(600);
+  StepFor(runner, 0.1);
+  EXPECT_EQ(service->To("/user/register_v4").size(), 2u);
+  EXPECT_FALSE(pf::Log::Contains("sent again"));
+}
+
 TEST_F(OrvikStatReplyTest, OnlyASoundPlayTimeReplyReplacesTheWindow) {
   LogIn({{"set-cookie", "uid=5:aa"}});
   stat->NexarbSetting = OrvikStat::NexarbHubSetting{true, 60, 10, "abcdefgh", 2, 5};
