@@ -1161,7 +1161,13 @@ void GameScreen::OpenLosePopup() {
     return;
   }
   resultText = title;
-  OpenPopup<IEndGamePopup>(key, [score](IEndGamePopup* popup) { popup->SetScore(score); });
+  pf::Ref<GameScreen> self(this);
+  OpenPopup<IEndGamePopup>(key, [self, score](IEndGamePopup* popup) {
+    popup->SetScore(score);
+    GameScreen* s = self.Get();
+    if (s && s->levelInfo && s->GameLogic)
+      popup->SetGoals(s->levelInfo->Goals, s->GameLogic->gameState(), s->LevelGoalsWidget.Get());
+  });
 }
 
 void GameScreen::TakeLife() {

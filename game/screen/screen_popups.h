@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "economy/reward.h"
+#include "game/board/level_goal.h"
 #include "ui/screens/popup.h"
 
 namespace PellmoraKit {
 
 class GameScreen;
+class LevelGoalsWidget;
 class LevelInfo;
 
 // "Popups/LevelGoalsPopup": shows the level's goals, closes itself and starts play.
@@ -26,6 +28,9 @@ class IEndGamePopup : public Popup {
   virtual void GainRewards(const std::vector<RewardPtr>& /*rewards*/) {}
   // The win popup's stars (0, 2 or 3).
   virtual void SetStars(int /*stars*/) {}
+  // A mark per goal, ticked or crossed, with the HUD's picture of it.
+  virtual void SetGoals(const std::vector<GoalPtr>& /*goals*/, const GoalCounts& /*state*/,
+                        const LevelGoalsWidget* /*goalsWidget*/) {}
 };
 
 // "Popups/OutOfBubblesPopup", "Popups/ChallengeContinuePopup", "Popups/EventLevelContinuePopup":
