@@ -9,6 +9,7 @@
 #include "economy/item_manager.h"
 #include "foundation/canvas_utils.h"
 #include "foundation/localization.h"
+#include "foundation/network_manager.h"
 #include "foundation/object_pool.h"
 #include "foundation/player_id.h"
 #include "foundation/player_saves.h"
@@ -66,6 +67,7 @@
 #include "ui/popups/popup_look.h"
 #include "ui/popups/flash_alert_popup.h"
 #include "ui/popups/standard_popups.h"
+#include "ui/screens/conditioned_popup.h"
 
 namespace PellmoraKit {
 
@@ -1190,7 +1192,48 @@ void GameScreen::OnEndGame(std::function<void()> nextAction) {
     failed.Set(1);
   }
   pf::Log::Warning("On End Game is called");
-  if (nextAction) nextAction();
+  if (!NetworkManager::IsInternetReachable()) {
+    if (nextAction) nextAction();
+    return;
+  }
+  PlayOnEndGamePopups(std::make_shared<std::vector<PopupPrefab>>(endGameConditionedPopups), 0, std::move(nextAction));
+}
+
+void GameScreen::PlayOnEndGamePopups(std::shared_ptr<std::vector<PopupPrefab>> queue, size_t at,
+                                     std::function<void()> next) {
+  pf::Log::Info("PlayOnEndGamePopups");
+  for (; at < queue->size(); ++at) {
+    const PopupPrefab& prefab = (*queue)[at];
+    if (!prefab) continue;
+    pf::Log::Info("conditioned popup : " + prefab.name);
+    // The popup's own data decides: a copy is asked, then put away.
+    pf::GameObject* probe = prefab.Instantiate(nullptr);
+    auto* conditioned = probe ? probe->GetComponent<ConditionedPopup>() : nullptr;
+    const bool accepted = conditioned && conditioned->CheckPopupCondition(false);
+    if (probe) pf::Destroy(probe);
+    if (!accepted) continue;
+    pf::Ref<GameScreen> self(this);
+    auto rest = [self, queue, at, next] {
+      if (GameScreen* s = self.Get()) s->PlayOnEndGamePopups(queue, at + 1, next);
+    };
+    auto taken = std::make_shared<bool>(false);
+    Popup* opened = OpenPopup<Popup>(
+        "",
+        [rest, taken](Popup* popup) {
+          if (auto* special = dynamic_cast<ISpecialCallbackInitable*>(popup)) {
+            pf::Log::Info("has special init");
+            *taken = true;
+            special->Init(rest);
+          }
+        },
+        [rest, taken] {
+          if (!*taken) rest();
+        },
+        prefab);
+    if (opened) return;
+    pf::Log::Error("conditioned popup " + prefab.name + " did not open");
+  }
+  if (next) next();
 }
 
 void GameScreen::ShowResult(const std::string& title, const std::string& detail, bool canRetry) {

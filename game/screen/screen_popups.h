@@ -1,6 +1,7 @@
 #pragma once
 // The popups the game screen opens by name ("Popups/<Name>"). They sit above the screen, so the
 // screen knows them only through these; game/popups implements them.
+#include <functional>
 #include <vector>
 
 #include "economy/reward.h"
@@ -38,6 +39,14 @@ class IEndGamePopup : public Popup {
 class IContinueOfferPopup : public Popup {
  public:
   virtual void SetInfo(GameScreen* screen) = 0;
+};
+
+// A conditioned popup offered when a level is left that takes the way on itself (it calls it
+// when it is done) instead of leaving it to its closing.
+class ISpecialCallbackInitable {
+ public:
+  virtual ~ISpecialCallbackInitable() = default;
+  virtual void Init(std::function<void()> callback) = 0;
 };
 
 // The end popups of challenge runs and event levels are end popups (above) that also take one of
