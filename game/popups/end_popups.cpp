@@ -156,15 +156,15 @@ WinPopupRewardPanelRenderer* EndGamePopup::AddCountingPanel(pf::SpritePtr sprite
   // The multiplier badge on the panel's corner.
   pf::GameObject* badge = pf::CreateUIObject("BonusIndicator", panel);
   auto* brt = badge->GetComponent<pf::RectTransform>();
-  brt->SetSizeDelta({96, 56});
-  brt->SetAnchoredPosition({52, 82});
+  brt->SetSizeDelta({130, 56});
+  brt->SetAnchoredPosition({45, 82});
   PopupLook::AddSlicedArt(badge, PopupLook::kPanelArt, {0.9f, 0.25f, 0.2f, 1});
   auto* indicator = badge->AddComponent<BonusIndicator>();
-  indicator->bonusText = PopupLook::AddText(badge, "BonusText", "", {10, 0}, {70, 50}, 32, pf::Color::White(),
+  indicator->bonusText = PopupLook::AddText(badge, "BonusText", "", {14, 0}, {96, 50}, 28, pf::Color::White(),
                                             pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* icon = pf::CreateUIObject("BonusIcon", badge);
   icon->GetComponent<pf::RectTransform>()->SetSizeDelta({40, 40});
-  icon->GetComponent<pf::RectTransform>()->SetAnchoredPosition({-34, 0});
+  icon->GetComponent<pf::RectTransform>()->SetAnchoredPosition({-46, 0});
   indicator->bonusIconImage = icon->AddComponent<pf::UIImage>();
   indicator->bonusIconImage->raycastTarget = false;
   indicator->firstPassIconSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
@@ -289,7 +289,10 @@ void WinPopupRewardPanelRenderer::Init(pf::SpritePtr rewardSprite, int amount, f
   rewardAmount = amount;
   multiplier = rewardMultiplier;
   itemId = rewardItemId;
-  if (auto* image = rewardImg.Get()) image->SetSprite(std::move(rewardSprite));
+  if (auto* image = rewardImg.Get()) {
+    image->SetEnabled(rewardSprite != nullptr);
+    image->SetSprite(std::move(rewardSprite));
+  }
   if (auto* text = rewardText.Get()) text->text = "x" + std::to_string(amount);
   if (auto* badge = bonusIndicator.Get()) {
     badge->Init(isFirstPassed, isDifficultModeBonusTarget, isFirstPassDoubledBonus);

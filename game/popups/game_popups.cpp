@@ -232,8 +232,10 @@ pf::GameObject* BuildLose(pf::GameObject* parent) {
                       {"ShopButton", "Shop", &SuggestionManager::ShowIapPopup}};
   for (int i = 0; i < 3; ++i) {
     const Way& way = ways[i];
-    pf::Button* button = PopupLook::AddButton(root, way.name, Tr(way.label), {-260.f + 260.f * static_cast<float>(i), -180},
-                                              {240, 120}, PopupLook::kNeutralArt);
+    pf::Text* label = nullptr;
+    pf::Button* button = PopupLook::AddButton(root, way.name, Tr(way.label), {-270.f + 270.f * static_cast<float>(i), -180},
+                                              {255, 120}, PopupLook::kNeutralArt, pf::Color::White(), &label);
+    if (label) label->fontSize = std::min(label->fontSize, 40.f);
     auto press = way.press;
     OnClick(button, suggestions, [press](SuggestionManager& m) { (m.*press)(); });
   }

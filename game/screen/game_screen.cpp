@@ -392,8 +392,10 @@ void GameScreen::SetupCharacter() {
   character = AddCharacterComponent(*characterObj.Get(), currentCharacter);
   if (armsObj) character->armsAnimator = armsObj->GetComponent<pf::Animator>();
   // What each skill animal leaves on the board: footprints, claw marks or bombs.
-  if (dynamic_cast<Elephant*>(character.Get()))
-    character->bombPrefab = SkillEffectTemplate(ScreenArt::Picture::Footprint, kTile, {0.75f, 0.65f, 0.55f, 1});
+  if (auto* stomper = dynamic_cast<Elephant*>(character.Get())) {
+    stomper->bombPrefab = SkillEffectTemplate(ScreenArt::Picture::Footprint, kTile, {0.75f, 0.65f, 0.55f, 1});
+    stomper->bombFadeTime = 0.6f;
+  }
   else if (dynamic_cast<Shiba*>(character.Get()))
     character->bombPrefab = SkillEffectTemplate(ScreenArt::Picture::Bomb, 0.8f * kTile, {1, 0.6f, 0.15f, 1});
   else if (dynamic_cast<Lion*>(character.Get()) || dynamic_cast<ScratchAnimal*>(character.Get()))

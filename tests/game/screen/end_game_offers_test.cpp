@@ -73,10 +73,11 @@ TEST(EndGameOffersTest, ConditionedPopupsComeInOrderBeforeTheWayOn) {
     // The special one is given the way on and decides when.
     auto* special = Front<SpecialPopup>(screen);
     ASSERT_TRUE(special->goOn);
+    const std::function<void()> goOn = special->goOn;
     special->Close();
     scene.runner.Step(30);
     EXPECT_EQ(wentOn, 0);
-    special->goOn();
+    goOn();
     EXPECT_EQ(wentOn, 1);
   }
   pf::Network::SetForced(std::nullopt);

@@ -204,6 +204,41 @@ TEST(SkillOrbTest, EnergyBubbleFliesIntoTheLauncherAndTheNextShotFiresIt) {
   EXPECT_FALSE(s.hand.skillActive);
 }
 
+// The rows a board-effect skill reaches show for a moment as it acts; the end of the game takes
+// the band away at once.
+TEST(SkillOrbTest, TheRangeShowsWhileABoardEffectActs) {
+  struct Case {
+    MagicType type;
+    bool preview;
+  };
+  const Case cases[] = {{MagicType::RemoveCovers, true},        {MagicType::TriggerBoosters, true},
+                        {MagicType::ColorEliminationMagic, true}, {MagicType::ColorChange, true},
+                        {MagicType::AddBubble, false},          {MagicType::RandomRemoveBubbles, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    SkillScene s("Red Blue Green\n Yellow Red", Animal(Magic(c.type), SkillConditionType::EffectiveShootNum, 1));
+    s.orb->rangeIndicator = pf::GameObject::Create("Band");
+    s.orb->rangeIndicator->SetActive(false);
+    int rowsAsked = 0;
+    s.orb->setupRangeIndication = [&rowsAsked](pf::Transform&, int rows) {
+      rowsAsked = rows;
+      return true;
+    };
+    s.FillAndTap();
+    s.scene.runner.StepSeconds(SkillLauncher::kSkillDelay + 0.05);
+    EXPECT_EQ(s.orb->RangeShown(), c.preview);
+    if (!c.preview) continue;
+    EXPECT_EQ(rowsAsked, s.scene.logic->MainSkillNumber());
+    s.scene.runner.StepSeconds(SkillLauncher::kRangePreviewTime);
+    EXPECT_FALSE(s.orb->RangeShown());
+    // Cut short by the end of the game.
+    s.orb->ExecuteSkillLogic(c.type);
+    EXPECT_TRUE(s.orb->RangeShown());
+    s.orb->OnGameEnded();
+    EXPECT_FALSE(s.orb->RangeShown());
+  }
+}
+
 TEST(AnimalsTest, EachAnimalReleasesItsSkillAndClosesIt) {
   struct Case {
     const char* name;
