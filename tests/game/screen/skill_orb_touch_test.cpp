@@ -5,6 +5,7 @@
 #include "game/skills/skill_condition_widgets.h"
 #include "game/skills/skill_launcher.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/storage/prefs.h"
 #include "platform/ui/text.h"
 #include "tests/game/screen/screen_scene.h"
 
@@ -66,6 +67,44 @@ TEST(SkillOrbTouchTest, APressOnTheOrbReleasesOrDescribesByItsLength) {
     // A press on the orb never aims: no bubble left the launcher.
     scene.runner.Step(30);
     EXPECT_EQ(scene.Bubbles().NumBubblesLeft(), left);
+  }
+}
+
+// A new attempt while an animal's effect plays: its pictures go, the old effect never acts on the
+// new board, and play is open again.
+TEST(SkillOrbTouchTest, ARestartInTheMiddleOfASkillLeavesNothingBehind) {
+  for (const char* animal : {"Elephant", "Shiba", "Lion"}) {
+    SCOPED_TRACE(animal);
+    ScreenScene scene;
+    pf::PlayerPrefs::SetString("current_character", animal);
+    scene.Open(9);
+    ASSERT_TRUE(scene.WaitForShot());
+    SkillLauncher* orb = scene.screen->skillLauncher.Get();
+    orb->FillSkillProgress();
+    scene.runner.StepSeconds(SkillLauncher::kReadyTime + 0.05);
+    const pf::Vec2 at = Centre(orb->TouchTarget());
+    scene.runner.PointerDown(at);
+    scene.runner.Step();
+    scene.runner.PointerUp(at);
+    scene.runner.StepSeconds(SkillLauncher::kSkillDelay + 0.05);
+    ASSERT_NE(pf::GameObject::Find("SkillEffect"), nullptr);
+    ASSERT_FALSE(scene.screen->CanPlayerShoot());
+    scene.Logic().RestartGame();
+    scene.runner.Step();
+    const int cells = [&] {
+      int n = 0;
+      for (int r = 0; r < scene.screen->GetLevel()->Rows; ++r)
+        for (int c = 0; c < scene.screen->GetLevel()->Width(r); ++c) n += scene.screen->GetLevel()->GetTile(r, c) != nullptr;
+      return n;
+    }();
+    scene.runner.StepSeconds(2);
+    EXPECT_EQ(pf::GameObject::Find("SkillEffect"), nullptr);
+    EXPECT_EQ(pf::GameObject::Find("Shadow"), nullptr);
+    int after = 0;
+    for (int r = 0; r < scene.screen->GetLevel()->Rows; ++r)
+      for (int c = 0; c < scene.screen->GetLevel()->Width(r); ++c) after += scene.screen->GetLevel()->GetTile(r, c) != nullptr;
+    EXPECT_EQ(after, cells);
+    EXPECT_TRUE(scene.WaitForShot(300));
   }
 }
 
