@@ -10,8 +10,15 @@
 #include "foundation/values.h"
 #include "game/popups/popup_saves.h"
 #include "game/board/game_configuration.h"
+#include "economy/ui/reward_views.h"
+#include "game/screen/effects.h"
 #include "game/screen/game_screen.h"
+#include "game/screen/hud.h"
 #include "game/screen/screen_art.h"
+#include "platform/core/time.h"
+#include "platform/ui/particles.h"
+#include "platform/ui/selectable.h"
+#include "ui/screens/screen_saves.h"
 #include "game/skills/character_game_logic.h"
 #include "online/firebase_manager.h"
 #include "online/orvik_stat.h"
@@ -35,23 +42,38 @@ int CurrentLevel() { return ProgressSaves::LastSelectedLevel().Get(); }
 bool EliteMode() { return LevelPopupSaves::EliteMode().Get() > 0; }
 GameScreen* GameScreenOf(const Popup& popup) { return dynamic_cast<GameScreen*>(popup.ParentScreen.Get()); }
 
+// The reward's own picture; the game's coin and heart when the economy has none dressed.
 pf::SpritePtr RewardSprite(const Reward& reward) {
+  if (pf::SpritePtr sprite = reward.GetSprite()) return sprite;
   if (dynamic_cast<const CoinReward*>(&reward)) return ScreenArt::Sprite(ScreenArt::Picture::Coin);
   if (dynamic_cast<const HeartReward*>(&reward)) return Art::Sprite(Art::CollectableKey(0));
-  if (auto* item = dynamic_cast<const ItemReward*>(&reward)) return Art::Sprite(Art::PurchasableBoosterKey(item->itemId % 4));
+  if (auto* item = dynamic_cast<const ItemReward*>(&reward))
+    pf::Log::Warning("item " + std::to_string(item->itemId) + " has no picture");
   return nullptr;
+}
+
+int ItemIdOf(const Reward& reward) {
+  auto* item = dynamic_cast<const ItemReward*>(&reward);
+  return item ? item->itemId : -1;
+}
+
+// How many a change grants, over its kinds.
+int Granted(const EconomyChange& change) {
+  long long n = 0;
+  for (const auto& add : change.prefAdds) n += add.second;
+  for (const auto& add : change.itemAdds) n += add.second;
+  return static_cast<int>(n);
 }
 
 void Increase(const SavedValue<int>& count) { count.Set(count.Get() + 1); }
 
-// "x2", "x1.5", "x3".
-std::string MultiplierBadge(float multiplier) {
-  const int tenths = static_cast<int>(std::lround(multiplier * 10));
-  return "x" + std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "");
-}
 
-// A diamond: the gem bubble of the art.
-pf::SpritePtr DiamondSprite() { return Art::BubbleSprite(4); }
+// A diamond: the economy's gem picture.
+pf::SpritePtr DiamondSprite() {
+  ItemManager* items = ItemManager::Instance();
+  pf::SpritePtr sprite = items ? items->GetEntitySprite(EntityType::Gem, 0, 1, "") : nullptr;
+  return sprite ? sprite : Art::Sprite("Economy/Gem");
+}
 
 }  // namespace
 
@@ -116,18 +138,58 @@ void EndGamePopup::SimpleGainRewards(const std::vector<IapPack::IapReward>& rewa
   if (!items->GetIapRewards(rewards)) pf::Log::Error("the rewards are refused; nothing was granted");
 }
 
+WinPopupRewardPanelRenderer* EndGamePopup::AddCountingPanel(pf::SpritePtr sprite, int amount, float multiplier,
+                                                            bool first, bool doubled, bool bonus, int itemId) {
+  pf::GameObject* holder = rewardItemsHolder.Get();
+  const size_t before = holder ? static_cast<size_t>(holder->ChildCount()) : 0;
+  AddPanelTo(holder, nullptr, amount, "", rewardLabels);
+  if (!holder || static_cast<size_t>(holder->ChildCount()) == before) return nullptr;
+  pf::GameObject* panel = holder->GetChild(holder->ChildCount() - 1);
+  auto* renderer = panel->AddComponent<WinPopupRewardPanelRenderer>();
+  pf::GameObject* picture = pf::CreateUIObject("RewardImage", panel);
+  auto* prt = picture->GetComponent<pf::RectTransform>();
+  prt->SetSizeDelta({100, 100});
+  prt->SetAnchoredPosition({0, 25});
+  renderer->rewardImg = picture->AddComponent<pf::UIImage>();
+  renderer->rewardImg->raycastTarget = false;
+  if (pf::Transform* text = panel->transform().Find("RewardText")) renderer->rewardText = text->gameObject()->GetComponent<pf::Text>();
+  // The multiplier badge on the panel's corner.
+  pf::GameObject* badge = pf::CreateUIObject("BonusIndicator", panel);
+  auto* brt = badge->GetComponent<pf::RectTransform>();
+  brt->SetSizeDelta({130, 56});
+  brt->SetAnchoredPosition({45, 82});
+  PopupLook::AddSlicedArt(badge, PopupLook::kPanelArt, {0.9f, 0.25f, 0.2f, 1});
+  auto* indicator = badge->AddComponent<BonusIndicator>();
+  indicator->bonusText = PopupLook::AddText(badge, "BonusText", "", {14, 0}, {96, 50}, 28, pf::Color::White(),
+                                            pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* icon = pf::CreateUIObject("BonusIcon", badge);
+  icon->GetComponent<pf::RectTransform>()->SetSizeDelta({40, 40});
+  icon->GetComponent<pf::RectTransform>()->SetAnchoredPosition({-46, 0});
+  indicator->bonusIconImage = icon->AddComponent<pf::UIImage>();
+  indicator->bonusIconImage->raycastTarget = false;
+  indicator->firstPassIconSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  indicator->hardModeIconSprite = Art::Sprite("Blocker/Skull");
+  renderer->bonusIndicator = indicator;
+  if (itemId >= 0) {
+    auto* button = panel->AddComponent<pf::Button>();
+    PopupLook::OnClick(button, renderer, [](WinPopupRewardPanelRenderer& r) { r.ShowItemInformation(); });
+  }
+  renderer->Init(std::move(sprite), amount, multiplier, first, doubled, bonus, itemId);
+  panels.emplace_back(renderer);
+  return renderer;
+}
+
 void EndGamePopup::SetRewards(const std::vector<RewardPtr>& rewards) {
   const bool first = Values::IsFirstPass();
   const bool elite = EliteMode();
   pf::Log::Info("isFirstPass " + std::string(first ? "True" : "False") + ", isEliteMode " + (elite ? "True" : "False"));
   for (const RewardPtr& reward : rewards) {
     if (!reward) continue;
-    const float multiplier = RewardMultiplier(*reward, first, elite);
-    // The amount the grant gives for the reward's fixed amount.
-    const int amount = Reward::ScaledAmount(reward->amount, multiplier).value_or(0);
-    AddRewardPanel(RewardSprite(*reward), amount, multiplier > 1 ? MultiplierBadge(multiplier) : "");
+    const bool bonus = elite && dynamic_cast<const CoinReward*>(reward.get());
+    AddCountingPanel(RewardSprite(*reward), reward->amount, RewardMultiplier(*reward, first, elite), first, true, bonus,
+                     ItemIdOf(*reward));
   }
-  if (first) AddRewardPanel(DiamondSprite(), 1, "");
+  if (first) AddCountingPanel(DiamondSprite(), 1, 1, true, false, elite, -1);
 }
 
 void EndGamePopup::GainRewards(const std::vector<RewardPtr>& rewards) {
@@ -141,12 +203,144 @@ void EndGamePopup::GainRewards(const std::vector<RewardPtr>& rewards) {
   // The rewards, the first pass's diamond and the first-pass flag in one change: a kill can
   // neither pay a first pass twice nor close it unpaid.
   EconomyChange change;
-  for (const RewardPtr& reward : rewards)
-    if (reward && !reward->AddTo(change, RewardMultiplier(*reward, first, elite)))
+  std::vector<int> granted;
+  for (const RewardPtr& reward : rewards) {
+    if (!reward) continue;
+    EconomyChange one;
+    if (!reward->AddTo(one, RewardMultiplier(*reward, first, elite)))
       pf::Log::Error("a level reward is left out: " + reward->ToString());
-  if (first) change.prefAdds.emplace_back(DiamondsSystem::KEY, 1);
+    granted.push_back(Granted(one));
+    change.Append(one);
+  }
+  if (first) {
+    change.prefAdds.emplace_back(DiamondsSystem::KEY, 1);
+    granted.push_back(1);
+  }
   change.prefSets.emplace_back(LevelPopupSaves::FirstPassRewardClaimed(CurrentLevel()).key(), 1);
-  if (!items->Commit(change)) pf::Log::Error("the level's rewards are refused; the first pass stays open");
+  if (!items->Commit(change)) {
+    pf::Log::Error("the level's rewards are refused; the first pass stays open");
+    granted.assign(granted.size(), 0);
+  }
+  // The panels count to what was given (a draw, the product rounded down), never to more.
+  for (size_t i = 0; i < panels.size() && i < granted.size(); ++i)
+    if (auto* panel = panels[i].Get()) panel->grantedAmount = granted[i];
+}
+
+std::vector<std::string> EndGamePopup::RewardLabels() const {
+  std::vector<std::string> labels = rewardLabels;
+  // Counting panels show their own text; the others keep the label they were made with.
+  if (pf::GameObject* holder = rewardItemsHolder.Get()) {
+    const int n = std::min(holder->ChildCount(), static_cast<int>(labels.size()));
+    for (int i = 0; i < n; ++i)
+      if (auto* panel = holder->GetChild(i)->GetComponent<WinPopupRewardPanelRenderer>())
+        if (pf::Text* text = panel->rewardText.Get()) labels[static_cast<size_t>(i)] = text->text;
+  }
+  return labels;
+}
+
+bool EndGamePopup::IsCounting() const {
+  for (const auto& panel : panels)
+    if (panel && panel->IsCounting()) return true;
+  return false;
+}
+
+void EndGamePopup::SetGoals(const std::vector<GoalPtr>& goals, const GoalCounts& state,
+                            const LevelGoalsWidget* goalsWidget) {
+  pf::GameObject* group = goalGroup.Get();
+  if (!group) return;
+  const float side = 130;
+  for (size_t i = 0; i < goals.size(); ++i) {
+    if (!goals[i]) continue;
+    pf::GameObject* mark = pf::CreateUIObject("EndGameGoalWidget", group);
+    auto* rt = mark->GetComponent<pf::RectTransform>();
+    rt->SetSizeDelta({side, side});
+    rt->SetAnchoredPosition({(side + 30) * (static_cast<float>(i) - static_cast<float>(goals.size() - 1) / 2), 0});
+    auto* widget = mark->AddComponent<EndGameGoalWidget>();
+    auto image = [mark](const std::string& name, pf::Vec2 at, float size, pf::SpritePtr sprite) {
+      pf::GameObject* o = pf::CreateUIObject(name, mark);
+      o->GetComponent<pf::RectTransform>()->SetSizeDelta({size, size});
+      o->GetComponent<pf::RectTransform>()->SetAnchoredPosition(at);
+      auto* img = o->AddComponent<pf::UIImage>();
+      img->SetSprite(std::move(sprite));
+      img->raycastTarget = false;
+      return img;
+    };
+    widget->Image = image("Image", {0, 0}, side, nullptr);
+    widget->TickImage = image("Tick", {side * 0.35f, -side * 0.35f}, side * 0.5f, ScreenArt::Sprite(ScreenArt::Picture::Tick));
+    widget->CrossImage =
+        image("Cross", {side * 0.35f, -side * 0.35f}, side * 0.5f, ScreenArt::Sprite(ScreenArt::Picture::Cross));
+    const LevelGoalWidget* hud = goalsWidget ? goalsWidget->Widget(i) : nullptr;
+    if (hud) {
+      widget->Initialize(goals[i]->IsComplete(state), *hud);
+    } else {
+      widget->TickImage->SetEnabled(goals[i]->IsComplete(state));
+      widget->CrossImage->SetEnabled(!goals[i]->IsComplete(state));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void WinPopupRewardPanelRenderer::Init(pf::SpritePtr rewardSprite, int amount, float rewardMultiplier,
+                                       bool isFirstPassed, bool isFirstPassDoubledBonus,
+                                       bool isDifficultModeBonusTarget, int rewardItemId) {
+  pf::Log::Info("Init with win popup reward panel renderer : " + std::string(rewardSprite ? rewardSprite->name() : "") +
+                ", amount " + std::to_string(amount) + ", multiplier " + std::to_string(rewardMultiplier));
+  rewardAmount = amount;
+  multiplier = rewardMultiplier;
+  itemId = rewardItemId;
+  if (auto* image = rewardImg.Get()) {
+    image->SetEnabled(rewardSprite != nullptr);
+    image->SetSprite(std::move(rewardSprite));
+  }
+  if (auto* text = rewardText.Get()) text->text = "x" + std::to_string(amount);
+  if (auto* badge = bonusIndicator.Get()) {
+    badge->Init(isFirstPassed, isDifficultModeBonusTarget, isFirstPassDoubledBonus);
+    badge->gameObject()->SetActive(false);
+  }
+}
+
+int WinPopupRewardPanelRenderer::FinalAmount() const {
+  if (grantedAmount) return *grantedAmount;
+  return Reward::ScaledAmount(rewardAmount, multiplier).value_or(0);
+}
+
+void WinPopupRewardPanelRenderer::RenderMultiplierEffect() {
+  pf::Ref<WinPopupRewardPanelRenderer> self(this);
+  auto count = [self] {
+    if (auto* p = self.Get()) p->counting = p->StartCoroutine(p->ApplyMultiplier(kCountTime));
+  };
+  if (auto* badge = bonusIndicator.Get(); badge && badge->canBeShown)
+    badge->ShowIndicator(count);
+  else
+    count();
+}
+
+pf::Routine WinPopupRewardPanelRenderer::ApplyMultiplier(float duration) {
+  // The count starts once the rewards are granted, and ends on what was granted.
+  while (!grantedAmount) co_await pf::NextFrame{};
+  const int last = FinalAmount();
+  float ratio = 0;
+  for (;;) {
+    ratio += duration > 0 ? pf::Time::deltaTime() / duration : 1;
+    if (ratio >= 1) break;
+    // Never past the number granted on the way.
+    const int shown = std::min(last, static_cast<int>(std::nearbyint(ratio * static_cast<float>(last))));
+    if (auto* text = rewardText.Get()) text->text = "x" + std::to_string(shown);
+    co_await pf::NextFrame{};
+  }
+  if (auto* text = rewardText.Get()) text->text = "x" + std::to_string(last);
+}
+
+void WinPopupRewardPanelRenderer::ShowItemInformation() {
+  if (itemId < 0) return;
+  BaseScreen* screen = nullptr;
+  for (pf::GameObject* o = gameObject(); o && !screen; o = o->Parent())
+    if (auto* popup = o->GetComponent<Popup>()) screen = popup->ParentScreen.Get();
+  if (!screen) screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+  if (!screen) return;
+  const int id = itemId;
+  screen->OpenPopup<ItemDescriptionPopup>("Popups/ItemDescriptionPopup", [id](ItemDescriptionPopup* popup) { popup->Init(id); });
 }
 
 void EndGamePopup::OnCloseButtonPressed() {
@@ -170,9 +364,22 @@ void EndGamePopup::OnReplayButtonPressed() {
 
 // ---------------------------------------------------------------------------------------------
 
+void WinPopup::Awake() {
+  EndGamePopup::Awake();
+  if (auto* banner = firstPassEffect.Get()) banner->gameObject()->SetActive(false);
+}
+
 void WinPopup::Start() {
   EndGamePopup::Start();
+  StartCoroutine(PlayParticles());
   if (OrvikStat* stat = OrvikStat::Instance()) stat->SendGameEnd(1, 0, CurrentLevel(), 0, 0);
+}
+
+pf::Routine WinPopup::PlayParticles() {
+  // Once the popup has grown to its size.
+  while (transform().localScale().x < 0.95f) co_await pf::NextFrame{};
+  co_await pf::WaitForSeconds{1};
+  if (pf::GameObject* holder = particleEffectsHolderObj.Get()) holder->SetActive(true);
 }
 
 void WinPopup::SetStars(int starCount) {
@@ -187,16 +394,26 @@ void WinPopup::SetStars(int starCount) {
     if (!image) continue;
     image->SetSprite(i < stars || !disabledStarSprite ? sprite : disabledStarSprite);
     image->color = i < stars ? pf::Color::White() : kGreyStar;
+    if (pf::GameObject* sparkles = starParticles[static_cast<size_t>(i)].Get()) sparkles->SetActive(i < stars);
   }
 }
 
 void WinPopup::SetRewards(const std::vector<RewardPtr>& rewards) {
   EndGamePopup::SetRewards(rewards);
-  if (!bannerText) return;
-  if (Values::IsFirstPass())
-    bannerText->text = Translations::Translate("FirstPassReward", "FirstPassReward");
-  else if (EliteMode())
-    bannerText->text = Translations::Translate("DifficultMode", "DifficultMode");
+  const bool first = Values::IsFirstPass();
+  if (!first && !EliteMode()) return;  // plain amounts, no banner
+  pf::Ref<WinPopup> self(this);
+  auto count = [self] {
+    if (WinPopup* p = self.Get())
+      for (const auto& panel : p->panels)
+        if (auto* r = panel.Get()) r->RenderMultiplierEffect();
+  };
+  FirstPassEffect* banner = firstPassEffect.Get();
+  if (!banner) return count();
+  if (first)
+    banner->Init(0.5f, firstPassIconSprite, Translations::Translate("FirstPassReward", "FirstPassReward"), count);
+  else
+    banner->Init(0.5f, hardModeIconSprite, Translations::Translate("DifficultMode", "DifficultMode"), count);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,6 +439,23 @@ void LosePopup::OnReplayButtonPressed() {
   screen->OnEndGame([self] {
     if (auto* p = self.Get()) p->EndGamePopup::OnReplayButtonPressed();
   });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void SuggestionManager::Start() {
+  if (!screen) screen = pf::GameObject::FindObjectOfType<BaseScreen>();
+}
+
+void SuggestionManager::Suggest(const std::string& word) {
+  // The level map's tabs read the word and open there.
+  ::ScreenSaves::Suggestion().Set(word);
+  if (auto* popup = pf::GameObject::FindObjectOfType<LosePopup>()) popup->OnCloseButtonPressed();
+}
+
+void SuggestionManager::ShowPassLevelInfoPopup() {
+  // The level's top lists have no popup yet: its button stays hidden.
+  pf::Log::Warning("no top list of level " + std::to_string(CurrentLevel()) + " to show");
 }
 
 // ---------------------------------------------------------------------------------------------

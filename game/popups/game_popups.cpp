@@ -1,5 +1,6 @@
 #include "game/popups/game_popups.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "foundation/game_context.h"
@@ -11,7 +12,10 @@
 #include "game/popups/level_start_popups.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/resources.h"
+#include "game/screen/effects.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/particles.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -165,15 +169,81 @@ pf::GameObject* BuildWin(pf::GameObject* parent) {
   popup->difficultModeStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
   popup->disabledStarSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOff);
   popup->starImages = Stars(root, 290, 190);
-  popup->bannerText = PopupLook::AddText(root, "Banner", "", {0, 10}, {760, 70}, 46, {0.8f, 0.2f, 0.15f, 1},
-                                         pf::TextAnchor::MiddleCenter, true);
+  popup->firstPassIconSprite = ScreenArt::Sprite(ScreenArt::Picture::StarOn);
+  popup->hardModeIconSprite = Art::Sprite("Blocker/Skull");
+  // The sparkles: one burst behind each star earned, and a shower over the popup.
+  pf::GameObject* particles = Area(root, "ParticleEffects", {0, 0}, {10, 10});
+  for (int i = 0; i < 3; ++i) {
+    pf::UIImage* star = popup->starImages[static_cast<size_t>(i)].Get();
+    const pf::Vec2 at = star->GetComponent<pf::RectTransform>()->anchoredPosition();
+    pf::GameObject* sparkles = Area(particles, "Star" + std::to_string(i + 1) + "Particles", at, {10, 10});
+    auto* emitter = sparkles->AddComponent<pf::ParticleEmitter>();
+    emitter->rateOverTime = 18;
+    emitter->startLifetime = {0.5f, 0.9f};
+    emitter->startSpeed = {80, 200};
+    emitter->startSize = {12, 26};
+    emitter->radius = 60;
+    emitter->startColor = {1, 0.9f, 0.4f, 1};
+    emitter->useColorOverLifetime = true;
+    emitter->endColor = {1, 1, 1, 0};
+    emitter->shape = pf::ParticleEmitter::Shape::Circle;
+    popup->starParticles[static_cast<size_t>(i)] = sparkles;
+  }
+  particles->SetActive(false);
+  popup->particleEffectsHolderObj = particles;
+  // The banner over the rewards before they count.
+  pf::GameObject* banner = Area(root, "FirstPassEffect", {0, -170}, {800, 200});
+  PopupLook::AddSlicedArt(banner, PopupLook::kPanelArt, {1, 0.85f, 0.35f, 1});
+  auto* effect = banner->AddComponent<FirstPassEffect>();
+  effect->effectIconImage = Image(banner, "Icon", {-300, 0}, {140, 140}, nullptr);
+  effect->effectText = PopupLook::AddText(banner, "Text", "", {70, 0}, {600, 150}, 60, {0.75f, 0.2f, 0.1f, 1},
+                                          pf::TextAnchor::MiddleCenter, true);
+  auto* animator = banner->AddComponent<pf::Animator>();
+  pf::Ref<pf::GameObject> bannerRef(banner);
+  auto scale = [bannerRef](float s) {
+    if (pf::GameObject* o = bannerRef.Get()) o->transform().SetLocalScale({s, s, 1});
+  };
+  animator->AddState("PopupOpen", 0.3f).onUpdate = [scale](float t) { scale(0.3f + 0.7f * std::min(1.f, t * 1.1f)); };
+  animator->AddState("Idle", 1, true).onEnter = [scale] { scale(1); };
+  animator->AddState("Close", 0.3f).onUpdate = [scale](float t) { scale(1 - 0.9f * t); };
+  animator->AddTransition("PopupOpen", "Idle").AtExitTime(1);
+  effect->animator = animator;
+  popup->firstPassEffect = effect;
+  banner->SetActive(false);
   return root;
 }
 
 pf::GameObject* BuildLose(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "LosePopup", {900, 1200});
-  EndRoot<LosePopup>(root, Tr("LevelFailed"), {0.75f, 0.25f, 0.2f, 1}, 120);
-  Image(root, "Cross", {0, 320}, {180, 180}, ScreenArt::Sprite(ScreenArt::Picture::Cross));
+  auto* popup = EndRoot<LosePopup>(root, Tr("LevelFailed"), {0.75f, 0.25f, 0.2f, 1}, 210);
+  Image(root, "Cross", {0, 360}, {150, 150}, ScreenArt::Sprite(ScreenArt::Picture::Cross));
+  popup->goalGroup = Area(root, "GoalGroup", {0, 70}, {760, 150});
+  // Ways to do better next time.
+  auto* suggestions = root->AddComponent<SuggestionManager>();
+  PopupLook::AddText(root, "SuggestionTitle", Tr("Suggestion"), {0, -60}, {760, 60}, 40, Palette::Body,
+                     pf::TextAnchor::MiddleCenter, true);
+  struct Way {
+    const char* name;
+    const char* label;
+    void (SuggestionManager::*press)();
+  };
+  const Way ways[] = {{"GachaButton", "Gacha", &SuggestionManager::ShowGachaPopup},
+                      {"CharacterButton", "Character", &SuggestionManager::ShowCharacterPopup},
+                      {"ShopButton", "Shop", &SuggestionManager::ShowIapPopup}};
+  for (int i = 0; i < 3; ++i) {
+    const Way& way = ways[i];
+    pf::Text* label = nullptr;
+    pf::Button* button = PopupLook::AddButton(root, way.name, Tr(way.label), {-270.f + 270.f * static_cast<float>(i), -180},
+                                              {255, 120}, PopupLook::kNeutralArt, pf::Color::White(), &label);
+    if (label) label->fontSize = std::min(label->fontSize, 40.f);
+    auto press = way.press;
+    OnClick(button, suggestions, [press](SuggestionManager& m) { (m.*press)(); });
+  }
+  // The level's top list comes later: its button is there but hidden.
+  pf::Button* passInfo = PopupLook::AddButton(root, "PassLevelInfoButton", Tr("Ranking"), {0, -310}, {300, 100},
+                                              PopupLook::kNeutralArt);
+  OnClick(passInfo, suggestions, [](SuggestionManager& m) { m.ShowPassLevelInfoPopup(); });
+  passInfo->gameObject()->SetActive(false);
   return root;
 }
 

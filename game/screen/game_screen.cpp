@@ -9,6 +9,7 @@
 #include "economy/item_manager.h"
 #include "foundation/canvas_utils.h"
 #include "foundation/localization.h"
+#include "foundation/network_manager.h"
 #include "foundation/object_pool.h"
 #include "foundation/player_id.h"
 #include "foundation/player_saves.h"
@@ -40,6 +41,7 @@
 #include "game/shooting/shooting_saves.h"
 #include "game/skills/character.h"
 #include "game/skills/character_game_logic.h"
+#include "game/skills/skill_condition_widgets.h"
 #include "game/skills/skill_launcher.h"
 #include "online/firebase_manager.h"
 #include "online/firestore_manager.h"
@@ -53,6 +55,7 @@
 #include "platform/render/sprite.h"
 #include "platform/storage/prefs.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/animator.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/particles.h"
@@ -64,6 +67,7 @@
 #include "ui/popups/popup_look.h"
 #include "ui/popups/flash_alert_popup.h"
 #include "ui/popups/standard_popups.h"
+#include "ui/screens/conditioned_popup.h"
 
 namespace PellmoraKit {
 
@@ -228,6 +232,86 @@ pf::GameObject* MakeScoreText(pf::GameObject* parent) {
   return root;
 }
 
+constexpr float kPi = 3.14159265f;
+
+// The animal's body: it breathes while idle, hops when happy and droops when sad.
+pf::Animator* AddBodyAnimator(pf::GameObject* body) {
+  auto* animator = body->AddComponent<pf::Animator>();
+  pf::Ref<pf::GameObject> ref(body);
+  auto look = [ref](float sx, float sy, float degrees, pf::Color tint) {
+    pf::GameObject* o = ref.Get();
+    if (!o) return;
+    o->transform().SetLocalScale({sx, sy, 1});
+    o->transform().SetLocalRotation(degrees);
+    if (auto* sprite = o->GetComponent<pf::SpriteRenderer>()) sprite->SetColor(tint);
+  };
+  animator->AddState("Idle", 2, true).onUpdate = [look](float t) {
+    look(1, 1 + 0.025f * std::sin(t * 2 * kPi), 0, pf::Color::White());
+  };
+  animator->AddState("Happy", 0.8f).onUpdate = [look](float t) {
+    const float hop = std::sin(t * 2 * kPi);
+    look(1 - 0.08f * hop, 1 + 0.16f * hop, 10 * std::sin(t * 4 * kPi), {1, 1, 0.9f, 1});
+  };
+  animator->AddState("Sad", 1.2f).onUpdate = [look](float t) {
+    const float droop = std::sin(t * kPi);
+    look(1 + 0.05f * droop, 1 - 0.12f * droop, -8 * droop, pf::Color::Lerp(pf::Color::White(), {0.7f, 0.75f, 0.95f, 1}, droop));
+  };
+  for (const char* state : {"Happy", "Sad"}) {
+    animator->AddTransition(pf::Animator::kAnyState, state).OnTrigger(state);
+    animator->AddTransition(state, "Idle").AtExitTime(1);
+  }
+  animator->SetDefaultState("Idle");
+  return animator;
+}
+
+// The arms swing up for a throw.
+pf::Animator* AddArmsAnimator(pf::GameObject* arms) {
+  auto* animator = arms->AddComponent<pf::Animator>();
+  pf::Ref<pf::GameObject> ref(arms);
+  auto pose = [ref](float lift) {
+    if (pf::GameObject* o = ref.Get()) {
+      o->transform().SetLocalPosition({0, 0.3f * lift, 0});
+      o->transform().SetLocalRotation(6 * lift);
+    }
+  };
+  animator->AddState("Idle", 1, true).onEnter = [pose] { pose(0); };
+  animator->AddState("Shooting", 0.25f).onUpdate = [pose](float t) { pose(std::sin(t * kPi)); };
+  animator->AddTransition(pf::Animator::kAnyState, "Shooting").OnTrigger("Shooting");
+  animator->AddTransition("Shooting", "Idle").AtExitTime(1);
+  animator->SetDefaultState("Idle");
+  return animator;
+}
+
+// The effect object of a skill animal: its picture over a cell, and the burst it leaves.
+pf::TemplateBuilder SkillEffectTemplate(ScreenArt::Picture picture, float side, pf::Color burst) {
+  return [picture, side, burst](pf::GameObject* parent) {
+    auto* object = pf::GameObject::Create("SkillEffect", parent);
+    auto* sprite = object->AddComponent<pf::SpriteRenderer>();
+    sprite->SetSprite(ScreenArt::Sprite(picture));
+    sprite->SetSize({side, side});
+    sprite->SetSortingOrder(40);
+    auto* bomb = object->AddComponent<Bomb>();
+    auto* explosion = pf::GameObject::Create("Explosion", object);
+    auto* particles = explosion->AddComponent<pf::ParticleEmitter>();
+    particles->playOnAwake = false;
+    particles->loop = false;
+    particles->duration = 0.1f;
+    particles->rateOverTime = 0;
+    particles->bursts = {{0, 16}};
+    particles->startLifetime = {0.3f, 0.5f};
+    particles->startSpeed = {2, 4.5f};
+    particles->startSize = {0.12f, 0.26f};
+    particles->startColor = burst;
+    particles->useColorOverLifetime = true;
+    particles->endColor = {1, 1, 1, 0};
+    particles->endSizeMultiplier = 0.3f;
+    particles->shape = pf::ParticleEmitter::Shape::Circle;
+    particles->simulateInWorldSpace = true;
+    bomb->explosionEffectObj = explosion;
+    return object;
+  };
+}
+
 // Moves a UI object to the canvas point over a world point.
 void PlaceOverWorld(pf::GameObject* object, pf::Vec3 world) {
   auto* rt = object->GetComponent<pf::RectTransform>();
@@ -291,6 +375,7 @@ void GameScreen::SetupCharacter() {
   body->SetSprite(ScreenArt::Animal(key));
   body->SetSize({1.9f * kTile, 1.9f * kTile});
   body->SetSortingOrder(-5);
+  AddBodyAnimator(characterObj.Get());
   // The skins the animal wears, around its own drawing order.
   if (currentCharacter) CharacterRenderer::DressInGame(characterObj.Get(), currentCharacter->characterName, 1.9f * kTile, -5);
   if (pf::SpritePtr arms = ScreenArt::Arms(currentCharacter ? currentCharacter->armsPrefab : "")) {
@@ -300,10 +385,21 @@ void GameScreen::SetupCharacter() {
     sprite->SetSprite(arms);
     sprite->SetSize({1.9f * kTile, 1.9f * kTile});
     sprite->SetSortingOrder(20);
+    AddArmsAnimator(armsObj.Get());
   }
   PlayerBubbles->currentCharacter = characterObj;
   if (!currentCharacter) return;
   character = AddCharacterComponent(*characterObj.Get(), currentCharacter);
+  if (armsObj) character->armsAnimator = armsObj->GetComponent<pf::Animator>();
+  // What each skill animal leaves on the board: footprints, claw marks or bombs.
+  if (auto* stomper = dynamic_cast<Elephant*>(character.Get())) {
+    stomper->bombPrefab = SkillEffectTemplate(ScreenArt::Picture::Footprint, kTile, {0.75f, 0.65f, 0.55f, 1});
+    stomper->bombFadeTime = 0.6f;
+  }
+  else if (dynamic_cast<Shiba*>(character.Get()))
+    character->bombPrefab = SkillEffectTemplate(ScreenArt::Picture::Bomb, 0.8f * kTile, {1, 0.6f, 0.15f, 1});
+  else if (dynamic_cast<Lion*>(character.Get()) || dynamic_cast<ScratchAnimal*>(character.Get()))
+    character->bombPrefab = SkillEffectTemplate(ScreenArt::Picture::Claws, kTile, {1, 0.35f, 0.3f, 1});
   if (SkillLauncher* orb = skillLauncher.Get()) {
     orb->gameLogic = GameLogic.Get();
     orb->launcher = PlayerBubbles.Get();
@@ -313,6 +409,8 @@ void GameScreen::SetupCharacter() {
     // Challenge levels have no skill.
     const std::string package = ProgressSaves::LastSelectedPackage().Get();
     const bool hasSkill = package != "Challenge" && (ProgressSaves::LastSelectedLevel().Get() > 0 || !package.empty());
+    if (!currentCharacter->skillDatas.empty() && currentCharacter->skillDatas[0])
+      orb->skillPicture = Art::Sprite(currentCharacter->skillDatas[0]->skillSprite);
     orb->SetupCharacter(character.Get(), hasSkill);
   }
 }
@@ -716,9 +814,14 @@ bool GameScreen::SetupRangeIndication(pf::Transform& band, int rows) {
   const float mid = (start + end) / 2;
   pf::Log::Info("start " + std::to_string(start) + " end " + std::to_string(end) + " height " +
                 std::to_string(start - end) + " midY " + std::to_string(mid));
-  band.SetPosition({0, mid, 0});
-  const float half = pf::Camera::main() ? pf::Camera::main()->orthographicSize() : 5;
-  band.SetLocalScale({2 * half, start - end, 0});
+  pf::Camera* camera = pf::Camera::main();
+  const float halfHeight = camera ? camera->orthographicSize() : 5;
+  const float aspect = camera && camera->pixelHeight() > 0
+                           ? static_cast<float>(camera->pixelWidth()) / static_cast<float>(camera->pixelHeight())
+                           : 1;
+  const pf::Vec3 centre = camera ? camera->transform().position() : pf::Vec3{};
+  band.SetPosition({centre.x, mid, 0});
+  band.SetLocalScale({2 * halfHeight * aspect, end - start, 1});
   return true;
 }
 
@@ -1062,7 +1165,13 @@ void GameScreen::OpenLosePopup() {
     return;
   }
   resultText = title;
-  OpenPopup<IEndGamePopup>(key, [score](IEndGamePopup* popup) { popup->SetScore(score); });
+  pf::Ref<GameScreen> self(this);
+  OpenPopup<IEndGamePopup>(key, [self, score](IEndGamePopup* popup) {
+    popup->SetScore(score);
+    GameScreen* s = self.Get();
+    if (s && s->levelInfo && s->GameLogic)
+      popup->SetGoals(s->levelInfo->Goals, s->GameLogic->gameState(), s->LevelGoalsWidget.Get());
+  });
 }
 
 void GameScreen::TakeLife() {
@@ -1085,7 +1194,48 @@ void GameScreen::OnEndGame(std::function<void()> nextAction) {
     failed.Set(1);
   }
   pf::Log::Warning("On End Game is called");
-  if (nextAction) nextAction();
+  if (!NetworkManager::IsInternetReachable()) {
+    if (nextAction) nextAction();
+    return;
+  }
+  PlayOnEndGamePopups(std::make_shared<std::vector<PopupPrefab>>(endGameConditionedPopups), 0, std::move(nextAction));
+}
+
+void GameScreen::PlayOnEndGamePopups(std::shared_ptr<std::vector<PopupPrefab>> queue, size_t at,
+                                     std::function<void()> next) {
+  pf::Log::Info("PlayOnEndGamePopups");
+  for (; at < queue->size(); ++at) {
+    const PopupPrefab& prefab = (*queue)[at];
+    if (!prefab) continue;
+    pf::Log::Info("conditioned popup : " + prefab.name);
+    // The popup's own data decides: a copy is asked, then put away.
+    pf::GameObject* probe = prefab.Instantiate(nullptr);
+    auto* conditioned = probe ? probe->GetComponent<ConditionedPopup>() : nullptr;
+    const bool accepted = conditioned && conditioned->CheckPopupCondition(false);
+    if (probe) pf::Destroy(probe);
+    if (!accepted) continue;
+    pf::Ref<GameScreen> self(this);
+    auto rest = [self, queue, at, next] {
+      if (GameScreen* s = self.Get()) s->PlayOnEndGamePopups(queue, at + 1, next);
+    };
+    auto taken = std::make_shared<bool>(false);
+    Popup* opened = OpenPopup<Popup>(
+        "",
+        [rest, taken](Popup* popup) {
+          if (auto* special = dynamic_cast<ISpecialCallbackInitable*>(popup)) {
+            pf::Log::Info("has special init");
+            *taken = true;
+            special->Init(rest);
+          }
+        },
+        [rest, taken] {
+          if (!*taken) rest();
+        },
+        prefab);
+    if (opened) return;
+    pf::Log::Error("conditioned popup " + prefab.name + " did not open");
+  }
+  if (next) next();
 }
 
 void GameScreen::ShowResult(const std::string& title, const std::string& detail, bool canRetry) {
@@ -1238,10 +1388,12 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   swapImage->color = {1, 1, 1, 0.55f};
   bubbles->SwapBubblesIcon = swap;
 
-  // The skill orb beside the bubble count: its fill rises with the charge; a tap releases it.
+  // The skill orb beside the bubble count: its fill rises with the charge; the input detector
+  // hands it the touches on the fill (a tap releases, a press shows the description).
   pf::GameObject* orbObject = UiObject("SkillOrb", bottom, {400, 330}, {170, 170});
   auto* orb = root->AddComponent<SkillLauncher>();
   orb->orbObject = orbObject;
+  orb->skillIndicatorRT = orbObject->GetComponent<pf::RectTransform>();
   pf::GameObject* orbGlow = UiObject("Glow", orbObject, {0, 0}, {250, 250});
   orbGlow->AddComponent<pf::UIImage>()->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Glow));
   orbGlow->GetComponent<pf::UIImage>()->raycastTarget = false;
@@ -1257,12 +1409,78 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   orb->orbFill = fill;
   UiImage("Ring", orbObject, {0, 0}, {170, 170}, ScreenArt::Sprite(ScreenArt::Picture::Ring));
   orb->progressLabel = OutlinedText(orbObject, "Progress", {0, -95}, {200, 60}, 40);
-  auto* orbPress = orbObject->AddComponent<pf::Button>();
-  orbPress->targetGraphic = fill;
+  orb->progressLabel->raycastTarget = false;
+  auto* sparks = UiObject("Particles", orbObject, {0, 0}, {10, 10})->AddComponent<pf::ParticleEmitter>();
+  sparks->playOnAwake = false;
+  sparks->rateOverTime = 14;
+  sparks->startLifetime = {0.6f, 1.0f};
+  sparks->startSpeed = {60, 130};
+  sparks->startSize = {10, 20};
+  sparks->radius = 60;
+  sparks->startColor = {0.7f, 0.95f, 1, 1};
+  sparks->useColorOverLifetime = true;
+  sparks->endColor = {1, 1, 1, 0};
+  sparks->shape = pf::ParticleEmitter::Shape::Circle;
+  orb->orbParticles = sparks;
+  // The mascot on the orb's rim.
+  pf::GameObject* mascotObject = UiObject("Lilfox", orbObject, {-78, 70}, {80, 80});
+  auto* mascotImage = mascotObject->AddComponent<pf::UIImage>();
+  mascotImage->SetSprite(ScreenArt::Animal("Character/Fox"));
+  mascotImage->raycastTarget = false;
+  auto* mascotAnimator = mascotObject->AddComponent<pf::Animator>();
+  pf::Ref<pf::GameObject> mascotRef(mascotObject);
+  mascotAnimator->AddState("LilfoxBusy", 1.2f, true).onUpdate = [mascotRef](float t) {
+    if (pf::GameObject* o = mascotRef.Get()) {
+      o->transform().SetLocalRotation(6 * std::sin(t * 2 * kPi));
+      o->transform().SetLocalScale({1, 1, 1});
+    }
+  };
+  mascotAnimator->AddState("LilfoxHappy", 0.5f, true).onUpdate = [mascotRef](float t) {
+    if (pf::GameObject* o = mascotRef.Get()) {
+      const float bounce = 1 + 0.15f * std::abs(std::sin(t * kPi));
+      o->transform().SetLocalRotation(0);
+      o->transform().SetLocalScale({bounce, bounce, 1});
+    }
+  };
+  orb->lilfoxController = mascotObject->AddComponent<LilfoxController>();
+  // The skill's card above the orb while the press lasts.
+  pf::GameObject* tooltipObject = UiObject("SkillTooltip", bottom, {120, 640}, {760, 300});
+  PopupLook::AddSlicedArt(tooltipObject, "UI/Panel", {1, 0.96f, 0.86f, 0.97f});
+  auto* tooltip = tooltipObject->AddComponent<SkillConditionTooltip>();
+  tooltip->skillConditionImage = UiImage("Icon", tooltipObject, {-285, 40}, {150, 150}, nullptr);
+  tooltip->skillConditionNameText = PopupLook::AddText(tooltipObject, "Name", "", {85, 95}, {560, 70}, 46,
+                                                       PopupLook::Palette::Title, pf::TextAnchor::MiddleLeft, true);
+  tooltip->skillConditionDescriptionText = PopupLook::AddText(tooltipObject, "Description", "", {85, -40},
+                                                              {560, 190}, 34, PopupLook::Palette::Body,
+                                                              pf::TextAnchor::UpperLeft);
+  for (pf::Graphic* graphic : tooltipObject->GetComponentsInChildren<pf::Graphic>(true)) graphic->raycastTarget = false;
+  tooltipObject->SetActive(false);
+  orb->skillConditionTooltip = tooltip;
+  // The band over the rows a skill reaches.
+  auto* band = pf::GameObject::Create("SkillRange");
+  auto* bandSprite = band->AddComponent<pf::SpriteRenderer>();
+  bandSprite->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Band));
+  bandSprite->SetSize({1, 1});
+  bandSprite->SetSortingOrder(35);
+  band->SetActive(false);
+  orb->rangeIndicator = band;
+  pf::Ref<GameScreen> screenRef(screen);
+  orb->setupRangeIndication = [screenRef](pf::Transform& t, int rows) {
+    GameScreen* s = screenRef.Get();
+    return s && s->SetupRangeIndication(t, rows);
+  };
   pf::Ref<SkillLauncher> orbRef(orb);
-  orbPress->onClick.Add([orbRef] {
-    if (SkillLauncher* o = orbRef.Get()) o->ProcessSkillInput();
-  });
+  detector->energyOrb = fill->gameObject();
+  detector->onSkillTap = [orbRef](pf::GameObject* go) {
+    if (SkillLauncher* o = orbRef.Get()) o->ProcessSkillInput(go);
+  };
+  detector->onSkillDescription = [orbRef](pf::GameObject* go) {
+    if (SkillLauncher* o = orbRef.Get()) o->ProcessSkillDescription(go);
+  };
+  detector->isMainSkillReady = [orbRef] {
+    SkillLauncher* o = orbRef.Get();
+    return o && o->IsMainSkillReady();
+  };
   screen->skillLauncher = orb;
 
   // The four booster buttons along the bottom edge.

@@ -14,6 +14,7 @@
 #include "game/board/level_info.h"
 #include "game/rules/rules_links.h"
 #include "game/screen/hud.h"
+#include "online/resource_manager.h"
 #include "platform/core/object.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/top_canvas_handler.h"
@@ -77,6 +78,9 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   pf::Ref<CheckForFreeLives> FreeLives;
   int LevelNum = 1;
   int visibleBubbleRowsNum = 0;
+  // Conditioned popups offered in order when the player leaves a level (each decides whether it
+  // shows); only with a network connection.
+  std::vector<PopupPrefab> endGameConditionedPopups;
 
   // Builds the whole scene: camera, pools, rules engine, launcher, HUD and this screen.
   static void BuildScene(pf::Scene& scene);
@@ -219,6 +223,8 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   pf::Routine DelayedContinueOffer(std::string key);
   // The end of a challenge run (challenge) or the loss of an event level.
   pf::Routine DelayedRunEndPopup(bool challenge);
+  // Offers the next conditioned popup of the queue; next runs once the queue is empty.
+  void PlayOnEndGamePopups(std::shared_ptr<std::vector<PopupPrefab>> queue, size_t at, std::function<void()> next);
 
   GameType currentGameType = GameType::Main;
   std::shared_ptr<CharacterData> currentCharacter;

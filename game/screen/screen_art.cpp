@@ -73,6 +73,35 @@ pf::Image Paint(Picture picture) {
     case Picture::Ring:
       c.Fill(sdf::Outline(sdf::Circle({0, 0}, 0.8f), 0.1f), Color{1, 1, 1, 0.9f});
       break;
+    case Picture::Footprint: {
+      const Color pad{0.42f, 0.36f, 0.4f, 0.9f};
+      c.Fill(sdf::Ellipse({0, -0.2f}, {0.62f, 0.55f}), pad);
+      for (int i = 0; i < 4; ++i) {
+        const float a = 0.45f + 0.75f * static_cast<float>(i) / 3.f;
+        c.Fill(sdf::Circle({std::cos(a * 3.14159f) * 0.68f, 0.3f + std::sin(a * 3.14159f) * 0.45f}, 0.17f), pad);
+      }
+      break;
+    }
+    case Picture::Bomb:
+      c.Fill(sdf::Segment({0.25f, 0.5f}, {0.5f, 0.8f}, 0.06f), Color{0.55f, 0.4f, 0.25f, 1});
+      c.Fill(sdf::Star({0.55f, 0.85f}, 0.22f, 0.09f, 6), Color{1, 0.75f, 0.15f, 1});
+      c.Fill(sdf::Circle({-0.05f, -0.12f}, 0.72f), Lit({0.2f, 0.2f, 0.28f, 1}));
+      c.Fill(sdf::Box({0.22f, 0.45f}, {0.16f, 0.12f}, 0.04f), Color{0.35f, 0.35f, 0.42f, 1});
+      c.Fill(sdf::Ellipse({-0.3f, 0.15f}, {0.18f, 0.1f}, 35), Color{1, 1, 1, 0.45f});
+      break;
+    case Picture::Claws:
+      for (int i = 0; i < 3; ++i) {
+        const float x = -0.45f + 0.45f * static_cast<float>(i);
+        c.Fill(sdf::Segment({x - 0.3f, -0.7f}, {x + 0.3f, 0.7f}, 0.09f), Color{0.75f, 0.1f, 0.1f, 1});
+        c.Fill(sdf::Segment({x - 0.28f, -0.62f}, {x + 0.28f, 0.62f}, 0.04f), Color{1, 0.9f, 0.85f, 1});
+      }
+      break;
+    case Picture::Band:
+      c.Fill(sdf::Box({0, 0}, {1, 1}), [](Vec2 p) {
+        const float edge = std::clamp(1 - std::abs(p.y), 0.f, 1.f);
+        return Color{1, 0.95f, 0.55f, 0.18f + 0.3f * (edge < 0.1f ? 1 - edge * 10 : 0)};
+      });
+      break;
   }
   return c.ToImage();
 }

@@ -9,7 +9,7 @@ class BubblePool;
 
 namespace ScreenArt {
 
-enum class Picture { StarOn, StarOff, Tick, Cross, Lock, Coin, Glow, Plus, Leaf, Ring };
+enum class Picture { StarOn, StarOff, Tick, Cross, Lock, Coin, Glow, Plus, Leaf, Ring, Footprint, Bomb, Claws, Band };
 
 pf::SpritePtr Sprite(Picture picture);
 // The animal of a character template key ("Character/Fox", "Character/Elephant", ...); a fox for

@@ -1,14 +1,17 @@
 #pragma once
 // The popups the game screen opens by name ("Popups/<Name>"). They sit above the screen, so the
 // screen knows them only through these; game/popups implements them.
+#include <functional>
 #include <vector>
 
 #include "economy/reward.h"
+#include "game/board/level_goal.h"
 #include "ui/screens/popup.h"
 
 namespace PellmoraKit {
 
 class GameScreen;
+class LevelGoalsWidget;
 class LevelInfo;
 
 // "Popups/LevelGoalsPopup": shows the level's goals, closes itself and starts play.
@@ -26,6 +29,9 @@ class IEndGamePopup : public Popup {
   virtual void GainRewards(const std::vector<RewardPtr>& /*rewards*/) {}
   // The win popup's stars (0, 2 or 3).
   virtual void SetStars(int /*stars*/) {}
+  // A mark per goal, ticked or crossed, with the HUD's picture of it.
+  virtual void SetGoals(const std::vector<GoalPtr>& /*goals*/, const GoalCounts& /*state*/,
+                        const LevelGoalsWidget* /*goalsWidget*/) {}
 };
 
 // "Popups/OutOfBubblesPopup", "Popups/ChallengeContinuePopup", "Popups/EventLevelContinuePopup":
@@ -33,6 +39,14 @@ class IEndGamePopup : public Popup {
 class IContinueOfferPopup : public Popup {
  public:
   virtual void SetInfo(GameScreen* screen) = 0;
+};
+
+// A conditioned popup offered when a level is left that takes the way on itself (it calls it
+// when it is done) instead of leaving it to its closing.
+class ISpecialCallbackInitable {
+ public:
+  virtual ~ISpecialCallbackInitable() = default;
+  virtual void Init(std::function<void()> callback) = 0;
 };
 
 // The end popups of challenge runs and event levels are end popups (above) that also take one of

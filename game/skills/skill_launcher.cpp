@@ -10,8 +10,13 @@
 #include "game/skills/character.h"
 #include "game/skills/character_game_logic.h"
 #include "game/skills/skill_saves.h"
+#include "game/skills/skill_condition_widgets.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/particles.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/tween/tween.h"
 
@@ -61,7 +66,8 @@ void SkillLauncher::UpdateProgress(int threshold, int progress) {
   progressText = std::to_string(progress) + "/" + std::to_string(threshold);
   fill = threshold > 0 ? std::min(1.f, static_cast<float>(progress) / static_cast<float>(threshold)) : 1.f;
   Render();
-  if (progress < threshold || isSkillReady || readyAnimating) return;
+  const bool playing = orbParticles && orbParticles->isPlaying();
+  if (progress < threshold || isSkillReady || readyAnimating || playing) return;
   if (ProgressSaves::LastSelectedLevel().Get() >= 2 && !(launcher && launcher->IsPlayingEndGameSequence()) &&
       SkillSaves::SkillReleaseIntroTold().Get() <= 0) {
     if (gameScreen) gameScreen->StartStory("SkillReleaseIntro");
@@ -70,9 +76,26 @@ void SkillLauncher::UpdateProgress(int threshold, int progress) {
   BecomeReady();
 }
 
+void SkillLauncher::RaiseOrb(bool raised) {
+  pf::RectTransform* rt = skillIndicatorRT.Get();
+  if (!rt) return;
+  if (!loweredKnown) {
+    loweredY = rt->anchoredPosition().y;
+    loweredKnown = true;
+  }
+  pf::Tweens::Kill(rt);
+  const pf::Vec2 at = rt->anchoredPosition();
+  const pf::Vec2 to{at.x, loweredY + (raised ? raiseHeight : 0)};
+  pf::Tweens::To(
+      rt, [rt] { return rt->anchoredPosition(); }, [rt](pf::Vec2 v) { rt->SetAnchoredPosition(v); }, to, kReadyTime);
+}
+
 void SkillLauncher::BecomeReady() {
   isSkillReady = false;
   readyAnimating = true;
+  RaiseOrb(true);
+  if (pf::ParticleEmitter* particles = orbParticles.Get()) particles->Play();
+  if (LilfoxController* mascot = lilfoxController.Get()) mascot->Happy();
   // Taps wait for the raise of the orb.
   readyTimer = Invoke(
       [this] {
@@ -97,6 +120,9 @@ void SkillLauncher::ResetSkillProgress() {
   if (readyTimer) CancelInvoke(readyTimer);
   readyTimer = 0;
   readyAnimating = isSkillReady = false;
+  RaiseOrb(false);
+  if (pf::ParticleEmitter* particles = orbParticles.Get()) particles->Stop();
+  if (LilfoxController* mascot = lilfoxController.Get()) mascot->Busy();
   if (SkillCondition* c = MainCondition()) {
     c->Init();
     UpdateProgress(c->threshold, c->count);
@@ -111,16 +137,63 @@ void SkillLauncher::FillSkillProgress() {
 }
 
 void SkillLauncher::OnGameStarted() {
+  // A release still under way belongs to the attempt that ended.
+  StopRelease();
   if (Character* c = character.Get()) c->Init();
   ResetSkillProgress();
 }
 
+void SkillLauncher::OnGameEnded() {
+  if (pf::ParticleEmitter* particles = orbParticles.Get()) particles->Stop();
+  ShowSkillDescriptionTooltip(false);
+  ShowSkillRange(false);
+}
+
+void SkillLauncher::OnGameContinued() {
+  if (!IsMainSkillReady()) return;
+  if (pf::ParticleEmitter* particles = orbParticles.Get()) particles->Play();
+}
+
+void SkillLauncher::StopRelease() {
+  if (skillTimer) CancelInvoke(skillTimer);
+  if (rangeTimer) CancelInvoke(rangeTimer);
+  skillTimer = rangeTimer = 0;
+  ShowSkillRange(false);
+  ShowSkillDescriptionTooltip(false);
+  if (pf::GameObject* picture = releasePicture.Get()) pf::Destroy(picture);
+  releasePicture.Reset();
+  if (Character* c = character.Get()) c->StopSkill();
+}
+
+void SkillLauncher::OnDestroy() { StopRelease(); }
+
+void SkillLauncher::Update() {
+  if (descriptionShown && !pf::Input::GetMouseButton(0) && pf::Input::touchCount() == 0)
+    ShowSkillDescriptionTooltip(false);
+}
+
 void SkillLauncher::OnBubbleShot() {
+  ShowSkillRange(false);
   if (Character* c = character.Get()) c->PlayShootingAnimation();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Touches
+
+pf::GameObject* SkillLauncher::TouchTarget() const {
+  pf::UIImage* image = orbFill.Get();
+  return image ? image->gameObject() : nullptr;
+}
+
+bool SkillLauncher::ProcessSkillInput(pf::GameObject* go) {
+  if (!go || go != TouchTarget()) return false;
+  return ProcessSkillInput();
+}
+
+bool SkillLauncher::ProcessSkillDescription(pf::GameObject* go) {
+  if (!go || go != TouchTarget()) return false;
+  return ProcessSkillDescription();
+}
 
 bool SkillLauncher::ProcessSkillInput() {
   if (!orbShown) return false;
@@ -145,7 +218,30 @@ std::string SkillLauncher::SkillDescription() const {
   return text;
 }
 
-void SkillLauncher::ShowSkillDescriptionTooltip(bool show) { descriptionShown = show && MainSkill(); }
+void SkillLauncher::ShowSkillDescriptionTooltip(bool show) {
+  const SkillData* skill = MainSkill();
+  descriptionShown = show && skill;
+  SkillConditionTooltip* tooltip = skillConditionTooltip.Get();
+  if (!tooltip) return;
+  if (descriptionShown)
+    tooltip->Init(skillPicture, Translations::Translate(skill->skillName + "Skill"), SkillDescription());
+  tooltip->gameObject()->SetActive(descriptionShown);
+}
+
+void SkillLauncher::ShowSkillRange(bool show) {
+  pf::GameObject* band = rangeIndicator.Get();
+  if (!band) return;
+  if (!show || !gameLogic || !setupRangeIndication) {
+    band->SetActive(false);
+    return;
+  }
+  band->SetActive(setupRangeIndication(band->transform(), gameLogic->MainSkillNumber()));
+}
+
+bool SkillLauncher::RangeShown() const {
+  const pf::GameObject* band = rangeIndicator.Get();
+  return band && band->activeSelf();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Release
@@ -172,9 +268,12 @@ void SkillLauncher::ShootSkill(const MagicSkillData& magicSkill) {
   if (gameLogic) gameLogic->operationNum += 1;
   if (gameScreen) gameScreen->LockInput(InputLockReason::Skill);
   const auto type = magicSkill.magicSkillType;
-  BoardSound::Play(type == MagicSkillData::MagicSkillType::AddBubble ? "Recover" : "Warp");
-  Invoke(
+  const bool addBubble = type == MagicSkillData::MagicSkillType::AddBubble;
+  BoardSound::Play(addBubble ? "Recover" : "Warp");
+  ShowReleasePicture(addBubble);
+  skillTimer = Invoke(
       [this, type] {
+        skillTimer = 0;
         Character* c = character.Get();
         if (!c || !gameLogic) {
           ExecuteSkillLogic(type);
@@ -185,9 +284,56 @@ void SkillLauncher::ShootSkill(const MagicSkillData& magicSkill) {
       kSkillDelay);
 }
 
+void SkillLauncher::ShowReleasePicture(bool addBubble) {
+  Character* animal = character.Get();
+  if (!animal) return;
+  if (pf::GameObject* old = releasePicture.Get()) pf::Destroy(old);
+  pf::Transform& body = animal->transform();
+  pf::GameObject* copy = pf::GameObject::Create(addBubble ? "SkillPicture" : "Shadow", animal->gameObject()->Parent());
+  auto* picture = copy->AddComponent<pf::SpriteRenderer>();
+  float alpha = 1;
+  if (addBubble) {
+    // The skill's picture shows above the animal and fades as it grows.
+    picture->SetSprite(skillPicture);
+    picture->SetSize({1.2f, 1.2f});
+    copy->transform().SetPosition(body.position() + pf::Vec3{0, 3, 0});
+  } else {
+    // A half-transparent copy of the animal that grows and fades.
+    const auto* look = animal->GetComponent<pf::SpriteRenderer>();
+    picture->SetSprite(look ? look->sprite() : nullptr);
+    picture->SetSize(look ? look->size() : pf::Vec2{1, 1});
+    copy->transform().SetPosition(body.position());
+    alpha = 0.5f;
+  }
+  picture->SetSortingOrder(25);
+  picture->SetColor({1, 1, 1, alpha});
+  pf::Tweens::Scale(copy->transform(), copy->transform().localScale() * 1.5f, kShadowTime);
+  pf::Tweens::Fade(picture, 0.0f, kShadowTime);
+  releasePicture = copy;
+  pf::Ref<pf::GameObject> ref(copy);
+  Invoke(
+      [this, ref] {
+        if (pf::GameObject* o = ref.Get()) pf::Destroy(o);
+        if (releasePicture.Get() == ref.Get()) releasePicture.Reset();
+      },
+      kShadowTime);
+}
+
 void SkillLauncher::ExecuteSkillLogic(MagicSkillData::MagicSkillType type) {
   using T = MagicSkillData::MagicSkillType;
   if (!gameLogic) return;
+  // The rows the skill reaches show for a moment.
+  if (type == T::RemoveCovers || type == T::TriggerBoosters || type == T::ColorEliminationMagic ||
+      type == T::ColorChange) {
+    ShowSkillRange(true);
+    if (rangeTimer) CancelInvoke(rangeTimer);
+    rangeTimer = Invoke(
+        [this] {
+          rangeTimer = 0;
+          ShowSkillRange(false);
+        },
+        kRangePreviewTime);
+  }
   switch (type) {
     case T::RemoveCovers:
       gameLogic->RemoveCovers(gameLogic->MainSkillNumber());
@@ -211,6 +357,8 @@ void SkillLauncher::ExecuteSkillLogic(MagicSkillData::MagicSkillType type) {
 
 void SkillLauncher::CreateEnergyBubble(const SpecialBubbleSkillData& data) {
   BoardSound::Play("Concentrate");
+  // The band stays until the next shot hides it.
+  if (data.specialBubbleType == SpecialBubbleType::ColorElimination) ShowSkillRange(true);
   pf::GameObject* object = energyBubblePool ? energyBubblePool->GetObject() : nullptr;
   auto* special = object ? object->GetComponent<SpecialBubble>() : nullptr;
   if (!special) {

@@ -5,6 +5,7 @@
 // skill flies an energy bubble from the orb into the launcher, where the next shot fires it.
 //
 // The orb: charging -> ready animation (kReadyTime, not yet tappable) -> ready -> released.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,10 +13,14 @@
 #include "game/skills/skill_data.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/sprite.h"
 
 class ObjectPool;
 namespace pf {
+class ParticleEmitter;
+class RectTransform;
 class Text;
+class Transform;
 class UIImage;
 }  // namespace pf
 
@@ -23,6 +28,8 @@ namespace PellmoraKit {
 
 class Character;
 class CharacterGameLogic;
+class LilfoxController;
+class SkillConditionTooltip;
 
 class SkillLauncher : public pf::Component, public SkillOrbLink {
  public:
@@ -30,6 +37,8 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
   static constexpr float kSkillDelay = 0.5f;
   static constexpr float kEnergyFlyTime = 0.2f;
   static constexpr float kHoldForDescription = 1.0f;
+  static constexpr float kRangePreviewTime = 0.7f;
+  static constexpr float kShadowTime = 0.5f;
 
   // ---- Scene set-up ----
   CharacterGameLogic* gameLogic = nullptr;  // not owned
@@ -43,6 +52,20 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
   pf::Ref<pf::GameObject> orbObject, glowObject;
   pf::Ref<pf::UIImage> orbFill;
   pf::Ref<pf::Text> progressLabel;
+  // The orb's holder, raised by raiseHeight while the skill is ready; the particles that play
+  // then; the mascot beside it.
+  pf::Ref<pf::RectTransform> skillIndicatorRT;
+  float raiseHeight = 60;
+  pf::Ref<pf::ParticleEmitter> orbParticles;
+  pf::Ref<LilfoxController> lilfoxController;
+  // The skill's description card, and the skill's picture (it rises over the animal for the
+  // extra-bubbles skill).
+  pf::Ref<SkillConditionTooltip> skillConditionTooltip;
+  pf::SpritePtr skillPicture;
+  // The band over the rows a skill reaches, and what places it over the board (false: not
+  // shown).
+  pf::Ref<pf::GameObject> rangeIndicator;
+  std::function<bool(pf::Transform& band, int rows)> setupRangeIndication;
 
   // The animal in play; the orb stays hidden without one, and on challenge levels.
   void SetupCharacter(Character* character, bool hasSkill);
@@ -64,7 +87,12 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
   void ResetSkillProgress() override;
   void FillSkillProgress() override;
   void OnGameStarted() override;
+  void OnGameEnded() override;
+  void OnGameContinued() override;
   void OnBubbleShot() override;
+  // A lifted touch hides the description.
+  void Update() override;
+  void OnDestroy() override;
 
   // ---- Touches on the orb ----
   // A short tap releases a ready skill; true when the orb took the tap.
@@ -72,6 +100,11 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
   // A press that is held (or on an orb not ready): the description, or a fill in builds
   // without the release flag.
   bool ProcessSkillDescription();
+  // The same for a touched object: false unless it is the orb's fill.
+  bool ProcessSkillInput(pf::GameObject* go);
+  bool ProcessSkillDescription(pf::GameObject* go);
+  // The object touches hit on the orb.
+  pf::GameObject* TouchTarget() const;
   bool DescriptionShown() const { return descriptionShown; }
   // The description of skill 0 with its number in red.
   std::string SkillDescription() const;
@@ -82,12 +115,21 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
   void ShootSkill(const MagicSkillData& magicSkill);
   void ExecuteSkillLogic(MagicSkillData::MagicSkillType magicSkillType);
   void CreateEnergyBubble(const SpecialBubbleSkillData& data);
+  // The range band over the rows of skill 0's number.
+  void ShowSkillRange(bool show);
+  bool RangeShown() const;
+  // The animal's fading copy, or the rising skill picture, while a magic skill starts.
+  pf::GameObject* ReleasePicture() const { return releasePicture.Get(); }
   // The energy bubble in flight or loaded; none otherwise.
   pf::GameObject* EnergyBubble() const { return energyBubble.Get(); }
 
  private:
   void BecomeReady();
   void Render();
+  void RaiseOrb(bool raised);
+  // Ends what a release left running: its timers, pictures and the animal's effect.
+  void StopRelease();
+  void ShowReleasePicture(bool addBubble);
   pf::Ref<Character> character;
   bool orbShown = false;
   bool isSkillReady = false;
@@ -95,8 +137,10 @@ class SkillLauncher : public pf::Component, public SkillOrbLink {
   bool descriptionShown = false;
   float fill = 0;
   std::string progressText;
-  pf::TimerId readyTimer = 0;
-  pf::Ref<pf::GameObject> energyBubble;
+  pf::TimerId readyTimer = 0, skillTimer = 0, rangeTimer = 0;
+  pf::Ref<pf::GameObject> energyBubble, releasePicture;
+  float loweredY = 0;
+  bool loweredKnown = false;
 };
 
 }  // namespace PellmoraKit

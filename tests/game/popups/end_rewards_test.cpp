@@ -60,6 +60,7 @@ TEST_F(EndRewards, CoinsAreDoubledOnTheFirstPassAndRaisedInDifficultMode) {
     const std::vector<RewardPtr> rewards{std::make_shared<CoinReward>(10)};
     popup->SetRewards(rewards);
     popup->GainRewards(rewards);
+    runner.StepUntil([&] { return !popup->IsCounting(); }, 300);
     EXPECT_EQ(popup->RewardLabels(), c.labels);
     EXPECT_EQ(items->GetCoinNum() - coins, c.coins);
     EXPECT_EQ(items->GetDiamondNum() - diamonds, c.diamonds);
@@ -67,9 +68,10 @@ TEST_F(EndRewards, CoinsAreDoubledOnTheFirstPassAndRaisedInDifficultMode) {
   }
 }
 
-// A panel shows what its grant gives, also where x 1.5 leaves a half that rounding to the nearest
-// even number would take up (1.5, 7.5, 37.5) or down (4.5).
-TEST_F(EndRewards, EachCoinPanelShowsTheCoinsItGrants) {
+// A panel counts up to what its grant gave, also where x 1.5 leaves a half that rounding to the
+// nearest even number would take up (1.5, 7.5, 37.5) or down (4.5); the coins are saved before the
+// count starts, and no number on the way is above them.
+TEST_F(EndRewards, EachCoinPanelCountsToTheCoinsItGrants) {
   struct Case {
     int amount;
     bool passedBefore;
@@ -88,7 +90,14 @@ TEST_F(EndRewards, EachCoinPanelShowsTheCoinsItGrants) {
     popup->SetRewards(rewards);
     popup->GainRewards(rewards);
     ASSERT_FALSE(popup->RewardLabels().empty());
-    EXPECT_EQ(items->GetCoinNum() - coins, c.coins);
+    runner.Step();
+    ASSERT_TRUE(popup->IsCounting());
+    while (popup->IsCounting()) {
+      // A kill now keeps every coin the panel is showing and will show.
+      EXPECT_EQ(items->GetCoinNum() - coins, c.coins);
+      EXPECT_LE(std::stoi(popup->RewardLabels().front().substr(1)), c.coins);
+      runner.Step();
+    }
     EXPECT_EQ(popup->RewardLabels().front(), "x" + std::to_string(c.coins));
   }
 }

@@ -8,6 +8,8 @@
 #include "game/board/game_configuration.h"
 #include "game/board/level_info.h"
 #include "game/popups/end_popups.h"
+#include "game/screen/effects.h"
+#include "game/screen/hud.h"
 #include "game/popups/game_popups.h"
 #include "game/popups/level_start_popups.h"
 #include "game/popups/pause_popup.h"
@@ -49,6 +51,23 @@ using PellmoraKit::StartGamePopup;
 using PellmoraKit::WinPopup;
 
 constexpr const char* kLevelScreen = "LevelScreen";
+
+// The centre of a UI object on the screen.
+pf::Vec2 Centre(const pf::GameObject* object) {
+  const auto r = object->GetComponent<pf::RectTransform>()->screenRect();
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// A tap as a finger or the mouse makes it: a press, a small move and the release.
+void Tap(ScreenScene& scene, pf::Vec2 at) {
+  scene.runner.PointerDown(at);
+  scene.runner.Step();
+  scene.runner.PointerMove(at + pf::Vec2{0, 6});
+  scene.runner.Step();
+  scene.runner.PointerUp(at + pf::Vec2{0, 6});
+  scene.runner.Step();
+}
+
 
 class LevelFlow : public ::testing::Test {
  protected:
@@ -147,10 +166,19 @@ TEST_F(LevelFlow, StartPopupGoalsPopupAndAWonLevelEndInTheWinPopupWithItsRewards
   EXPECT_EQ(ScreenScene::Saved(Values::PASSED_LEVEL_NUM), 1);
   EXPECT_EQ(Values::GetWinInPackage("PassLevelDaily"), 1);
   EXPECT_EQ(Values::GetWinInPackage("FinishChallengeDaily"), 0);
-  // First pass: level 1's 10 coins doubled, and one diamond; no life taken by a win.
-  EXPECT_EQ(win->RewardLabels(), (std::vector<std::string>{"x20", "x1"}));
+  // First pass: level 1's 10 coins doubled, and one diamond; no life taken by a win. They are
+  // granted as the popup opens: the panels show the plain amounts under the first-pass banner,
+  // then count up to what was granted.
+  EXPECT_EQ(win->RewardLabels(), (std::vector<std::string>{"x10", "x1"}));
   EXPECT_EQ(items->GetCoinNum(), coins + 20);
   EXPECT_EQ(items->GetDiamondNum(), diamonds + 1);
+  ASSERT_NE(win->firstPassEffect, nullptr);
+  EXPECT_TRUE(win->firstPassEffect->gameObject()->activeSelf());
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return win->IsCounting(); }, 300));
+  EXPECT_FALSE(win->firstPassEffect->gameObject()->activeSelf());
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return !win->IsCounting(); }, 300));
+  EXPECT_EQ(win->RewardLabels(), (std::vector<std::string>{"x20", "x1"}));
+  EXPECT_TRUE(win->particleEffectsHolderObj->activeSelf());
   EXPECT_EQ(items->GetLiveNum(), lives);
   EXPECT_FALSE(Values::IsFirstPass());
   EXPECT_EQ(ScreenScene::Saved(Values::GetLevelOperationNumEntryName(1)), scene.Logic().operationNum);
@@ -207,6 +235,27 @@ TEST_F(LevelFlow, ALossOffersAContinueOnceThenTheLosePopupTakesALife) {
   EXPECT_EQ(items->GetDiamondNum(), diamonds - config.ExtraBubblesCost.amount);
   // The lost attempt ends the first pass: a later win is not doubled.
   EXPECT_FALSE(Values::IsFirstPass());
+
+  // A mark per goal, crossed where it was missed, with the HUD's picture of it.
+  LosePopup* lose = Front<LosePopup>();
+  const auto& goals = scene.screen->GetLevelInfo()->Goals;
+  ASSERT_NE(lose->goalGroup, nullptr);
+  ASSERT_EQ(lose->goalGroup->ChildCount(), static_cast<int>(goals.size()));
+  for (int i = 0; i < lose->goalGroup->ChildCount(); ++i) {
+    auto* mark = lose->goalGroup->GetChild(i)->GetComponent<PellmoraKit::EndGameGoalWidget>();
+    const bool done = goals[static_cast<size_t>(i)]->IsComplete(scene.Logic().gameState());
+    EXPECT_EQ(mark->TickImage->enabled(), done);
+    EXPECT_EQ(mark->CrossImage->enabled(), !done);
+    EXPECT_EQ(mark->Image->sprite, scene.screen->LevelGoalsWidget->Widget(static_cast<size_t>(i))->Image->sprite);
+  }
+  // The top list's button waits for its popup; a suggestion stores its word and leaves as the
+  // close button does.
+  EXPECT_FALSE(lose->gameObject()->transform().Find("PassLevelInfoButton")->gameObject()->activeSelf());
+  pf::GameObject* shop = lose->gameObject()->transform().Find("ShopButton")->gameObject();
+  scene.runner.StepSeconds(1);  // the popup has opened
+  Tap(scene, Centre(shop));
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return FindScreen() == nullptr; }, 600));
+  EXPECT_EQ(pf::PlayerPrefs::GetString("suggestion", ""), "Shop");
 }
 
 TEST_F(LevelFlow, SubscribersContinueForFreeUpToTheDailyLimit) {
@@ -335,25 +384,6 @@ TEST_F(LevelFlow, PauseRestartAndQuitTakeALifeAfterTheConfirmation) {
   EXPECT_EQ(items->GetLiveNum(), lives - 2);
 }
 
-namespace {
-
-// The centre of a UI object on the screen.
-pf::Vec2 Centre(const pf::GameObject* object) {
-  const auto r = object->GetComponent<pf::RectTransform>()->screenRect();
-  return {r.x + r.width / 2, r.y + r.height / 2};
-}
-
-// A tap as a finger or the mouse makes it: a press, a small move and the release.
-void Tap(ScreenScene& scene, pf::Vec2 at) {
-  scene.runner.PointerDown(at);
-  scene.runner.Step();
-  scene.runner.PointerMove(at + pf::Vec2{0, 6});
-  scene.runner.Step();
-  scene.runner.PointerUp(at + pf::Vec2{0, 6});
-  scene.runner.Step();
-}
-
-}  // namespace
 
 // The taps that open and close the pause popup are the popup's: none of them fires a shot, and the
 // next tap on the board does.

@@ -2,16 +2,22 @@
 // magic skills through the animal's own effect, the energy bubble fired by the next shot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "foundation/values.h"
 #include "game/board/blocker_bubble.h"
+#include "game/board/board_effects.h"
 #include "game/board/special_bubble.h"
 #include "game/skills/character.h"
 #include "game/skills/character_game_logic.h"
 #include "game/skills/skill_launcher.h"
+#include "platform/core/log.h"
+#include "platform/render/sprite.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/animator.h"
 #include "tests/game/rules/board_scene.h"
 
 namespace {
@@ -198,6 +204,41 @@ TEST(SkillOrbTest, EnergyBubbleFliesIntoTheLauncherAndTheNextShotFiresIt) {
   EXPECT_FALSE(s.hand.skillActive);
 }
 
+// The rows a board-effect skill reaches show for a moment as it acts; the end of the game takes
+// the band away at once.
+TEST(SkillOrbTest, TheRangeShowsWhileABoardEffectActs) {
+  struct Case {
+    MagicType type;
+    bool preview;
+  };
+  const Case cases[] = {{MagicType::RemoveCovers, true},        {MagicType::TriggerBoosters, true},
+                        {MagicType::ColorEliminationMagic, true}, {MagicType::ColorChange, true},
+                        {MagicType::AddBubble, false},          {MagicType::RandomRemoveBubbles, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    SkillScene s("Red Blue Green\n Yellow Red", Animal(Magic(c.type), SkillConditionType::EffectiveShootNum, 1));
+    s.orb->rangeIndicator = pf::GameObject::Create("Band");
+    s.orb->rangeIndicator->SetActive(false);
+    int rowsAsked = 0;
+    s.orb->setupRangeIndication = [&rowsAsked](pf::Transform&, int rows) {
+      rowsAsked = rows;
+      return true;
+    };
+    s.FillAndTap();
+    s.scene.runner.StepSeconds(SkillLauncher::kSkillDelay + 0.05);
+    EXPECT_EQ(s.orb->RangeShown(), c.preview);
+    if (!c.preview) continue;
+    EXPECT_EQ(rowsAsked, s.scene.logic->MainSkillNumber());
+    s.scene.runner.StepSeconds(SkillLauncher::kRangePreviewTime);
+    EXPECT_FALSE(s.orb->RangeShown());
+    // Cut short by the end of the game.
+    s.orb->ExecuteSkillLogic(c.type);
+    EXPECT_TRUE(s.orb->RangeShown());
+    s.orb->OnGameEnded();
+    EXPECT_FALSE(s.orb->RangeShown());
+  }
+}
+
 TEST(AnimalsTest, EachAnimalReleasesItsSkillAndClosesIt) {
   struct Case {
     const char* name;
@@ -245,15 +286,140 @@ TEST(AnimalsTest, EachAnimalReleasesItsSkillAndClosesIt) {
   }
 }
 
-TEST(AnimalsTest, ReactionsAndTheirClasses) {
+bool Logged(const std::string& text) {
+  for (const auto& line : pf::Log::Captured())
+    if (line.text == text) return true;
+  return false;
+}
+
+TEST(AnimalsTest, ReactionsGoToTheAnimatorsOrWarn) {
   SkillScene lion("Red Blue", Animal(Magic(MagicType::RandomRemoveBubbles), SkillConditionType::EffectiveShootNum, 1));
   EXPECT_NE(dynamic_cast<Lion*>(lion.animal), nullptr);
+  // Without animators every reaction only warns.
+  pf::Log::ClearCaptured();
   lion.animal->PlayHappyAnimation();
-  EXPECT_EQ(lion.animal->reaction, "Happy");
-  lion.animal->PlaySadAnimation();
-  EXPECT_EQ(lion.animal->reaction, "Sad");
+  EXPECT_TRUE(Logged("animal has no body animator"));
   lion.orb->OnBubbleShot();
-  EXPECT_EQ(lion.animal->reaction, "Shooting");
+  EXPECT_TRUE(Logged("animal has no arms animator"));
+  // With them, each reaction is its trigger and the animator plays its state.
+  auto* body = lion.animal->gameObject()->AddComponent<pf::Animator>();
+  body->AddState("Idle", 1, true);
+  for (const char* state : {"Happy", "Sad"}) {
+    body->AddState(state, 0.5f);
+    body->AddTransition(pf::Animator::kAnyState, state).OnTrigger(state);
+  }
+  auto* arms = pf::GameObject::Create("Arms")->AddComponent<pf::Animator>();
+  arms->AddState("Idle", 1, true);
+  arms->AddState("Shooting", 0.2f);
+  arms->AddTransition(pf::Animator::kAnyState, "Shooting").OnTrigger("Shooting");
+  lion.animal->bodyAnimator = body;
+  lion.animal->armsAnimator = arms;
+  struct Case {
+    std::function<void()> play;
+    pf::Animator* animator;
+    const char* state;
+  };
+  const Case cases[] = {{[&] { lion.animal->PlayHappyAnimation(); }, body, "Happy"},
+                        {[&] { lion.animal->PlaySadAnimation(); }, body, "Sad"},
+                        {[&] { lion.orb->OnBubbleShot(); }, arms, "Shooting"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    c.play();
+    lion.scene.runner.Step();
+    EXPECT_EQ(c.animator->currentStateName(), c.state);
+  }
+}
+
+// Footprints: shown row by row, stamped from their first scale down, faded from
+// (rows - 1) x betweenRowPeriod - stompPeriod; then they burst and go with the blockers.
+TEST(AnimalsTest, StompFootprintsFollowTheirTimes) {
+  SkillScene s("Red RockBubble Blue\n Green Red\nBlue Yellow Red",
+               Animal(Magic(MagicType::StrongRemoveBlockers), SkillConditionType::EffectiveShootNum, 1));
+  auto* elephant = dynamic_cast<Elephant*>(s.animal);
+  ASSERT_NE(elephant, nullptr);
+  elephant->bombPrefab = [](pf::GameObject* parent) {
+    auto* print = pf::GameObject::Create("Footprint", parent);
+    print->AddComponent<pf::SpriteRenderer>();
+    print->AddComponent<Bomb>();
+    return print;
+  };
+  std::vector<std::string> sounds;
+  BoardSound::SetSink([&sounds](const std::string& name) { sounds.push_back(name); });
+  s.FillAndTap();
+  s.scene.runner.StepSeconds(SkillLauncher::kSkillDelay + 0.02);
+  const auto& prints = elephant->Bombs();
+  ASSERT_EQ(prints.size(), 8u);
+  auto shown = [&] {
+    int n = 0;
+    for (const auto& p : prints) n += p && p->activeSelf();
+    return n;
+  };
+  auto alpha = [&](size_t i) { return prints[i]->GetComponent<pf::SpriteRenderer>()->color().a; };
+  // Three rows, 0.2 s apart, each stamped over 0.3 s: the fade starts at 0.1 s.
+  EXPECT_EQ(shown(), 3);  // the bottom row first
+  EXPECT_GT(prints[0]->transform().localScale().x, elephant->footprintFinalScale);
+  EXPECT_FLOAT_EQ(alpha(0), 1);
+  s.scene.runner.StepSeconds(0.25);
+  EXPECT_LT(alpha(0), 1);
+  EXPECT_EQ(shown(), 5);
+  s.scene.runner.StepSeconds(0.4);
+  // Done: the prints are gone, the blocker went, every print thumped once.
+  EXPECT_FALSE(elephant->IsPlayingEffect());
+  for (const auto& p : prints) EXPECT_EQ(p.Get(), nullptr);
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Bump"), 8);
+  ASSERT_TRUE(s.scene.Settle());
+  EXPECT_EQ(s.scene.Board().substr(0, 10), "Red . Blue");
+}
+
+// Shiba's bombs fly from the animal to their targets, turning, and burst there.
+TEST(AnimalsTest, ShibaBombsFlyToTheirTargets) {
+  SkillScene s("Red . . . Blue", Animal(Magic(MagicType::RandomExplosions), SkillConditionType::EffectiveShootNum, 1));
+  auto* shiba = dynamic_cast<Shiba*>(s.animal);
+  ASSERT_NE(shiba, nullptr);
+  shiba->transform().SetPosition({0, -6, 0});
+  s.FillAndTap();
+  s.scene.runner.StepSeconds(SkillLauncher::kSkillDelay + shiba->bombFlyTime / 2);
+  ASSERT_FALSE(shiba->Bombs().empty());
+  for (const auto& bomb : shiba->Bombs()) {
+    const float y = bomb->transform().position().y;
+    EXPECT_GT(y, -6.f);  // on its way up
+    EXPECT_LT(y, s.scene.Cell(0, 0).y);
+    EXPECT_NE(bomb->transform().rotation(), 0.f);
+  }
+  EXPECT_NE(s.scene.level->GetTile(0, 0), nullptr);  // nothing burst yet
+  s.scene.runner.StepSeconds(shiba->bombFlyTime + shiba->bombFadeTime);
+  EXPECT_TRUE(shiba->Bombs().empty());
+  EXPECT_FALSE(s.hand.skillActive);
+}
+
+// A new attempt during a release: the old effect stops, nothing it made stays, it never acts on
+// the new board and the input is not left locked.
+TEST(AnimalsTest, ARestartCutsAReleaseShortCleanly) {
+  struct Case {
+    const char* name;
+    MagicType type;
+  };
+  const Case cases[] = {{"Elephant", MagicType::StrongRemoveBlockers},
+                        {"Shiba", MagicType::RandomExplosions},
+                        {"Panda", MagicType::SelectElimination}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkillScene s("Red RockBubble Blue\n Green Red", Animal(Magic(c.type), SkillConditionType::EffectiveShootNum, 1));
+    s.FillAndTap();
+    s.scene.runner.StepSeconds(SkillLauncher::kSkillDelay + 0.05);
+    std::vector<pf::Ref<pf::GameObject>> made = s.animal->Bombs();
+    s.orb->OnGameStarted();
+    s.scene.screen.UnlockInput(InputLockReason::Skill);  // the screen clears its locks for a new attempt
+    for (const auto& o : made) EXPECT_EQ(o.Get(), nullptr);
+    const std::string board = s.scene.Board();
+    s.scene.runner.StepSeconds(2);
+    EXPECT_EQ(s.scene.Board(), board);
+    EXPECT_TRUE(s.animal->Bombs().empty());
+    if (auto* panda = dynamic_cast<Panda*>(s.animal)) {
+      EXPECT_FALSE(panda->IsReleasingSkill());
+    }
+    EXPECT_FALSE(s.scene.screen.locked());
+  }
 }
 
 }  // namespace
