@@ -934,7 +934,7 @@ int GameScreen::StoreMainLevelResult() {
   if (ShootingSaves::EliteMode().Get() > 0) Values::IncreaseWinInPackage("FinishEliteLevelDaily");
   Values::IncreaseWinInPackage("PassLevelDaily");
   Values::IncreaseWinInPackage("piggy_bank_level_progress");
-  const SavedValue<int> storedStars = ScreenSaves::LevelStars(n);
+  const SavedValue<int> storedStars = GameScreenSaves::LevelStars(n);
   const int stored = storedStars.Get();
   const int stars = StarsForScore(*levelInfo, score);
   if (stars == 3) {
@@ -943,7 +943,7 @@ int GameScreen::StoreMainLevelResult() {
   } else if (stars == 2 && stored <= 2) {
     storedStars.Set(2);
   }
-  const SavedValue<int> best = ScreenSaves::LevelHighScore(n);
+  const SavedValue<int> best = GameScreenSaves::LevelHighScore(n);
   if (best.Get() < score) best.Set(score);
   return stars;
 }
@@ -972,7 +972,7 @@ void GameScreen::SubmitPassLevelData() {
 pf::Routine GameScreen::DelayedWinResult() {
   CloseLevelCompletedAnimation();
   const int n = SelectedLevelOr(levelInfo ? levelInfo->Number : 0);
-  ScreenSaves::PrevLevelFailedCount().Set(0);
+  GameScreenSaves::PrevLevelFailedCount().Set(0);
   const SavedValue<int>& passed = ProgressSaves::PassedLevelNum();
   if (passed.Get() < n) {
     passed.Set(n);
@@ -1048,7 +1048,7 @@ pf::Routine GameScreen::DelayedWinEventPopup() {
 }
 
 void GameScreen::WinChallengeAsync(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) {
-  ScreenSaves::PrevLevelFailedCount().Set(0);
+  GameScreenSaves::PrevLevelFailedCount().Set(0);
   if (Character* animal = character.Get()) animal->PlayHappyAnimation();
   OpenLevelCompletedAnimation();
   StartCoroutine(DelayedWinChallenge(std::move(afterWinAnimation), std::move(afterAlert)));
@@ -1185,12 +1185,12 @@ void GameScreen::TakeLife() {
 void GameScreen::OnEndGame(std::function<void()> nextAction) {
   const int n = ProgressSaves::LastSelectedLevel().Get();
   const std::string package = ProgressSaves::LastSelectedPackage().Get();
-  const SavedValue<int>& failed = ScreenSaves::PrevLevelFailedCount();
-  if (ScreenSaves::PrevFailedLevelIdx().Get() == n && ScreenSaves::PrevFailedPackage().Get() == package) {
+  const SavedValue<int>& failed = GameScreenSaves::PrevLevelFailedCount();
+  if (GameScreenSaves::PrevFailedLevelIdx().Get() == n && GameScreenSaves::PrevFailedPackage().Get() == package) {
     failed.Set(failed.Get() + 1);
   } else {
-    ScreenSaves::PrevFailedLevelIdx().Set(n);
-    ScreenSaves::PrevFailedPackage().Set(package);
+    GameScreenSaves::PrevFailedLevelIdx().Set(n);
+    GameScreenSaves::PrevFailedPackage().Set(package);
     failed.Set(1);
   }
   pf::Log::Warning("On End Game is called");

@@ -7,7 +7,7 @@
 #include "foundation/saved_value.h"
 #include "foundation/values.h"
 
-struct ScreenSaves {
+struct GameScreenSaves {
   // The level and package of the last attempt left or lost, and how many times in a row.
   static const SavedValue<int>& PrevFailedLevelIdx() {
     static const SavedValue<int> v{"prev_failed_level_Idx", -1};
