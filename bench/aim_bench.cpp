@@ -18,12 +18,14 @@ struct BenchBubble : Bubble {
   std::string GetBubbleName() override { return "Bench"; }
 };
 
-// 10 columns by 14 rows of bubbles above the launcher; the aim is steep enough to reach the
-// board after range.first reflections.
+// range(1) columns by range(2) rows of bubbles above the launcher (10 by 14 by default); the aim
+// is steep enough to reach the board after range(0) reflections. The line's own work is the same
+// on every board: what it costs should not grow with the bubbles the board holds.
 void BM_AimLineOverFullBoard(benchmark::State& state) {
   pf::Log::SetQuiet(true);
   pf::HeadlessRunner runner(1, 0.02);
-  const int rows = 14, columns = 10;
+  const int columns = state.range(1) ? static_cast<int>(state.range(1)) : 10;
+  const int rows = state.range(2) ? static_cast<int>(state.range(2)) : 14;
   const float tile = 1.0f;
   auto layout = ScreenLayoutInfo::ForBoard(tile, tile, rows, columns);
   MakeBoardCamera(layout);
@@ -48,7 +50,18 @@ void BM_AimLineOverFullBoard(benchmark::State& state) {
     benchmark::DoNotOptimize(shooter->Dots().data());
   }
   state.counters["reflections"] = static_cast<double>(shooter->GetShootPath(0.2f)[0].size()) - 2;
+  state.counters["cells"] = static_cast<double>(rows / 2 * columns + (rows - rows / 2) * columns - rows / 2);
 }
-BENCHMARK(BM_AimLineOverFullBoard)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AimLineOverFullBoard)
+    ->ArgNames({"reflections", "columns", "rows"})
+    ->Args({0, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({4, 0, 0})
+    // The growth: n by n boards, 95 to 6,360 cells.
+    ->Args({2, 10, 10})
+    ->Args({2, 20, 20})
+    ->Args({2, 40, 40})
+    ->Args({2, 80, 80})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -17,13 +17,15 @@ struct BenchBubble : Bubble {
 };
 
 // 1,000 physics steps of a bubble bouncing between the side edges under a board of 10 columns
-// and 14 rows, every cell holding a bubble with its trigger circle.
+// and 14 rows (or range(0) by range(0)), every cell holding a bubble with its trigger circle. The
+// shot touches nothing: what a step costs should not grow with the board.
 void BM_FlightOverFullBoard(benchmark::State& state) {
   pf::Log::SetQuiet(true);
   pf::HeadlessRunner runner(1, 0.02);  // one physics step per frame
   auto* logic = pf::GameObject::Create("GameScreen")->AddComponent<PellmoraKit::GameLogic>();
   logic->StartGame();
-  const int rows = 14, columns = 10;
+  const int rows = state.range(0) ? static_cast<int>(state.range(0)) : 14;
+  const int columns = state.range(0) ? static_cast<int>(state.range(0)) : 10;
   const float tile = 1.0f;
   auto layout = ScreenLayoutInfo::ForBoard(tile, tile, rows, columns);
   MakeBoardCamera(layout);
@@ -52,7 +54,10 @@ void BM_FlightOverFullBoard(benchmark::State& state) {
   }
   if (!shot->Shooting() || level.GetGround() != rows - 1) state.SkipWithError("the shot stopped or the board changed");
   state.SetItemsProcessed(state.iterations() * 1000);
+  int cells = 0;
+  for (int r = 0; r < rows; ++r) cells += level.Width(r);
+  state.counters["cells"] = cells;
 }
-BENCHMARK(BM_FlightOverFullBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlightOverFullBoard)->ArgName("n")->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,7 +38,8 @@ class UnsavedLogic : public GameLogic {
 };
 
 struct Scene {
-  explicit Scene(bool saveStatistics = true) : runner(7) {
+  // The level played: Level10 unless another is given.
+  explicit Scene(bool saveStatistics = true, std::shared_ptr<LevelInfo> played = nullptr) : runner(7) {
     pf::Log::SetQuiet(true);
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     auto* pools = pf::GameObject::Create("Pools");
@@ -56,7 +57,7 @@ struct Scene {
     logic->bubblePool = bubblePool;
     logic->fxPool = fxPool;
     logic->bubbleFactory = factory;
-    info = FileUtils::LoadLevel("Level10");
+    info = played ? played : FileUtils::LoadLevel("Level10");
     layout = ScreenLayoutInfo::ForBoard(1, 1, info->Rows, info->Columns);
     factory->PreLevelInitialize(*info);
   }
@@ -306,6 +307,136 @@ void BM_ShotResolutionOnLargestBoardModel(benchmark::State& state) {
   state.counters["dropped"] = dropped;
 }
 BENCHMARK(BM_ShotResolutionOnLargestBoardModel)->ArgName("group")->Arg(3)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------
+// Growth: the same shots on square boards of n rows by n columns, every cell held (95, 390, 1,580
+// and 6,360 cells for n = 10, 20, 40, 80). What a shot costs should follow what it pops, not
+// what the board holds.
+
+enum GrowthShot { kWholeBoard = 0, kThreePop = 1 };
+
+// Level10's goals and supply on an n by n board. kWholeBoard: one colour, so that a shot pops
+// every cell; kThreePop: no two neighbours share a colour, but for a red pair in the bottom row.
+std::shared_ptr<LevelInfo> SquareLevel(int n, GrowthShot shot) {
+  pf::Log::SetQuiet(true);
+  auto info = std::make_shared<LevelInfo>(*FileUtils::LoadLevel("Level10"));
+  info->Rows = info->Columns = n;
+  info->Tiles.clear();
+  const char* names[] = {"Blue", "Green", "Yellow", "Purple"};
+  std::vector<std::vector<int>> colors(static_cast<size_t>(n));
+  for (int r = 0; r < n; ++r) {
+    const int width = info->RowWidth(r);
+    auto& row = colors[static_cast<size_t>(r)];
+    row.assign(static_cast<size_t>(width), 0);
+    std::string text;
+    for (int c = 0; c < width; ++c) {
+      // The cells before this one are coloured: take the first colour none of them shares.
+      bool used[4] = {};
+      for (auto [nr, nc] : BoardModel::NeighbourCells(r, c))
+        if (nr >= 0 && nr < r + (nc < c ? 1 : 0) && nc >= 0 && nc < static_cast<int>(colors[static_cast<size_t>(nr)].size()))
+          used[colors[static_cast<size_t>(nr)][static_cast<size_t>(nc)]] = true;
+      int pick = 0;
+      while (used[pick]) ++pick;
+      row[static_cast<size_t>(c)] = pick;
+      const bool pair = r == n - 1 && c < 2;
+      text += shot == kWholeBoard ? "Blue" : pair ? "Red" : names[pick];
+      text += ' ';
+    }
+    std::string error;
+    info->Tiles.push_back(*ParseLevelRow(text, error));
+  }
+  info->NumBubbles = 1000;
+  return info;
+}
+
+int CellsOf(const LevelInfo& info) { return info.GetTotalBubbleNum(); }
+
+// range(0): n; range(1): the shot (GrowthShot). The scene, statistics not saved.
+void BM_ShotGrowth(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto shotKind = static_cast<GrowthShot>(state.range(1));
+  Scene scene(false, SquareLevel(n, shotKind));
+  scene.Build();
+  const Aim aim = ChooseShot(*scene.level, shotKind == kThreePop ? 2 : 0);
+  int popped = 0, dropped = 0;
+  scene.logic->Destroyed += [&](Bubble*) { ++popped; };
+  scene.logic->Dropped += [&](Bubble* b) {
+    ++dropped;
+    scene.fallen.emplace_back(b);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.Build();
+    popped = dropped = 0;
+    auto* shot = scene.factory->CreateColorBubble(aim.color)->GetComponent<Bubble>();
+    const pf::Vec2 at = LevelUtils::CalculatePosition(scene.layout, aim.row, aim.column);
+    shot->transform().SetPosition({at.x, at.y, 0});
+    Bubble* touched = nullptr;
+    for (auto [r, c] : LevelUtils::NeighbourCells(aim.row, aim.column))
+      if ((touched = scene.level->GetTile(r, c))) break;
+    state.ResumeTiming();
+
+    scene.logic->OnNewRound();
+    scene.logic->HandleMatches(shot, touched);
+    scene.logic->timeline().RunAll();
+    benchmark::DoNotOptimize(scene.logic->CheckGoalCount());
+  }
+  const int cells = CellsOf(*scene.info);
+  state.counters["cells"] = cells;
+  state.counters["popped"] = popped;
+  state.counters["dropped"] = dropped;
+  // The time of the shot over the cells on the board.
+  state.counters["per_cell"] =
+      benchmark::Counter(static_cast<double>(cells) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShotGrowth)
+    ->ArgNames({"n", "shot"})
+    ->ArgsProduct({{10, 20, 40, 80}, {kWholeBoard, kThreePop}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same shots on the model alone.
+void BM_ShotGrowthModel(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto shotKind = static_cast<GrowthShot>(state.range(1));
+  Scene scene(false, SquareLevel(n, shotKind));
+  scene.Build();
+  const Aim aim = ChooseShot(*scene.level, shotKind == kThreePop ? 2 : 0);
+  const BoardModel board = BoardOf(*scene.level);
+  PieceId touched = 0;
+  for (auto [r, c] : BoardModel::NeighbourCells(aim.row, aim.column))
+    if (const Piece* p = board.At(r, c)) {
+      touched = p->id;
+      break;
+    }
+  int popped = 0;
+  std::unique_ptr<RulesModel> model;
+  for (auto _ : state) {
+    state.PauseTiming();
+    model = std::make_unique<RulesModel>();
+    model->defaultBubbleScore = 10;
+    model->listener = [&](const RulesEvent& e) { popped += e.kind == RulesEventKind::Destroyed; };
+    model->SetLevel(board, scene.info);
+    model->StartGame();
+    popped = 0;
+    state.ResumeTiming();
+
+    model->OnNewRound();
+    model->Land({Piece::Color(aim.color), aim.row, aim.column, touched, false});
+    model->timeline().RunAll();
+    benchmark::DoNotOptimize(model->CheckGoalCount());
+  }
+  const int cells = CellsOf(*scene.info);
+  state.counters["cells"] = cells;
+  state.counters["popped"] = popped;
+  state.counters["per_cell"] =
+      benchmark::Counter(static_cast<double>(cells) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShotGrowthModel)
+    ->ArgNames({"n", "shot"})
+    ->ArgsProduct({{10, 20, 40, 80}, {kWholeBoard, kThreePop}})
+    ->Unit(benchmark::kMicrosecond);
 
 // One saved statistics counter (a read and a committed write of the preference store, here in
 // memory): each shot's bookkeeping makes one per counter that changed.

@@ -11,8 +11,13 @@ void ObjectPool::Initialize() {
     pf::GameObject* copy = CreateInstance();
     if (!copy) return;
     copy->SetActive(false);
-    instances.emplace_back(copy);
+    Enqueue(copy, copy->GetComponent<PooledObject>());
   }
+}
+
+void ObjectPool::Enqueue(pf::GameObject* obj, PooledObject* marker) {
+  marker->queued_ = true;
+  instances.emplace_back(obj);
 }
 
 pf::GameObject* ObjectPool::CreateInstance() {
@@ -31,7 +36,12 @@ pf::GameObject* ObjectPool::CreateInstance() {
   auto* marker = copy->GetComponent<PooledObject>();
   if (!marker) marker = copy->AddComponent<PooledObject>();
   marker->Pool = pf::Ref<ObjectPool>(this);
-  std::erase_if(copies, [](const pf::Ref<pf::GameObject>& r) { return !r; });
+  // Copies destroyed elsewhere leave their slot; prune once the list has doubled since the last
+  // pruning, so that making a copy stays constant time on average.
+  if (copies.size() >= 2 * liveAtPrune + 16) {
+    std::erase_if(copies, [](const pf::Ref<pf::GameObject>& r) { return !r; });
+    liveAtPrune = copies.size();
+  }
   copies.emplace_back(copy);
   return copy;
 }
@@ -46,7 +56,9 @@ pf::GameObject* ObjectPool::GetObject() {
     }
     obj = instances.front().Get();
     instances.pop_front();
-    if (obj && obj->IsDestroyPending()) obj = nullptr;
+    if (!obj) continue;
+    if (auto* marker = obj->GetComponent<PooledObject>()) marker->queued_ = false;
+    if (obj->IsDestroyPending()) obj = nullptr;
   }
   obj->SetActive(true);
   if (auto* collider = obj->GetComponent<pf::Collider2D>()) collider->SetEnabled(true);
@@ -68,14 +80,17 @@ void ObjectPool::ReturnObject(pf::GameObject* obj) {
   // Copies lent out may have been put under other objects (covers under bubbles).
   if (obj->Parent() != gameObject() && !obj->IsDestroyPending()) obj->SetParent(gameObject());
   obj->SetActive(false);
-  if (!IsQueued(obj)) {
+  // A second return of the same copy is no new life.
+  if (!marker->queued_) {
     ++marker->Generation;
-    instances.emplace_back(obj);
+    Enqueue(obj, marker);
   }
 }
 
 bool ObjectPool::IsQueued(const pf::GameObject* obj) const {
-  return std::any_of(instances.begin(), instances.end(), [&](const pf::Ref<pf::GameObject>& r) { return r == obj; });
+  if (!obj) return false;
+  const auto* marker = obj->GetComponent<PooledObject>();
+  return marker && marker->Pool.Get() == this && marker->queued_;
 }
 
 std::vector<pf::GameObject*> ObjectPool::ActiveCopies() const {
@@ -89,6 +104,7 @@ void ObjectPool::Reset() {
   std::vector<pf::GameObject*> inUse;
   for (auto& ref : copies)
     if (pf::GameObject* copy = ref.Get(); copy && !copy->IsDestroyPending() && !IsQueued(copy)) inUse.push_back(copy);
+  // Each copy's return is constant time: the marker says whether it is queued.
   for (auto* copy : inUse) ReturnObject(copy);
 }
 

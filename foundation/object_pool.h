@@ -17,6 +17,12 @@ class PooledObject : public pf::Component {
   pf::Ref<ObjectPool> Pool;
   // The copy's life: one more each time it goes back to its pool.
   unsigned Generation = 0;
+  // Waiting in its pool's queue of idle copies.
+  bool queued() const { return queued_; }
+
+ private:
+  friend class ObjectPool;
+  bool queued_ = false;
 };
 
 // One life of an object that may be pooled: empty once the object has gone back to its pool or
@@ -71,12 +77,15 @@ class ObjectPool : public pf::Component {
   std::vector<pf::GameObject*> FindAllInstances(const std::function<bool(pf::GameObject*)>& IsMatched) const;
 
   size_t IdleCount() const { return instances.size(); }
+  // Whether a copy of this pool waits in its queue (its marker says so: no search).
   bool IsQueued(const pf::GameObject* obj) const;
 
  private:
   std::vector<pf::GameObject*> ActiveCopies() const;
+  void Enqueue(pf::GameObject* obj, PooledObject* marker);
   std::deque<pf::Ref<pf::GameObject>> instances;
-  std::vector<pf::Ref<pf::GameObject>> copies;  // every live copy this pool made
+  std::vector<pf::Ref<pf::GameObject>> copies;  // every copy this pool made, some gone
+  size_t liveAtPrune = 0;                        // copies still live at the last pruning
 };
 
 // Hands its object back to its pool Delay seconds after the object was shown.

@@ -117,30 +117,24 @@ BoardModel::BoardModel(int rows, int columns)
 void BoardModel::AddBottomRow() {
   Tiles.emplace_back(static_cast<size_t>(std::max(Columns, 0)));
   Rows = static_cast<int>(Tiles.size());
+  // The pieces of the row that comes into play were put since the last island search, and the
+  // next one looks at them.
 }
 
 int BoardModel::GetGround() const {
-  for (int r = Rows - 1; r >= 0; --r) {
-    if (r >= static_cast<int>(Tiles.size())) continue;
-    for (const Piece& p : Tiles[static_cast<size_t>(r)])
-      if (p.id) return r;
-  }
+  for (int r = std::min(Rows, static_cast<int>(Tiles.size())) - 1; r >= 0; --r)
+    if (static_cast<size_t>(r) < rowCounts_.size() && rowCounts_[static_cast<size_t>(r)]) return r;
   return -1;
 }
 
-bool BoardModel::Empty() const {
-  for (const auto& row : Tiles)
-    for (const Piece& p : row)
-      if (p.id) return false;
-  return true;
-}
+bool BoardModel::Empty() const { return count_ == 0; }
 
-int BoardModel::Count() const {
-  int n = 0;
-  for (const auto& row : Tiles)
-    for (const Piece& p : row)
-      if (p.id) ++n;
-  return n;
+int BoardModel::Count() const { return count_; }
+
+void BoardModel::Counted(int row, int change) {
+  if (rowCounts_.size() <= static_cast<size_t>(row)) rowCounts_.resize(static_cast<size_t>(row) + 1, 0);
+  rowCounts_[static_cast<size_t>(row)] += change;
+  count_ += change;
 }
 
 PieceId BoardModel::Put(int row, int column, Piece piece) {
@@ -149,6 +143,7 @@ PieceId BoardModel::Put(int row, int column, Piece piece) {
   if (!IsValidTile(row, column) || column >= static_cast<int>(slots.size())) return 0;
   Piece& slot = slots[static_cast<size_t>(column)];
   if (slot.id && slot.id < where_.size()) where_[slot.id] = 0;
+  if (!slot.id) Counted(row, +1);
   if (!piece.id) piece.id = NewId();
   lastId_ = std::max(lastId_, piece.id);
   piece.row = row;
@@ -156,6 +151,7 @@ PieceId BoardModel::Put(int row, int column, Piece piece) {
   slot = piece;
   if (where_.size() <= piece.id) where_.resize(static_cast<size_t>(piece.id) * 2 + 16, 0);
   where_[piece.id] = static_cast<std::uint32_t>(Slot(row, column) + 1);
+  NoteChanged(row, column);
   return piece.id;
 }
 
@@ -165,6 +161,10 @@ void BoardModel::Clear(int row, int column) {
   if (column < 0 || column >= static_cast<int>(slots.size())) return;
   Piece& slot = slots[static_cast<size_t>(column)];
   if (slot.id && slot.id < where_.size()) where_[slot.id] = 0;
+  if (slot.id) {
+    NoteChanged(row, column);
+    Counted(row, -1);
+  }
   slot = Piece{};
 }
 
@@ -211,6 +211,13 @@ std::vector<PieceId> BoardModel::NeighboursInRadius(int row, int column, int rad
   return result;
 }
 
+bool BoardModel::MarkMatched(PieceId id) const {
+  if (id >= matchStamps_.size()) matchStamps_.resize(static_cast<size_t>(std::max(id, lastId_)) + 1, 0);
+  if (matchStamps_[id] == matchStamp_) return false;
+  matchStamps_[id] = matchStamp_;
+  return true;
+}
+
 void BoardModel::MatchFrom(const Piece& piece, std::vector<PieceId>& matched) const {
   const Piece* nb[6];
   int count = 0;
@@ -223,20 +230,100 @@ void BoardModel::MatchFrom(const Piece& piece, std::vector<PieceId>& matched) co
     }
   }
   if (!sameColour) return;
-  if (!Holds(matched, piece.id)) matched.push_back(piece.id);
+  if (MarkMatched(piece.id)) matched.push_back(piece.id);
   for (int i = 0; i < count; ++i)
-    if (nb[i]->color == piece.color && !Holds(matched, nb[i]->id)) MatchFrom(*nb[i], matched);
+    if (nb[i]->color == piece.color && !IsMatched(nb[i]->id)) MatchFrom(*nb[i], matched);
 }
 
 std::vector<PieceId> BoardModel::Matches(const Piece& colorPiece) const {
   std::vector<PieceId> matched;
   if (!colorPiece.IsColor()) return matched;
+  // A new stamp marks this search's members; a wrap clears the old marks.
+  if (++matchStamp_ == 0) {
+    std::fill(matchStamps_.begin(), matchStamps_.end(), 0);
+    matchStamp_ = 1;
+  }
   MatchFrom(colorPiece, matched);
-  if (!Holds(matched, colorPiece.id)) matched.push_back(colorPiece.id);
+  if (!IsMatched(colorPiece.id)) matched.push_back(colorPiece.id);
   return matched;
 }
 
 std::vector<std::vector<PieceId>> BoardModel::FloatingIslands() const {
+  if (StillHangs()) {
+    changed_.clear();
+    return {};
+  }
+  auto islands = SearchAllIslands();
+  allHung_ = islands.empty();
+  changed_.clear();
+  return islands;
+}
+
+bool BoardModel::StillHangs() const {
+  if (!allHung_) return false;
+  // A piece that no longer hangs belongs to a group that the changes reached: it holds a piece
+  // put since, or one next to a cell emptied since. Each such piece looks for a way up to row 0
+  // (upper neighbours first); the pieces a search went through hang as well, which ends the
+  // searches that meet them.
+  const size_t slots = Tiles.size() * static_cast<size_t>(stride_);
+  if (hungIn_.size() < slots) {
+    hungIn_.resize(slots, 0);
+    seenIn_.resize(slots, 0);
+  }
+  if (++hangPass_ == 0) {
+    std::fill(hungIn_.begin(), hungIn_.end(), 0);
+    hangPass_ = 1;
+  }
+  auto hangs = [&](int row, int column) {
+    const Piece* start = At(row, column);
+    if (!start) return true;
+    if (hungIn_[Slot(row, column)] == hangPass_) return true;
+    if (++seenPass_ == 0) {
+      std::fill(seenIn_.begin(), seenIn_.end(), 0);
+      seenPass_ = 1;
+    }
+    stack_.assign(1, {row, column});
+    seenIn_[Slot(row, column)] = seenPass_;
+    pending_.clear();
+    bool found = false;
+    while (!stack_.empty() && !found) {
+      const Cell cell = stack_.back();
+      stack_.pop_back();
+      pending_.push_back(At(cell.row, cell.column));
+      if (cell.row == 0 || hungIn_[Slot(cell.row, cell.column)] == hangPass_) {
+        found = true;
+        break;
+      }
+      const auto around = NeighbourCells(cell.row, cell.column);
+      // Pushed in reverse, so that the upper neighbours are taken first.
+      for (size_t i = around.size(); i-- > 0;) {
+        const auto [r, c] = around[i];
+        if (!At(r, c)) continue;
+        const size_t slot = Slot(r, c);
+        if (seenIn_[slot] == seenPass_) continue;
+        seenIn_[slot] = seenPass_;
+        stack_.push_back({r, c});
+      }
+    }
+    if (!found) return false;
+    for (const Piece* p : pending_) hungIn_[Slot(p->row, p->column)] = hangPass_;
+    return true;
+  };
+  for (const Cell& cell : changed_) {
+    // A piece put outside the rows in play is an island of its own.
+    if (cell.row >= Rows) {
+      const auto& row = Tiles[static_cast<size_t>(cell.row)];
+      if (static_cast<size_t>(cell.column) < row.size() && row[static_cast<size_t>(cell.column)].id) return false;
+      continue;
+    }
+    if (!hangs(cell.row, cell.column)) return false;
+    for (auto [r, c] : NeighbourCells(cell.row, cell.column))
+      if (!hangs(r, c)) return false;
+  }
+  return true;
+}
+
+std::vector<std::vector<PieceId>> BoardModel::SearchAllIslands() const {
   std::vector<std::vector<PieceId>> islands;
   // Most boards hang whole from the ceiling: a flood from the top row that reaches every piece
   // settles that at once. Otherwise the pieces it did not reach are searched island by island,

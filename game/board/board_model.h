@@ -145,7 +145,9 @@ class BoardModel {
   // the group.
   std::vector<PieceId> Matches(const Piece& colorPiece) const;
   // The groups of connected pieces none of whose members sits in row 0, each in the order its
-  // search took it.
+  // search took it. When every piece hung at the last call, only the cells put or cleared since
+  // are looked at: a shot that drops nothing costs what it changed, not what the board holds.
+  // (Change the board through Put, Clear and AddBottomRow.)
   std::vector<std::vector<PieceId>> FloatingIslands() const;
   // The free cells among (row, column) and its neighbours, in that order; a cell counts when it
   // lies within its row's width, so row -1 and rows at or below Rows appear.
@@ -165,9 +167,25 @@ class BoardModel {
     return static_cast<size_t>(row) * static_cast<size_t>(stride_) + static_cast<size_t>(column);
   }
   void MatchFrom(const Piece& piece, std::vector<PieceId>& matched) const;
+  std::vector<std::vector<PieceId>> SearchAllIslands() const;
+  // Whether every piece still hangs, looking only around the cells changed since the last
+  // island search that found every piece hanging; false when that cannot be told so.
+  bool StillHangs() const;
+  void NoteChanged(int row, int column) {
+    if (changed_.size() < kChangedLimit) changed_.push_back({row, column});
+    else allHung_ = false;
+  }
+  static constexpr size_t kChangedLimit = 4096;
+  void Counted(int row, int change);
+  // The members of the running match search, by id: marks it, false when it was marked already.
+  bool MarkMatched(PieceId id) const;
+  bool IsMatched(PieceId id) const { return id < matchStamps_.size() && matchStamps_[id] == matchStamp_; }
 
   int stride_ = 1;
   PieceId lastId_ = 0;
+  // Pieces on the board, and per row.
+  int count_ = 0;
+  std::vector<int> rowCounts_;
   // Slot + 1 of each id on the board, 0 when it is not.
   std::vector<std::uint32_t> where_;
   // Scratch of the searches.
@@ -176,6 +194,16 @@ class BoardModel {
   mutable std::vector<const Piece*> cells_;
   mutable std::vector<Cell> stack_;
   mutable std::vector<const Piece*> pending_;
+  mutable std::vector<std::uint32_t> matchStamps_;
+  mutable std::uint32_t matchStamp_ = 0;
+  // Every piece hung at the last island search; the cells put or cleared since.
+  mutable bool allHung_ = false;
+  mutable std::vector<Cell> changed_;
+  // Per slot: the pass that found the piece hanging, and the search that visited it.
+  mutable std::vector<std::uint32_t> hungIn_;
+  mutable std::vector<std::uint32_t> seenIn_;
+  mutable std::uint32_t hangPass_ = 0;
+  mutable std::uint32_t seenPass_ = 0;
 };
 
 // The board as text, a token per cell: the piece's name (and "+Cover" with covers when asked),

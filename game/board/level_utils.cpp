@@ -1,6 +1,7 @@
 #include "game/board/level_utils.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/game_context.h"
 #include "game/board/blocker_bubble.h"
@@ -29,7 +30,9 @@ void AddNeighbour(const Level& level, std::vector<Bubble*>& neighbours, int row,
   if (Bubble* b = Tile(level, row, column); b && !Holds(neighbours, b)) neighbours.push_back(b);
 }
 
-void GetMatchesRecursive(const Level& level, ColorBubble* bubble, std::vector<ColorBubble*>& matched) {
+// `seen` holds the members of `matched`, for a constant-time test.
+void GetMatchesRecursive(const Level& level, ColorBubble* bubble, std::vector<ColorBubble*>& matched,
+                         std::unordered_set<const ColorBubble*>& seen) {
   ColorBubble* nb[6];
   int count = 0;
   bool sameColour = false;
@@ -40,9 +43,9 @@ void GetMatchesRecursive(const Level& level, ColorBubble* bubble, std::vector<Co
     }
   }
   if (!sameColour) return;
-  if (!Holds(matched, bubble)) matched.push_back(bubble);
+  if (seen.insert(bubble).second) matched.push_back(bubble);
   for (int i = 0; i < count; ++i)
-    if (nb[i]->Type == bubble->Type && !Holds(matched, nb[i])) GetMatchesRecursive(level, nb[i], matched);
+    if (nb[i]->Type == bubble->Type && !seen.contains(nb[i])) GetMatchesRecursive(level, nb[i], matched, seen);
 }
 
 // Marks per cell for the island search; a bubble is known by the cell it was found in.
@@ -142,8 +145,9 @@ std::vector<Bubble*> LevelUtils::GetRing(const Level& level, Bubble* bubble, int
 std::vector<ColorBubble*> LevelUtils::GetMatches(const Level& level, ColorBubble* colorBubble) {
   std::vector<ColorBubble*> matched;
   if (!colorBubble) return matched;
-  GetMatchesRecursive(level, colorBubble, matched);
-  if (!Holds(matched, colorBubble)) matched.push_back(colorBubble);
+  std::unordered_set<const ColorBubble*> seen;
+  GetMatchesRecursive(level, colorBubble, matched, seen);
+  if (!seen.contains(colorBubble)) matched.push_back(colorBubble);
   return matched;
 }
 

@@ -1,6 +1,7 @@
 #include "game/rules/rules_model.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <optional>
 
 #include "game/board/level_utils.h"
@@ -68,6 +69,8 @@ void RulesModel::SetLevel(BoardModel board, std::shared_ptr<const LevelInfo> inf
   level = std::move(info);
   leafColumns = std::move(leaves);
   PostInitializedTimedBlockerBubbles();
+  // One search of the whole board now, so that the shots' searches look only at what they change.
+  (void)grid.FloatingIslands();
 }
 
 bool RulesModel::HasLeaf(int column) const {
@@ -253,8 +256,10 @@ void RulesModel::DestroyTiles(std::vector<PieceId> tiles, DestroyTilesOptions op
   // A piece listed twice (a booster's reach may repeat one) is destroyed and counted once.
   std::vector<PieceId> list;
   list.reserve(tiles.size());
+  std::unordered_set<PieceId> listed;
+  listed.reserve(tiles.size());
   for (PieceId id : tiles)
-    if (id && !Holds(list, id)) list.push_back(id);
+    if (id && listed.insert(id).second) list.push_back(id);
 
   if (!fall) status.effective = true;
   // Each piece counts once a shot, however many lists take it.
@@ -271,7 +276,7 @@ void RulesModel::DestroyTiles(std::vector<PieceId> tiles, DestroyTilesOptions op
     status.falling = true;
     status.fell += static_cast<int>(list.size());
   }
-  currentExplodingBubbles = list;
+  currentExplodingBubbles = std::move(listed);
 
   if (fall) {
     for (PieceId id : list) DestroyBubbleFalling(id);
@@ -392,6 +397,7 @@ void RulesModel::DestroyBubble(PieceId id, DestroyBubbleOptions options) {
   Piece* p = grid.Find(id);
   if (!p || p->beingDestroyed) return;
   p->beingDestroyed = true;
+  markedThisShot.push_back(id);
   DestroyPiece(*p, true, options);
 }
 
@@ -467,7 +473,7 @@ void RulesModel::DestroyPiece(Piece piece, bool inGrid, DestroyBubbleOptions opt
     if (piece.booster == BoosterBubbleType::BubbleTreasure || piece.booster == BoosterBubbleType::AddBubbleBooster)
       Emit(RulesEventKind::BoosterTouched, &piece);
     auto tiles = BoosterReach(piece, lastShot);
-    std::erase_if(tiles, [this](PieceId t) { return Holds(currentExplodingBubbles, t); });
+    std::erase_if(tiles, [this](PieceId t) { return currentExplodingBubbles.contains(t); });
     DestroyTiles(std::move(tiles));
     Emit(RulesEventKind::Destroying, &piece);
   }
@@ -645,9 +651,9 @@ int RulesModel::GetBubbleNumberOnScreen() const {
 
 void RulesModel::PostShootUpdate() {
   comboNum = status.effective ? comboNum + 1 : 0;
-  for (auto& row : grid.Tiles)
-    for (Piece& p : row)
-      if (p.id) p.beingDestroyed = false;
+  for (PieceId id : markedThisShot)
+    if (Piece* p = grid.Find(id)) p->beingDestroyed = false;
+  markedThisShot.clear();
   RulesEvent e = Make(RulesEventKind::ShotEnded);
   e.amount = comboNum;
   e.shot = status;
@@ -947,7 +953,7 @@ void RulesModel::DestroyStones(const Piece& piece) {
     if (!b || !b->IsBlocker() || b->beingDestroyed ||
         (b->blocker != BlockerBubbleType::Stone && b->blocker != BlockerBubbleType::RockBubble))
       continue;
-    if (Holds(currentExplodingBubbles, b->id)) continue;
+    if (currentExplodingBubbles.contains(b->id)) continue;
     if (std::find(hit, hit + count, b->id) == hit + count) hit[count++] = b->id;
   }
   for (int i = 0; i < count; ++i) DestroyBubble(hit[i]);
@@ -959,7 +965,7 @@ std::vector<PieceId> RulesModel::TransformVoidBubbles(const Piece& piece) {
   std::vector<PieceId> voids;
   for (auto [r, c] : BoardModel::NeighbourCells(piece.row, piece.column)) {
     const Piece* n = grid.At(r, c);
-    if (n && n->IsBlocker(BlockerBubbleType::VoidBubble) && !Holds(currentExplodingBubbles, n->id) &&
+    if (n && n->IsBlocker(BlockerBubbleType::VoidBubble) && !currentExplodingBubbles.contains(n->id) &&
         !Holds(voids, n->id))
       voids.push_back(n->id);
   }

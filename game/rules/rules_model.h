@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "game/board/board_model.h"
@@ -311,8 +312,10 @@ class RulesModel {
   bool skillClosing = false;
   // Colour pieces made from voids during the current pop, waiting for the void chain.
   std::vector<PieceId> newBubbles;
-  // The list most recently handed to DestroyTiles.
-  std::vector<PieceId> currentExplodingBubbles;
+  // The pieces of the list most recently handed to DestroyTiles.
+  std::unordered_set<PieceId> currentExplodingBubbles;
+  // The pieces marked as being destroyed since the last shot's bookkeeping.
+  std::vector<PieceId> markedThisShot;
   // Counts each piece once a shot (Piece::countedInShot).
   unsigned shotStamp = 1;
   int flights = 0;

@@ -21,6 +21,24 @@ void BumpHierarchy() {
   ++g_hierarchy_version;
   SceneChanged();
 }
+void BumpHierarchy(GameObject* object) {
+  ++g_hierarchy_version;
+  SceneChanged(object);
+}
+void SceneChanged(GameObject* object) {
+  ++g_scene_version;
+  ChangeJournal& j = g_changes;
+  if (j.whole || !object || object->journal_epoch_ == j.epoch) {
+    if (!object) SceneChanged();
+    return;
+  }
+  if (j.objects.size() >= ChangeJournal::kLimit) {
+    SceneChanged();
+    return;
+  }
+  object->journal_epoch_ = j.epoch;
+  j.objects.push_back(object);
+}
 }  // namespace detail
 
 // ---- Object ----
@@ -109,6 +127,8 @@ void Transform::SetAsFirstSibling() { owner_->SetSiblingIndex(0); }
 GameObject::GameObject(std::string name) : transform_(this) { name_ = std::move(name); }
 
 GameObject::~GameObject() {
+  // A listed change may not outlive its object.
+  if (journal_epoch_ == detail::g_changes.epoch && !detail::g_changes.whole) detail::SceneChanged();
   // Children and components go first; their lives end with them.
   children_.clear();
   components_.clear();
@@ -141,10 +161,9 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
-  detail::BumpHierarchy();
+  detail::BumpHierarchy(this);
   bool was = activeInHierarchy();
   active_self_ = active;
-  detail::SceneChanged();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -350,9 +369,8 @@ Component::~Component() = default;
 
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
-  detail::BumpHierarchy();
+  detail::BumpHierarchy(owner_);
   enabled_ = enabled;
-  detail::SceneChanged();
   if (!owner_ || !owner_->activeInHierarchy() || IsDestroyPending()) return;
   if (enabled && !enabled_called_) {
     enabled_called_ = true;

@@ -26,10 +26,36 @@ struct Life {
 // Counts changes that can move, show, hide or reshape objects (transforms, activity, layers,
 // enabled flags, components, destroys), so that caches can tell that nothing changed.
 inline uint64_t g_scene_version = 0;
-inline void SceneChanged() { ++g_scene_version; }
+// The objects changed since the journal was last taken, each once, for the caches that follow
+// the scene object by object (the physics world). A change that names no object, or too many
+// changes, make it whole: then everything may have changed.
+struct ChangeJournal {
+  std::vector<GameObject*> objects;
+  bool whole = true;
+  uint32_t epoch = 1;
+  static constexpr size_t kLimit = 4096;
+  // Empties the journal after its reader has looked at it.
+  void Take() {
+    objects.clear();
+    whole = false;
+    if (++epoch == 0) epoch = 1;
+  }
+};
+inline ChangeJournal g_changes;
+inline void SceneChanged() {
+  ++g_scene_version;
+  if (!g_changes.whole) {
+    g_changes.whole = true;
+    g_changes.objects.clear();
+  }
+}
+// A change of one object (its place, activity, layer or a component's enabled flag).
+void SceneChanged(GameObject* object);
 // Bumped by every change that can alter which components the engine runs, or their order.
 uint64_t HierarchyVersion();
 void BumpHierarchy();
+// The same, for a change of one object.
+void BumpHierarchy(GameObject* object);
 // Depth of Awake/OnEnable calls made by AddComponent; destroys asked for inside them wait for the
 // end of a frame so AddComponent never hands back a freed component.
 int CreationCallbackDepth();
@@ -125,7 +151,7 @@ class Transform {
  private:
   void Touch() {
     ++version_;
-    detail::SceneChanged();
+    detail::SceneChanged(owner_);
   }
   GameObject* owner_;
   uint32_t version_ = 0;
@@ -150,7 +176,7 @@ class GameObject final : public Object {
   int layer() const { return layer_; }
   void SetLayer(int layer) {
     layer_ = layer;
-    detail::SceneChanged();
+    detail::SceneChanged(this);
   }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -235,6 +261,9 @@ class GameObject final : public Object {
   Transform transform_;
   bool active_self_ = true;
   int layer_ = 0;
+  // The journal epoch in which this object was listed as changed.
+  uint32_t journal_epoch_ = 0;
+  friend void detail::SceneChanged(GameObject*);
   std::string tag_;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  // set on roots; children read their root's

@@ -188,7 +188,7 @@ class PhysicsWorld : public b2ContactFilter {
     proxy->id = ++next_id_;
     c->proxy_ = proxy.get();
     colliders_.push_back(std::move(proxy));
-    synced_version_ = kNever;
+    ListsChanged();
   }
 
   void Remove(Collider2D* c) {
@@ -198,7 +198,7 @@ class PhysicsWorld : public b2ContactFilter {
     std::erase_if(pairs_, [cp](const Pair& p) { return p.pa == cp || p.pb == cp; });
     c->proxy_ = nullptr;
     std::erase_if(colliders_, [cp](const auto& p) { return p.get() == cp; });
-    synced_version_ = kNever;
+    ListsChanged();
   }
 
   void Add(Rigidbody2D* rb) {
@@ -208,7 +208,7 @@ class PhysicsWorld : public b2ContactFilter {
     rb->proxy_ = proxy.get();
     bodies_.push_back(std::move(proxy));
     ++rb_epoch_;
-    synced_version_ = kNever;
+    ListsChanged();
   }
 
   void Remove(Rigidbody2D* rb) {
@@ -219,8 +219,9 @@ class PhysicsWorld : public b2ContactFilter {
       if (cp->rb == rb) cp->rb = nullptr;
     rb->proxy_ = nullptr;
     std::erase_if(bodies_, [bp](const auto& p) { return p.get() == bp; });
+    std::erase(live_bodies_, bp);
     ++rb_epoch_;
-    synced_version_ = kNever;
+    ListsChanged();
   }
 
   // ---- Settings ----
@@ -254,17 +255,45 @@ class PhysicsWorld : public b2ContactFilter {
   // ---- Sync ----
 
   // Takes changes of the scene into the world; nothing to do when nothing changed since.
+  // Only the objects the scene's journal lists (and what lies under them) are looked at, unless
+  // it is whole or the world changed its lists.
   void Sync() {
-    if (synced_version_ == detail::g_scene_version) return;
-    for (auto& bp : bodies_) SyncBody(bp.get());
-    for (auto& cp : colliders_) SyncCollider(cp.get());
+    detail::ChangeJournal& journal = detail::g_changes;
+    if (synced_version_ == detail::g_scene_version && (journal.whole || journal.objects.empty())) return;
+    if (synced_version_ == kNever || journal.whole) {
+      for (auto& bp : bodies_) SyncBody(bp.get());
+      for (auto& cp : colliders_) SyncCollider(cp.get());
+      for (auto& bp : bodies_)
+        if (bp->mass_dirty && bp->body) UpdateMass(bp.get());
+    } else {
+      touched_bodies_.clear();
+      touched_colliders_.clear();
+      for (GameObject* o : journal.objects) CollectUnder(o);
+      for (BodyProxy* bp : touched_bodies_) SyncBody(bp);
+      for (ColliderProxy* cp : touched_colliders_) SyncCollider(cp);
+      for (BodyProxy* bp : mass_queue_)
+        if (bp->mass_dirty && bp->body) UpdateMass(bp);
+    }
+    mass_queue_.clear();
     if (ground_dirty_) {
       ground_dirty_ = false;
       ground_->SetTransform(b2Vec2(0, 0), 0);  // refreshes the moved static shapes in the tree
     }
-    for (auto& bp : bodies_)
-      if (bp->mass_dirty && bp->body) UpdateMass(bp.get());
+    journal.Take();
     synced_version_ = detail::g_scene_version;
+  }
+
+  // The bodies and colliders on an object and its descendants.
+  void CollectUnder(GameObject* o) {
+    for (const auto& component : o->Components()) {
+      if (auto* c = dynamic_cast<Collider2D*>(component.get())) {
+        if (c->proxy_) touched_colliders_.push_back(c->proxy_);
+      } else if (auto* rb = dynamic_cast<Rigidbody2D*>(component.get())) {
+        if (rb->proxy_) touched_bodies_.push_back(rb->proxy_);
+      }
+    }
+    for (int i = 0, n = o->ChildCount(); i < n; ++i)
+      if (GameObject* child = o->GetChild(i)) CollectUnder(child);
   }
 
   // ---- Step ----
@@ -442,10 +471,34 @@ class PhysicsWorld : public b2ContactFilter {
   }
 
   void MatrixChanged() {
-    for (auto& cp : colliders_) {
-      cp->moved = true;
+    for (auto& cp : colliders_)
       if (cp->fixture) cp->fixture->Refilter();
-    }
+    all_moved_ = true;
+  }
+
+  // A collider or body came or went: the next sync and trigger pass look at everything, and the
+  // lists of what changed may name one that is gone.
+  void ListsChanged() {
+    synced_version_ = kNever;
+    all_moved_ = true;
+    moved_colliders_.clear();
+    moved_bodies_.clear();
+    move_requests_.clear();
+    mass_queue_.clear();
+    touched_bodies_.clear();
+    touched_colliders_.clear();
+  }
+  void MarkMoved(ColliderProxy* cp) {
+    if (!cp->moved) moved_colliders_.push_back(cp);
+    cp->moved = true;
+  }
+  void MarkMoved(BodyProxy* bp) {
+    if (!bp->moved) moved_bodies_.push_back(bp);
+    bp->moved = true;
+  }
+  void MarkMass(BodyProxy* bp) {
+    if (!bp->mass_dirty) mass_queue_.push_back(bp);
+    bp->mass_dirty = true;
   }
 
   void SyncBody(BodyProxy* bp) {
@@ -483,13 +536,14 @@ class PhysicsWorld : public b2ContactFilter {
       def.fixedRotation = rb->freeze_rotation_;
       def.userData.pointer = reinterpret_cast<uintptr_t>(bp);
       bp->body = world_.CreateBody(&def);
+      live_bodies_.push_back(bp);
       bp->hash = hash;
       bp->transform_pos = pose.pos;
       bp->transform_rot = pose.rot;
       bp->body_pos = bp->body->GetPosition();
       bp->body_angle = bp->body->GetAngle();
-      bp->moved = true;
-      bp->mass_dirty = true;
+      MarkMoved(bp);
+      MarkMass(bp);
       if (rb->pending_force_ != Vec2{}) {
         bp->body->ApplyForceToCenter(ToB2(rb->pending_force_), true);
         rb->pending_force_ = {};
@@ -501,8 +555,8 @@ class PhysicsWorld : public b2ContactFilter {
     bool wake = false;
     if (b->GetType() != ToB2(rb->type_)) {
       b->SetType(ToB2(rb->type_));
-      bp->moved = true;
-      bp->mass_dirty = true;
+      MarkMoved(bp);
+      MarkMass(bp);
       wake = true;
     }
     if (b->GetGravityScale() != rb->gravity_scale_) {
@@ -513,7 +567,7 @@ class PhysicsWorld : public b2ContactFilter {
     if (b->GetAngularDamping() != rb->angular_drag_) b->SetAngularDamping(rb->angular_drag_);
     if (b->IsFixedRotation() != rb->freeze_rotation_) {
       b->SetFixedRotation(rb->freeze_rotation_);
-      bp->mass_dirty = true;
+      MarkMass(bp);
     }
     if (hash != bp->hash) {
       bp->hash = hash;
@@ -525,13 +579,18 @@ class PhysicsWorld : public b2ContactFilter {
         bp->transform_rot = pose.rot;
         bp->body_pos = b->GetPosition();
         bp->body_angle = b->GetAngle();
-        bp->moved = true;
+        MarkMoved(bp);
       }
     }
     if (wake && b->GetType() == b2_dynamicBody) b->SetAwake(true);
   }
 
  public:
+  // A move asked of a body; one without a simulated body drops it at the next step.
+  void NoteMove(Rigidbody2D* rb) {
+    if (rb->proxy_) move_requests_.push_back(rb->proxy_);
+  }
+
   void WakeAll() {
     for (auto& bp : bodies_)
       if (bp->body) bp->body->SetAwake(true);
@@ -547,22 +606,23 @@ class PhysicsWorld : public b2ContactFilter {
         else
           DropFixture(cp.get());
         cp->attached = nullptr;
-        cp->moved = true;
+        MarkMoved(cp.get());
       }
     if (!bp->body) return;
     world_.DestroyBody(bp->body);
+    std::erase(live_bodies_, bp);
     bp->body = nullptr;
     bp->restore_velocity = false;
   }
 
   void DropFixture(ColliderProxy* cp) {
     if (cp->fixture) {
-      if (cp->attached) cp->attached->mass_dirty = true;
+      if (cp->attached) MarkMass(cp->attached);
       cp->fixture->GetBody()->DestroyFixture(cp->fixture);
     }
     cp->fixture = nullptr;
     cp->attached = nullptr;
-    cp->moved = true;
+    MarkMoved(cp);
   }
 
   void SyncCollider(ColliderProxy* cp) {
@@ -606,7 +666,7 @@ class PhysicsWorld : public b2ContactFilter {
 
     if (!cp->fixture) {
       b2Body* body = want;
-      if (target) target->mass_dirty = true;
+      if (target) MarkMass(target);
       b2CircleShape shape;
       shape.m_p = center;
       shape.m_radius = radius;
@@ -620,16 +680,16 @@ class PhysicsWorld : public b2ContactFilter {
       cp->sensor = sensor;
       cp->attached = target;
       cp->fixture = body->CreateFixture(&fd);
-      cp->moved = true;
+      MarkMoved(cp);
       return;
     }
     auto* shape = static_cast<b2CircleShape*>(cp->fixture->GetShape());
     if (shape->m_p != center || shape->m_radius != radius) {
       shape->m_p = center;
       shape->m_radius = radius;
-      cp->moved = true;
+      MarkMoved(cp);
       if (want != ground_) {
-        target->mass_dirty = true;
+        MarkMass(target);
         want->SetTransform(want->GetPosition(), want->GetAngle());
       } else {
         ground_dirty_ = true;
@@ -638,12 +698,12 @@ class PhysicsWorld : public b2ContactFilter {
     if (sensor != cp->sensor) {
       cp->sensor = sensor;
       cp->fixture->SetSensor(sensor);
-      cp->moved = true;
+      MarkMoved(cp);
     }
     if (layer != cp->layer) {
       cp->layer = layer;
       cp->fixture->Refilter();
-      cp->moved = true;
+      MarkMoved(cp);
     }
   }
 
@@ -664,7 +724,10 @@ class PhysicsWorld : public b2ContactFilter {
   }
 
   void BeginMoves(float dt) {
-    for (auto& bp : bodies_) {
+    for (BodyProxy* bp : move_requests_)
+      if (!bp->body) bp->rb->has_move_position_ = bp->rb->has_move_rotation_ = false;
+    move_requests_.clear();
+    for (BodyProxy* bp : live_bodies_) {
       Rigidbody2D* rb = bp->rb;
       if (bp->body && !warned_fast_) {
         b2Vec2 v = bp->body->GetLinearVelocity();
@@ -694,7 +757,7 @@ class PhysicsWorld : public b2ContactFilter {
 
   void WriteBack() {
     uint64_t before = detail::g_scene_version;
-    for (auto& bp : bodies_) {
+    for (BodyProxy* bp : live_bodies_) {
       b2Body* b = bp->body;
       if (!b) continue;
       if (bp->restore_velocity) {
@@ -715,7 +778,7 @@ class PhysicsWorld : public b2ContactFilter {
       bp->transform_rot = pose.rot;
       bp->body_pos = p;
       bp->body_angle = a;
-      bp->moved = true;
+      MarkMoved(bp);
       bp->hash = 0;
       WalkChain(o, bp->hash);
     }
@@ -735,8 +798,22 @@ class PhysicsWorld : public b2ContactFilter {
     now.reserve(pairs_.size() + 8);
     for (const Pair& p : pairs_)
       if (!Moved(p.pa) && !Moved(p.pb)) now.push_back(p);
-    for (auto& owned : colliders_) {
-      ColliderProxy* cp = owned.get();
+    // What moved: every collider after a change of the lists, else those marked and those on the
+    // bodies that moved.
+    candidates_.clear();
+    if (all_moved_) {
+      for (auto& owned : colliders_) candidates_.push_back(owned.get());
+    } else {
+      candidates_.insert(candidates_.end(), moved_colliders_.begin(), moved_colliders_.end());
+      for (BodyProxy* bp : moved_bodies_)
+        if (bp->body)
+          for (b2Fixture* f = bp->body->GetFixtureList(); f; f = f->GetNext()) candidates_.push_back(Proxy(f));
+      // Each once, in creation order as before.
+      std::sort(candidates_.begin(), candidates_.end(),
+                [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
+      candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    }
+    for (ColliderProxy* cp : candidates_) {
       if (!cp->fixture || !Moved(cp)) continue;
       Circle mine = FixtureCircle(cp->fixture);
       QueryBox(mine.center, mine.radius, [&](b2Fixture* f) {
@@ -773,8 +850,16 @@ class PhysicsWorld : public b2ContactFilter {
     }
     spare_pairs_ = std::move(pairs_);
     pairs_ = std::move(now);
-    for (auto& cp : colliders_) cp->moved = false;
-    for (auto& bp : bodies_) bp->moved = false;
+    if (all_moved_) {
+      for (auto& cp : colliders_) cp->moved = false;
+      for (auto& bp : bodies_) bp->moved = false;
+    } else {
+      for (ColliderProxy* cp : moved_colliders_) cp->moved = false;
+      for (BodyProxy* bp : moved_bodies_) bp->moved = false;
+    }
+    all_moved_ = false;
+    moved_colliders_.clear();
+    moved_bodies_.clear();
     exits.insert(exits.end(), enters.begin(), enters.end());
     return exits;
   }
@@ -834,6 +919,17 @@ class PhysicsWorld : public b2ContactFilter {
   std::vector<std::unique_ptr<ColliderProxy>> colliders_;
   std::vector<Pair> pairs_;  // overlapping trigger pairs, sorted
   std::vector<Pair> spare_pairs_;  // the last step's list, reused
+  // Bodies simulated by Box2D (not static); the rest cost a step nothing.
+  std::vector<BodyProxy*> live_bodies_;
+  // What changed since the last trigger pass (all of it while all_moved_), and scratch lists.
+  bool all_moved_ = true;
+  std::vector<ColliderProxy*> moved_colliders_;
+  std::vector<BodyProxy*> moved_bodies_;
+  std::vector<BodyProxy*> mass_queue_;
+  std::vector<BodyProxy*> move_requests_;
+  std::vector<BodyProxy*> touched_bodies_;
+  std::vector<ColliderProxy*> touched_colliders_;
+  std::vector<ColliderProxy*> candidates_;
   uint64_t next_id_ = 0;
   uint32_t layer_masks_[32];
   bool stepping_ = false;
@@ -982,12 +1078,14 @@ void Rigidbody2D::SetRotation(float degrees) { transform().SetRotation(degrees);
 
 void Rigidbody2D::MovePosition(Vec2 p) {
   if (type_ == RigidbodyType2D::Static) return SetPosition(p);
+  if (auto* world = detail::GlobalWorld().get()) world->NoteMove(this);
   has_move_position_ = true;
   move_position_ = p;
 }
 
 void Rigidbody2D::MoveRotation(float degrees) {
   if (type_ == RigidbodyType2D::Static) return SetRotation(degrees);
+  if (auto* world = detail::GlobalWorld().get()) world->NoteMove(this);
   has_move_rotation_ = true;
   move_rotation_ = degrees;
 }

@@ -1,6 +1,11 @@
 #include "platform/render/frame_recorder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
+
+#include "platform/render/text_layout.h"
 
 namespace pf {
 
@@ -46,25 +51,109 @@ bool FrameRecorder::SameAsPlayed() const {
 
 bool FrameRecorder::Same(const Frame& a, const Frame& b) {
   if (!SameColor(a.clear, b.clear) || a.commands.size() != b.commands.size()) return false;
-  for (size_t i = 0; i < a.commands.size(); ++i) {
-    const Command& x = a.commands[i];
-    const Command& y = b.commands[i];
-    if (x.op != y.op || x.texture != y.texture || x.texture_version != y.texture_version ||
-        x.has_source != y.has_source || !SameColor(x.color, y.color) || x.length != y.length)
-      return false;
-    for (int k = 0; k < 5; ++k)
-      if (x.f[k] != y.f[k]) return false;
-    if (x.has_source && !SameRect(x.source, y.source)) return false;
-    if (x.op == Op::Text) {
-      if (!SameStyle(x.style, y.style)) return false;
-      if (std::memcmp(a.text.data() + x.begin, b.text.data() + y.begin, x.length) != 0) return false;
-    } else if (x.op == Op::Polygon) {
-      for (uint32_t k = 0; k < x.length; ++k) {
-        Vec2 p = a.points[x.begin + k], q = b.points[y.begin + k];
-        if (p.x != q.x || p.y != q.y) return false;
-      }
+  for (size_t i = 0; i < a.commands.size(); ++i)
+    if (!SameCommand(a, a.commands[i], b, b.commands[i])) return false;
+  return true;
+}
+
+bool FrameRecorder::SameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y) {
+  if (x.op != y.op || x.texture != y.texture || x.texture_version != y.texture_version ||
+      x.has_source != y.has_source || !SameColor(x.color, y.color) || x.length != y.length)
+    return false;
+  for (int k = 0; k < 5; ++k)
+    if (x.f[k] != y.f[k]) return false;
+  if (x.has_source && !SameRect(x.source, y.source)) return false;
+  if (x.op == Op::Text) {
+    if (!SameStyle(x.style, y.style)) return false;
+    if (std::memcmp(a.text.data() + x.begin, b.text.data() + y.begin, x.length) != 0) return false;
+  } else if (x.op == Op::Polygon) {
+    for (uint32_t k = 0; k < x.length; ++k) {
+      Vec2 p = a.points[x.begin + k], q = b.points[y.begin + k];
+      if (p.x != q.x || p.y != q.y) return false;
     }
   }
+  return true;
+}
+
+bool FrameRecorder::Bounds(const Frame& frame, const Command& c, Rect& box) {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  switch (c.op) {
+    case Op::Texture: {
+      // Any rotation stays inside the circle through the corners.
+      const float reach = 0.5f * std::sqrt(c.f[2] * c.f[2] + c.f[3] * c.f[3]);
+      x0 = c.f[0] - reach, x1 = c.f[0] + reach, y0 = c.f[1] - reach, y1 = c.f[1] + reach;
+      break;
+    }
+    case Op::Rect: x0 = c.f[0], y0 = c.f[1], x1 = c.f[0] + c.f[2], y1 = c.f[1] + c.f[3]; break;
+    case Op::Circle: x0 = c.f[0] - c.f[2], x1 = c.f[0] + c.f[2], y0 = c.f[1] - c.f[2], y1 = c.f[1] + c.f[2]; break;
+    case Op::Line: {
+      const float t = c.f[4];
+      x0 = std::min(c.f[0], c.f[2]) - t, x1 = std::max(c.f[0], c.f[2]) + t;
+      y0 = std::min(c.f[1], c.f[3]) - t, y1 = std::max(c.f[1], c.f[3]) + t;
+      break;
+    }
+    case Op::Polygon: {
+      if (!c.length) return false;
+      const Vec2 first = frame.points[c.begin];
+      x0 = x1 = first.x, y0 = y1 = first.y;
+      for (uint32_t k = 1; k < c.length; ++k) {
+        const Vec2 p = frame.points[c.begin + k];
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+      break;
+    }
+    case Op::Text: {
+      // Where the lines are laid out, as the renderer places them (they may run past the box).
+      const TextStyle& style = c.style;
+      const std::string utf8(frame.text, c.begin, c.length);
+      const auto layout = text::LayOut(utf8, text::ClampSize(style.size), style.bold, style.wrap ? c.f[2] : 0);
+      const float top = c.f[1] + c.f[3];
+      const float first = style.valign == TextVAlign::Top      ? top
+                          : style.valign == TextVAlign::Bottom ? c.f[1] + layout->height
+                                                               : top - (c.f[3] - layout->height) / 2;
+      float widest = 0;
+      for (const text::Line& line : layout->lines) widest = std::max(widest, line.width);
+      // Glyphs reach a little past their advance and line box.
+      const float m = style.size * 0.25f + 2;
+      x0 = std::min(c.f[0], c.f[0] + c.f[2] - widest) - m, x1 = std::max(c.f[0] + c.f[2], c.f[0] + widest) + m;
+      y0 = std::min(c.f[1], first - layout->height) - m, y1 = std::max(top, first) + m;
+      break;
+    }
+    case Op::Clear:
+    case Op::PushClip:
+    case Op::PopClip: return false;
+  }
+  // Smoothed edges reach a pixel further.
+  box = {std::floor(x0) - 2, std::floor(y0) - 2, std::ceil(x1 - x0) + 5, std::ceil(y1 - y0) + 5};
+  return true;
+}
+
+bool FrameRecorder::ChangedRegion(Rect& region) const {
+  if (!target_ || !has_played_ || recording_.unheld || played_.unheld) return false;
+  if (played_serial_ != target_->serial() || played_frames_begun_ != target_->framesBegun()) return false;
+  if (!SameColor(recording_.clear, played_.clear) || recording_.commands.size() != played_.commands.size())
+    return false;
+  bool any = false;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  auto add = [&](const Rect& b) {
+    if (!any) {
+      x0 = b.x, y0 = b.y, x1 = b.x + b.width, y1 = b.y + b.height;
+      any = true;
+      return;
+    }
+    x0 = std::min(x0, b.x), y0 = std::min(y0, b.y);
+    x1 = std::max(x1, b.x + b.width), y1 = std::max(y1, b.y + b.height);
+  };
+  for (size_t i = 0; i < recording_.commands.size(); ++i) {
+    const Command& now = recording_.commands[i];
+    const Command& then = played_.commands[i];
+    if (SameCommand(recording_, now, played_, then)) continue;
+    Rect a, b;
+    if (!Bounds(recording_, now, a) || !Bounds(played_, then, b)) return false;
+    add(a);
+    add(b);
+  }
+  region = any ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{0, 0, 0, 0};
   return true;
 }
 
@@ -76,7 +165,10 @@ void FrameRecorder::Play() {
     target_texture_.reset();
   }
   Renderer& r = *target_;
-  r.BeginFrame(recording_.clear);
+  Rect region;
+  const bool partial = ChangedRegion(region) && region.width * region.height < 0.75f * r.width() * r.height() &&
+                       r.BeginFrameIn(recording_.clear, region);
+  if (!partial) r.BeginFrame(recording_.clear);
   for (const Command& c : recording_.commands) {
     switch (c.op) {
       case Op::Clear: r.Clear(c.color); break;

@@ -25,8 +25,12 @@ class FrameRecorder final : public Renderer {
   // True when the frame recorded since Begin draws exactly what the last played frame drew on
   // the same renderer, and nothing else was drawn there since.
   bool SameAsPlayed() const;
-  // Draws the recorded frame on the target (BeginFrame, the commands, EndFrame).
+  // Draws the recorded frame on the target (BeginFrame, the commands, EndFrame); when it differs
+  // from the last played frame in a part of the screen only, that part alone (BeginFrameIn).
   void Play();
+  // What the recorded frame changes from the last played one: false when the whole frame must be
+  // drawn, else the region holding every command that differs, as drawn now and as drawn then.
+  bool ChangedRegion(Rect& region) const;
   // The next frame is played whatever it holds.
   void Forget();
   // Commands in the frame being recorded (tests).
@@ -81,6 +85,9 @@ class FrameRecorder final : public Renderer {
     void Reset();
   };
   static bool Same(const Frame& a, const Frame& b);
+  static bool SameCommand(const Frame& a, const Command& x, const Frame& b, const Command& y);
+  // The pixels a command may touch; false for one that reaches past any bound (a clear, a clip).
+  static bool Bounds(const Frame& frame, const Command& c, Rect& box);
   bool Forwarding() const { return target_texture_ != nullptr; }
   Command& Push(Op op);
   void Hold(const Texture& texture, Command& c);

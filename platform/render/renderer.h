@@ -81,6 +81,12 @@ class Renderer {
   virtual bool headless() const = 0;
 
   virtual void BeginFrame(Color clear) = 0;
+  // Begins a frame that changes only the region (game pixels, y up): the rest of the last
+  // finished frame stays, drawing (clears too) is limited to the region, and only the region is
+  // presented. False when the back-end cannot keep the last frame; then nothing was begun.
+  virtual bool BeginFrameIn(Color /*clear*/, const Rect& /*region*/) { return false; }
+  // The part of the last finished frame that was drawn and presented (game pixels, y up).
+  virtual Rect lastDrawnRegion() const { return {0, 0, static_cast<float>(width()), static_cast<float>(height())}; }
   virtual void EndFrame() = 0;  // presents (window) or keeps the frame (headless)
 
   virtual TexturePtr CreateTexture(const Image& image) = 0;

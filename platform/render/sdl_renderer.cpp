@@ -138,11 +138,28 @@ SdlRenderer::~SdlRenderer() {
 void SdlRenderer::BeginFrame(Color clear) {
   if (target_) SetTarget(nullptr);
   clips_.clear();
+  partial_ = false;
   ApplyClip();
   in_frame_ = true;
   ++frame_count_;
   CountFrame();
   Clear(clear);
+}
+
+bool SdlRenderer::BeginFrameIn(Color clear, const Rect& region) {
+  if (!frame_kept_ || in_frame_) return false;
+  if (target_) SetTarget(nullptr);
+  clips_.clear();
+  region_ = ToClip(region);
+  // SDL takes an empty clip for none: a pixel stands for nothing to draw.
+  if (region_.w <= 0 || region_.h <= 0) region_ = {0, 0, 1, 1};
+  partial_ = true;
+  ApplyClip();
+  in_frame_ = true;
+  ++frame_count_;
+  CountFrame();
+  Clear(clear);
+  return true;
 }
 
 void SdlRenderer::EndFrame() {
@@ -160,6 +177,12 @@ void SdlRenderer::EndFrame() {
   } else {
     Present();
   }
+  // In game pixels, y up.
+  last_region_ = partial_ ? Rect{static_cast<float>(region_.x), static_cast<float>(height_ - region_.y - region_.h),
+                                 static_cast<float>(region_.w), static_cast<float>(region_.h)}
+                          : Rect{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  partial_ = false;
+  frame_kept_ = true;
   in_frame_ = false;
   TrimTextCache();
 }
@@ -180,11 +203,24 @@ void SdlRenderer::Present() {
   if (headless()) return;
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   Rect box = Letterbox();
   SDL_FRect dst{box.x, box.y, box.width, box.height};
+  // The software renderer keeps the window's pixels from the last present: a frame drawn in a
+  // region is copied there alone, when the window's box has not changed since.
+  if (partial_ && !accelerated_ && frame_kept_ && box == presented_box_) {
+    const float sx = box.width / static_cast<float>(width_), sy = box.height / static_cast<float>(height_);
+    SDL_Rect window{static_cast<int>(std::floor(box.x + static_cast<float>(region_.x) * sx)),
+                    static_cast<int>(std::floor(box.y + static_cast<float>(region_.y) * sy)),
+                    static_cast<int>(std::ceil(static_cast<float>(region_.w) * sx)) + 1,
+                    static_cast<int>(std::ceil(static_cast<float>(region_.h) * sy)) + 1};
+    SDL_RenderSetClipRect(renderer_, &window);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  presented_box_ = box;
   SDL_RenderCopyF(renderer_, frame_, nullptr, &dst);
+  SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderPresent(renderer_);
   auto* t = static_cast<detail::SdlTexture*>(target_.get());
   SDL_SetRenderTarget(renderer_, t ? t->handle() : frame_);
@@ -345,6 +381,14 @@ Image SdlRenderer::ReadTexture(const TexturePtr& render_texture) {
 
 void SdlRenderer::Clear(Color color) {
   SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+  if (partial_ && !target_) {
+    // The frame outside the region is the last one's: only the region is cleared.
+    SDL_Rect r{region_.x, region_.y, region_.w, region_.h};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, &r);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return;
+  }
   SDL_RenderClear(renderer_);
 }
 
@@ -604,7 +648,23 @@ void SdlRenderer::DrawLine(Vec2 a, Vec2 b, float thickness, Color color) {
 
 // ---- Clip ----
 
+SdlRenderer::ClipRect SdlRenderer::ToClip(const Rect& rect) const {
+  int x0 = static_cast<int>(std::lround(rect.x)), x1 = static_cast<int>(std::lround(rect.x + rect.width));
+  int y0 = target_h_ - static_cast<int>(std::lround(rect.y + rect.height));
+  int y1 = target_h_ - static_cast<int>(std::lround(rect.y));
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, target_w_);
+  y1 = std::min(y1, target_h_);
+  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+}
+
 void SdlRenderer::ApplyClip() {
+  if (clips_.empty() && partial_ && !target_) {
+    SDL_Rect r{region_.x, region_.y, region_.w, region_.h};
+    SDL_RenderSetClipRect(renderer_, &r);
+    return;
+  }
   if (clips_.empty()) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
@@ -622,8 +682,9 @@ void SdlRenderer::PushClip(const Rect& rect) {
   y0 = std::max(y0, 0);
   x1 = std::min(x1, target_w_);
   y1 = std::min(y1, target_h_);
-  if (!clips_.empty()) {
-    const ClipRect& top = clips_.back();
+  const ClipRect* outer = !clips_.empty() ? &clips_.back() : partial_ && !target_ ? &region_ : nullptr;
+  if (outer) {
+    const ClipRect& top = *outer;
     x0 = std::max(x0, top.x);
     y0 = std::max(y0, top.y);
     x1 = std::min(x1, top.x + top.w);

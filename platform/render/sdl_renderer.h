@@ -66,6 +66,8 @@ class SdlRenderer final : public Renderer {
   bool headless() const override { return surface_ != nullptr; }
 
   void BeginFrame(Color clear) override;
+  bool BeginFrameIn(Color clear, const Rect& region) override;
+  Rect lastDrawnRegion() const override { return last_region_; }
   void EndFrame() override;
 
   TexturePtr CreateTexture(const Image& image) override;
@@ -136,6 +138,14 @@ class SdlRenderer final : public Renderer {
     int x, y, w, h;  // SDL coordinates of the current target
   };
   std::vector<ClipRect> clips_;
+  // A frame drawn only in a region: every clip lies inside it, clears fill it alone.
+  bool partial_ = false;
+  ClipRect region_{0, 0, 0, 0};
+  // The frame target holds the last finished frame, as presented in that window box.
+  bool frame_kept_ = false;
+  Rect presented_box_{};
+  Rect last_region_{};
+  ClipRect ToClip(const Rect& rect) const;
   std::vector<ClipRect> saved_frame_clips_;  // the frame's clips while a render texture is the target
 
   struct CachedText {

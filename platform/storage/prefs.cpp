@@ -92,6 +92,51 @@ void OwnerOnly(const std::string& path) {
 
 // Databases this small get the full check, which also compares every index with its table.
 constexpr long long kFullCheckBytes = 8LL << 20;
+
+// The note a clean close leaves beside the file: the file's size and change time then. While a
+// store has the file open there is none, so a file left by a killed game, or changed since by
+// anything else, is checked page by page at the next open; an untouched one is not.
+std::string ClosedNote(const std::string& path) { return path + ".closed"; }
+
+bool FileStamp(const std::string& path, std::string& stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  stamp = std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+          std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino) + "\n";
+  return true;
+}
+
+// Whether the file is as the last clean close left it; the note goes either way.
+bool ClosedCleanly(const std::string& path) {
+  std::string note;
+  if (std::FILE* f = std::fopen(ClosedNote(path).c_str(), "rb")) {
+    char buffer[128];
+    note.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+    std::fclose(f);
+  } else {
+    return false;
+  }
+  ::unlink(ClosedNote(path).c_str());
+  struct stat wal {};
+  // A write-ahead log with frames holds writes that no clean close took into the file.
+  if (::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) return false;
+  std::string stamp;
+  return FileStamp(path, stamp) && stamp == note;
+}
+
+// After the last connection closed: the note for the next open. With a log still there another
+// connection is open, and its writes may follow.
+void NoteCleanClose(const std::string& path) {
+  struct stat wal {};
+  if (::stat((path + "-wal").c_str(), &wal) == 0) return;
+  std::string stamp;
+  if (!FileStamp(path, stamp)) return;
+  const int fd = ::open(ClosedNote(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const bool written = ::write(fd, stamp.data(), stamp.size()) == static_cast<ssize_t>(stamp.size());
+  ::close(fd);
+  if (!written) ::unlink(ClosedNote(path).c_str());
+}
 }  // namespace
 
 struct PrefStore::Impl {
@@ -106,7 +151,13 @@ struct PrefStore::Impl {
   // look-up instead of a query.
   std::unordered_map<std::string, Row> cache;
 
-  ~Impl() { Close(); }
+  // The file this store keeps its values in, once started on it; its clean close is noted.
+  std::string openFile;
+
+  ~Impl() {
+    Close();
+    if (!openFile.empty()) NoteCleanClose(openFile);
+  }
   void Close() {
     sqlite3_finalize(get);
     sqlite3_finalize(put);
@@ -118,6 +169,8 @@ struct PrefStore::Impl {
   // SQLITE_OK, or the code of the first step that failed.
   int Open(const std::string& path) {
     rowsReadable = false;
+    // An untouched file that a store closed cleanly needs no check of every page.
+    const bool untouched = !path.empty() && ClosedCleanly(path);
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -138,7 +191,7 @@ struct PrefStore::Impl {
     const char* schema = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
     if ((rc = sqlite3_exec(db, schema, nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
     // A damaged page may sit behind a sound header: check every page before trusting the file.
-    if ((rc = CheckPages()) != SQLITE_OK) return rc;
+    if (!untouched && (rc = CheckPages()) != SQLITE_OK) return rc;
     // From here the pages are sound, so what is wrong can be read out of the table.
     rowsReadable = true;
     if ((rc = CheckSchema()) != SQLITE_OK) return rc;
@@ -292,9 +345,15 @@ struct PrefStore::Impl {
   // Clears path when the store ends up in memory.
   void Start(std::string& path) {
     int rc = Open(path);
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) {
+      openFile = path;
+      return;
+    }
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (!path.empty() && IsDamage(rc) && Replace(path, reason)) return;
+    if (!path.empty() && IsDamage(rc) && Replace(path, reason)) {
+      openFile = path;
+      return;
+    }
     std::optional<std::vector<SavedRow>> kept;
     if (!path.empty() && IsUnwritable(rc)) {
       Close();

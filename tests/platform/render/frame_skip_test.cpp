@@ -111,6 +111,47 @@ TEST_F(FrameSkipTest, ANewRendererOrAFrameDrawnThereMeanwhileIsDrawnAgain) {
   EXPECT_TRUE(Step());
 }
 
+// A frame that changes a part of the screen draws and presents that part alone, and shows what a
+// whole redraw shows; a change of the whole screen draws all of it.
+TEST_F(FrameSkipTest, AChangedPartIsDrawnAloneAndLooksAsAWholeRedraw) {
+  ASSERT_TRUE(Step());
+  const pf::Rect whole{0, 0, 100, 200};
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool part;  // only a part of the screen changes
+  } changes[] = {
+      {"the square moved", [&] { sprite->transform().SetPosition({1.5f, -2, 0}); }, true},
+      {"the square recoloured, half see-through", [&] { sprite->SetColor(Color(0, 1, 0, 0.5f)); }, true},
+      {"the text changed", [&] { label = "score 30"; }, true},
+      {"the background", [&] { camera->SetBackgroundColor(Color::Blue()); }, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.apply();
+    ASSERT_TRUE(Step());
+    const pf::Rect drawn = renderer->lastDrawnRegion();
+    if (change.part) {
+      EXPECT_LT(drawn.width * drawn.height, 0.5f * whole.width * whole.height);
+    } else {
+      EXPECT_EQ(drawn, whole);
+    }
+    // The same scene drawn whole on a renderer of its own.
+    auto fresh = pf::CreateOffscreenRenderer(100, 200);
+    pf::SetCurrentRenderer(fresh.get());
+    runner.Step();
+    const pf::Image expected = fresh->ReadPixels();
+    pf::SetCurrentRenderer(renderer.get());
+    const pf::Image got = renderer->ReadPixels();
+    ASSERT_EQ(got.pixels.size(), expected.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < got.pixels.size(); ++i) differing += got.pixels[i] != expected.pixels[i];
+    EXPECT_EQ(differing, 0u);
+    // Back on the first renderer, whose last frame the fresh one interrupted.
+    ASSERT_TRUE(Step());
+  }
+}
+
 TEST(CachedLayerTest, PaintsOnceAndLooksLikeThePaintedShapes) {
   pf::Log::SetQuiet(true);
   auto paint = [](pf::Renderer& r) {

@@ -1,5 +1,6 @@
 #include "platform/storage/prefs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -414,6 +415,63 @@ TEST_F(PrefsTest, WriterKilledMidStreamLosesNothingItCommitted) {
       << text;
   const float half = store.GetFloat("half", -1);
   EXPECT_TRUE(half == reported * 0.5f || half == (reported + 1) * 0.5f) << half;
+}
+
+// Spoils the page after the schema page and gives the file back its size and times, so that only
+// what the store knows of its last close can tell.
+void DamageKeepingTheStamp(const std::string& path) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::string bytes = ReadBytes(path);
+  for (size_t i = 4096; i < 2 * 4096 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
+  WriteBytes(path, bytes);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The check of every page at open is left out only for a file as a clean close left it. A game
+// killed while the file was open (even one that wrote nothing) leaves it to the full check.
+TEST_F(PrefsTest, AFileLeftByAKilledGameIsCheckedPageByPage) {
+  struct Case {
+    const char* what;
+    bool writes;
+  };
+  for (const Case& c : {Case{"killed after writing", true}, Case{"killed having written nothing", false}}) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    const std::string path = here / "prefs.sqlite";
+    {
+      pf::PrefStore store(path);
+      for (int i = 0; i < 400; ++i) store.SetString("key" + std::to_string(i), std::string(40, 'v'));
+    }
+    {
+      // A clean close: the next open finds everything.
+      pf::PrefStore store(path);
+      EXPECT_EQ(store.GetString("key399"), std::string(40, 'v'));
+      EXPECT_EQ(store.path(), path);
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pf::Log::SetQuiet(true);
+      auto* store = new pf::PrefStore(path);  // never closed
+      if (c.writes) store->SetInt("late", 1);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (!c.writes) DamageKeepingTheStamp(path);
+    pf::Log::ClearCaptured();
+    pf::PrefStore store(path);
+    if (c.writes) {
+      EXPECT_EQ(store.GetInt("late"), 1);
+      EXPECT_FALSE(pf::Log::Contains(pf::LogLevel::Error, "preference store"));
+    } else {
+      EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "kept as " + path + ".damaged-1"));
+      EXPECT_EQ(store.path(), path);
+    }
+  }
 }
 
 }  // namespace
