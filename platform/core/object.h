@@ -33,6 +33,7 @@ struct ChangeJournal {
   std::vector<GameObject*> objects;
   bool whole = true;
   uint32_t epoch = 1;
+  const void* taker = nullptr;  // the reader that took it last
   static constexpr size_t kLimit = 4096;
   // Empties the journal after its reader has looked at it.
   void Take() {

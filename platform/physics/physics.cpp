@@ -101,6 +101,7 @@ float ScaledRadius(float radius, Vec2 scale) { return radius * std::max(std::fab
 namespace detail {
 
 struct BodyProxy {
+  const void* world = nullptr;  // the world that made it
   Rigidbody2D* rb = nullptr;
   bool taking_part = false;
   b2Body* body = nullptr;  // none for a static body: its colliders sit on the shared ground body
@@ -121,6 +122,7 @@ struct BodyProxy {
 };
 
 struct ColliderProxy {
+  const void* world = nullptr;  // the world that made it
   Collider2D* collider = nullptr;
   uint64_t id = 0;
   b2Fixture* fixture = nullptr;   // on the attached body, or on the shared static ground body
@@ -184,6 +186,7 @@ class PhysicsWorld : public b2ContactFilter {
   void Add(Collider2D* c) {
     if (c->proxy_) return;
     auto proxy = std::make_unique<ColliderProxy>();
+    proxy->world = this;
     proxy->collider = c;
     proxy->id = ++next_id_;
     c->proxy_ = proxy.get();
@@ -204,6 +207,7 @@ class PhysicsWorld : public b2ContactFilter {
   void Add(Rigidbody2D* rb) {
     if (rb->proxy_) return;
     auto proxy = std::make_unique<BodyProxy>();
+    proxy->world = this;
     proxy->rb = rb;
     rb->proxy_ = proxy.get();
     bodies_.push_back(std::move(proxy));
@@ -256,11 +260,12 @@ class PhysicsWorld : public b2ContactFilter {
 
   // Takes changes of the scene into the world; nothing to do when nothing changed since.
   // Only the objects the scene's journal lists (and what lies under them) are looked at, unless
-  // it is whole or the world changed its lists.
+  // it is whole, the world changed its lists, or another engine's world took the journal last
+  // (then this one may have missed changes).
   void Sync() {
     detail::ChangeJournal& journal = detail::g_changes;
     if (synced_version_ == detail::g_scene_version && (journal.whole || journal.objects.empty())) return;
-    if (synced_version_ == kNever || journal.whole) {
+    if (synced_version_ == kNever || journal.whole || journal.taker != this) {
       for (auto& bp : bodies_) SyncBody(bp.get());
       for (auto& cp : colliders_) SyncCollider(cp.get());
       for (auto& bp : bodies_)
@@ -280,16 +285,18 @@ class PhysicsWorld : public b2ContactFilter {
       ground_->SetTransform(b2Vec2(0, 0), 0);  // refreshes the moved static shapes in the tree
     }
     journal.Take();
+    journal.taker = this;
     synced_version_ = detail::g_scene_version;
   }
 
   // The bodies and colliders on an object and its descendants.
   void CollectUnder(GameObject* o) {
     for (const auto& component : o->Components()) {
+      // The journal is shared by every engine: another world's objects are that world's.
       if (auto* c = dynamic_cast<Collider2D*>(component.get())) {
-        if (c->proxy_) touched_colliders_.push_back(c->proxy_);
+        if (c->proxy_ && c->proxy_->world == this) touched_colliders_.push_back(c->proxy_);
       } else if (auto* rb = dynamic_cast<Rigidbody2D*>(component.get())) {
-        if (rb->proxy_) touched_bodies_.push_back(rb->proxy_);
+        if (rb->proxy_ && rb->proxy_->world == this) touched_bodies_.push_back(rb->proxy_);
       }
     }
     for (int i = 0, n = o->ChildCount(); i < n; ++i)
