@@ -1,6 +1,7 @@
-// Cost of a headless frame of each scene the program can start with: the time of a frame as it
-// comes (an unchanged one is skipped), of a frame that is drawn whatever it holds, and the heap
-// allocations a frame makes once the scene has warmed up (global operator new is counted here).
+// Cost of a headless frame of every scene the program registers: the time of a frame as it comes
+// (an unchanged one is skipped: an idle frame), of a frame that is drawn whatever it holds, and of
+// a frame in which every scroll list of the scene moves; with the heap allocations such a frame
+// makes once the scene has warmed up (global operator new is counted here).
 //
 // PELLMORA_TRACE_ALLOCS=N prints where the first N allocations of the measured frames come from.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/embedded_backend.h"
 #include "app/game.h"
@@ -20,6 +22,7 @@
 #include "platform/core/runner.h"
 #include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/scroll_rect.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -94,19 +97,36 @@ struct SceneRun {
   bool ok = false;
 };
 
-void RunFrames(benchmark::State& state, const std::string& scene, bool force_draw) {
+enum class Mode { AsComes, Drawn, Scrolling };
+
+void RunFrames(benchmark::State& state, const std::string& scene, Mode mode) {
   SceneRun run(scene);
   if (!run.ok) {
     state.SkipWithError(("no scene " + scene).c_str());
     return;
   }
+  std::vector<pf::Ref<pf::ScrollRect>> lists;
+  if (mode == Mode::Scrolling) {
+    for (pf::ScrollRect* list : pf::GameObject::FindObjectsOfType<pf::ScrollRect>()) lists.emplace_back(list);
+    if (lists.empty()) {
+      state.SkipWithError(("no scroll list in " + scene).c_str());
+      return;
+    }
+  }
   if (const char* trace = std::getenv("PELLMORA_TRACE_ALLOCS")) g_trace_left = std::atoi(trace);
   uint64_t drawn_before = pf::DrawPasses::framesDrawn();
   g_allocations = 0;
   g_bytes = 0;
+  long long frame = 0;
   for (auto _ : state) {
-    if (force_draw) pf::DrawPasses::Redraw();
+    if (mode == Mode::Drawn) pf::DrawPasses::Redraw();
     g_counting = true;
+    if (mode == Mode::Scrolling) {
+      // A flick one way, then the other, every second.
+      float speed = (frame++ / 60) % 2 == 0 ? 1500.f : -1500.f;
+      for (auto& list : lists)
+        if (list) list->SetVelocity({list->horizontal ? speed : 0.f, list->vertical ? speed : 0.f});
+    }
     run.runner->Step();
     g_counting = false;
   }
@@ -117,18 +137,42 @@ void RunFrames(benchmark::State& state, const std::string& scene, bool force_dra
   state.counters["drawn/frame"] = static_cast<double>(pf::DrawPasses::framesDrawn() - drawn_before) / frames;
 }
 
-// Frames as they come: the scene's own animation decides which are drawn.
-void BM_Frame(benchmark::State& state, const char* scene) { RunFrames(state, scene, false); }
-// Every frame drawn, whatever it holds.
-void BM_DrawnFrame(benchmark::State& state, const char* scene) { RunFrames(state, scene, true); }
+// The scenes the program registers, from the game as it builds them.
+std::vector<std::string> RegisteredScenes() {
+  pf::Log::SetQuiet(true);
+  pf::HeadlessRunner runner;
+  app::RegisterEmbeddedBackend();
+  app::BuildGame(runner.engine(), {});
+  return runner.engine().SceneNames();
+}
 
-BENCHMARK_CAPTURE(BM_Frame, Boot, "Boot")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DrawnFrame, Boot, "Boot")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Frame, PopupDemo, "PopupDemo")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DrawnFrame, PopupDemo, "PopupDemo")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Frame, GameScreen, "GameScreen")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DrawnFrame, GameScreen, "GameScreen")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Frame, ArtGallery, "ArtGallery")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DrawnFrame, ArtGallery, "ArtGallery")->Unit(benchmark::kMicrosecond);
+// Scenes with a scroll list once warmed up.
+bool HasScrollList(const std::string& scene) {
+  SceneRun run(scene);
+  return run.ok && pf::GameObject::FindObjectOfType<pf::ScrollRect>() != nullptr;
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (const std::string& scene : RegisteredScenes()) {
+    // Frames as they come: the scene's own animation decides which are drawn.
+    benchmark::RegisterBenchmark(("BM_Frame/" + scene).c_str(), [scene](benchmark::State& s) {
+      RunFrames(s, scene, Mode::AsComes);
+    })->Unit(benchmark::kMicrosecond);
+    // Every frame drawn, whatever it holds.
+    benchmark::RegisterBenchmark(("BM_DrawnFrame/" + scene).c_str(), [scene](benchmark::State& s) {
+      RunFrames(s, scene, Mode::Drawn);
+    })->Unit(benchmark::kMicrosecond);
+    // Every scroll list of the scene moving.
+    if (HasScrollList(scene))
+      benchmark::RegisterBenchmark(("BM_ScrollFrame/" + scene).c_str(), [scene](benchmark::State& s) {
+        RunFrames(s, scene, Mode::Scrolling);
+      })->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Starts the game in a window on a private X server (Xvfb) and reports, for its idle title screen:
-# the time from start to a window on screen, the resident memory and the CPU over ten idle seconds.
-# Frozen Bubble (Debian package frozen-bubble) is measured the same way in the same run, on its own
-# title screen, as a peer; the runs alternate and the medians are compared.
+# Starts the game in a window on a private X server (Xvfb) on each of a few screens and reports,
+# for each: the time from start to a window on screen, the resident memory and the CPU over ten
+# idle seconds. Frozen Bubble (Debian package frozen-bubble) is measured the same way in the same
+# run, on its own title screen, as a peer; the runs alternate and each screen's medians are given
+# as ratios to the peer's.
+#
+# The screens: the boot scene (the title), the level list, the game screen with the aim held after
+# a shot, the game screen playing by itself (--autoplay 0), the animals, and the gacha demo twice:
+# during its scripted ten-draw reveal, and once the reveal is over (its grid of results).
 #
 #   bash bench/window_idle.sh [ROUNDS]      (default 3; GAME=path/to/pellmora to pick a build,
 #                                           XVFB_SCREEN=WxH the screen, IDLE_SECONDS the idle time)
@@ -98,7 +103,7 @@ def viewable_window(display):
             return True
     return False
 
-def measure(name, argv, display, env_extra):
+def measure(name, argv, display, env_extra, settle):
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", **env_extra)
     env.pop("PELLMORA_HEADLESS", None)
     env.pop("SDL_VIDEODRIVER", None)
@@ -115,7 +120,7 @@ def measure(name, argv, display, env_extra):
         time.sleep(0.005)
     result = None
     if shown is not None:
-        time.sleep(2)  # start-up settles (title animations begin)
+        time.sleep(settle)  # start-up settles (title animations begin)
         pids = tree(proc.pid)
         c0, w0 = cpu_ticks(pids), time.monotonic()
         time.sleep(idle)
@@ -137,30 +142,46 @@ def measure(name, argv, display, env_extra):
     return result
 
 data = tempfile.mkdtemp(prefix="pellmora_idle_")
-games = [("Pellmora", [game], {"PELLMORA_DATA_DIR": data}),
-         ("Frozen Bubble", ["/usr/games/frozen-bubble"], {"HOME": data})]
-results = {name: [] for name, _, _ in games}
+peer = "Frozen Bubble"
+# name, options, seconds from the window to the measure
+screens = [("Boot", [], 2), ("LevelScreen", ["--scene", "LevelScreen"], 2),
+           ("GameScreen aim held", ["--scene", "GameScreen", "--autoplay", "1"], 2),
+           ("GameScreen autoplay 0", ["--scene", "GameScreen", "--autoplay", "0"], 2),
+           ("CharacterScreen", ["--scene", "CharacterScreen"], 2),
+           ("GachaDemo reveal", ["--scene", "GachaDemo"], 2),
+           ("GachaDemo", ["--scene", "GachaDemo"], 26)]
+games = [(peer, ["/usr/games/frozen-bubble"], {"HOME": data}, 2)]
+games += [(name, [game] + args, {"PELLMORA_DATA_DIR": data}, settle) for name, args, settle in screens]
+results = {name: [] for name, _, _, _ in games}
 server, display = start_xvfb()
 try:
     for r in range(rounds):
-        for name, argv, extra in (games if r % 2 == 0 else games[::-1]):
-            res = measure(name, argv, display, extra)
+        for name, argv, extra, settle in (games if r % 2 == 0 else games[::-1]):
+            res = measure(name, argv, display, extra, settle)
             if res:
                 results[name].append(res)
-                print(f"round {r + 1} {name:14s} window {res['window_s']:.3f} s  cpu {res['cpu_pct']:6.1f} %  "
+                print(f"round {r + 1} {name:22s} window {res['window_s']:.3f} s  cpu {res['cpu_pct']:6.1f} %  "
                       f"rss {res['rss_mb']:6.1f} MB  threads {res['threads']}", flush=True)
 finally:
     server.terminate()
     server.wait()
 
-keys = [("window_s", "start to window (s)", "{:.3f}"), ("cpu_pct", "idle CPU (% of a core)", "{:.1f}"),
-        ("rss_mb", "resident memory (MB)", "{:.1f}"), ("threads", "threads", "{:.0f}")]
+keys = [("window_s", "to window (s)", "{:.3f}"), ("rss_mb", "resident (MB)", "{:.1f}"),
+        ("cpu_pct", "idle CPU (%)", "{:.1f}"), ("threads", "threads", "{:.0f}")]
 med = {name: {k: statistics.median(x[k] for x in rs) for k, _, _ in keys} for name, rs in results.items() if rs}
 print(f"\nmedians of {rounds} rounds, {idle:.0f} idle seconds each, Xvfb " + os.environ.get("XVFB_SCREEN", "1280x1024"))
-print(f"{'':24s}{'Pellmora':>12s}{'Frozen Bubble':>16s}{'ratio':>10s}")
-for k, label, fmt in keys:
-    a = med.get("Pellmora", {}).get(k)
-    b = med.get("Frozen Bubble", {}).get(k)
-    ratio = f"{a / b:.2f}" if a is not None and b else "-"
-    print(f"{label:24s}{fmt.format(a) if a is not None else '-':>12s}{fmt.format(b) if b is not None else '-':>16s}{ratio:>10s}")
+print("ratio: the screen's figure over the peer's in this run")
+head = f"{'':24s}" + "".join(f"{label:>16s}" for _, label, _ in keys[:3]) + f"{'threads':>9s}"
+print(head + f"{'window ratio':>14s}{'rss ratio':>11s}{'cpu ratio':>11s}")
+base = med.get(peer, {})
+for name, _, _, _ in games:
+    m = med.get(name)
+    if m is None:
+        print(f"{name:24s}  no window")
+        continue
+    row = f"{name:24s}" + "".join(f"{fmt.format(m[k]):>16s}" for k, _, fmt in keys[:3]) + f"{m['threads']:>9.0f}"
+    if name != peer:
+        for k, width in (("window_s", 14), ("rss_mb", 11), ("cpu_pct", 11)):
+            row += f"{(m[k] / base[k]) if base.get(k) else float('nan'):>{width}.2f}"
+    print(row)
 EOF

@@ -1,9 +1,11 @@
 #include "game/skills/skill_condition_widgets.h"
 
+#include <cmath>
+
 #include "foundation/localization.h"
+#include "platform/core/time.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
-#include "ui/animation/animation_manager.h"
 
 namespace PellmoraKit {
 
@@ -35,10 +37,16 @@ void SkillConditionController::Init(pf::SpritePtr sprite, const std::string& typ
 }
 
 pf::Routine SkillConditionController::Pulse() {
+  const double start = pf::Time::time();
+  const double step = 1.0 / kPulseStepsPerSecond;
   for (;;) {
+    // The time since the start in whole steps: up for kPulseSeconds, then down for as long.
+    const double at = std::floor((pf::Time::time() - start) / step + 1e-4) * step;
+    const double phase = std::fmod(at, 2.0 * kPulseSeconds) / kPulseSeconds;
+    const float scale = 1 + (kPulseScale - 1) * static_cast<float>(phase <= 1 ? phase : 2 - phase);
     pf::Transform* target = skillConditionImage ? &skillConditionImage->transform() : &transform();
-    co_await AnimationManager::ILocalScaleTo(target, {kPulseScale, kPulseScale}, kPulseSeconds);
-    co_await AnimationManager::ILocalScaleTo(target, {1, 1}, kPulseSeconds);
+    target->SetLocalScale({scale, scale, target->localScale().z});
+    co_await pf::WaitForSeconds{static_cast<float>(step)};
   }
 }
 

@@ -47,7 +47,10 @@ class SkillConditionController : public pf::Component, public pf::IPointerDownHa
   std::string skillConditionTypeName;
 
   static constexpr float kPulseScale = 1.3f;
-  static constexpr float kPulseSeconds = 0.5f;
+  static constexpr float kPulseSeconds = 0.5f;  // up, and as long down again
+  // A new size this many times a second: a step of a couple of pixels looks as smooth as a new
+  // size every frame, and the frames between are left unchanged (not drawn).
+  static constexpr int kPulseStepsPerSecond = 12;
 
   // Shows the picture, remembers it and the kind's name, writes conditionStr (when given and
   // there is a label) and, while the object is active, starts the endless pulse.

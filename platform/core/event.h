@@ -1,6 +1,7 @@
 #pragma once
 // Multicast events. Handlers may add or remove handlers (themselves included) while it fires:
 // a handler added during a firing runs from the next firing, a removed one does not run again.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,10 +40,21 @@ class Event {
     entries_.clear();
   }
 
+  // Fires a copy of the handler list, so handlers added or removed meanwhile don't disturb it (a
+  // handler may even destroy the event); the copy of the usual few handlers is on the stack.
   void Invoke(Args... args) const {
-    auto snapshot = entries_;
-    for (auto& e : snapshot)
-      if (e->live && e->handler) e->handler(args...);
+    const size_t n = entries_.size();
+    if (n == 0) return;
+    if (n > kOnStack) {
+      auto snapshot = entries_;
+      for (auto& e : snapshot)
+        if (e->live && e->handler) e->handler(args...);
+      return;
+    }
+    std::array<std::shared_ptr<Entry>, kOnStack> snapshot;
+    for (size_t i = 0; i < n; ++i) snapshot[i] = entries_[i];
+    for (size_t i = 0; i < n; ++i)
+      if (snapshot[i]->live && snapshot[i]->handler) snapshot[i]->handler(args...);
   }
   void operator()(Args... args) const { Invoke(args...); }
 
@@ -50,6 +62,7 @@ class Event {
   bool Empty() const { return entries_.empty(); }
 
  private:
+  static constexpr size_t kOnStack = 8;
   struct Entry {
     EventHandlerId id;
     Handler handler;

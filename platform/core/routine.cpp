@@ -138,7 +138,12 @@ void RoutineScheduler::StopAll(const Component* owner) {
 void RoutineScheduler::Pass(std::initializer_list<WaitKind> kinds) {
   Engine* engine = Engine::Current();
   const auto& t = engine->timeState();
-  auto snapshot = routines_;
+  // Routines started during the pass wait for the next one.
+  std::vector<std::shared_ptr<RoutineState>> nested;
+  const bool outer = !passing_;
+  auto& snapshot = outer ? walked_ : nested;
+  snapshot.assign(routines_.begin(), routines_.end());
+  passing_ = true;
   for (auto& r : snapshot) {
     if (r->done_) continue;
     Component* owner = r->owner_.Get();
@@ -160,6 +165,8 @@ void RoutineScheduler::Pass(std::initializer_list<WaitKind> kinds) {
     }
     if (ready) Resume(r);
   }
+  snapshot.clear();
+  if (outer) passing_ = false;
   std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& r) { return r->done_; });
 }
 

@@ -119,6 +119,10 @@ class RoutineScheduler {
   void Pass(std::initializer_list<WaitKind> kinds);
   void Kill(const std::shared_ptr<RoutineState>& state);
   std::vector<std::shared_ptr<RoutineState>> routines_;
+  // The routines a pass walks, kept between passes so a pass allocates nothing; a pass started
+  // from inside another walks a list of its own.
+  std::vector<std::shared_ptr<RoutineState>> walked_;
+  bool passing_ = false;
 };
 
 }  // namespace pf

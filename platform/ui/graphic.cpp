@@ -1,6 +1,7 @@
 #include "platform/ui/graphic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/ui/canvas.h"
@@ -100,19 +101,23 @@ void Graphic::FillLocal(Renderer& r, const Rect& local, Color c) const {
     r.FillRect({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, c);
     return;
   }
-  FillPolygonLocal(r,
-                   {{local.x, local.y},
-                    {local.x + local.width, local.y},
-                    {local.x + local.width, local.y + local.height},
-                    {local.x, local.y + local.height}},
-                   c);
+  const Vec2 corners[4] = {{local.x, local.y},
+                           {local.x + local.width, local.y},
+                           {local.x + local.width, local.y + local.height},
+                           {local.x, local.y + local.height}};
+  FillPolygonLocal(r, corners, 4, c);
 }
 
 void Graphic::FillPolygonLocal(Renderer& r, const std::vector<Vec2>& points, Color c) const {
-  if (points.size() < 3) return;
-  std::vector<Vec2> screen;
-  screen.reserve(points.size());
-  for (Vec2 p : points) screen.push_back(LocalToScreen(p));
+  FillPolygonLocal(r, points.data(), points.size(), c);
+}
+
+void Graphic::FillPolygonLocal(Renderer& r, const Vec2* points, size_t count, Color c) const {
+  if (count < 3) return;
+  // Kept from call to call, so drawing allocates nothing once it has grown.
+  thread_local std::vector<Vec2> screen;
+  screen.clear();
+  for (size_t i = 0; i < count; ++i) screen.push_back(LocalToScreen(points[i]));
   r.FillPolygon(screen, c);
 }
 
@@ -153,43 +158,57 @@ Rect UIImage::DrawRect() const {
 }
 
 std::vector<std::vector<Vec2>> UIImage::FillPolygons() const {
+  std::vector<std::vector<Vec2>> out;
+  out.resize(FillPolygons(out));
+  return out;
+}
+
+size_t UIImage::FillPolygons(std::vector<std::vector<Vec2>>& out) const {
+  size_t used = 0;
+  auto add = [&](std::initializer_list<Vec2> points) {
+    if (used == out.size()) out.emplace_back();
+    out[used++].assign(points);
+  };
+  auto quad = [&](Rect q) {
+    add({{q.x, q.y}, {q.x + q.width, q.y}, {q.x + q.width, q.y + q.height}, {q.x, q.y + q.height}});
+    return used;
+  };
   Rect r = DrawRect();
   float f = Clamp01(fillAmount);
-  auto quad = [](Rect q) {
-    return std::vector<Vec2>{{q.x, q.y}, {q.x + q.width, q.y}, {q.x + q.width, q.y + q.height}, {q.x, q.y + q.height}};
-  };
-  if (f <= 0 || r.width <= 0 || r.height <= 0) return {};
-  if (type != ImageType::Filled || f >= 1) return {quad(r)};
+  if (f <= 0 || r.width <= 0 || r.height <= 0) return 0;
+  if (type != ImageType::Filled || f >= 1) return quad(r);
   switch (fillMethod) {
     case FillMethod::Horizontal:
-      if (fillOrigin == FillOrigin::Right) return {quad({r.x + r.width * (1 - f), r.y, r.width * f, r.height})};
-      return {quad({r.x, r.y, r.width * f, r.height})};
+      if (fillOrigin == FillOrigin::Right) return quad({r.x + r.width * (1 - f), r.y, r.width * f, r.height});
+      return quad({r.x, r.y, r.width * f, r.height});
     case FillMethod::Vertical:
-      if (fillOrigin == FillOrigin::Top) return {quad({r.x, r.y + r.height * (1 - f), r.width, r.height * f})};
-      return {quad({r.x, r.y, r.width, r.height * f})};
+      if (fillOrigin == FillOrigin::Top) return quad({r.x, r.y + r.height * (1 - f), r.width, r.height * f});
+      return quad({r.x, r.y, r.width, r.height * f});
     case FillMethod::Radial360: break;
   }
   float start = RadialOriginAngle(fillOrigin);
   float dir = fillClockwise ? -1.f : 1.f;
   float sweep = f * 360.f;
-  std::vector<std::pair<float, Vec2>> ring;  // by sweep from the start
-  ring.push_back({0.f, SquareBoundary(start)});
+  // By sweep from the start: the start, the corners passed, the end.
+  std::array<std::pair<float, Vec2>, 6> ring;
+  size_t n = 0;
+  ring[n++] = {0.f, SquareBoundary(start)};
   for (float corner : {45.f, 135.f, 225.f, 315.f}) {
     float s = dir > 0 ? Mod360(corner - start) : Mod360(start - corner);
-    if (s > 0 && s < sweep) ring.push_back({s, SquareBoundary(corner)});
+    if (s > 0 && s < sweep) ring[n++] = {s, SquareBoundary(corner)};
   }
-  ring.push_back({sweep, SquareBoundary(start + dir * sweep)});
-  std::sort(ring.begin(), ring.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  auto to_local = [&](Vec2 n) { return Vec2{r.x + (0.5f + n.x) * r.width, r.y + (0.5f + n.y) * r.height}; };
+  ring[n++] = {sweep, SquareBoundary(start + dir * sweep)};
+  for (size_t i = 1; i < n; ++i)  // a few entries: insertion sort
+    for (size_t k = i; k > 0 && ring[k].first < ring[k - 1].first; --k) std::swap(ring[k], ring[k - 1]);
+  auto to_local = [&](Vec2 v) { return Vec2{r.x + (0.5f + v.x) * r.width, r.y + (0.5f + v.y) * r.height}; };
   Vec2 center = to_local({0, 0});
-  std::vector<std::vector<Vec2>> out;
-  for (size_t i = 0; i + 1 < ring.size(); ++i) {
+  for (size_t i = 0; i + 1 < n; ++i) {
     Vec2 a = to_local(ring[i].second), b = to_local(ring[i + 1].second);
     // Counter-clockwise winding for every triangle.
-    if (dir > 0) out.push_back({center, a, b});
-    else out.push_back({center, b, a});
+    if (dir > 0) add({center, a, b});
+    else add({center, b, a});
   }
-  return out;
+  return used;
 }
 
 bool UIImage::IsFilledAt(Vec2 p) const {
@@ -214,9 +233,14 @@ bool UIImage::IsFilledAt(Vec2 p) const {
 
 std::vector<UIImage::Strip> UIImage::RadialStrips(int columns) const {
   std::vector<Strip> out;
+  RadialStrips(columns, out);
+  return out;
+}
+
+void UIImage::RadialStrips(int columns, std::vector<Strip>& out) const {
   Rect local = DrawRect();
   float f = Clamp01(fillAmount);
-  if (f <= 0 || columns <= 0 || local.width <= 0 || local.height <= 0) return out;
+  if (f <= 0 || columns <= 0 || local.width <= 0 || local.height <= 0) return;
   float start = RadialOriginAngle(fillOrigin);
   float dir = fillClockwise ? -1.f : 1.f;
   float rays[2] = {start, start + dir * f * 360.f};
@@ -224,20 +248,22 @@ std::vector<UIImage::Strip> UIImage::RadialStrips(int columns) const {
     float u0 = static_cast<float>(i) / columns, u1 = static_cast<float>(i + 1) / columns;
     float nx = (u0 + u1) / 2 - 0.5f;
     // A vertical line crosses each edge ray of the sector at most once.
-    std::vector<float> cuts{0.f, 1.f};
+    std::array<float, 4> cuts{0.f, 1.f};
+    size_t count = 2;
     for (float ray : rays) {
       float rad = ray * kDeg2Rad, cs = std::cos(rad), sn = std::sin(rad);
       if (std::fabs(cs) < 1e-6f || nx / cs <= 0) continue;
       float v = nx * sn / cs + 0.5f;
-      if (v > 0 && v < 1) cuts.push_back(v);
+      if (v > 0 && v < 1) cuts[count++] = v;
     }
-    std::sort(cuts.begin(), cuts.end());
+    for (size_t i = 1; i < count; ++i)  // at most four: insertion sort
+      for (size_t k = i; k > 0 && cuts[k] < cuts[k - 1]; --k) std::swap(cuts[k], cuts[k - 1]);
     float span_start = -1;
-    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    for (size_t k = 0; k + 1 < count; ++k) {
       float mid = (cuts[k] + cuts[k + 1]) / 2;
       bool filled = IsFilledAt({local.x + (nx + 0.5f) * local.width, local.y + mid * local.height});
       if (filled && span_start < 0) span_start = cuts[k];
-      bool last = k + 2 == cuts.size();
+      bool last = k + 2 == count;
       if (span_start >= 0 && (!filled || last)) {
         float span_end = filled ? cuts[k + 1] : cuts[k];
         Rect part{local.x + u0 * local.width, local.y + span_start * local.height, local.width * (u1 - u0),
@@ -247,7 +273,6 @@ std::vector<UIImage::Strip> UIImage::RadialStrips(int columns) const {
       }
     }
   }
-  return out;
 }
 
 void UIImage::Draw(Renderer& r, float group_alpha) {
@@ -280,12 +305,16 @@ void UIImage::DrawFilled(Renderer& r, Color c, const Texture* texture, const Rec
   Rect local = DrawRect();
   float f = Clamp01(fillAmount);
   if (f <= 0 || local.width <= 0 || local.height <= 0) return;
+  // Kept from draw to draw, so drawing allocates nothing once they have grown.
+  thread_local std::vector<std::vector<Vec2>> polygons;
+  thread_local std::vector<Strip> parts;
   if (!sprite) {
-    for (auto& poly : FillPolygons()) FillPolygonLocal(r, poly, c);
+    size_t n = FillPolygons(polygons);
+    for (size_t i = 0; i < n; ++i) FillPolygonLocal(r, polygons[i], c);
     return;
   }
   // The covered parts: local rectangles and their share of the picture (0..1, y up).
-  std::vector<Strip> parts;
+  parts.clear();
   if (f >= 1) {
     parts.push_back({local, {0, 0, 1, 1}});
   } else if (fillMethod == FillMethod::Horizontal) {
@@ -298,7 +327,7 @@ void UIImage::DrawFilled(Renderer& r, Color c, const Texture* texture, const Rec
     parts.push_back({{local.x, local.y + local.height * v0, local.width, local.height * f}, {0, v0, 1, f}});
   } else {
     float screen_width = local.width * std::fabs(transform().lossyScale().x);
-    parts = RadialStrips(std::clamp(static_cast<int>(std::ceil(screen_width / 2)), 8, 128));
+    RadialStrips(std::clamp(static_cast<int>(std::ceil(screen_width / 2)), 8, 128), parts);
   }
   for (const Strip& p : parts) {
     if (texture) {

@@ -41,6 +41,7 @@ class Graphic : public Component {
                         const Rect* source) const;
   void FillLocal(Renderer& r, const Rect& local, Color c) const;
   void FillPolygonLocal(Renderer& r, const std::vector<Vec2>& points, Color c) const;
+  void FillPolygonLocal(Renderer& r, const Vec2* points, size_t count, Color c) const;
   void DrawSpriteLocal(Renderer& r, const Sprite& sprite, const Rect& local, Color c) const;
   // Limits drawing to a local rectangle (its screen bounds) until the renderer's PopClip.
   void PushClipLocal(Renderer& r, const Rect& local) const;
@@ -82,6 +83,8 @@ class UIImage : public Graphic, public ILayoutElement {
   Rect DrawRect() const;
   // Filled type: the covered area as convex polygons in local space.
   std::vector<std::vector<Vec2>> FillPolygons() const;
+  // The same into out's first entries, keeping their memory; returns how many there are.
+  size_t FillPolygons(std::vector<std::vector<Vec2>>& out) const;
   // Filled type: whether a local point lies in the covered area.
   bool IsFilledAt(Vec2 local) const;
   // Radial fill: the covered area as vertical strips, each a local rectangle with its share of
@@ -90,6 +93,8 @@ class UIImage : public Graphic, public ILayoutElement {
     Rect local, uv;
   };
   std::vector<Strip> RadialStrips(int columns) const;
+  // The same appended to out.
+  void RadialStrips(int columns, std::vector<Strip>& out) const;
 
   void Draw(Renderer& renderer, float group_alpha) override;
   LayoutSizes GetLayoutSizes(int axis) const override;

@@ -108,19 +108,26 @@ RectTransform* LayoutGroup::rectTransform() const { return GetComponent<RectTran
 
 std::vector<RectTransform*> LayoutGroup::rectChildren() const {
   std::vector<RectTransform*> out;
-  for (GameObject* child : gameObject()->Children()) {
-    if (!child->activeSelf()) continue;
-    auto* rt = child->GetComponent<RectTransform>();
-    if (!rt) continue;
-    bool ignored = false;
-    for (auto* le : child->GetComponents<LayoutElement>())
-      if (le->enabled() && le->ignoreLayout) ignored = true;
-    if (!ignored) out.push_back(rt);
-  }
+  CollectRectChildren(out);
   return out;
 }
 
-void LayoutGroup::CalculateLayoutInput(int /*axis*/) { children_ = rectChildren(); }
+void LayoutGroup::CollectRectChildren(std::vector<RectTransform*>& out) const {
+  out.clear();
+  gameObject()->ForEachChild([&out](GameObject* child) {
+    if (!child->activeSelf()) return;
+    auto* rt = child->GetComponent<RectTransform>();
+    if (!rt) return;
+    bool ignored = false;
+    child->ForEachComponent<LayoutElement>([&ignored](LayoutElement* le) {
+      if (le->enabled() && le->ignoreLayout) ignored = true;
+    });
+    if (!ignored) out.push_back(rt);
+  });
+}
+
+// The list keeps its memory from one layout to the next.
+void LayoutGroup::CalculateLayoutInput(int /*axis*/) { CollectRectChildren(children_); }
 
 LayoutSizes LayoutGroup::GetLayoutSizes(int axis) const {
   return {total_min_[axis], total_preferred_[axis], total_flexible_[axis]};

@@ -84,6 +84,7 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutGroup
   RectTransform* rectTransform() const;
   // Active children that take part (no LayoutElement with ignoreLayout).
   std::vector<RectTransform*> rectChildren() const;
+  void CollectRectChildren(std::vector<RectTransform*>& out) const;
 
  protected:
   void SetLayoutInputForAxis(float min, float preferred, float flexible, int axis);

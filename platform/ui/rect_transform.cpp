@@ -50,9 +50,9 @@ void RectTransform::Sync() const {
 }
 
 void RectTransform::SyncUpwards() const {
-  std::vector<const RectTransform*> chain;
-  for (const RectTransform* r = this; r; r = r->parentRect()) chain.push_back(r);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Sync();
+  // The root first, down to this one.
+  if (const RectTransform* parent = parentRect()) parent->SyncUpwards();
+  Sync();
 }
 
 void RectTransform::Push() {

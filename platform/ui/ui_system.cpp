@@ -229,17 +229,19 @@ std::vector<UiDrawItem> UiSystem::CollectDrawList() {
 }
 
 namespace {
-// Inside a mask, graphics wholly outside the clip are skipped (long scroll lists).
-bool CulledByClip(const UiDrawItem& item, Graphic* g) {
-  if (!item.hasClip) return false;
+// Graphics wholly outside what is drawn are skipped: outside the clip of a mask (long scroll lists)
+// or off the target altogether (pictures flown off the screen).
+bool Culled(const UiDrawItem& item, Graphic* g, const Rect& target) {
   if (auto* t = dynamic_cast<Text*>(g);
       t && (t->horizontalOverflow == HorizontalWrapMode::Overflow || t->verticalOverflow == VerticalWrapMode::Overflow))
     return false;
   RectTransform* rt = g->rectTransform();
   if (!rt) return false;
   Rect s = rt->screenRect();
-  const Rect& c = item.clip;
-  return s.x > c.x + c.width || s.x + s.width < c.x || s.y > c.y + c.height || s.y + s.height < c.y;
+  auto outside = [&s](const Rect& c) {
+    return s.x > c.x + c.width || s.x + s.width < c.x || s.y > c.y + c.height || s.y + s.height < c.y;
+  };
+  return (target.width > 0 && target.height > 0 && outside(target)) || (item.hasClip && outside(item.clip));
 }
 }  // namespace
 
@@ -248,6 +250,7 @@ void UiSystem::DrawCanvases(Renderer& r) {
   static std::vector<UiDrawItem> kept;
   std::vector<UiDrawItem> items = std::move(kept);
   CollectDrawItems(items);
+  const Rect target{0, 0, static_cast<float>(r.targetWidth()), static_cast<float>(r.targetHeight())};
   for (const UiDrawItem& item : items) {
     switch (item.kind) {
       case UiDrawItem::Kind::PushClip: r.PushClip(item.clip); break;
@@ -255,7 +258,7 @@ void UiSystem::DrawCanvases(Renderer& r) {
       case UiDrawItem::Kind::Draw:
         if (!item.visible || item.alpha <= 0) break;
         if (auto* g = dynamic_cast<Graphic*>(item.drawable)) {
-          if (!CulledByClip(item, g)) g->Draw(r, item.alpha);
+          if (!Culled(item, g, target)) g->Draw(r, item.alpha);
         } else if (auto* p = dynamic_cast<ParticleEmitter*>(item.drawable)) {
           p->DrawInCanvas(r, item.alpha);
         }

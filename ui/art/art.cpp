@@ -964,9 +964,13 @@ std::string Art::CollectableKey(int t) {
 
 bool Art::Has(const std::string& key) { return Catalogue().count(key) > 0; }
 
-std::vector<std::string> Art::Keys() {
-  std::vector<std::string> keys;
-  for (auto& [k, e] : Catalogue()) keys.push_back(k);
+const std::vector<std::string>& Art::Keys() {
+  // The catalogue never changes once made.
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> out;
+    for (auto& [k, e] : Catalogue()) out.push_back(k);
+    return out;
+  }();
   return keys;
 }
 

@@ -44,7 +44,7 @@ class Art {
   static std::string CollectableKey(int collectableType);  // CollectableBubbleType
 
   static bool Has(const std::string& key);
-  static std::vector<std::string> Keys();
+  static const std::vector<std::string>& Keys();
   // The picture of a key; null (and one log line) when unknown.
   static std::shared_ptr<const pf::Image> Picture(const std::string& key);
   // The texture on the current renderer; null when unknown or without a renderer.

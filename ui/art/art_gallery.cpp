@@ -40,7 +40,7 @@ std::vector<std::string> Labels(const std::vector<std::string>& keys) {
 }  // namespace
 
 std::vector<Cell> Layout(pf::Renderer& renderer) {
-  const std::vector<std::string> keys = Art::Keys();
+  const std::vector<std::string>& keys = Art::Keys();
   const std::vector<std::string> labels = Labels(keys);
   const float w = static_cast<float>(renderer.width()), h = static_cast<float>(renderer.height());
   const int rows = (static_cast<int>(keys.size()) + kColumns - 1) / kColumns;
@@ -84,7 +84,15 @@ std::vector<Cell> Layout(pf::Renderer& renderer) {
 }
 
 void Draw(pf::Renderer& renderer) {
-  for (const Cell& c : Layout(renderer)) {
+  // The sheet depends only on the screen's size: laid out again when that changes.
+  static std::vector<Cell> cells;
+  static int width = -1, height = -1;
+  if (renderer.width() != width || renderer.height() != height) {
+    cells = Layout(renderer);
+    width = renderer.width();
+    height = renderer.height();
+  }
+  for (const Cell& c : cells) {
     if (Art::NineSlice(c.key).left > 0) {
       const pf::Rect& p = c.picture;
       Art::DrawNineSlice(renderer, c.key, {p.x - p.width * 0.15f, p.y + p.height * 0.2f, p.width * 1.3f, p.height * 0.6f});

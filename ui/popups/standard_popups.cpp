@@ -1,8 +1,10 @@
 #include "ui/popups/standard_popups.h"
 
+#include <cmath>
+
 #include "foundation/localization.h"
+#include "platform/core/time.h"
 #include "platform/core/resources.h"
-#include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -23,6 +25,24 @@ namespace {
 using PopupLook::Palette;
 using PopupLook::OnClick;
 using PopupLook::Tr;
+
+// Turns clockwise once in kTurnSeconds, in kStepsPerTurn steps: a bubble a few dozen pixels wide
+// turned a twelfth ten times a second reads as the same turn as a new angle every frame, and the
+// frames between are left unchanged (not drawn).
+class Spin : public pf::Component {
+ public:
+  static constexpr double kTurnSeconds = 1.2;
+  static constexpr int kStepsPerTurn = 12;
+  void Start() override { start_ = pf::Time::time(); }
+  void Update() override {
+    const double steps = std::floor((pf::Time::time() - start_) * kStepsPerTurn / kTurnSeconds + 1e-4);
+    const float angle = -360.f * static_cast<float>(std::fmod(steps, kStepsPerTurn)) / kStepsPerTurn;
+    if (transform().localRotation() != angle) transform().SetLocalRotation(angle);
+  }
+
+ private:
+  double start_ = 0;
+};
 
 pf::GameObject* BuildAlert(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "AlertPopup", {860, 560});
@@ -80,7 +100,7 @@ pf::GameObject* BuildLoading(pf::GameObject* parent) {
   rt->SetSizeDelta({96, 96});
   rt->SetAnchoredPosition({0, 50});
   spinner->AddComponent<pf::UIImage>()->SetSprite(Art::BubbleSprite(1));
-  pf::Tweens::Rotate(spinner->transform(), -360, 1.2f, pf::RotateMode::Beyond360).SetRelative().SetLoops(-1);
+  spinner->AddComponent<Spin>();
   return root;
 }
 

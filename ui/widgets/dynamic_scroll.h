@@ -313,12 +313,12 @@ class DynamicScroll {
 
   void UpdateObjectsCentralizedPosition() {
     pf::Vec2 c = Content()->anchoredPosition(), v = ViewSize();
-    for (T1* e : objectPool.GetAllWithState(true)) {
+    objectPool.ForEachWithState(true, [&](T1* e) {
       pf::Vec2 at = Pos(e);
       pf::Vec2 p{std::fabs(at.x) - std::fabs(c.x) + e->CurrentWidth() / 2,
                  std::fabs(at.y) - std::fabs(c.y) + e->CurrentHeight() / 2};
       e->SetPositionInViewport(p, {std::fabs(p.x - v.x / 2), std::fabs(p.y - v.y / 2)});
-    }
+    });
   }
   T1* GetCentralizedObject() {
     if (!scroll_) return nullptr;
@@ -326,13 +326,13 @@ class DynamicScroll {
     T1* best = nullptr;
     float bestDistance = 0;
     pf::Vec2 v = ViewSize();
-    for (T1* e : objectPool.GetAllWithState(true)) {
+    objectPool.ForEachWithState(true, [&](T1* e) {
       float d = mIsVertical ? std::fabs(e->PositionInViewport.y - v.y / 2) : std::fabs(e->PositionInViewport.x - v.x / 2);
       if (!best || d <= bestDistance) {
         best = e;
         bestDistance = d;
       }
-    }
+    });
     return best;
   }
   void SetCentralizedObject() {
@@ -545,13 +545,13 @@ class DynamicScroll {
   T1* Extreme(bool highest) {
     T1* best = nullptr;
     float bestValue = 0;
-    for (T1* e : objectPool.GetAllWithState(true)) {
+    objectPool.ForEachWithState(true, [&](T1* e) {
       float value = mIsHorizontal ? Pos(e).x : Pos(e).y;
       if (!best || (highest ? value > bestValue : value < bestValue)) {
         best = e;
         bestValue = value;
       }
-    }
+    });
     return best;
   }
 

@@ -107,6 +107,13 @@ class Pooling : public std::vector<pf::Ref<T>> {
     if (object) object->OnRelease();
   }
 
+  // Calls visit with each object in use (active) or free, without making a list.
+  template <class F>
+  void ForEachWithState(bool active, F&& visit) const {
+    for (size_t i = 0; i < this->size(); ++i)
+      if (T* object = (*this)[i].Get(); object && object->isUsing() == active) visit(object);
+  }
+
   std::vector<T*> GetAllWithState(bool active) const {
     std::vector<T*> out;
     for (auto& ref : *this)
