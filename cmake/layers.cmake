@@ -37,7 +37,7 @@ pellmora_layer(start/backend DEPS platform foundation online economy ui/screens 
 pellmora_layer(game/board DEPS platform foundation economy)
 pellmora_layer(game/rules DEPS platform foundation online game/board)
 pellmora_layer(game/shooting DEPS platform foundation game/board game/rules)
-pellmora_layer(game/skills DEPS platform foundation ui/animation game/board game/rules)
+pellmora_layer(game/skills DEPS platform foundation game/board game/rules)
 pellmora_layer(characters DEPS platform foundation online economy ui/art ui/animation ui/widgets
   ui/screens ui/popups economy/ui economy/daily game/board game/skills)
 pellmora_layer(game/screen DEPS platform foundation online economy ui/art ui/animation ui/screens
