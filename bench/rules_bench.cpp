@@ -122,22 +122,22 @@ Aim ChooseShot(const Level& level, size_t wanted) {
   return best;
 }
 
-// range(0): the size of the group the shot joins, 0 for the largest on the board; range(1): 1
-// when the shot's statistics are saved, as in play.
-void BM_ShotResolutionOnLargestBoard(benchmark::State& state) {
-  Scene scene(state.range(1) != 0);
-  scene.Build();
-  const Aim aim = ChooseShot(*scene.level, static_cast<size_t>(state.range(0)));
+// Times the shot at `aim`, on the board built afresh before each one (outside the timing); the
+// counts are the last shot's.
+struct ShotCounts {
   int popped = 0, dropped = 0;
-  scene.logic->Destroyed += [&](Bubble*) { ++popped; };
+};
+ShotCounts TimeShots(benchmark::State& state, Scene& scene, const Aim& aim) {
+  ShotCounts counts;
+  scene.logic->Destroyed += [&](Bubble*) { ++counts.popped; };
   scene.logic->Dropped += [&](Bubble* b) {
-    ++dropped;
+    ++counts.dropped;
     scene.fallen.emplace_back(b);
   };
   for (auto _ : state) {
     state.PauseTiming();
     scene.Build();
-    popped = dropped = 0;
+    counts = {};
     auto* shot = scene.factory->CreateColorBubble(aim.color)->GetComponent<Bubble>();
     const pf::Vec2 at = LevelUtils::CalculatePosition(scene.layout, aim.row, aim.column);
     shot->transform().SetPosition({at.x, at.y, 0});
@@ -151,6 +151,16 @@ void BM_ShotResolutionOnLargestBoard(benchmark::State& state) {
     scene.logic->timeline().RunAll();
     benchmark::DoNotOptimize(scene.logic->CheckGoalCount());
   }
+  return counts;
+}
+
+// range(0): the size of the group the shot joins, 0 for the largest on the board; range(1): 1
+// when the shot's statistics are saved, as in play.
+void BM_ShotResolutionOnLargestBoard(benchmark::State& state) {
+  Scene scene(state.range(1) != 0);
+  scene.Build();
+  const Aim aim = ChooseShot(*scene.level, static_cast<size_t>(state.range(0)));
+  const auto [popped, dropped] = TimeShots(state, scene, aim);
   state.counters["popped"] = popped;
   state.counters["dropped"] = dropped;
 }
@@ -358,29 +368,7 @@ void BM_ShotGrowth(benchmark::State& state) {
   Scene scene(false, SquareLevel(n, shotKind));
   scene.Build();
   const Aim aim = ChooseShot(*scene.level, shotKind == kThreePop ? 2 : 0);
-  int popped = 0, dropped = 0;
-  scene.logic->Destroyed += [&](Bubble*) { ++popped; };
-  scene.logic->Dropped += [&](Bubble* b) {
-    ++dropped;
-    scene.fallen.emplace_back(b);
-  };
-  for (auto _ : state) {
-    state.PauseTiming();
-    scene.Build();
-    popped = dropped = 0;
-    auto* shot = scene.factory->CreateColorBubble(aim.color)->GetComponent<Bubble>();
-    const pf::Vec2 at = LevelUtils::CalculatePosition(scene.layout, aim.row, aim.column);
-    shot->transform().SetPosition({at.x, at.y, 0});
-    Bubble* touched = nullptr;
-    for (auto [r, c] : LevelUtils::NeighbourCells(aim.row, aim.column))
-      if ((touched = scene.level->GetTile(r, c))) break;
-    state.ResumeTiming();
-
-    scene.logic->OnNewRound();
-    scene.logic->HandleMatches(shot, touched);
-    scene.logic->timeline().RunAll();
-    benchmark::DoNotOptimize(scene.logic->CheckGoalCount());
-  }
+  const auto [popped, dropped] = TimeShots(state, scene, aim);
   const int cells = CellsOf(*scene.info);
   state.counters["cells"] = cells;
   state.counters["popped"] = popped;

@@ -171,11 +171,6 @@ void BoardModel::Clear(int row, int column) {
 // ---------------------------------------------------------------------------------------------
 // Searches
 
-std::array<std::pair<int, int>, 6> BoardModel::NeighbourCells(int r, int c) {
-  if (r % 2 == 0) return {{{r - 1, c - 1}, {r - 1, c}, {r, c - 1}, {r, c + 1}, {r + 1, c - 1}, {r + 1, c}}};
-  return {{{r - 1, c}, {r - 1, c + 1}, {r, c - 1}, {r, c + 1}, {r + 1, c}, {r + 1, c + 1}}};
-}
-
 std::vector<PieceId> BoardModel::Neighbours(int row, int column) const {
   std::vector<PieceId> out;
   out.reserve(6);
@@ -355,14 +350,7 @@ std::vector<std::vector<PieceId>> BoardModel::SearchAllIslands() const {
     const Cell cell = stack_.back();
     stack_.pop_back();
     ++flooded;
-    const int r = cell.row, c = cell.column;
-    const int d = r % 2 == 0 ? -1 : 0;
-    visit(r - 1, c + d);
-    visit(r - 1, c + d + 1);
-    visit(r, c - 1);
-    visit(r, c + 1);
-    visit(r + 1, c + d);
-    visit(r + 1, c + d + 1);
+    for (auto [r, c] : NeighbourCells(cell.row, cell.column)) visit(r, c);
   }
   if (flooded == live) return islands;
 

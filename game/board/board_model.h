@@ -132,8 +132,11 @@ class BoardModel {
   PieceId NewId() { return ++lastId_; }
 
   // ---- Searches ----
-  // The six neighbour cells of (row, column), in neighbour order.
-  static std::array<std::pair<int, int>, 6> NeighbourCells(int row, int column);
+  // The six neighbour cells of (row, column), in neighbour order (odd rows sit half a cell right).
+  static std::array<std::pair<int, int>, 6> NeighbourCells(int r, int c) {
+    if (r % 2 == 0) return {{{r - 1, c - 1}, {r - 1, c}, {r, c - 1}, {r, c + 1}, {r + 1, c - 1}, {r + 1, c}}};
+    return {{{r - 1, c}, {r - 1, c + 1}, {r, c - 1}, {r, c + 1}, {r + 1, c}, {r + 1, c + 1}}};
+  }
   // The pieces of the six neighbour cells.
   std::vector<PieceId> Neighbours(int row, int column) const;
   // The piece of the cell itself, then those of its neighbour cells.

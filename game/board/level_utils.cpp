@@ -5,6 +5,7 @@
 
 #include "foundation/game_context.h"
 #include "game/board/blocker_bubble.h"
+#include "game/board/board_model.h"
 #include "game/board/board_saves.h"
 #include "game/board/bubble.h"
 #include "game/board/color_bubble.h"
@@ -94,8 +95,7 @@ ScrollCache& Scroll() { return GameContext::Current().Own<ScrollCache>(); }
 }  // namespace
 
 std::array<std::pair<int, int>, 6> LevelUtils::NeighbourCells(int r, int c) {
-  if (r % 2 == 0) return {{{r - 1, c - 1}, {r - 1, c}, {r, c - 1}, {r, c + 1}, {r + 1, c - 1}, {r + 1, c}}};
-  return {{{r - 1, c}, {r - 1, c + 1}, {r, c - 1}, {r, c + 1}, {r + 1, c}, {r + 1, c + 1}}};
+  return PellmoraKit::BoardModel::NeighbourCells(r, c);
 }
 
 std::vector<Bubble*> LevelUtils::GetNeighbours(const Level& level, const Bubble* bubble) {
@@ -187,16 +187,10 @@ std::vector<std::vector<Bubble*>> LevelUtils::FindFloatingIslands(const Level& l
   };
   for (int c = 0; c < level.Width(0); ++c) visit(0, c);
   while (!stack.empty()) {
-    const auto [r, c] = stack.back();
+    const Cell cell = stack.back();
     stack.pop_back();
     ++flooded;
-    const int d = r % 2 == 0 ? -1 : 0;
-    visit(r - 1, c + d);
-    visit(r - 1, c + d + 1);
-    visit(r, c - 1);
-    visit(r, c + 1);
-    visit(r + 1, c + d);
-    visit(r + 1, c + d + 1);
+    for (auto [r, c] : NeighbourCells(cell.row, cell.column)) visit(r, c);
   }
   if (flooded == live) return islands;
 

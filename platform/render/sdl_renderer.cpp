@@ -675,13 +675,8 @@ void SdlRenderer::ApplyClip() {
 }
 
 void SdlRenderer::PushClip(const Rect& rect) {
-  int x0 = static_cast<int>(std::lround(rect.x)), x1 = static_cast<int>(std::lround(rect.x + rect.width));
-  int y0 = target_h_ - static_cast<int>(std::lround(rect.y + rect.height));
-  int y1 = target_h_ - static_cast<int>(std::lround(rect.y));
-  x0 = std::max(x0, 0);
-  y0 = std::max(y0, 0);
-  x1 = std::min(x1, target_w_);
-  y1 = std::min(y1, target_h_);
+  const ClipRect c = ToClip(rect);
+  int x0 = c.x, y0 = c.y, x1 = c.x + c.w, y1 = c.y + c.h;
   const ClipRect* outer = !clips_.empty() ? &clips_.back() : partial_ && !target_ ? &region_ : nullptr;
   if (outer) {
     const ClipRect& top = *outer;
