@@ -34,8 +34,8 @@ class HeadlessPlayer {
   // A level that needs more shots than this is given up (a board that never empties).
   int shotLimit = 400;
 
-  // Plays the level once; the seed fixes the colour order and every draw. The level's random
-  // goals are resolved against this play's colour order.
+  // Plays the level once; the seed fixes the colour order and every draw (it reseeds the shared
+  // random source). The level's random goals are resolved against this play's colour order.
   HeadlessPlayResult Play(const std::shared_ptr<LevelInfo>& level, uint64_t seed) const;
 };
 
