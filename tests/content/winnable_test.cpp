@@ -47,32 +47,56 @@ LevelOutcome PlayLevel(const HeadlessPlayer& player, const std::string& name) {
   return outcome;
 }
 
-TEST(WinnableTest, EveryMainLevelIsWonAndTheMarginFallsMapByMap) {
-  pf::Log::SetQuiet(true);
-  auto system = LevelSystem::Load();
-  auto config = GameConfiguration::Load();
-  ASSERT_NE(system, nullptr);
-  ASSERT_NE(config, nullptr);
-  ASSERT_GT(config->LevelNumPerMap, 0);
-  ASSERT_GT(config->MapNumPerWorld, 0);
-  HeadlessPlayer player;
-  player.defaultBubbleScore = config->DefaultBubbleScore;
-  player.unusedBubbleScore = config->UnusedBubbleScore;
+// Every main level played once per process: what both tests read.
+struct Catalogue {
+  std::vector<std::string> names;
+  std::vector<LevelOutcome> outcomes;
+  int perMap = 0, perWorld = 0;
+};
 
-  const int perMap = config->LevelNumPerMap;
+const Catalogue& Played() {
+  static const Catalogue played = [] {
+    Catalogue c;
+    pf::Log::SetQuiet(true);
+    auto system = LevelSystem::Load();
+    auto config = GameConfiguration::Load();
+    if (!system || !config) return c;
+    c.perMap = config->LevelNumPerMap;
+    c.perWorld = config->MapNumPerWorld;
+    HeadlessPlayer player;
+    player.defaultBubbleScore = config->DefaultBubbleScore;
+    player.unusedBubbleScore = config->UnusedBubbleScore;
+    for (int n = 1; n <= system->LevelCount(); ++n) {
+      c.names.push_back(system->GetLevelName(n));
+      c.outcomes.push_back(PlayLevel(player, c.names.back()));
+    }
+    return c;
+  }();
+  return played;
+}
+
+TEST(WinnableTest, EveryMainLevelIsWonWithinItsBubblesForOneOfTwentySeeds) {
+  const Catalogue& played = Played();
+  ASSERT_FALSE(played.names.empty()) << "no catalogue or configuration";
+  for (size_t i = 0; i < played.names.size(); ++i)
+    EXPECT_GT(played.outcomes[i].wins, 0) << played.names[i] << " was not won in " << kSeeds
+                                          << " seeds; the first tries:\n"
+                                          << played.outcomes[i].firstTries;
+}
+
+TEST(WinnableTest, TheMarginFallsFromTheFirstMapToTheLast) {
+  const Catalogue& played = Played();
+  ASSERT_GT(played.perMap, 0);
+  ASSERT_GT(played.perWorld, 0);
   std::vector<double> mapMargins;
   std::vector<int> mapLevels;
-  for (int n = 1; n <= system->LevelCount(); ++n) {
-    const std::string name = system->GetLevelName(n);
-    const LevelOutcome outcome = PlayLevel(player, name);
-    EXPECT_GT(outcome.wins, 0) << name << " was not won in " << kSeeds << " seeds; the first tries:\n"
-                               << outcome.firstTries;
-    const size_t map = static_cast<size_t>((n - 1) / perMap);
+  for (size_t i = 0; i < played.outcomes.size(); ++i) {
+    const size_t map = i / static_cast<size_t>(played.perMap);
     if (mapMargins.size() <= map) {
       mapMargins.push_back(0);
       mapLevels.push_back(0);
     }
-    mapMargins[map] += outcome.margin;
+    mapMargins[map] += played.outcomes[i].margin;
     ++mapLevels[map];
   }
   for (size_t m = 0; m < mapMargins.size(); ++m) mapMargins[m] /= mapLevels[m];
@@ -82,8 +106,8 @@ TEST(WinnableTest, EveryMainLevelIsWonAndTheMarginFallsMapByMap) {
     std::printf("%3zu  %6d  %5.1f\n", m + 1, mapLevels[m], mapMargins[m]);
 
   // Only full maps and full worlds are compared.
-  const size_t fullMaps = static_cast<size_t>(system->LevelCount() / perMap);
-  const size_t perWorld = static_cast<size_t>(config->MapNumPerWorld);
+  const size_t fullMaps = played.outcomes.size() / static_cast<size_t>(played.perMap);
+  const size_t perWorld = static_cast<size_t>(played.perWorld);
   ASSERT_GE(fullMaps, 2u) << "fewer than two full maps of levels";
   EXPECT_LT(mapMargins[fullMaps - 1], mapMargins[0]) << "the last map is no harder than the first";
   for (size_t first = 0; first + perWorld <= fullMaps; first += perWorld)
