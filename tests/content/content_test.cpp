@@ -117,6 +117,9 @@ TEST_F(ContentTest, CatalogueLevelsLoadInOrder) {
       for (const auto& cell : row.Tiles) found = found || (cell && cell->GetTileName() == intro.tileName);
     EXPECT_TRUE(found) << intro.tileName << " in level " << intro.levelIdx;
   }
+  // Every map area of the selection has its picture.
+  ASSERT_FALSE(system->mapAreaBackgroundSprites.empty());
+  for (const auto& sprite : system->mapAreaBackgroundSprites) EXPECT_TRUE(Art::Has(sprite)) << sprite;
   // The main levels together show every tile, cover and goal kind.
   for (const auto& name : AllTileNames()) EXPECT_TRUE(tilesUsed.count(name)) << name;
   EXPECT_EQ(static_cast<int>(coversUsed.size()), EnumCount<CoverType>());

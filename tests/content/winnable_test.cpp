@@ -1,229 +1,124 @@
-// Every main level can be won: a headless player that picks a cell for each bubble it is handed
-// wins it within the level's bubbles for at least one of twenty seeds.
-//
-// The player fires each bubble straight into the cell it picks, as the golden replay does (the
-// real aim through the launcher comes with the shooter). It picks only cells a shot could reach:
-// free cells joined through free cells to the space below the board, next to a bubble or under
-// the ceiling. Of those it takes the one whose outcome, worked out on the board as it is, is
-// worth most for the level's goals.
+// Every main level can be won: the headless player wins it within the level's bubbles for at
+// least one of twenty seeds. And the levels grow harder map by map: the bubbles the player has
+// left when it wins (averaged over its winning seeds) fall from the first map of a world to its
+// last, and from the first map of the catalogue to its last.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "game/board/blocker_bubble.h"
-#include "game/board/booster_bubble.h"
-#include "game/board/level_goal.h"
-#include "game/board/level_info.h"
+#include "game/board/game_configuration.h"
 #include "game/board/level_system.h"
-#include "tests/game/rules/board_scene.h"
+#include "game/rules/headless_player.h"
+#include "platform/core/log.h"
 
 namespace {
 
-using namespace rules_test;
 using namespace PellmoraKit;
 
-struct Cell {
-  int row, column;
-  bool operator<(const Cell& o) const { return row != o.row ? row < o.row : column < o.column; }
-  bool operator==(const Cell& o) const = default;
+// Seeds tried per level, and the wins that are enough to judge its margin.
+constexpr int kSeeds = 20;
+constexpr int kWinsEnough = 3;
+
+struct LevelOutcome {
+  int wins = 0;
+  double margin = 0;  // bubbles left, averaged over the winning seeds
+  std::string firstTries;
 };
 
-bool IsBlocker(const Bubble* b, BlockerBubbleType type) {
-  auto* blocker = As<BlockerBubble>(b);
-  return blocker && blocker->Type == type;
+LevelOutcome PlayLevel(const HeadlessPlayer& player, const std::string& name) {
+  LevelOutcome outcome;
+  auto level = FileUtils::LoadLevel(name);
+  if (!level) return outcome;
+  int left = 0;
+  for (uint64_t seed = 1; seed <= kSeeds && outcome.wins < kWinsEnough; ++seed) {
+    const HeadlessPlayResult result = player.Play(level, seed);
+    if (result.won) {
+      ++outcome.wins;
+      left += result.bubblesLeft;
+    } else if (seed <= 2) {
+      outcome.firstTries += "seed " + std::to_string(seed) + ": " + std::to_string(result.shots) + " shots, " +
+                            (result.lost ? "lost" : "stuck") + ", score " + std::to_string(result.score) + "\n" +
+                            result.board + "\n";
+    }
+  }
+  if (outcome.wins > 0) outcome.margin = static_cast<double>(left) / outcome.wins;
+  return outcome;
 }
 
-// A neighbour the shot should not be seen to touch: it swallows the shot or costs bubbles.
-bool IsHarmfulToTouch(const Bubble* b) {
-  return IsBlocker(b, BlockerBubbleType::SpikeBubble) || IsBlocker(b, BlockerBubbleType::SkullBubble) ||
-         IsBlocker(b, BlockerBubbleType::LandMine);
-}
-
-// What the level's unfinished goals ask for.
-struct Wants {
-  std::set<ColorBubbleType> colors;
-  bool fish = false;
-  bool leaves = false;
+// Every main level played once per process: what both tests read.
+struct Catalogue {
+  std::vector<std::string> names;
+  std::vector<LevelOutcome> outcomes;
+  int perMap = 0, perWorld = 0;
 };
 
-Wants OpenGoals(const LevelInfo& info, const GameState& state) {
-  Wants wants;
-  for (const auto& goal : info.Goals) {
-    if (goal->IsComplete(state)) continue;
-    if (auto* g = dynamic_cast<CollectBubblesGoal*>(goal.get())) wants.colors.insert(g->Type);
-    if (auto* g = dynamic_cast<CollectRandomBubblesGoal*>(goal.get())) wants.colors.insert(g->ConcreteType);
-    if (dynamic_cast<CollectCollectablesGoal*>(goal.get())) wants.fish = true;
-    if (dynamic_cast<CollectLeavesGoal*>(goal.get())) wants.leaves = true;
-  }
-  return wants;
-}
-
-class Player {
- public:
-  explicit Player(BoardScene& s) : scene(s), level(*s.level) {}
-
-  // The free cells a shot can reach.
-  std::vector<Cell> Reachable() const {
-    const int bottom = level.Rows;  // a shot may rest one row below the board
-    std::set<Cell> seen;
-    std::vector<Cell> stack;
-    for (int c = 0; c < level.Width(bottom); ++c) stack.push_back({bottom, c});
-    while (!stack.empty()) {
-      Cell cell = stack.back();
-      stack.pop_back();
-      if (cell.row < 0 || cell.row > bottom || !level.IsValidTile(cell.row, cell.column)) continue;
-      if (level.GetTile(cell.row, cell.column) || !seen.insert(cell).second) continue;
-      for (auto [r, c] : LevelUtils::NeighbourCells(cell.row, cell.column)) stack.push_back({r, c});
+const Catalogue& Played() {
+  static const Catalogue played = [] {
+    Catalogue c;
+    pf::Log::SetQuiet(true);
+    auto system = LevelSystem::Load();
+    auto config = GameConfiguration::Load();
+    if (!system || !config) return c;
+    c.perMap = config->LevelNumPerMap;
+    c.perWorld = config->MapNumPerWorld;
+    HeadlessPlayer player;
+    player.defaultBubbleScore = config->DefaultBubbleScore;
+    player.unusedBubbleScore = config->UnusedBubbleScore;
+    for (int n = 1; n <= system->LevelCount(); ++n) {
+      c.names.push_back(system->GetLevelName(n));
+      c.outcomes.push_back(PlayLevel(player, c.names.back()));
     }
-    std::vector<Cell> out;
-    for (const Cell& cell : seen) {
-      bool resting = cell.row == 0;
-      for (auto [r, c] : LevelUtils::NeighbourCells(cell.row, cell.column)) resting = resting || level.GetTile(r, c);
-      if (resting) out.push_back(cell);
-    }
-    return out;
-  }
-
-  // The worth of a shot of this colour resting in the cell.
-  double Worth(Cell at, ColorBubbleType color, const Wants& wants) const {
-    std::vector<Bubble*> touching;
-    for (auto [r, c] : LevelUtils::NeighbourCells(at.row, at.column))
-      if (Bubble* b = level.GetTile(r, c)) touching.push_back(b);
-    if (!touching.empty() && std::all_of(touching.begin(), touching.end(), IsHarmfulToTouch)) return -100;
-
-    // The group the shot would join.
-    std::set<Bubble*> group;
-    for (Bubble* b : touching)
-      if (auto* same = As<ColorBubble>(b); same && same->Type == color && !group.count(b))
-        for (ColorBubble* member : LevelUtils::GetMatches(level, same)) group.insert(member);
-    double worth = 0;
-    bool booster = std::any_of(touching.begin(), touching.end(), [](Bubble* b) { return As<BoosterBubble>(b); });
-    if (booster) worth += 4;
-    if (group.size() + 1 < 3) {
-      // No pop: keep the board short, and prefer to start a pair.
-      return worth + (group.empty() ? 0.0 : 0.5) - 0.05 * at.row;
-    }
-
-    // What pops, and what no longer hangs once it has gone.
-    std::set<Bubble*> removed;
-    for (Bubble* b : group)
-      if (As<ColorBubble>(b)->CoverType != CoverType::Ice) removed.insert(b);
-    auto value = [&](Bubble* b, bool fell) {
-      double v = fell ? 1.5 : 1.0;
-      if (auto* c = As<ColorBubble>(b); c && wants.colors.count(c->Type)) v += 5;
-      if (wants.fish && As<CollectableBubble>(b)) v += 25;
-      if (wants.leaves && b->Row == 0) v += 8;
-      return v;
-    };
-    for (Bubble* b : removed) worth += value(b, false);
-    worth += 1;  // the shot itself
-    for (Bubble* b : Dropped(removed)) worth += value(b, true);
-    return worth;
-  }
-
-  // The bubbles that would fall once the removed ones are gone (the shot stays out of it): the
-  // board's own island search with their cells emptied for a moment.
-  std::vector<Bubble*> Dropped(const std::set<Bubble*>& removed) const {
-    for (Bubble* b : removed) level.SetTile(b->Row, b->Column, nullptr);
-    std::vector<Bubble*> out;
-    for (auto& island : LevelUtils::FindFloatingIslands(level)) {
-      const bool sticky = std::any_of(island.begin(), island.end(),
-                                      [](Bubble* b) { return IsBlocker(b, BlockerBubbleType::StickyBubble); });
-      const bool allBlockers =
-          std::all_of(island.begin(), island.end(), [](Bubble* b) { return As<BlockerBubble>(b) != nullptr; });
-      if (!(island.size() >= 2 && sticky && !allBlockers)) out.insert(out.end(), island.begin(), island.end());
-    }
-    for (Bubble* b : removed) level.SetTile(b->Row, b->Column, b);
-    return out;
-  }
-
-  // Fires one bubble of the factory's draw into the best cell. False when no cell is free.
-  bool Shoot() {
-    pf::GameObject* drawn = scene.factory->CreateRandomColorBubble();
-    auto* shot = drawn ? drawn->GetComponent<ColorBubble>() : nullptr;
-    if (!shot) return false;
-    const Wants wants = OpenGoals(*scene.info, scene.logic->gameState());
-    std::vector<Cell> cells = Reachable();
-    if (cells.empty()) return false;
-    Cell best = cells.front();
-    double bestWorth = -1e9;
-    for (const Cell& cell : cells)
-      if (double w = Worth(cell, shot->Type, wants); w > bestWorth) {
-        bestWorth = w;
-        best = cell;
-      }
-    const pf::Vec2 at = scene.Cell(best.row, best.column);
-    shot->transform().SetPosition({at.x, at.y, 0});
-    scene.Fire(shot);
-    Bubble* touched = nullptr;
-    for (auto [r, c] : LevelUtils::NeighbourCells(best.row, best.column))
-      if (Bubble* b = level.GetTile(r, c); b && (!touched || (IsHarmfulToTouch(touched) && !IsHarmfulToTouch(b))))
-        touched = b;
-    if (touched) {
-      scene.logic->HandleMatches(shot, touched);
-    } else {
-      shot->Shoot({0, 1});
-      scene.logic->HandleTopRowMatches(shot);
-    }
-    return true;
-  }
-
- private:
-  BoardScene& scene;
-  Level& level;
-};
-
-// Plays the level once with this seed; true on a win.
-bool PlayOnce(const std::string& name, uint64_t seed, std::string* summary) {
-  BoardScene scene(seed);
-  auto info = FileUtils::LoadLevel(name);
-  if (!info) return false;
-  scene.logic->gameConfig = GameConfiguration::Load();
-  scene.Load(info);
-  // What the game screen sets up: the colour behind each random goal, and the leaves of a
-  // leaves goal over the top row's bubbles.
-  const int colours = pf::PlayerPrefs::GetInt("num_available_colors");
-  for (auto& goal : info->Goals) {
-    if (auto* random = dynamic_cast<CollectRandomBubblesGoal*>(goal.get()))
-      random->ConcreteType =
-          static_cast<ColorBubbleType>(pf::PlayerPrefs::GetInt(BubbleFactory::ColorKey(ToInt(random->Type) % colours)));
-    if (dynamic_cast<CollectLeavesGoal*>(goal.get()))
-      for (int c = 0; c < scene.level->Width(0); ++c)
-        scene.leaves.emplace_back(scene.level->GetTile(0, c) ? scene.pools->LeafPool->GetObject() : nullptr);
-  }
-  scene.launcher.left = info->NumBubbles;
-  Player player(scene);
-  int shots = 0;
-  while (scene.logic->GameStarted() && shots < 200) {
-    if (!player.Shoot()) break;
-    if (!scene.Settle()) break;
-    ++shots;
-  }
-  *summary = "seed " + std::to_string(seed) + ": " + std::to_string(shots) + " shots, " +
-             (scene.logic->GameWon()    ? "won"
-              : scene.logic->GameLost() ? "lost"
-                                        : "stuck") +
-             ", score " + std::to_string(scene.logic->gameState().Score) + "\n" + scene.Board();
-  return scene.logic->GameWon();
+    return c;
+  }();
+  return played;
 }
 
 TEST(WinnableTest, EveryMainLevelIsWonWithinItsBubblesForOneOfTwentySeeds) {
-  auto system = LevelSystem::Load();
-  ASSERT_NE(system, nullptr);
-  for (int n = 1; n <= system->LevelCount(); ++n) {
-    const std::string name = system->GetLevelName(n);
-    bool won = false;
-    std::string tries;
-    for (uint64_t seed = 1; seed <= 20 && !won; ++seed) {
-      std::string summary;
-      won = PlayOnce(name, seed, &summary);
-      if (!won && seed <= 2) tries += summary + "\n";
+  const Catalogue& played = Played();
+  ASSERT_FALSE(played.names.empty()) << "no catalogue or configuration";
+  for (size_t i = 0; i < played.names.size(); ++i)
+    EXPECT_GT(played.outcomes[i].wins, 0) << played.names[i] << " was not won in " << kSeeds
+                                          << " seeds; the first tries:\n"
+                                          << played.outcomes[i].firstTries;
+}
+
+TEST(WinnableTest, TheMarginFallsFromTheFirstMapToTheLast) {
+  const Catalogue& played = Played();
+  ASSERT_GT(played.perMap, 0);
+  ASSERT_GT(played.perWorld, 0);
+  std::vector<double> mapMargins;
+  std::vector<int> mapLevels;
+  for (size_t i = 0; i < played.outcomes.size(); ++i) {
+    const size_t map = i / static_cast<size_t>(played.perMap);
+    if (mapMargins.size() <= map) {
+      mapMargins.push_back(0);
+      mapLevels.push_back(0);
     }
-    EXPECT_TRUE(won) << name << " was not won in 20 seeds; the first tries:\n" << tries;
+    mapMargins[map] += played.outcomes[i].margin;
+    ++mapLevels[map];
   }
+  for (size_t m = 0; m < mapMargins.size(); ++m) mapMargins[m] /= mapLevels[m];
+
+  std::printf("map  levels  bubbles left on a win\n");
+  for (size_t m = 0; m < mapMargins.size(); ++m)
+    std::printf("%3zu  %6d  %5.1f\n", m + 1, mapLevels[m], mapMargins[m]);
+
+  // Only full maps and full worlds are compared.
+  const size_t fullMaps = played.outcomes.size() / static_cast<size_t>(played.perMap);
+  const size_t perWorld = static_cast<size_t>(played.perWorld);
+  ASSERT_GE(fullMaps, 2u) << "fewer than two full maps of levels";
+  EXPECT_LT(mapMargins[fullMaps - 1], mapMargins[0]) << "the last map is no harder than the first";
+  for (size_t first = 0; first + perWorld <= fullMaps; first += perWorld)
+    EXPECT_LT(mapMargins[first + perWorld - 1], mapMargins[first])
+        << "world " << first / perWorld + 1 << " ends no harder than it starts";
+  // The overall trend: the later half of the maps leaves less than the earlier half.
+  double early = 0, late = 0;
+  const size_t half = fullMaps / 2;
+  for (size_t m = 0; m < half; ++m) early += mapMargins[m];
+  for (size_t m = fullMaps - half; m < fullMaps; ++m) late += mapMargins[m];
+  EXPECT_LT(late, early) << "the margin does not fall over the catalogue";
 }
 
 }  // namespace

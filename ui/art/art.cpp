@@ -5,10 +5,12 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
 #include "ui/art/canvas.h"
+#include "ui/art/map_art.h"
 
 using art::Canvas;
 using art::Hue;
@@ -896,6 +898,10 @@ std::map<std::string, Entry>& Catalogue() {
     add("UI/ButtonDisabled", [] { return RoundedPanel({0.4f, 0.4f, 0.42f}, {0.78f, 0.78f, 0.8f}, {0.6f, 0.6f, 0.62f}, true, 0); }, nine);
     add("UI/White", WhiteBlock);
     add("UI/Circle", WhiteDisc);
+    for (int look = 0; look < art::kMapLooks; ++look) {
+      add(Art::MapKey(look), [look] { return art::MapPicture(look); });
+      add("Map/Area" + std::to_string(look + 1), [look] { return art::AreaPicture(look); });
+    }
     return m;
   }();
   return entries;
@@ -960,6 +966,11 @@ std::string Art::PurchasableBoosterKey(int t) {
 std::string Art::CollectableKey(int t) {
   static const char* const names[] = {"Fish"};
   return Pick(names, "Collectable/", t);
+}
+
+std::string Art::MapKey(int mapIndex) {
+  const int look = ((mapIndex % art::kMapLooks) + art::kMapLooks) % art::kMapLooks;
+  return "Map/Map" + std::to_string(look + 1);
 }
 
 bool Art::Has(const std::string& key) { return Catalogue().count(key) > 0; }

@@ -43,6 +43,10 @@ class Art {
   static std::string PurchasableBoosterKey(int type);      // PurchasableBoosterBubbleType
   static std::string CollectableKey(int collectableType);  // CollectableBubbleType
 
+  // The picture of a map of the level map, by map index from 0 ("Map/Map1" ...); past the last
+  // look the looks come round again.
+  static std::string MapKey(int mapIndex);
+
   static bool Has(const std::string& key);
   static const std::vector<std::string>& Keys();
   // The picture of a key; null (and one log line) when unknown.

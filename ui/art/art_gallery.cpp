@@ -97,7 +97,10 @@ void Draw(pf::Renderer& renderer) {
       const pf::Rect& p = c.picture;
       Art::DrawNineSlice(renderer, c.key, {p.x - p.width * 0.15f, p.y + p.height * 0.2f, p.width * 1.3f, p.height * 0.6f});
     } else if (auto texture = Art::Texture(c.key)) {
-      renderer.DrawTexture(*texture, c.picture.Center(), {c.picture.width, c.picture.height}, 0, pf::Color::White());
+      // A tall or wide picture keeps its shape inside the square.
+      const float tw = static_cast<float>(std::max(texture->width(), 1)), th = static_cast<float>(std::max(texture->height(), 1));
+      const float scale = std::min(c.picture.width / tw, c.picture.height / th);
+      renderer.DrawTexture(*texture, c.picture.Center(), {tw * scale, th * scale}, 0, pf::Color::White());
     }
     renderer.PushClip(c.cell);
     renderer.DrawText(c.label, c.labelBox, c.style);

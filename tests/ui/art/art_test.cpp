@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -142,6 +143,48 @@ TEST(ArtTest, NineSliceKeepsCornersAndFillsTheMiddle) {
   for (int k = 0; k < s.left; ++k) EXPECT_TRUE(LooksLike(img.At(20 + k, 10 + s.top / 2), panel->At(k, s.top / 2))) << k;
   EXPECT_EQ(img.At(10, 50), 0x000000FFu);  // outside the rectangle
   EXPECT_EQ(img.At(290, 50), 0x000000FFu);
+}
+
+
+TEST(ArtTest, MapKeysCountFromZeroAndComeRoundAfterTheTenthMap) {
+  const std::pair<int, const char*> cases[] = {{0, "Map/Map1"}, {4, "Map/Map5"}, {9, "Map/Map10"},
+                                               {10, "Map/Map1"}, {13, "Map/Map4"}, {-1, "Map/Map10"}};
+  for (auto [index, key] : cases) {
+    EXPECT_EQ(Art::MapKey(index), key) << index;
+    EXPECT_TRUE(Art::Has(Art::MapKey(index))) << index;
+  }
+}
+
+// Every map is a tall opaque landscape of its own palette with scenery on it, small enough to keep
+// ten of them, and its area strip is a wide picture of the same look.
+TEST(ArtTest, EveryMapHasALookOfItsOwn) {
+  std::vector<pf::Color> means;
+  for (int map = 0; map < 10; ++map) {
+    SCOPED_TRACE(map);
+    auto picture = Art::Picture(Art::MapKey(map));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_LE(picture->pixels.size() * 4, 1u << 20);
+    const double aspect = static_cast<double>(picture->height) / picture->width;
+    EXPECT_NEAR(aspect, 1920.0 / 1080.0, 0.05);
+    double r = 0, g = 0, b = 0;
+    std::set<uint32_t> shades;
+    for (uint32_t px : picture->pixels) {
+      const pf::Color c = pf::Image::Unpack(px);
+      ASSERT_EQ(px & 0xFFu, 0xFFu) << "a see-through pixel";
+      r += c.r, g += c.g, b += c.b;
+      shades.insert(px & 0xF0F0F000u);
+    }
+    const double n = static_cast<double>(picture->pixels.size());
+    means.push_back({static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), 1});
+    EXPECT_GT(shades.size(), 60u) << "more than a plain ground";
+    for (int other = 0; other < map; ++other) {
+      const pf::Color a = means.back(), o = means[static_cast<size_t>(other)];
+      EXPECT_GT(std::fabs(a.r - o.r) + std::fabs(a.g - o.g) + std::fabs(a.b - o.b), 0.08f) << "like map " << other;
+    }
+    auto area = Art::Picture("Map/Area" + std::to_string(map + 1));
+    ASSERT_NE(area, nullptr);
+    EXPECT_GE(area->width, 2 * area->height);
+  }
 }
 
 }  // namespace
