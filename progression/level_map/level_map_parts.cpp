@@ -14,16 +14,14 @@ constexpr const char* kMapPictureName = "LevelMap";
 
 }  // namespace
 
-void InitMapLocksAndRoulettes(LevelScreen& screen, int startMapIdx) {
-  screen.rouletteButtons.clear();
-  screen.maplockObjs.clear();
-  pf::Transform* maps = screen.levelMapsHolderT.Get();
+MapParts MakeMapParts(pf::Transform* maps, int startMapIdx, std::shared_ptr<GameConfiguration> config,
+                      BaseScreen* screen, const MapLockTemplate& lockTemplate) {
+  MapParts parts;
   if (!maps) {
     pf::Log::Warning("the level map has no map pictures to put locks and roulettes on");
-    return;
+    return parts;
   }
-  if (!screen.gameConfig) screen.gameConfig = GameConfiguration::Load();
-  const int perMap = screen.gameConfig ? screen.gameConfig->LevelNumPerMap : 0;
+  const int perMap = config ? config->LevelNumPerMap : 0;
 
   // The last child is the world's first map.
   int mapCounter = startMapIdx;
@@ -34,7 +32,7 @@ void InitMapLocksAndRoulettes(LevelScreen& screen, int startMapIdx) {
     auto* button = map->GetChild(0)->gameObject()->GetComponent<RouletteButtonRenderer>();
     if (!button) continue;
     button->Init(rouletteIdx++, mapCounter * perMap + perMap / 2);
-    screen.rouletteButtons.emplace_back(button);
+    parts.rouletteButtons.emplace_back(button);
   }
 
   // The world's last map (the first child) carries no lock.
@@ -42,18 +40,26 @@ void InitMapLocksAndRoulettes(LevelScreen& screen, int startMapIdx) {
   for (int i = maps->childCount() - 1; i >= 1; --i) {
     pf::Transform* map = maps->GetChild(i);
     if (map->gameObject()->Name() != kMapPictureName) continue;
-    pf::GameObject* lockObj = screen.mapLockTemplate ? screen.mapLockTemplate(map) : BuildMapLock(map);
+    const int mapIndex = mapCounter++;
+    pf::GameObject* lockObj = lockTemplate ? lockTemplate(map) : BuildMapLock(map);
     MapLock* lock = lockObj ? lockObj->GetComponent<MapLock>() : nullptr;
     if (!lock) {
       pf::Log::Error("the map lock template made no lock");
-      ++mapCounter;
       continue;
     }
-    lock->gameConfig = screen.gameConfig;
-    lock->Init(mapCounter, &screen);
-    screen.maplockObjs.emplace_back(lockObj);
-    ++mapCounter;
+    lock->gameConfig = config;
+    lock->Init(mapIndex, screen);
+    parts.maplockObjs.emplace_back(lockObj);
   }
+  return parts;
+}
+
+void InitMapLocksAndRoulettes(LevelScreen& screen, int startMapIdx) {
+  if (!screen.gameConfig) screen.gameConfig = GameConfiguration::Load();
+  MapParts parts =
+      MakeMapParts(screen.levelMapsHolderT.Get(), startMapIdx, screen.gameConfig, &screen, screen.mapLockTemplate);
+  screen.rouletteButtons = std::move(parts.rouletteButtons);
+  screen.maplockObjs = std::move(parts.maplockObjs);
 }
 
 }  // namespace PellmoraKit
