@@ -1,5 +1,6 @@
 #include "progression/level_map/level_map_look.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -91,7 +92,7 @@ pf::SpritePtr AreaSprite(const std::string& key) {
   for (char ch : key) hash = (hash ^ static_cast<unsigned char>(ch)) * 16777619u;
   const float hue = static_cast<float>(hash % 1000) / 1000.0f;
   art::Canvas c(256, 128, 64);
-  const pf::Color sky = art::Mix(art::Hue(0.55f, 0.35f, 1.0f), pf::Color::White(), 0.3f);
+  const pf::Color sky = art::Hue(0.58f, 0.45f, 0.8f);
   const pf::Color far = art::Hue(hue, 0.35f, 0.8f);
   const pf::Color near = art::Hue(std::fmod(hue + 0.08f, 1.0f), 0.55f, 0.72f);
   const auto frame = art::sdf::Box({0, 0}, {1.96f, 0.96f}, 0.18f);
@@ -100,7 +101,6 @@ pf::SpritePtr AreaSprite(const std::string& key) {
                                                      art::sdf::Circle({0.9f, -1.3f}, 1.6f))),
          far);
   c.Fill(art::sdf::Intersect(frame, art::sdf::Ellipse({0, -1.55f}, {2.6f, 1.0f})), art::Lit(near, 0.2f));
-  c.Fill(art::sdf::Circle({1.45f, 0.55f}, 0.22f), pf::Color{1, 0.95f, 0.7f, 0.9f});
   return painted[key] = pf::Sprite::FromImage(c.ToImage(), 64, "MapArea/" + key);
 }
 
@@ -135,8 +135,13 @@ pf::SpritePtr WheelSprite(int segments) {
 
 void ShowTiles(pf::GameObject* panel, const std::vector<pf::SpritePtr>& sprites) {
   for (int i = panel->ChildCount() - 1; i >= 0; --i) pf::DestroyImmediate(panel->GetChild(i));
-  constexpr float kSide = 64, kGap = 10;
-  const float width = static_cast<float>(sprites.size()) * (kSide + kGap) - kGap;
+  // As large as 64 units, smaller when that many do not fit the panel.
+  auto* rect = panel->GetComponent<pf::RectTransform>();
+  const float room = rect ? rect->size().x : 420;
+  const float count = static_cast<float>(sprites.size());
+  const float kGap = 8;
+  const float kSide = count > 0 ? std::min(64.0f, (room - kGap * (count - 1)) / count) : 64.0f;
+  const float width = count * (kSide + kGap) - kGap;
   for (size_t i = 0; i < sprites.size(); ++i)
     AddImage(panel, "Tile" + std::to_string(i), sprites[i],
              {-width / 2 + kSide / 2 + static_cast<float>(i) * (kSide + kGap), 0}, {kSide, kSide});
@@ -148,10 +153,6 @@ pf::GameObject* BuildAreaRow(pf::GameObject* holder) {
   auto* background = row->AddComponent<pf::UIImage>();
   background->preserveAspect = false;
   info->areaBackgroundImage = background;
-  pf::GameObject* shade = Place(row, "Shade", {0, 0}, {860, kAreaRowHeight - 20});
-  auto* shadeImage = shade->AddComponent<pf::UIImage>();
-  shadeImage->color = pf::Color{0, 0, 0, 0.22f};
-  shadeImage->raycastTarget = false;
   pf::Text* range = AddLabel(row, "LevelRange", "", {-200, 55}, {420, 70}, 44, pf::Color::White());
   range->alignment = pf::TextAnchor::MiddleLeft;
   info->levelRangeText = range;
@@ -179,15 +180,15 @@ namespace {
 
 pf::GameObject* BuildMapUnlockPopup(pf::GameObject* parent) {
   using PellmoraKit::MapUnlockPopup;
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "MapUnlockPopup", {880, 1020});
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "MapUnlockPopup", {880, 860});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<MapUnlockPopup>();
-  popup->titleText = AddLabel(root, "Title", "", {0, 420}, {700, 110}, 64, Palette::Title);
-  AddImage(root, "Lock", Art::Sprite("Offer/Lock"), {0, 250}, {200, 200});
-  PopupLook::AddText(root, "Description", Tr("MapUnlockDescription"), {0, 95}, {760, 110}, 38, Palette::Body,
+  popup->titleText = AddLabel(root, "Title", "", {0, 340}, {700, 110}, 64, Palette::Title);
+  AddImage(root, "Lock", Art::Sprite("Offer/Lock"), {0, 190}, {170, 170});
+  PopupLook::AddText(root, "Description", Tr("MapUnlockDescription"), {0, 45}, {760, 110}, 38, Palette::Body,
                      pf::TextAnchor::MiddleCenter);
   // The star way: the stars of the map before the lock.
-  pf::GameObject* starRow = Place(root, "StarRow", {0, -60}, {760, 150});
+  pf::GameObject* starRow = Place(root, "StarRow", {0, -105}, {760, 150});
   PopupLook::AddSlicedArt(starRow, PopupLook::kPanelArt, pf::Color{0.95f, 0.9f, 0.8f, 1});
   AddImage(starRow, "Star", StarSprite(), {-290, 0}, {96, 96})->color = kStarYellow;
   popup->starCountText = AddLabel(starRow, "StarCount", "", {-120, 0}, {220, 90}, 52, Palette::Title);
@@ -195,14 +196,14 @@ pf::GameObject* BuildMapUnlockPopup(pf::GameObject* parent) {
                                            PopupLook::kAcceptArt);
   PopupLook::OnClick(stars, popup, [](MapUnlockPopup& p) { p.StarUnlockButtonOnClick(); });
   // The coin way.
-  pf::GameObject* coinRow = Place(root, "CoinRow", {0, -240}, {760, 150});
+  pf::GameObject* coinRow = Place(root, "CoinRow", {0, -285}, {760, 150});
   PopupLook::AddSlicedArt(coinRow, PopupLook::kPanelArt, pf::Color{0.95f, 0.9f, 0.8f, 1});
   AddImage(coinRow, "Coin", Art::Sprite("Economy/Coin"), {-290, 0}, {96, 96});
   popup->coinUnlockNumText = AddLabel(coinRow, "CoinPrice", "", {-120, 0}, {220, 90}, 52, Palette::Title);
   pf::Button* coins = PopupLook::AddButton(coinRow, "CoinUnlockButton", Tr("Unlock"), {210, 0}, {300, 110},
                                            PopupLook::kNeutralArt);
   PopupLook::OnClick(coins, popup, [](MapUnlockPopup& p) { p.CoinUnlockButtonOnClick(); });
-  PopupLook::AddText(root, "Or", Tr("MapUnlockOr"), {0, -150}, {300, 40}, 32, Palette::Body,
+  PopupLook::AddText(root, "Or", Tr("MapUnlockOr"), {0, -195}, {300, 40}, 32, Palette::Body,
                      pf::TextAnchor::MiddleCenter);
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
@@ -236,8 +237,16 @@ pf::GameObject* BuildMapSelectionPopup(pf::GameObject* parent) {
 constexpr float kWheelSide = 760;
 constexpr float kCellSide = 130;
 
+// A prize on the wheel: a round plate with the prize's picture and its amount under it, turned with
+// its segment.
 pf::GameObject* BuildRewardCell(pf::GameObject* holder) {
-  pf::GameObject* cell = RewardCells::BuildRewardCell(holder, kCellSide);
+  pf::GameObject* cell = Place(holder, "RewardCell", {0, 0}, {kCellSide, kCellSide * 1.3f});
+  auto* renderer = cell->AddComponent<RewardPanelRenderer>();
+  auto* plate = AddImage(cell, "Plate", Art::Sprite(PopupLook::kCircleArt), {0, 14}, {kCellSide, kCellSide});
+  plate->color = pf::Color{1, 0.97f, 0.9f, 0.92f};
+  renderer->rewardImg = AddImage(cell, "Icon", nullptr, {0, 14}, {kCellSide * 0.7f, kCellSide * 0.7f});
+  renderer->rewardText = AddLabel(cell, "Amount", "", {0, -kCellSide * 0.58f}, {kCellSide * 1.2f, 44}, 36,
+                                  pf::Color{0.35f, 0.2f, 0.1f, 1});
   return cell;
 }
 
