@@ -59,10 +59,20 @@ void MapLock::CheckUnlock() {
   if (IsUnlockable()) Unlock();
 }
 
-void MapLock::Unlock() { StartCoroutine(AnimationManager::IHideUI(&transform(), kHideSeconds)); }
+void MapLock::Unlock() { StartCoroutine(HideThenDisable()); }
+
+pf::Routine MapLock::HideThenDisable() {
+  co_await AnimationManager::IHideUI(&transform(), kHideSeconds);
+  // Faded out, it would still catch the presses meant for the map below it.
+  gameObject()->SetActive(false);
+}
 
 void MapLock::LockButtonOnClick() {
   pf::Log::Info("map lock with index : " + std::to_string(mapIndex));
+  if (MapSaves::MapUnlocked(mapIndex).Get() != 0) {
+    pf::Log::Warning("map lock " + std::to_string(mapIndex) + " is open already");
+    return;
+  }
   const int lastLevel = GetMapLevelBeforeLock();
   const int nextLevel = ProgressSaves::NextLevel().Get();
   if (lastLevel >= nextLevel) {

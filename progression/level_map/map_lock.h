@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/core/routine.h"
 #include "ui/screens/popup.h"
 
 namespace pf {
@@ -42,6 +43,9 @@ class MapLock : public pf::Component {
   void Unlock();
 
   const GameConfiguration* Config() const;
+
+ private:
+  pf::Routine HideThenDisable();
 };
 
 class MapUnlockPopup : public Popup {

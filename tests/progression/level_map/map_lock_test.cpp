@@ -133,8 +133,12 @@ TEST_F(MapLockTest, TheStarButtonOpensTheLockOnlyWithEnoughStars) {
   EXPECT_EQ(PlayerPrefs::GetInt(Values::IS_AREA_PACK_AVAILABLE, 0), 1);
   EXPECT_EQ(PlayerPrefs::GetInt(Values::AREA_PACK_LEVEL, -1), 0);
   EXPECT_FALSE(config->IsBlockedByMapLock(21));
+  // Once faded out the open lock is gone: nothing is left to press, and a press opens nothing again.
   runner.StepSeconds(0.6);
-  EXPECT_EQ(MapSaves::MapUnlocked(0).Get(), 1);
+  EXPECT_FALSE(lock->gameObject()->activeSelf());
+  lock->LockButtonOnClick();
+  runner.Step();
+  EXPECT_EQ(Front<MapUnlockPopup>(), nullptr);
 }
 
 // A player without a saved balance gets the configuration's starting coins before the price is
