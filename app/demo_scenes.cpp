@@ -3,6 +3,7 @@
 #include "app/character_demo.h"
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
+#include "app/level_map_demo.h"
 #include "app/offer_demo.h"
 #include "app/popup_demo.h"
 #include "app/roster_demo.h"
@@ -38,6 +39,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(OfferDemoScreen::kPiggyBankScene, OfferDemoScreen::BuildPiggyBank);
   engine.RegisterScene(OfferDemoScreen::kPackScene, OfferDemoScreen::BuildPack);
   RosterDemoScreen::Register(engine);
+  LevelMapDemoScreen::Register(engine);
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
+#include "app/level_map_parts.h"
 #include "app/links.h"
 #include "app/scenes.h"
 #include "characters/character_links.h"
@@ -61,6 +62,7 @@ std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& option
   ConnectStartGate();
   ConnectBackend();
   ConnectCharacters();
+  ConnectLevelMapParts();
   ConnectAds(options.headless);
   RegisterScenes(engine);
   DeclareLinkTables(context);
