@@ -185,3 +185,26 @@ TEST_F(RosterLinksTest, TheAddExperiencePopupOpensByItsKeyAndFeedsAsTheTwin) {
 }
 
 }  // namespace
+
+namespace {
+
+// As the game connects them, an owned animal's compensation is looked up by its own rarity in
+// the shipped compensations.
+TEST_F(RosterLinksTest, AnOwnedAnimalsCompensationFollowsItsRarity) {
+  OpenCharacters();
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  ASSERT_FALSE(items->repeatCharacterCompensations.empty());
+  for (const char* name : {"Fox", "Lion", "Panda"}) {
+    SCOPED_TRACE(name);
+    CharacterDataPtr data = CharacterRegistry::Instance().GetCharacterData(name);
+    ASSERT_NE(data, nullptr);
+    const auto* compensation = items->GetRepeatCharacterCompensation(name);
+    ASSERT_NE(compensation, nullptr);
+    EXPECT_EQ(compensation->rarity, data->GetRarityString());
+    EXPECT_GT(compensation->compensationItemAmount, 0);
+  }
+  EXPECT_EQ(items->GetRepeatCharacterCompensation("NoSuchAnimal"), nullptr);
+}
+
+}  // namespace
