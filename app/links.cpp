@@ -267,6 +267,10 @@ void ConnectCharacters() {
   };
   GachaLook::RegisterTemplates();
   ProfileLook::RegisterTemplates();
+  EconomyLinks::Get().characterRarity = [](const std::string& name) {
+    CharacterDataPtr data = CharacterRegistry::Instance().GetCharacterData(name);
+    return data ? data->GetRarityString() : std::string();
+  };
   CharacterLinks& links = CharacterLinks::Get();
   links.avatarPictures = ProfileRegistry::AnimalPictures;
   // A skill step the balances don't cover is offered for diamonds (the close button shown).

@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "characters/character_saves.h"
+#include "characters/roster/character_registry.h"
 #include "characters/roster/character_selection.h"
 #include "characters/roster/character_views.h"
+#include "characters/roster/experience_feeding.h"
 #include "characters/roster/skin_system.h"
 #include "economy/balances.h"
 #include "economy/economy_saves.h"
@@ -60,6 +62,13 @@ pf::Routine RosterDemoScreen::Script() {
   if (popup == 1) view->UpgradeButtonOnClick();
   if (popup == 2) view->OpenCharacterSkinView();
   if (popup == 3) view->ShowSkillDescriptionPopup(1);
+  auto& registry = CharacterRegistry::Instance();
+  if (popup == 4)
+    OpenPopup<CharacterInfoView>(CharacterInfoView::kNewlyIntroKey,
+                                 [&registry](CharacterInfoView* v) { v->Init(registry.GetCharacterData("Lion")); });
+  if (popup == 5)
+    OpenPopup<AddExperiencePopup>(AddExperiencePopup::kKey,
+                                  [&registry](AddExperiencePopup* p) { p->Init(registry.GetCharacterData("Fox")); });
 }
 
 void RosterDemoScreen::Build(int popup) {
@@ -91,4 +100,6 @@ void RosterDemoScreen::Register(pf::Engine& engine) {
   engine.RegisterScene(kDetailScene, [](pf::Scene&) { Build(1); });
   engine.RegisterScene(kSkinScene, [](pf::Scene&) { Build(2); });
   engine.RegisterScene(kSkillScene, [](pf::Scene&) { Build(3); });
+  engine.RegisterScene(kIntroScene, [](pf::Scene&) { Build(4); });
+  engine.RegisterScene(kAddExperienceScene, [](pf::Scene&) { Build(5); });
 }

@@ -36,6 +36,8 @@ struct EconomyLinks : LinkTable {
   // The name of the live event whose event window is open, empty while none is: event tokens are
   // granted to its token balance (Values::GetEventTokenName).
   Link<std::string()> liveEventName{*this, "liveEventName"};
+  // The rarity letters of a character ("N", "R", "SR"); empty for one that is not known.
+  Link<std::string(const std::string& characterName)> characterRarity{*this, "characterRarity"};
   // Shows the not-enough alert of a currency on the screen and opens its shop when it closes.
   Link<void(BaseScreen*, EntityType, int amount)> notEnoughAlert{*this, "notEnoughAlert"};
 

@@ -23,6 +23,55 @@ void ItemManager::Awake() {
   DressIcons();
   if (itemSystem.items.empty() && pf::Resources::Exists("Configuration/ItemSystem"))
     if (auto json = pf::Resources::LoadJson("Configuration/ItemSystem")) itemSystem = ItemSystem::FromJson(*json);
+  if (repeatCharacterCompensations.empty() && pf::Resources::Exists(kRepeatCharacterCompensationsKey)) {
+    if (auto json = pf::Resources::LoadJson(kRepeatCharacterCompensationsKey))
+      repeatCharacterCompensations = ReadRepeatCharacterCompensations(*json, itemSystem);
+    else
+      pf::Log::Error(std::string(kRepeatCharacterCompensationsKey) + " is not JSON: no repeat-character compensations");
+  }
+}
+
+const ItemManager::RepeatCharacterCompensation* ItemManager::GetRepeatCharacterCompensation(
+    const std::string& characterName) const {
+  const std::string rarity = EconomyLinks::Get().characterRarity(characterName);
+  if (rarity.empty()) return nullptr;
+  for (const auto& entry : repeatCharacterCompensations)
+    if (entry.rarity == rarity) return &entry;
+  return nullptr;
+}
+
+std::vector<ItemManager::RepeatCharacterCompensation> ItemManager::ReadRepeatCharacterCompensations(
+    const pf::Json& json, const ItemSystem& catalogue) {
+  std::vector<RepeatCharacterCompensation> read;
+  const auto list = json.is_object() ? json.find("repeatCharacterCompensations") : json.end();
+  if (list == json.end() || !list->is_array()) {
+    pf::Log::Error("repeat-character compensations: no list \"repeatCharacterCompensations\"");
+    return read;
+  }
+  for (size_t i = 0; i < list->size(); ++i) {
+    const pf::Json& row = (*list)[i];
+    const std::string where = "repeat-character compensation " + std::to_string(i) + ": ";
+    auto text = [&](const char* key) {
+      auto it = row.is_object() ? row.find(key) : row.end();
+      return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    auto whole = [&](const char* key) {
+      auto it = row.is_object() ? row.find(key) : row.end();
+      return it != row.end() ? pf::JsonToInt<int>(*it) : std::nullopt;
+    };
+    RepeatCharacterCompensation entry{text("rarity"), whole("compensationItemId").value_or(-1),
+                                      whole("compensationItemAmount").value_or(0)};
+    if (entry.rarity.empty()) {
+      pf::Log::Error(where + "no rarity; left out");
+    } else if (!catalogue.FetchItemById(entry.compensationItemId)) {
+      pf::Log::Error(where + "no item " + std::to_string(entry.compensationItemId) + " in the catalogue; left out");
+    } else if (entry.compensationItemAmount < 1) {
+      pf::Log::Error(where + "an amount below 1; left out");
+    } else {
+      read.push_back(entry);
+    }
+  }
+  return read;
 }
 
 void ItemManager::DressIcons() {

@@ -37,6 +37,15 @@ class ItemManager : public Singleton<ItemManager> {
     pf::SpritePtr gemSprite;
   };
   enum class OpenType { OutOfBubbles, LevelScreen };
+  // What a pack gives instead of a character the player owns already, by the character's rarity
+  // as its letters read ("N", "R", "SR").
+  struct RepeatCharacterCompensation {
+    std::string rarity;
+    int compensationItemId = 0;
+    int compensationItemAmount = 0;
+    bool operator==(const RepeatCharacterCompensation&) const = default;
+  };
+  static constexpr const char* kRepeatCharacterCompensationsKey = "Configuration/RepeatCharacterCompensations";
 
   // Icons of the reward kinds; dressed through EconomyLinks::spriteResolver.
   pf::SpritePtr coinSprite, heartSprite, gemSprite;
@@ -54,11 +63,19 @@ class ItemManager : public Singleton<ItemManager> {
   static int GetBoosterNum(int boosterIdx);
 
   ItemSystem itemSystem;
+  std::vector<RepeatCharacterCompensation> repeatCharacterCompensations;
+  // The first compensation of the character's rarity (EconomyLinks::characterRarity); none for a
+  // character whose rarity has none or is not known.
+  const RepeatCharacterCompensation* GetRepeatCharacterCompensation(const std::string& characterName) const;
+  // The rows of a compensations asset; a row with an empty rarity, an item not in the catalogue or
+  // an amount below 1 is left out with an error line.
+  static std::vector<RepeatCharacterCompensation> ReadRepeatCharacterCompensations(const pf::Json& json,
+                                                                                   const ItemSystem& catalogue);
   // Where "playerItems.json" lives; empty: the platform's persistent data folder.
   std::string dataFolder;
 
   // A later duplicate destroys itself; the first one is kept across scene loads and reads the
-  // catalogue "Configuration/ItemSystem" when it exists.
+  // catalogue "Configuration/ItemSystem" and the repeat-character compensations when they exist.
   void Awake() override;
   // The icons of the currencies and boosters through EconomyLinks::spriteResolver, where not set
   // already.

@@ -267,7 +267,9 @@ pf::GameObject* BuildEntryRow(pf::GameObject* parent) {
   auto* element = row->AddComponent<pf::LayoutElement>();
   element->preferredHeight = 90;
   auto* renderer = row->AddComponent<EntryInfoRenderer>();
-  renderer->entryTitleText = PopupLook::AddText(row, "Title", "", {-160, 0}, {520, 80}, 40, Palette::Title,
+  pf::Button* info = PopupLook::AddButton(row, "InfoButton", "i", {-370, 0}, {76, 76}, PopupLook::kNeutralArt);
+  OnClick(info, renderer, [](EntryInfoRenderer& r) { r.InfoButtonOnClicked(); });
+  renderer->entryTitleText = PopupLook::AddText(row, "Title", "", {-90, 0}, {460, 80}, 40, Palette::Title,
                                                 pf::TextAnchor::MiddleLeft, true);
   renderer->entryContentText = PopupLook::AddText(row, "Content", "", {280, 0}, {260, 80}, 40, Palette::Body,
                                                   pf::TextAnchor::MiddleRight);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "characters/gacha/gacha_animation_view.h"
+#include "characters/roster/character_views.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
 #include "online/firebase_manager.h"
@@ -150,6 +151,13 @@ void EntryInfoRenderer::Init(const std::string& title, const std::string& conten
   if (pf::Text* t = entryTitleText.Get()) t->text = title;
   if (pf::Text* t = entryContentText.Get()) t->text = content;
   characterData = std::move(data);
+}
+
+void EntryInfoRenderer::InfoButtonOnClicked() {
+  BaseScreen* screen = BaseScreen::Current();
+  if (!screen || !characterData) return;
+  std::shared_ptr<CharacterData> data = characterData;
+  screen->OpenPopup<CharacterInfoView>(CharacterInfoView::kKey, [data](CharacterInfoView* view) { view->Init(data); });
 }
 
 std::string GachaInfoPopup::ChanceText(const std::vector<GachaPoolInfo::RarityWeight>& rarityWeights,

@@ -68,6 +68,8 @@ class EntryInfoRenderer : public pf::Component {
   pf::Ref<pf::Text> entryTitleText, entryContentText;
   std::shared_ptr<CharacterData> characterData;
   void Init(const std::string& entryTitleStr, const std::string& entryContentStr, std::shared_ptr<CharacterData> data);
+  // The row's info button: the character's information view on the scene's screen.
+  void InfoButtonOnClicked();
 };
 
 // The chance of every character of a pool.

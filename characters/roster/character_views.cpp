@@ -860,10 +860,24 @@ CharacterView* CharacterView::Build(pf::GameObject* parent, pf::Vec2 size) {
 
 namespace {
 
-pf::GameObject* BuildInfoView(pf::GameObject* parent) {
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "CharacterInfoView", {940, 1400});
+// The information popup; the newly released character's twin carries a banner over it and a
+// glow behind the animal.
+pf::GameObject* BuildInfoView(pf::GameObject* parent, bool newlyReleased) {
+  pf::GameObject* root =
+      PopupLook::MakeRoot(parent, newlyReleased ? "CharacterNewlyIntroPopup" : "CharacterInfoView", {940, 1400});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<CharacterInfoView>();
+  if (newlyReleased) {
+    pf::GameObject* banner = PopupLook::Place(root, "Banner", {0, 730}, {800, 130});
+    PopupLook::AddSlicedArt(banner, PopupLook::kPanelArt, pf::Color{1, 0.78f, 0.25f, 1});
+    pf::Text* title = PopupLook::AddText(banner, "NewCharacter", Tr("NewCharacterIntro"), {0, 0}, {720, 110}, 52,
+                                         pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+    title->resizeTextForBestFit = true;
+    title->resizeTextMaxSize = 52;
+    title->resizeTextMinSize = 30;
+    pf::UIImage* glow = AddImage(root, "Glow", Art::Sprite("UI/Circle"), {0, 330}, {460, 460});
+    glow->color = pf::Color{1, 0.92f, 0.55f, 0.8f};
+  }
   popup->characterNameText = PopupLook::AddText(root, "Name", "", {0, 600}, {700, 100}, 64, Palette::Title,
                                                 pf::TextAnchor::MiddleCenter, true);
   popup->characterImage = AddImage(root, "Character", nullptr, {0, 330}, {400, 400});
@@ -883,7 +897,7 @@ pf::GameObject* BuildInfoView(pf::GameObject* parent) {
   }
   popup->skillDescriptionText = PopupLook::AddText(root, "SkillDescription", "", {0, -410}, {820, 200}, 36,
                                                    Palette::Body, pf::TextAnchor::UpperLeft);
-  pf::Button* gacha = PopupLook::AddButton(root, "ToGacha", Tr("ToGacha"), {0, -590}, {420, 110}, PopupLook::kAcceptArt);
+  pf::Button* gacha = PopupLook::AddButton(root, "ToGacha", Tr("ToGacha"), {0, -590}, {560, 110}, PopupLook::kAcceptArt);
   OnClick(gacha, popup, [](CharacterInfoView& p) { p.ToGacha(); });
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
@@ -933,13 +947,9 @@ SkillUpgradePanel* BuildSkillSection(pf::GameObject* parent, pf::Vec2 center) {
   return skillPanel;
 }
 
-pf::GameObject* BuildDetailPopup(pf::GameObject* parent) {
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "CharacterDetailPopup", {1000, 1780});
-  PopupLook::AddPanel(root);
-  auto* popup = root->AddComponent<CharacterDetailPopup>();
-
-  // Feeding.
-  pf::GameObject* feed = PopupLook::Place(root, "AddExperiencePanel", {0, 560}, {940, 600});
+// The feeding panel: the animal, its level and bar, the experience strip and the one-click button.
+AddExperiencePanel* BuildFeedPanel(pf::GameObject* root, pf::Vec2 center) {
+  pf::GameObject* feed = PopupLook::Place(root, "AddExperiencePanel", center, {940, 600});
   auto* panel = feed->AddComponent<AddExperiencePanel>();
   panel->characterImg = AddImage(feed, "Character", nullptr, {-300, 150}, {260, 260});
   panel->nameText = PopupLook::AddText(feed, "Name", "", {130, 230}, {560, 80}, 56, Palette::Title,
@@ -970,7 +980,14 @@ pf::GameObject* BuildDetailPopup(pf::GameObject* parent) {
   pf::Button* oneClick = PopupLook::AddButton(feed, "OneClickUpgrade", Tr("OneClickUpgrade"), {0, -260}, {460, 100},
                                               PopupLook::kAcceptArt);
   OnClick(oneClick, panel, [](AddExperiencePanel& p) { p.OneClickUpgradeOnClick(); });
-  popup->addExperiencePanel = panel;
+  return panel;
+}
+
+pf::GameObject* BuildDetailPopup(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "CharacterDetailPopup", {1000, 1780});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<CharacterDetailPopup>();
+  popup->addExperiencePanel = BuildFeedPanel(root, {0, 560});
 
   // Bonus properties.
   pf::GameObject* properties = PopupLook::Place(root, "PropertyPanel", {0, 40}, {940, 400});
@@ -987,6 +1004,17 @@ pf::GameObject* BuildDetailPopup(pf::GameObject* parent) {
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](CharacterDetailPopup& p) { p.Close(); });
+  return root;
+}
+
+pf::GameObject* BuildAddExperiencePopup(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "AddExperiencePopup", {1000, 720});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<AddExperiencePopup>();
+  popup->panel = BuildFeedPanel(root, {0, 0});
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](AddExperiencePopup& p) { p.Close(); });
   return root;
 }
 
@@ -1042,8 +1070,10 @@ pf::GameObject* BuildSkinView(pf::GameObject* parent) {
 namespace RosterUi {
 
 void RegisterTemplates() {
-  pf::Resources::RegisterTemplate(CharacterInfoView::kKey, BuildInfoView);
+  pf::Resources::RegisterTemplate(CharacterInfoView::kKey, [](pf::GameObject* p) { return BuildInfoView(p, false); });
+  pf::Resources::RegisterTemplate(CharacterInfoView::kNewlyIntroKey, [](pf::GameObject* p) { return BuildInfoView(p, true); });
   pf::Resources::RegisterTemplate(CharacterDetailPopup::kKey, BuildDetailPopup);
+  pf::Resources::RegisterTemplate(AddExperiencePopup::kKey, BuildAddExperiencePopup);
   pf::Resources::RegisterTemplate(CharacterSkinView::kKey, BuildSkinView);
   pf::Resources::RegisterTemplate(SkillDescriptionPopup::kKey, BuildSkillPopup);
   CharacterSelectionPopup::RegisterTemplate();

@@ -208,6 +208,8 @@ class CharacterDetailPopup : public Popup {
 class CharacterInfoView : public Popup {
  public:
   static constexpr const char* kKey = "Popups/CharacterInfoView";
+  // The same view for a newly released character, opened by the level map.
+  static constexpr const char* kNewlyIntroKey = "Popups/CharacterNewlyIntroPopup";
   pf::Ref<pf::Text> characterNameText, skillNameText, skillDescriptionText;
   pf::Ref<pf::UIImage> characterImage, skillIconImage;
   pf::Ref<CharacterSoundPanel> characterSoundPanel;

@@ -91,13 +91,13 @@ LevelProgress SavedLevelProgress(const std::string& characterName) {
 }
 
 EconomyChange LevelChange(const std::string& characterName, LevelProgress before, LevelProgress after,
-                          int levelsGained) {
+                          int levelsGained, bool countDaily) {
   EconomyChange change;
   if (after.level != before.level)
     change.prefAdds.emplace_back(CharacterSaves::Level(characterName).key(), after.level - before.level);
   if (after.progress != before.progress)
     change.prefAdds.emplace_back(CharacterSaves::LevelProgress(characterName).key(), after.progress - before.progress);
-  if (levelsGained > 0) change.prefAdds.emplace_back(Values::WinNameInPackage(kDailyLevelUp), levelsGained);
+  if (countDaily && levelsGained > 0) change.prefAdds.emplace_back(Values::WinNameInPackage(kDailyLevelUp), levelsGained);
   return change;
 }
 
@@ -146,7 +146,9 @@ void AddExperiencePanel::Init(CharacterDataPtr data) {
   const int need = System().GetLevelUpExperience(characterData->rarity, saved.level);
   UpdateLevelProgressDisplay(saved.level, saved.progress, need);
   if (auto* bar = progressBar.Get())
-    bar->SetRatio(saved.level < MaxLevel() && need > 0 ? static_cast<float>(saved.progress) / need : 1.f);
+    bar->SetRatio((saved.level < MaxLevel() || popupTwin) && need > 0
+                      ? std::min(1.f, static_cast<float>(saved.progress) / static_cast<float>(need))
+                      : 1.f);
 }
 
 EconomyChange AddExperiencePanel::FeedChange(int itemId) {
@@ -158,7 +160,7 @@ EconomyChange AddExperiencePanel::FeedChange(int itemId) {
   const FeedResult result = FeedExperience(System(), characterData->rarity, before, item ? item->value : 0);
   if (!result.fed) return {};
   pendingFeed = std::pair{itemId, result};
-  return LevelChange(characterData->characterName, before, result.after, result.levelsGained);
+  return LevelChange(characterData->characterName, before, result.after, result.levelsGained, !popupTwin);
 }
 
 void AddExperiencePanel::AddExperienceByItemId(int itemId) {
@@ -181,15 +183,27 @@ void AddExperiencePanel::AddExperienceByItemId(int itemId) {
     if (auto* strip = consumableInventory.Get()) strip->DecreaseItem(itemId);
   }
   SoundPlayer::PlaySoundFx("Eat");
-  for (int i = 0; i < result->levelsGained; ++i) SoundPlayer::PlaySoundFx("LevelUp", 3);
+  if (popupTwin) {
+    AfterLevelsGained(result->after.level - result->levelsGained, result->after.level);
+  } else {
+    for (int i = 0; i < result->levelsGained; ++i) SoundPlayer::PlaySoundFx("LevelUp", 3);
+    LogLevelMilestones(result->after.level - result->levelsGained, result->after.level);
+  }
   AfterFeed(*result);
-  if (result->levelsGained > 0 && levelUpAction) levelUpAction();
+  if (!popupTwin && result->levelsGained > 0 && levelUpAction) levelUpAction();
 }
 
 void AddExperiencePanel::AfterFeed(const FeedResult& result) {
-  LogLevelMilestones(result.after.level - result.levelsGained, result.after.level);
   UpdateLevelProgressDisplay(result.after.level, result.after.progress,
                              System().GetLevelUpExperience(characterData->rarity, result.after.level));
+}
+
+void AddExperiencePanel::AfterLevelsGained(int from, int to) {
+  for (int level = from + 1; level <= to; ++level) {
+    if (levelUpAction) levelUpAction();
+    LogLevelMilestones(level - 1, level);
+    SoundPlayer::PlaySoundFx("LevelUp", 3);
+  }
 }
 
 void AddExperiencePanel::OneClickUpgradeOnClick() {
@@ -210,13 +224,15 @@ void AddExperiencePanel::OneClickUpgradeOnClick() {
   }
   const OneClickResult plan = PlanOneClick(System(), characterData->rarity, before, stocks);
   // The items and the levels they give are saved as one change.
-  EconomyChange change = LevelChange(name, before, plan.after, plan.levelsGained);
+  EconomyChange change = LevelChange(name, before, plan.after, plan.levelsGained, !popupTwin);
   for (const auto& [id, used] : plan.used) change.itemAdds.emplace_back(id, -used);
   if (!items->Commit(change)) return;
   strip->UpdateItemAmounts();
   UpdateLevelProgressDisplay(plan.after.level, plan.after.progress,
                              System().GetLevelUpExperience(characterData->rarity, plan.after.level));
-  if (plan.after.level > before.level) {
+  if (popupTwin) {
+    AfterLevelsGained(before.level, plan.after.level);
+  } else if (plan.after.level > before.level) {
     SoundPlayer::PlaySoundFx("LevelUp");
     if (levelUpAction) levelUpAction();
     LogLevelMilestones(before.level, plan.after.level);
@@ -230,12 +246,22 @@ pf::GameObject* AddExperiencePanel::GetConsumableInventorySlotObj(int slotIdx) c
 
 void AddExperiencePanel::UpdateLevelProgressDisplay(int level, int progress, int need) {
   const int max = MaxLevel();
-  SetText(levelText, "Lv " + std::to_string(level) + " / " + std::to_string(max));
+  SetText(levelText, "Lv " + std::to_string(level) + (popupTwin ? "" : " / " + std::to_string(max)));
+  const float ratio = need > 0 ? std::min(1.f, static_cast<float>(progress) / static_cast<float>(need)) : 1.f;
   if (level < max) {
     SetText(expUntilNextLevelText, std::to_string(need - progress));
-    if (auto* bar = progressBar.Get()) bar->IncreaseToRatio(need > 0 ? static_cast<float>(progress) / need : 1.f, 0.3f);
+    if (auto* bar = progressBar.Get()) bar->IncreaseToRatio(ratio, 0.3f);
   } else {
     SetText(expUntilNextLevelText, "Inf");
-    if (auto* bar = progressBar.Get()) bar->IncreaseToRatio(1.f, 0.3f);
+    if (auto* bar = progressBar.Get()) bar->IncreaseToRatio(popupTwin ? ratio : 1.f, 0.3f);
+  }
+}
+
+// ---- Popup twin ----
+
+void AddExperiencePopup::Init(CharacterDataPtr data) {
+  if (auto* p = panel.Get()) {
+    p->popupTwin = true;
+    p->Init(std::move(data));
   }
 }

@@ -12,6 +12,7 @@
 #include "characters/roster/experience_system.h"
 #include "economy/item_manager.h"
 #include "platform/core/object.h"
+#include "ui/screens/popup.h"
 
 namespace pf {
 class Text;
@@ -58,9 +59,10 @@ OneClickResult PlanOneClick(const ExperienceSystem& system, PellmoraKit::Rarity 
 // The saved character level of a name (the stored defaults written first, so a change can be
 // added to them).
 LevelProgress SavedLevelProgress(const std::string& characterName);
-// The preference changes from one saved state to another, with the daily level-up counter.
+// The preference changes from one saved state to another, with the daily level-up counter when
+// countDaily is set.
 EconomyChange LevelChange(const std::string& characterName, LevelProgress before, LevelProgress after,
-                          int levelsGained);
+                          int levelsGained, bool countDaily = true);
 // "character_level_" + n for every multiple of 10 in (from, to], counted, in increasing order.
 void LogLevelMilestones(int from, int to);
 
@@ -73,6 +75,10 @@ class AddExperiencePanel : public pf::Component {
   const ExperienceSystem* experienceSystem = nullptr;  // the registry's when unset
   CharacterDataPtr characterData;
   std::function<void()> levelUpAction;
+  // The popup twin's rules: the level-up action, the level report and the sound come once for
+  // every level gained, the daily level-up counter is left alone, the level reads "Lv L" and the
+  // bar shows progress / need also at the maximum level.
+  bool popupTwin = false;
 
   void Init(CharacterDataPtr data);
   void SetLevelUpAction(std::function<void()> action) { levelUpAction = std::move(action); }
@@ -88,5 +94,15 @@ class AddExperiencePanel : public pf::Component {
   // The saved change of one item of that id; records the result for the use that follows.
   EconomyChange FeedChange(int itemId);
   void AfterFeed(const FeedResult& result);
+  // The sound, the action and the level report of levels from+1..to.
+  void AfterLevelsGained(int from, int to);
   std::optional<std::pair<int, FeedResult>> pendingFeed;
+};
+
+// The add-experience panel as a popup of its own (its twin's rules).
+class AddExperiencePopup : public Popup {
+ public:
+  static constexpr const char* kKey = "Popups/AddExperiencePopup";
+  pf::Ref<AddExperiencePanel> panel;
+  void Init(CharacterDataPtr data);
 };

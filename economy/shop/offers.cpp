@@ -103,11 +103,9 @@ bool OfferSettings::ReadFields(const pf::Json& json, std::string& error) {
   if (auto it = json.find("beginnerPack"); it != json.end()) {
     if (!ReadRewards(*it, "rewards", read.beginnerRewards, error)) return false;
     read.beginnerCharacter = it->value("character", read.beginnerCharacter);
-    IapReward compensation;
-    if (it->contains("compensation")) {
-      if (!ReadReward(*it, "compensation", compensation, error)) return false;
-      read.beginnerCompensation = compensation;
-    }
+    if (it->contains("compensation"))
+      pf::Log::Warning("beginnerPack.compensation is not read: an owned character's compensation comes from " +
+                       std::string(ItemManager::kRepeatCharacterCompensationsKey));
   }
   if (auto it = json.find("boosterPack"); it != json.end() && !ReadRewards(*it, "rewards", read.boosterRewards, error))
     return false;
@@ -289,6 +287,13 @@ bool Offers::ClaimSubscriptionReward(const std::string& entryName, const std::st
 
 // ---- Purchases ----
 
+std::optional<IapReward> Offers::RepeatCompensation(const std::string& characterName) {
+  const ItemManager* items = ItemManager::Instance();
+  const auto* entry = items ? items->GetRepeatCharacterCompensation(characterName) : nullptr;
+  if (!entry) return std::nullopt;
+  return IapReward(EntityType::Item, entry->compensationItemId, entry->compensationItemAmount);
+}
+
 std::optional<SpecialPurchase> Offers::PurchaseGrant(const std::string& storeId) {
   bool subscription = false;
   const std::string offer = OfferOf(storeId, subscription);
@@ -315,7 +320,7 @@ std::optional<SpecialPurchase> Offers::PurchaseGrant(const std::string& storeId)
     purchase.rewards = settings.beginnerRewards;
     const std::string& character = settings.beginnerCharacter;
     if (!character.empty() && Values::HasCharacter(character)) {
-      if (settings.beginnerCompensation) purchase.rewards.push_back(*settings.beginnerCompensation);
+      if (auto compensation = RepeatCompensation(character)) purchase.rewards.push_back(*compensation);
     } else if (!character.empty()) {
       state.prefSets.emplace_back("Has" + character, 1);
     }

@@ -29,9 +29,9 @@ struct OfferSettings {
   int piggyBankDiamondAmount = 0;
   int areaPackMinutes = 2880;
   std::vector<IapPack::IapReward> beginnerRewards;
+  // Given by the beginner pack; when it is owned already, its repeat-character compensation
+  // (ItemManager::GetRepeatCharacterCompensation) comes instead.
   std::string beginnerCharacter;
-  // Given instead of the character when it is owned already; none when unset.
-  std::optional<IapPack::IapReward> beginnerCompensation;
   std::vector<IapPack::IapReward> boosterRewards;
   std::vector<IapPack::IapReward> goldenWeekRewards;
   std::vector<MonthCard> monthCards;
@@ -99,6 +99,9 @@ class Offers : public ISpecialProductOwner {
   static std::string StruckThroughPrice(double localizedPrice, const std::string& isoCode);
   // Coins and cakes that grow with the map unlocked.
   static std::vector<IapPack::IapReward> AreaBundle(int mapIdx);
+  // The item a pack gives instead of a character the player owns already; none without an entry
+  // for its rarity.
+  static std::optional<IapPack::IapReward> RepeatCompensation(const std::string& characterName);
   // A map was unlocked: its area pack is offered from now.
   void OnMapUnlocked(int mapIdx);
   // Minutes left of the area pack; negative once over.

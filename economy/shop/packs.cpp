@@ -76,8 +76,13 @@ void OfferPackPopup::Init() {
 
 void OfferPackPopup::BuyButtonOnClicked() {
   if (!iapItem) return;
-  if (auto* firebase = FirebaseManager::Instance()) firebase->Log(ClickEvent(), true);
+  LogPurchaseButtonOnClick();
   if (IapManager* iap = IapManager::Instance()) iap->RegisterSpecialItemProcessor(iapItem->StoreId, this);
+}
+
+void OfferPackPopup::LogPurchaseButtonOnClick() {
+  if (!iapItem) return;
+  if (auto* firebase = FirebaseManager::Instance()) firebase->LogIapButtonOnClicked(iapItem->usdPrice, ClickEvent(), false);
 }
 
 bool OfferPackPopup::AfterPurchaseCompleted() {
@@ -109,11 +114,10 @@ bool BeginnerPackPopup::AfterPurchaseCompleted() {
   BaseScreen* screen = ParentScreen.Get();
   const OfferSettings& settings = Offers::Instance().settings;
   // The grant gave the character, or its compensation when it was owned already.
-  const bool compensated = ownedBefore && settings.beginnerCompensation;
   pf::Ref<BaseScreen> screenRef(screen);
   std::vector<IapReward> shown = bundle;
-  std::optional<IapReward> compensation = compensated ? settings.beginnerCompensation : std::nullopt;
   std::string character = settings.beginnerCharacter;
+  std::optional<IapReward> compensation = ownedBefore ? Offers::RepeatCompensation(character) : std::nullopt;
   Close();
   const bool owned = ownedBefore;
   RewardsRenderer::ShowRewards(screen, shown, [screenRef, compensation, character, owned] {

@@ -34,6 +34,9 @@ class OfferPackPopup : public ConditionedPopup, public ISpecialItemProcessor {
   virtual void Init();
   // Before the purchase button buys: the click report and the popup as the product's display.
   void BuyButtonOnClicked();
+  // The click report: the store's click counters at the entry's usd price, then the offer's own
+  // click event.
+  void LogPurchaseButtonOnClick();
   // Closes and shows what was bought.
   bool AfterPurchaseCompleted() override;
 

@@ -550,10 +550,14 @@ float PlayerBubbles::GetWorldXposFromAbsTime(float t) const {
   return k % 2 != 0 ? u - r : r - u;
 }
 
-pf::Vec3 PlayerBubbles::GetMidCurvePoint(pf::Vec3 start, pf::Vec3 end, float ratio) {
-  // Halfway along, lifted above the straight line by a share of its length.
-  const pf::Vec3 mid = pf::Vec3::Lerp(start, end, ratio);
-  return {mid.x, mid.y + pf::Vec3::Distance(start, end) * 0.25f, mid.z};
+pf::Vec3 PlayerBubbles::GetMidCurvePoint(pf::Vec3 start, pf::Vec3 end, float curveNormalDist) {
+  // Halfway along, pushed sideways by curveNormalDist world units: to the left of the travel
+  // direction when positive, to the right when negative. On the plane (z 0).
+  const pf::Vec2 mid{(start.x + end.x) / 2, (start.y + end.y) / 2};
+  const float dx = end.x - start.x, dy = end.y - start.y;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length <= 0) return {mid.x, mid.y, 0};
+  return {mid.x - curveNormalDist * dy / length, mid.y + curveNormalDist * dx / length, 0};
 }
 
 void PlayerBubbles::Update() {

@@ -139,8 +139,9 @@ class PlayerBubbles : public pf::Component, public LauncherLink {
   pf::Vec2 SecondaryPivotWorld() const;
   // The launcher's x at a time of the slide (the primary pivot's x outside elite mode).
   float GetWorldXposFromAbsTime(float absTime) const;
-  // The middle point of a curved move from start to end.
-  static pf::Vec3 GetMidCurvePoint(pf::Vec3 start, pf::Vec3 end, float ratio);
+  // The middle point of a curved move from start to end: halfway, curveNormalDist world units to
+  // the left of the travel direction (to the right when negative), at z 0.
+  static pf::Vec3 GetMidCurvePoint(pf::Vec3 start, pf::Vec3 end, float curveNormalDist);
 
  private:
   pf::GameObject* CreateNewBubble();

@@ -321,7 +321,18 @@ TEST_F(ContentTest, EveryOfferHasItsProductItsBundleAndItsTexts) {
   for (const auto* list : {&settings.boosterRewards, &settings.goldenWeekRewards})
     given.insert(given.end(), list->begin(), list->end());
   for (const auto& reward : Offers::AreaBundle(13)) given.push_back(reward);
-  if (settings.beginnerCompensation) given.push_back(*settings.beginnerCompensation);
+  // Every rarity of the animals has a compensation of an item in the catalogue, for the pack's
+  // character when it is owned already.
+  auto compensations = pf::Resources::LoadJson(ItemManager::kRepeatCharacterCompensationsKey);
+  ASSERT_TRUE(compensations);
+  const auto rows = ItemManager::ReadRepeatCharacterCompensations(*compensations, items);
+  for (auto rarity : {PellmoraKit::Rarity::Normal, PellmoraKit::Rarity::Rare, PellmoraKit::Rarity::SuperRare}) {
+    PellmoraKit::CharacterData animal;
+    animal.rarity = rarity;
+    const std::string letters = animal.GetRarityString();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.rarity == letters; })) << letters;
+  }
+  for (const auto& row : rows) given.push_back(IapPack::IapReward(EntityType::Item, row.compensationItemId, 1));
   for (const auto& reward : given)
     if (reward.entityType == EntityType::Item) {
       EXPECT_NE(items.FetchItemById(reward.id), nullptr) << reward.ToString();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -317,6 +319,49 @@ TEST_F(ItemManagerTest, ALaterItemManagerDestroysItself) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(ItemManager::Instance(), manager);
   EXPECT_TRUE(manager->gameObject()->IsKeptAcrossLoads());
+}
+
+// An owned character's compensation is the first entry of its rarity; the asset's rows that name
+// no rarity, an unknown item or an amount below 1 are left out with a line each.
+TEST_F(ItemManagerTest, RepeatCharacterCompensationsByRarity) {
+  const auto read = ItemManager::ReadRepeatCharacterCompensations(pf::Json::parse(R"({"repeatCharacterCompensations": [
+      {"rarity": "R", "compensationItemId": 2, "compensationItemAmount": 3},
+      {"rarity": "", "compensationItemId": 1, "compensationItemAmount": 3},
+      {"rarity": "N", "compensationItemId": 9, "compensationItemAmount": 3},
+      {"rarity": "N", "compensationItemId": 1, "compensationItemAmount": 0},
+      {"rarity": "N", "compensationItemId": 1, "compensationItemAmount": "many"},
+      7,
+      {"rarity": "N", "compensationItemId": 1, "compensationItemAmount": 4},
+      {"rarity": "R", "compensationItemId": 1, "compensationItemAmount": 8}]})"),
+                                                                   manager->itemSystem);
+  using C = ItemManager::RepeatCharacterCompensation;
+  EXPECT_EQ(read, (std::vector<C>{{"R", 2, 3}, {"N", 1, 4}, {"R", 1, 8}}));
+  EXPECT_EQ(std::count_if(pf::Log::Captured().begin(), pf::Log::Captured().end(),
+                          [](const pf::LogLine& l) { return l.level == pf::LogLevel::Error; }),
+            5);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "no item 9"));
+  for (const char* bad : {R"([])", R"({"repeatCharacterCompensations": 3})", R"({})"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(ItemManager::ReadRepeatCharacterCompensations(pf::Json::parse(bad), manager->itemSystem).empty());
+  }
+
+  manager->repeatCharacterCompensations = read;
+  EconomyLinks::Get().characterRarity = [](const std::string& name) -> std::string {
+    if (name == "Fox") return "N";
+    if (name == "Lion") return "R";
+    if (name == "Panda") return "SR";
+    return "";
+  };
+  struct Case {
+    const char* character;
+    std::optional<C> compensation;
+  };
+  for (const Case& c : {Case{"Fox", C{"N", 1, 4}}, Case{"Lion", C{"R", 2, 3}}, Case{"Panda", std::nullopt},
+                        Case{"Ghost", std::nullopt}}) {
+    SCOPED_TRACE(c.character);
+    const C* found = manager->GetRepeatCharacterCompensation(c.character);
+    EXPECT_EQ(found ? std::optional<C>(*found) : std::nullopt, c.compensation);
+  }
 }
 
 TEST(IapRewardTest, ReadsKindsByNumberOrName) {

@@ -8,6 +8,7 @@
 #include "characters/gacha/gacha_animation_view.h"
 #include "characters/gacha/gacha_panel.h"
 #include "characters/gacha/gacha_view.h"
+#include "characters/roster/character_views.h"
 #include "economy/balances.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
@@ -21,6 +22,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "support/kill_child.h"
@@ -492,6 +494,35 @@ TEST_F(GachaTest, TheRatesPopupListsTheReleasedCharactersHighestRarityFirst) {
   EXPECT_EQ(names, (std::vector<std::string>{"Panda", "Lion", "Fox", "Shiba"}));
   EXPECT_EQ(chances, (std::vector<std::string>{"5.00%", "25.00%", "35.00%", "35.00%"}));
   EXPECT_EQ(popup->gachaPoolTitleText->text, "TestPool");
+}
+
+// Each row's info button opens the information view of that row's character over the rates.
+TEST_F(GachaTest, ARatesRowsInfoButtonOpensItsCharactersView) {
+  RosterUi::RegisterTemplates();
+  GachaPanel* panel = MakePanel();
+  panel->InfoButtonOnClick();
+  auto* rates = dynamic_cast<GachaInfoPopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(rates, nullptr);
+  pf::Transform& rows = rates->entryInfoHolderT->transform();
+  ASSERT_EQ(rows.childCount(), 4);
+  for (int i : {1, 3}) {
+    pf::GameObject* row = rows.GetChild(i)->gameObject();
+    const std::string name = row->GetComponent<EntryInfoRenderer>()->characterData->characterName;
+    SCOPED_TRACE(name);
+    pf::GameObject* button = nullptr;
+    for (int c = 0; c < row->ChildCount(); ++c)
+      if (row->GetChild(c)->Name() == "InfoButton") button = row->GetChild(c);
+    ASSERT_NE(button, nullptr);
+    button->GetComponent<pf::Button>()->Press();
+    auto* view = dynamic_cast<CharacterInfoView*>(screen->GetCurrentPopup());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->currentCharacterData, nullptr);
+    EXPECT_EQ(view->currentCharacterData->characterName, name);
+    EXPECT_EQ(view->characterNameText->text, Translations::Translate(name, name));
+    view->Close();
+    runner.Step(40);
+    EXPECT_EQ(screen->GetCurrentPopup(), rates);  // the rates stay open beneath
+  }
 }
 
 }  // namespace

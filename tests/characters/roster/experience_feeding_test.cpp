@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/text.h"
 #include "support/temp_dir.h"
 
 using PellmoraKit::Rarity;
@@ -160,5 +161,47 @@ TEST_F(FeedingPanelTest, OneClickSavesItemsLevelsAndMilestonesOnce) {
   EXPECT_EQ(pf::PlayerPrefs::GetInt("character_level_30"), 0);
   EXPECT_EQ(levelUps, 1);
 }
+
+}  // namespace
+
+namespace {
+
+// The popup twin feeds by the same rules; it reports, sounds and acts once per level gained,
+// leaves the daily counter alone and shows the level without its maximum.
+struct TwinCase {
+  const char* name;
+  bool twin;
+  bool oneClick;
+  int levelUps;
+  int daily;
+  const char* levelText;
+};
+class FeedingTwinTest : public FeedingPanelTest, public ::testing::WithParamInterface<TwinCase> {};
+
+TEST_P(FeedingTwinTest, ActsOnEveryLevelAndLeavesTheDailyCounterOnlyAsTheTwin) {
+  const TwinCase& c = GetParam();
+  pf::Text* level = pf::GameObject::Create("Level")->AddComponent<pf::Text>();
+  panel->levelText = level;
+  panel->popupTwin = c.twin;
+  panel->Init(data);
+  if (c.oneClick) {
+    CharacterSaves::Level("Tester").Set(9);
+    panel->OneClickUpgradeOnClick();  // 1700: 9 -> 25
+  } else {
+    Slot(1).UseItem();  // 300: 1 -> 4
+  }
+  EXPECT_EQ(levelUps, c.levelUps);
+  EXPECT_EQ(Values::GetWinInPackage("LevelUpCharacterDaily"), c.daily);
+  EXPECT_EQ(level->text, c.levelText);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt("character_level_10"), c.oneClick ? 1 : 0);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt("character_level_20"), c.oneClick ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Feeds, FeedingTwinTest,
+                         ::testing::Values(TwinCase{"PanelTap", false, false, 1, 3, "Lv 4 / 30"},
+                                           TwinCase{"TwinTap", true, false, 3, 0, "Lv 4"},
+                                           TwinCase{"PanelOneClick", false, true, 1, 16, "Lv 25 / 30"},
+                                           TwinCase{"TwinOneClick", true, true, 16, 0, "Lv 25"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "economy/balance_config.h"
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "economy/shop/offer_popups.h"
 #include "economy/shop/offers.h"
@@ -240,6 +241,54 @@ TEST_F(OfferPopupsTest, TheBeginnerPackGivesItsCharacterOnceAndIsOfferedNoMore) 
   auto* again = Open<BeginnerPackPopup>("BeginnerPackPopup");
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(again->CheckPopupCondition(false));
+}
+
+// The beginner pack bought with its character owned already: the compensation of the character's
+// rarity is granted with the bundle and told after it; the character's alert never shows.
+TEST_F(OfferPopupsTest, TheBeginnerPackCompensatesAnOwnedCharacterByItsRarity) {
+  Values::SetHasCharacter("Fox", true);
+  EconomyLinks::Get().characterRarity = [](const std::string& name) { return std::string(name == "Fox" ? "N" : "SR"); };
+  items->repeatCharacterCompensations = {{"SR", 2, 9}, {"N", 2, 5}};
+  auto* pack = Open<BeginnerPackPopup>("BeginnerPackPopup");
+  ASSERT_NE(pack, nullptr);
+  Press(pack, "BuyButton");
+  runner.Step(40);
+  EXPECT_EQ(items->GetItemAmount(2), 5);
+  EXPECT_EQ(items->GetCoinNum() - BalanceConfig::Current().InitialCoins, 2000);
+  EXPECT_TRUE(Values::IsTriggered(Values::IS_BEGINNER_PACK_PURCHASED));
+  ASSERT_EQ(ListPopup::times, 1);
+  screen->CloseCurrentPopup();  // the rewards; the compensation follows
+  runner.Step(40);
+  auto* told = dynamic_cast<ObtainItemPopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(TextOf(told->descriptionText), Translations::Translate("RepeatCharacterDescription"));
+  EXPECT_NE(TextOf(told->amountText).find('5'), std::string::npos);
+}
+
+// A pack's buy button reports the store click at the entry's usd price, then the pack's own click.
+TEST_F(OfferPopupsTest, APacksBuyButtonReportsItsClickWithThePriceBand) {
+  struct Case {
+    const char* popup;
+    const char* band;
+    const char* click;
+  };
+  Offers::Instance().OnMapUnlocked(2);
+  for (const Case& c : {Case{"BeginnerPackPopup", "iap_product_onclicked_low", "iap_beginner_pack_onclicked"},
+                        Case{"AreaPackPopup", "iap_product_onclicked_mid", "iap_area_pack_onclicked"},
+                        Case{"GoldenWeekSpecialPackPopup", "iap_product_onclicked_mid", "iap_golden_week_pack_onclicked"}}) {
+    SCOPED_TRACE(c.popup);
+    screen->CloseAllPopups();
+    runner.Step(40);
+    auto count = [](const char* event) { return PlayerPrefs::GetInt(event, 0); };
+    const int clicks = count("iap_product_onclicked"), band = count(c.band), own = count(c.click);
+    auto* pack = Open<OfferPackPopup>(c.popup);
+    ASSERT_NE(pack, nullptr);
+    Press(pack, "BuyButton");
+    runner.Step(5);
+    EXPECT_EQ(count("iap_product_onclicked") - clicks, 1);
+    EXPECT_EQ(count(c.band) - band, 1);
+    EXPECT_EQ(count(c.click) - own, 1);
+  }
 }
 
 // The level map's piggy-bank button: the discount mark and the unlocked picture only at the limit,

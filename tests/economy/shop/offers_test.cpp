@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "economy/economy_links.h"
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/values.h"
@@ -186,13 +187,15 @@ TEST_F(OffersTest, BeginnerPackListPriceAndCharacter) {
     SCOPED_TRACE(price);
     EXPECT_EQ(Offers::StruckThroughPrice(price, "USD"), shown);
   }
-  // Owned already, no compensation configured: the bundle alone.
+  // Owned already, no compensation for its rarity: the bundle alone.
   Values::SetHasCharacter("Fox", 1);
+  EconomyLinks::Get().characterRarity = [](const std::string& name) { return std::string(name == "Fox" ? "N" : ""); };
+  items->repeatCharacterCompensations = {{"R", 2, 9}};
   auto owned = offers().PurchaseGrant("offer.beginner");
   ASSERT_TRUE(owned);
   EXPECT_EQ(owned->rewards, Settings().beginnerRewards);
-  // With a compensation it comes with the bundle.
-  offers().settings.beginnerCompensation = IapReward(EntityType::Item, 2, 5);
+  // The compensation of its rarity comes with the bundle, in the same grant.
+  items->repeatCharacterCompensations = {{"R", 2, 9}, {"N", 2, 5}, {"N", 2, 7}};
   EXPECT_EQ(offers().PurchaseGrant("offer.beginner")->rewards.back(), IapReward(EntityType::Item, 2, 5));
 }
 
@@ -334,15 +337,13 @@ TEST_F(OffersTest, SettingsReadFromTheirAssetOrAreKept) {
   OfferSettings read;
   std::string error;
   ASSERT_TRUE(read.ReadJson(pf::Json::parse(R"({"piggyBankDiamondAmount": 90,
-      "beginnerPack": {"rewards": [{"entityType": "Coin", "amount": 500}], "character": "Wolf",
-                       "compensation": {"entityType": "Item", "id": 2, "amount": 4}},
+      "beginnerPack": {"rewards": [{"entityType": "Coin", "amount": 500}], "character": "Wolf"},
       "monthCards": [{"entryName": "is_mid_subscription", "monthCardName": "vip", "rewards": []}],
       "midPeriodReward": {"entityType": "Booster", "id": 1, "amount": 2}})"),
                             error))
       << error;
   EXPECT_EQ(read.piggyBankDiamondAmount, 90);
   EXPECT_EQ(read.beginnerCharacter, "Wolf");
-  EXPECT_EQ(read.beginnerCompensation, IapReward(EntityType::Item, 2, 4));
   ASSERT_NE(read.Card("is_mid_subscription"), nullptr);
   EXPECT_EQ(read.midPeriodReward, IapReward(EntityType::Booster, 1, 2));
   for (const char* bad : {R"({"piggyBankDiamondAmount": -1})", R"({"boosterPack": {"rewards": [{"entityType": 8}]}})",
