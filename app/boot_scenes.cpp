@@ -4,10 +4,11 @@
 
 #include "app/level_screens.h"
 #include "app/scenes.h"
+#include "app/sound_setup.h"
 #include "economy/ads/ad_manager.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
-#include "foundation/time_manager.h"
+#include "foundation/localization_labels.h"
 #include "foundation/values.h"
 #include "game/board/level_system.h"
 #include "game/screen/game_screen.h"
@@ -28,6 +29,9 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "progression/announcement_popup.h"
+#include "progression/home_screen.h"
+#include "progression/settings_popup.h"
 #include "ui/popups/popup_look.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
@@ -37,17 +41,11 @@
 namespace app {
 namespace {
 
-// The title screen: the start button (shown by the gate) goes to the level list.
-class HomeScreen : public BaseScreen {
- public:
-  void Start() override {
-    BaseScreen::Start();
-    // The first day the clock is ready is the registration day.
-    if (!Values::HasPrevDateString(Values::REGISTRATION_DATE_STR))
-      if (TimeManager* clock = TimeManager::Instance()) clock->SetCurrentDateOnEntry(Values::REGISTRATION_DATE_STR);
-    if (AdManager* ads = AdManager::Instance()) ads->CheckRewardedAdRetry();
-  }
-};
+// "1.2.10" from 1002010: three digits each for the minor version and the patch.
+std::string VersionText(int bundleVersion) {
+  return std::to_string(bundleVersion / 1000000) + "." + std::to_string(bundleVersion / 1000 % 1000) + "." +
+         std::to_string(bundleVersion % 1000);
+}
 
 void MakeFirebaseManager() {
   if (FirebaseManager::Instance()) return;
@@ -64,6 +62,14 @@ void BuildBoot(pf::Scene&) {
   boot->loadSceneName = kHomeScene;
 }
 
+// The label follows the language the settings choose.
+void FollowLanguage(pf::Text* label, const std::string& token) {
+  if (!label) return;
+  auto* translated = label->gameObject()->AddComponent<TranslatedText>();
+  translated->token = token;
+  translated->text = pf::Ref<pf::Text>(label);
+}
+
 bool BootRan() { return pf::GameObject::FindObjectOfType<OrvikStatInitializer>(true) != nullptr; }
 
 }  // namespace
@@ -78,18 +84,32 @@ void AddStartGate() {
     boot->bundleVersion = kBundleVersion;
   }
 
+  // Inactive while it is built: the screen reads its fields when it wakes.
   pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  canvasObject->SetActive(false);
   auto* canvas = canvasObject->AddComponent<pf::Canvas>();
   canvas->referenceResolution = {1080, 1920};
+  canvasObject->AddComponent<ScreenTransition>(kLevelScene);
   auto* screen = canvasObject->AddComponent<HomeScreen>();
   screen->Canvas = canvas;
+  screen->applicationVersion = VersionText(kBundleVersion);
+  screen->bgMusicTemplate = [] { AddBackgroundMusic(); };
+  screen->versionText = PopupLook::AddText(canvasObject, "VersionText", "", {-290, -915}, {460, 56}, 34,
+                                           {1, 1, 1, 0.85f}, pf::TextAnchor::MiddleLeft);
 
   const pf::Vec2 buttonAt{0, -595};
+  pf::Text* playLabel = nullptr;
   pf::Button* start = PopupLook::AddButton(canvasObject, "StartButton", PopupLook::Tr("Play"), buttonAt, {432, 134},
-                                           PopupLook::kAcceptArt);
-  auto* toLevels = start->gameObject()->AddComponent<ScreenTransition>(kLevelScene);
-  start->onClick.Add([toLevels] { toLevels->PerformTransition(); });
+                                           PopupLook::kAcceptArt, pf::Color::White(), &playLabel);
+  FollowLanguage(playLabel, "Play");
+  PopupLook::OnClick(start, screen, [](HomeScreen& home) { home.PlayButtonOnClick(); });
   start->gameObject()->SetActive(false);
+
+  pf::Text* settingsLabel = nullptr;
+  pf::Button* settings = PopupLook::AddButton(canvasObject, "SettingsButton", PopupLook::Tr("Settings"), {380, 880},
+                                              {260, 100}, PopupLook::kNeutralArt, pf::Color::White(), &settingsLabel);
+  FollowLanguage(settingsLabel, "Settings");
+  PopupLook::OnClick(settings, screen, [](HomeScreen& home) { home.OnSettingsButtonPressed(); });
 
   pf::Text* preparing = PopupLook::AddText(canvasObject, "PreparingText", "", buttonAt, {900, 110}, 54,
                                            pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
@@ -104,6 +124,7 @@ void AddStartGate() {
   gate->preparingText = pf::Ref<pf::Text>(preparing);
   gate->progressBarObj = pf::Ref<pf::GameObject>(bar);
   gate->fillerT = pf::Ref<pf::GameObject>(filler);
+  canvasObject->SetActive(true);
 }
 
 void AddHubPlayTime(pf::Scene& scene) {
@@ -197,6 +218,8 @@ bool ApplyLaunchOption(LaunchIntent& intent, const std::string& name, const std:
 }
 
 void RegisterBootScenes(pf::Engine& engine) {
+  SettingsPopup::RegisterTemplate();
+  AnnouncementPopup::RegisterTemplate();
   engine.RegisterScene(kBootScene, BuildBoot);
 }
 
