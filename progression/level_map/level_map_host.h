@@ -1,0 +1,42 @@
+#pragma once
+// What the map's own parts (locks, area rows, roulette buttons, announcements) ask of the level
+// map screen. The level map implements it; `Current()` is the running scene's, or null when the
+// running screen is not the level map.
+#include <map>
+#include <string>
+
+#include "ui/screens/base_screen.h"
+
+namespace PellmoraKit {
+
+// Places on the level map other parts of the game send the player to. Stored values: never renumber.
+enum class LevelScreenLink {
+  BeginnerPackPopup = 0,
+  PiggyBankPopup = 1,
+  ChallengeLevelPopup = 2,
+  DailyView = 3,
+  Inventory = 4,
+  CharacterView = 5,
+  Shop = 6,
+  Gacha = 7,
+  Event = 8,
+  ProfileTab = 9,
+  LevelScreenTab = 10,
+};
+
+class LevelMapHost {
+ public:
+  virtual ~LevelMapHost() = default;
+  // Selects a level, reloading the scene when it lies in another world.
+  virtual void JumpToLevel(int levelIdx) = 0;
+  // Walks the avatar one level on, then offers that level.
+  virtual void GoToNextLevel() = 0;
+  // The area pack offer (behind the network check).
+  virtual void ShowAreaPackPopup() = 0;
+  // The deep-link dispatcher; args may be absent.
+  virtual void OpenLink(LevelScreenLink link, const std::map<std::string, std::string>* args) = 0;
+
+  static LevelMapHost* Current() { return dynamic_cast<LevelMapHost*>(BaseScreen::Current()); }
+};
+
+}  // namespace PellmoraKit
