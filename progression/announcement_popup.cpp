@@ -1,6 +1,8 @@
 #include "progression/announcement_popup.h"
 
 #include <deque>
+#include <map>
+#include <stdexcept>
 
 #include "foundation/extensions.h"
 #include "foundation/localization_labels.h"
@@ -82,6 +84,14 @@ pf::GameObject* Build(pf::GameObject* parent) {
                                         pf::TextAnchor::MiddleCenter, true);
   popup->bodyText = PopupLook::AddText(root, "Body", "", {0, 20}, {740, 560}, 44, Palette::Body,
                                        pf::TextAnchor::MiddleCenter);
+  pf::Text* goLabel = nullptr;
+  pf::Button* go = PopupLook::AddButton(root, "LinkButton", PopupLook::Tr("AnnouncementGo"), {0, -230}, {460, 130},
+                                        PopupLook::kNeutralArt, pf::Color::White(), &goLabel);
+  Follow(goLabel, "AnnouncementGo");
+  popup->linkComponent = go->gameObject()->AddComponent<PellmoraKit::LevelScreenLinkComponent>();
+  popup->linkButtonObj = go->gameObject();
+  go->gameObject()->SetActive(false);
+  PopupLook::OnClick(go, popup, [](AnnouncementPopup& p) { p.OnLinkButtonPressed(); });
   pf::Text* okLabel = nullptr;
   pf::Button* ok = PopupLook::AddButton(root, "OkButton", PopupLook::Tr("OK"), {0, -380}, {380, 130},
                                         PopupLook::kAcceptArt, pf::Color::White(), &okLabel);
@@ -106,6 +116,7 @@ void AnnouncementPopup::Start() {
   Popup::Start();
   if (!titleToken.empty()) Follow(titleText.Get(), titleToken);
   if (!bodyToken.empty()) Follow(bodyText.Get(), bodyToken);
+  if (pf::GameObject* button = linkButtonObj.Get()) button->SetActive(hasLink);
 }
 
 bool AnnouncementPopup::CheckPopupCondition(bool isFromHomeScreen) {
@@ -130,6 +141,21 @@ void AnnouncementPopup::LogConversion(const std::string& eventType) {
                                                  StringExtensions::ToCapitalizedCase(eventType)));
 }
 
+void AnnouncementPopup::ToLink(const PellmoraKit::LevelScreenLinkComponent& link) {
+  auto* map = dynamic_cast<PellmoraKit::LevelMapHost*>(ParentScreen.Get());
+  if (!map) return;
+  // The first value of a repeated key counts.
+  std::map<std::string, std::string> args;
+  for (const auto& pair : link.argKeyValuePairs) args.emplace(pair.key, pair.value);
+  map->OpenLink(link.link, &args);
+}
+
+void AnnouncementPopup::OnLinkButtonPressed() {
+  LogConversion(linkEventType);
+  if (auto* link = linkComponent.Get()) ToLink(*link);
+  Close();
+}
+
 bool AnnouncementPopup::ApplyData(const pf::Json& data) {
   if (!data.is_object()) {
     pf::Log::Error("announcement data refused: it is not an object");
@@ -142,8 +168,17 @@ bool AnnouncementPopup::ApplyData(const pf::Json& data) {
     int minVersionNumber;
     Location location;
     std::vector<ConditionGroup> conditionGroups;
+    bool hasLink;
+    PellmoraKit::LevelScreenLink link;
+    std::vector<PellmoraKit::LevelScreenLinkComponent::ArgKeyValuePair> args;
+    std::string eventType;
   } read{announcementName, titleToken, bodyToken, logEvents, onlyDisplayOnceWholeGame, onlyDisplayFirstTime,
-         minVersionNumber, location, conditionGroups};
+         minVersionNumber, location, conditionGroups, hasLink, PellmoraKit::LevelScreenLink::LevelScreenTab, {},
+         linkEventType};
+  if (auto* component = linkComponent.Get()) {
+    read.link = component->link;
+    read.args = component->argKeyValuePairs;
+  }
   try {
     Read(data, "announcementName", read.announcementName);
     Read(data, "logEvents", read.logEvents);
@@ -154,6 +189,16 @@ bool AnnouncementPopup::ApplyData(const pf::Json& data) {
     if (data.contains("conditionGroups")) read.conditionGroups = ReadGroups(data);
     Read(data, "titleToken", read.titleToken);
     Read(data, "bodyToken", read.bodyToken);
+    if (auto it = data.find("link"); it != data.end()) {
+      const Json& link = *it;
+      if (!link.is_object()) throw std::invalid_argument("link is not an object");
+      read.hasLink = true;
+      read.link = ReadEnum(link, "link", PellmoraKit::LevelScreenLink::LevelScreenTab, 10);
+      read.args.clear();
+      if (auto a = link.find("args"); a != link.end())
+        for (const auto& [key, value] : a->get<std::map<std::string, std::string>>()) read.args.push_back({key, value});
+      Read(link, "eventType", read.eventType);
+    }
   } catch (const std::exception& e) {
     pf::Log::Error("announcement " + read.announcementName + " data refused: " + e.what());
     return false;
@@ -171,6 +216,12 @@ bool AnnouncementPopup::ApplyData(const pf::Json& data) {
   conditionGroups = std::move(read.conditionGroups);
   titleToken = read.titleToken;
   bodyToken = read.bodyToken;
+  hasLink = read.hasLink;
+  linkEventType = read.eventType;
+  if (auto* component = linkComponent.Get()) {
+    component->link = read.link;
+    component->argKeyValuePairs = read.args;
+  }
   return true;
 }
 

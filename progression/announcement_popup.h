@@ -12,6 +12,7 @@
 #include "online/resource_manager.h"
 #include "platform/core/json.h"
 #include "platform/core/object.h"
+#include "progression/level_map/level_screen.h"
 #include "ui/screens/conditioned_popup.h"
 
 namespace pf {
@@ -32,6 +33,11 @@ class AnnouncementPopup : public ConditionedPopup {
   // The texts' tokens (the popup's own look; either may be empty).
   std::string titleToken, bodyToken;
   pf::Ref<pf::Text> titleText, bodyText;
+  // The link of the action button (the button shows only with a link) and its conversion's type.
+  pf::Ref<PellmoraKit::LevelScreenLinkComponent> linkComponent;
+  pf::Ref<pf::GameObject> linkButtonObj;
+  std::string linkEventType;
+  bool hasLink = false;
 
   // Set (true) whenever the condition passed.
   static SavedValue<bool> HasShown(const std::string& announcementName) {
@@ -45,8 +51,13 @@ class AnnouncementPopup : public ConditionedPopup {
 
   void LogImpression();
   void LogConversion(const std::string& eventType);
+  // Opens the link on the level map; on any other screen nothing happens.
+  void ToLink(const PellmoraKit::LevelScreenLinkComponent& link);
+  // The action button: the conversion, the link, then the popup closes.
+  void OnLinkButtonPressed();
 
-  // The template's data (a remote announcement's): its name, flags, show conditions and texts.
+  // The template's data (a remote announcement's): its name, flags, show conditions, texts and
+  // link ({"link": n, "args": {key: text}, "eventType": text}).
   // False, with a log line naming what is wrong, for data it cannot take; the popup is unchanged.
   virtual bool ApplyData(const pf::Json& data);
 

@@ -16,10 +16,11 @@ void HomeScreen::Awake() {
   screenTransition = pf::Ref<ScreenTransition>(GetComponent<ScreenTransition>());
   pf::PlayerPrefs::SetInt(Values::PREV_LEVEL_FAILED_COUNT, 0);
   pf::PlayerPrefs::SetInt(Values::JUST_CHANGE_WORLD, 0);
-  if (pf::Text* label = versionText.Get()) label->text = VersionLine(applicationVersion, Values::IsReleaseVersion);
 }
 
 void HomeScreen::Start() {
+  // The label is set by the scene after the screen was made, so it is filled here.
+  if (pf::Text* label = versionText.Get()) label->text = VersionLine(applicationVersion, Values::IsReleaseVersion);
   BaseScreen::Start();
   CheckRetention();
   if (AdManager* ads = AdManager::Instance()) ads->CheckRewardedAdRetry();

@@ -27,8 +27,9 @@ class HomeScreen : public BaseScreen {
   // The application's version text, e.g. "1.2.10".
   std::string applicationVersion;
 
-  // Build the screen's object inactive and set the fields first: this reads them.
+  // Takes the scene switcher and resets the keys of the last level and world.
   void Awake() override;
+  // The version line, the retention report, the rewarded-ad retry and the music.
   void Start() override;
 
   // Reports the days since registration once the game clock answers.
