@@ -31,6 +31,7 @@
 #include "platform/ui/ui_system.h"
 #include "progression/announcement_popup.h"
 #include "progression/home_screen.h"
+#include "progression/promote_character_popup.h"
 #include "progression/settings_popup.h"
 #include "ui/popups/popup_look.h"
 #include "ui/popups/standard_popups.h"
@@ -106,8 +107,8 @@ void AddStartGate() {
   start->gameObject()->SetActive(false);
 
   pf::Text* settingsLabel = nullptr;
-  pf::Button* settings = PopupLook::AddButton(canvasObject, "SettingsButton", PopupLook::Tr("Settings"), {380, 880},
-                                              {260, 100}, PopupLook::kNeutralArt, pf::Color::White(), &settingsLabel);
+  pf::Button* settings = PopupLook::AddButton(canvasObject, "SettingsButton", PopupLook::Tr("Settings"), {370, -905},
+                                              {280, 96}, PopupLook::kNeutralArt, pf::Color::White(), &settingsLabel);
   FollowLanguage(settingsLabel, "Settings");
   PopupLook::OnClick(settings, screen, [](HomeScreen& home) { home.OnSettingsButtonPressed(); });
 
@@ -220,6 +221,7 @@ bool ApplyLaunchOption(LaunchIntent& intent, const std::string& name, const std:
 void RegisterBootScenes(pf::Engine& engine) {
   SettingsPopup::RegisterTemplate();
   AnnouncementPopup::RegisterTemplate();
+  PromoteCharacterPopup::RegisterTemplate();
   engine.RegisterScene(kBootScene, BuildBoot);
 }
 

@@ -44,8 +44,8 @@ pellmora_layer(game/screen DEPS platform foundation online economy ui/art ui/ani
   ui/popups economy/ads game/board game/rules game/shooting game/skills characters)
 pellmora_layer(game/popups DEPS platform foundation online economy economy/ui ui/art ui/screens ui/popups
   game/board game/rules game/skills characters game/screen)
-pellmora_layer(progression DEPS platform foundation online economy/ads ui/screens ui/popups game/board
-  game/screen)
+pellmora_layer(progression DEPS platform foundation online economy/ads ui/art ui/screens ui/popups game/board
+  characters game/screen)
 pellmora_layer(social DEPS platform ui/popups economy/ui)
 pellmora_layer(chess DEPS platform ui/screens)
 pellmora_layer(devtools DEPS platform foundation)

@@ -80,12 +80,12 @@ pf::GameObject* Build(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "AnnouncementPopup", {880, 1000});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<AnnouncementPopup>();
-  popup->titleText = PopupLook::AddText(root, "Title", "", {0, 380}, {760, 120}, 64, Palette::Title,
+  popup->titleText = PopupLook::AddText(root, "Title", "", {0, 370}, {760, 180}, 60, Palette::Title,
                                         pf::TextAnchor::MiddleCenter, true);
-  popup->bodyText = PopupLook::AddText(root, "Body", "", {0, 20}, {740, 560}, 44, Palette::Body,
+  popup->bodyText = PopupLook::AddText(root, "Body", "", {0, 60}, {740, 440}, 42, Palette::Body,
                                        pf::TextAnchor::MiddleCenter);
   pf::Text* goLabel = nullptr;
-  pf::Button* go = PopupLook::AddButton(root, "LinkButton", PopupLook::Tr("AnnouncementGo"), {0, -230}, {460, 130},
+  pf::Button* go = PopupLook::AddButton(root, "LinkButton", PopupLook::Tr("AnnouncementGo"), {0, -250}, {540, 120},
                                         PopupLook::kNeutralArt, pf::Color::White(), &goLabel);
   Follow(goLabel, "AnnouncementGo");
   popup->linkComponent = go->gameObject()->AddComponent<PellmoraKit::LevelScreenLinkComponent>();
@@ -93,7 +93,7 @@ pf::GameObject* Build(pf::GameObject* parent) {
   go->gameObject()->SetActive(false);
   PopupLook::OnClick(go, popup, [](AnnouncementPopup& p) { p.OnLinkButtonPressed(); });
   pf::Text* okLabel = nullptr;
-  pf::Button* ok = PopupLook::AddButton(root, "OkButton", PopupLook::Tr("OK"), {0, -380}, {380, 130},
+  pf::Button* ok = PopupLook::AddButton(root, "OkButton", PopupLook::Tr("OK"), {0, -395}, {380, 120},
                                         PopupLook::kAcceptArt, pf::Color::White(), &okLabel);
   Follow(okLabel, "OK");
   PopupLook::OnClick(ok, popup, [](AnnouncementPopup& p) { p.Close(); });

@@ -48,7 +48,7 @@ pf::GameObject* Build(pf::GameObject* parent) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, "SettingsPopup", {860, 1060});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<SettingsPopup>();
-  Follow(PopupLook::AddText(root, "Title", "", {0, 410}, {700, 110}, 72, Palette::Title, pf::TextAnchor::MiddleCenter,
+  Follow(PopupLook::AddText(root, "SettingsTitle", "", {0, 410}, {700, 110}, 72, Palette::Title, pf::TextAnchor::MiddleCenter,
                             true),
          "Settings");
 

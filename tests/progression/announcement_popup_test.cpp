@@ -19,6 +19,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "progression/announcement_popup.h"
+#include "progression/promote_character_popup.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,6 +51,7 @@ class AnnouncementTest : public ::testing::Test {
     pf::Network::SetForced(true);
     Translations::SetCurrentLanguage("English");
     AnnouncementPopup::RegisterTemplate();
+    PromoteCharacterPopup::RegisterTemplate();
     analytics = pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
     analytics->OnBackendReady();
     resources = pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
@@ -245,6 +247,57 @@ TEST_F(AnnouncementTest, RemoteAnnouncementsOpenOneAfterAnotherOnAScreen) {
   EXPECT_TRUE(offlineDone);
   EXPECT_EQ(screen->GetCurrentPopup(), nullptr);
   EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "skip checking remote announcements due to no internet connection"));
+}
+
+// The character promotion is an announcement: on the level map its button switches to the gacha
+// tab (the link with a panel name, which opens no gacha popup) and reports the conversion; the
+// video panel toggles the video, and closing pauses a playing one.
+TEST_F(AnnouncementTest, ThePromotionLeadsToTheGachaTabOnTheLevelMapAndPausesItsVideoOnClose) {
+  const pf::Json data = {{"announcementName", "LionDebut"}, {"characterName", "Lion"}};
+  auto open = [&](BaseScreen& screen) {
+    PromoteCharacterPopup* popup = screen.OpenPopup<PromoteCharacterPopup>(
+        "", {}, {}, PopupPrefab{"LionDebut", PromoteCharacterPopup::kKey, [data](pf::GameObject* parent) {
+                                  pf::GameObject* made = pf::Resources::Instantiate(PromoteCharacterPopup::kKey, parent);
+                                  made->GetComponent<PromoteCharacterPopup>()->ApplyData(data);
+                                  return made;
+                                }});
+    runner.Step(2);
+    return popup;
+  };
+  RecordingMap* map = Screen<RecordingMap>();
+  PromoteCharacterPopup* popup = open(*map);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->characterName, "Lion");
+  EXPECT_EQ(popup->characterNameText->text, Translations::Translate("Lion", "Lion"));
+  EXPECT_NE(popup->characterImage->sprite, nullptr);
+  int pressed = 0;
+  popup->functionButtonOnClicked = [&pressed] { ++pressed; };
+  pf::GameObject::Find("ToGachaButton")->GetComponent<pf::Button>()->Press();
+  ASSERT_EQ(map->opened.size(), 1u);
+  EXPECT_EQ(map->opened[0].link, LevelScreenLink::Gacha);
+  EXPECT_EQ(map->opened[0].args.count("GachaPanelName"), 1u);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(Sent().back(), "lion_debut_on_clicked_gacha");
+
+  popup->VideoPanelOnClicked();
+  EXPECT_TRUE(popup->isPlaying);
+  EXPECT_FALSE(popup->playIconObj->activeSelf());
+  popup->VideoPanelOnClicked();
+  EXPECT_FALSE(popup->isPlaying);
+  EXPECT_TRUE(popup->playIconObj->activeSelf());
+  popup->VideoPanelOnClicked();
+  pf::Log::ClearCaptured();
+  popup->Close();
+  EXPECT_FALSE(popup->isPlaying);
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "Close promoted character popup"));
+  runner.StepSeconds(0.6);
+  EXPECT_EQ(Sent().back(), "lion_debut_impression");
+
+  BaseScreen* other = Screen();
+  PromoteCharacterPopup* elsewhere = open(*other);
+  ASSERT_NE(elsewhere, nullptr);
+  elsewhere->ToGachaPopup();
+  EXPECT_EQ(map->opened.size(), 1u);
 }
 
 }  // namespace
