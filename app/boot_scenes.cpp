@@ -1,5 +1,6 @@
 #include "app/boot_scenes.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "app/level_screens.h"
@@ -18,7 +19,10 @@
 #include "start/account/nexarb_reward_renderer.h"
 #include "start/account/orvik_stat_initializer.h"
 #include "start/account/version_checker.h"
+#include "foundation/backend_client.h"
+#include "foundation/remote_asset_system.h"
 #include "online/firebase_manager.h"
+#include "online/remote_assets_mirror.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -57,6 +61,8 @@ void MakeFirebaseManager() {
 // The first scene: the boot component starts the account and loads the title.
 void BuildBoot(pf::Scene&) {
   MakeFirebaseManager();
+  // The back-end's announcements and other remote assets, read from the next start on.
+  RemoteAssetsMirror::Sync(BackendClient::Get());
   auto* boot = pf::GameObject::Create("OrvikStatInitializer")->AddComponent<OrvikStatInitializer>();
   boot->bundleVersion = kBundleVersion;
   boot->autoLoadScene = true;
@@ -219,6 +225,14 @@ bool ApplyLaunchOption(LaunchIntent& intent, const std::string& name, const std:
 }
 
 void RegisterBootScenes(pf::Engine& engine) {
+  // The copy of the back-end's remote asset store, when a start has made one; the shipped store
+  // otherwise (and whenever PELLMORA_REMOTE_STORE names one).
+  const char* forced = std::getenv("PELLMORA_REMOTE_STORE");
+  if (const std::string copy = RemoteAssetsMirror::StoreAtStart(); !copy.empty() && !(forced && *forced)) {
+    Orvik::RemoteAssetSettings settings;
+    settings.storeRoot = copy;
+    Orvik::RemoteAssets::Configure(settings);
+  }
   SettingsPopup::RegisterTemplate();
   AnnouncementPopup::RegisterTemplate();
   PromoteCharacterPopup::RegisterTemplate();
