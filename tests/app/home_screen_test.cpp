@@ -94,6 +94,22 @@ TEST_F(TitleTest, PlayOpensTheLevelMapOnceLevelOneIsWon) {
   EXPECT_EQ(pf::PlayerPrefs::GetInt("gameplay", 0), 0);
 }
 
+// A rewarded ad that could not be loaded more than a day ago is reported once at the title's
+// start and forgotten; one of today stays for a later start.
+TEST_F(TitleTest, TheTitlesStartChecksTheRewardedAdRetry) {
+  runner.clock().SetNowUnixMillis(1772366400000LL);  // 2026-03-01 12:00 UTC
+  struct Case {
+    const char* when;
+    bool kept;
+  } cases[] = {{"2026-02-27 12:00:00", false}, {"2026-03-01 09:00:00", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    Values::SetPrevDateTimeString(Values::REWARDED_AD_NOT_LOADED_DATE_STR, c.when);
+    OpenTitle();
+    EXPECT_EQ(Values::HasPrevDateString(Values::REWARDED_AD_NOT_LOADED_DATE_STR), c.kept);
+  }
+}
+
 TEST_F(TitleTest, TheSettingsPopupSwitchesMusicSoundAndLanguageAndCopiesTheAccountId) {
   OpenTitle();
   ASSERT_NE(ButtonNamed("SettingsButton"), nullptr);
