@@ -1,13 +1,15 @@
 #include "app/boot_scenes.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "app/level_screens.h"
 #include "app/scenes.h"
+#include "app/sound_setup.h"
 #include "economy/ads/ad_manager.h"
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
-#include "foundation/time_manager.h"
+#include "foundation/localization_labels.h"
 #include "foundation/values.h"
 #include "game/board/level_system.h"
 #include "game/screen/game_screen.h"
@@ -17,7 +19,10 @@
 #include "start/account/nexarb_reward_renderer.h"
 #include "start/account/orvik_stat_initializer.h"
 #include "start/account/version_checker.h"
+#include "foundation/backend_client.h"
+#include "foundation/remote_asset_system.h"
 #include "online/firebase_manager.h"
+#include "online/remote_assets_mirror.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
@@ -28,6 +33,10 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "progression/announcement_popup.h"
+#include "progression/home_screen.h"
+#include "progression/promote_character_popup.h"
+#include "progression/settings_popup.h"
 #include "ui/popups/popup_look.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
@@ -37,17 +46,11 @@
 namespace app {
 namespace {
 
-// The title screen: the start button (shown by the gate) goes to the level list.
-class HomeScreen : public BaseScreen {
- public:
-  void Start() override {
-    BaseScreen::Start();
-    // The first day the clock is ready is the registration day.
-    if (!Values::HasPrevDateString(Values::REGISTRATION_DATE_STR))
-      if (TimeManager* clock = TimeManager::Instance()) clock->SetCurrentDateOnEntry(Values::REGISTRATION_DATE_STR);
-    if (AdManager* ads = AdManager::Instance()) ads->CheckRewardedAdRetry();
-  }
-};
+// "1.2.10" from 1002010: three digits each for the minor version and the patch.
+std::string VersionText(int bundleVersion) {
+  return std::to_string(bundleVersion / 1000000) + "." + std::to_string(bundleVersion / 1000 % 1000) + "." +
+         std::to_string(bundleVersion % 1000);
+}
 
 void MakeFirebaseManager() {
   if (FirebaseManager::Instance()) return;
@@ -58,10 +61,20 @@ void MakeFirebaseManager() {
 // The first scene: the boot component starts the account and loads the title.
 void BuildBoot(pf::Scene&) {
   MakeFirebaseManager();
+  // The back-end's announcements and other remote assets, read from the next start on.
+  RemoteAssetsMirror::Sync(BackendClient::Get());
   auto* boot = pf::GameObject::Create("OrvikStatInitializer")->AddComponent<OrvikStatInitializer>();
   boot->bundleVersion = kBundleVersion;
   boot->autoLoadScene = true;
   boot->loadSceneName = kHomeScene;
+}
+
+// The label follows the language the settings choose.
+void FollowLanguage(pf::Text* label, const std::string& token) {
+  if (!label) return;
+  auto* translated = label->gameObject()->AddComponent<TranslatedText>();
+  translated->token = token;
+  translated->text = pf::Ref<pf::Text>(label);
 }
 
 bool BootRan() { return pf::GameObject::FindObjectOfType<OrvikStatInitializer>(true) != nullptr; }
@@ -78,18 +91,32 @@ void AddStartGate() {
     boot->bundleVersion = kBundleVersion;
   }
 
+  // Inactive while it is built: the screen reads its fields when it wakes.
   pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
+  canvasObject->SetActive(false);
   auto* canvas = canvasObject->AddComponent<pf::Canvas>();
   canvas->referenceResolution = {1080, 1920};
+  canvasObject->AddComponent<ScreenTransition>(kLevelScene);
   auto* screen = canvasObject->AddComponent<HomeScreen>();
   screen->Canvas = canvas;
+  screen->applicationVersion = VersionText(kBundleVersion);
+  screen->bgMusicTemplate = [] { AddBackgroundMusic(); };
+  screen->versionText = PopupLook::AddText(canvasObject, "VersionText", "", {-290, -915}, {460, 56}, 34,
+                                           {1, 1, 1, 0.85f}, pf::TextAnchor::MiddleLeft);
 
   const pf::Vec2 buttonAt{0, -595};
+  pf::Text* playLabel = nullptr;
   pf::Button* start = PopupLook::AddButton(canvasObject, "StartButton", PopupLook::Tr("Play"), buttonAt, {432, 134},
-                                           PopupLook::kAcceptArt);
-  auto* toLevels = start->gameObject()->AddComponent<ScreenTransition>(kLevelScene);
-  start->onClick.Add([toLevels] { toLevels->PerformTransition(); });
+                                           PopupLook::kAcceptArt, pf::Color::White(), &playLabel);
+  FollowLanguage(playLabel, "Play");
+  PopupLook::OnClick(start, screen, [](HomeScreen& home) { home.PlayButtonOnClick(); });
   start->gameObject()->SetActive(false);
+
+  pf::Text* settingsLabel = nullptr;
+  pf::Button* settings = PopupLook::AddButton(canvasObject, "SettingsButton", PopupLook::Tr("Settings"), {370, -905},
+                                              {280, 96}, PopupLook::kNeutralArt, pf::Color::White(), &settingsLabel);
+  FollowLanguage(settingsLabel, "Settings");
+  PopupLook::OnClick(settings, screen, [](HomeScreen& home) { home.OnSettingsButtonPressed(); });
 
   pf::Text* preparing = PopupLook::AddText(canvasObject, "PreparingText", "", buttonAt, {900, 110}, 54,
                                            pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
@@ -104,6 +131,7 @@ void AddStartGate() {
   gate->preparingText = pf::Ref<pf::Text>(preparing);
   gate->progressBarObj = pf::Ref<pf::GameObject>(bar);
   gate->fillerT = pf::Ref<pf::GameObject>(filler);
+  canvasObject->SetActive(true);
 }
 
 void AddHubPlayTime(pf::Scene& scene) {
@@ -197,6 +225,17 @@ bool ApplyLaunchOption(LaunchIntent& intent, const std::string& name, const std:
 }
 
 void RegisterBootScenes(pf::Engine& engine) {
+  // The copy of the back-end's remote asset store, when a start has made one; the shipped store
+  // otherwise (and whenever PELLMORA_REMOTE_STORE names one).
+  const char* forced = std::getenv("PELLMORA_REMOTE_STORE");
+  if (const std::string copy = RemoteAssetsMirror::StoreAtStart(); !copy.empty() && !(forced && *forced)) {
+    Orvik::RemoteAssetSettings settings;
+    settings.storeRoot = copy;
+    Orvik::RemoteAssets::Configure(settings);
+  }
+  SettingsPopup::RegisterTemplate();
+  AnnouncementPopup::RegisterTemplate();
+  PromoteCharacterPopup::RegisterTemplate();
   engine.RegisterScene(kBootScene, BuildBoot);
 }
 

@@ -191,7 +191,6 @@ void BuildTitle(pf::Scene&) {
   });
 
   AddStartGate();
-  AddBackgroundMusic();
 }
 
 void BuildGameScreen(pf::Scene& scene) {

@@ -4,6 +4,7 @@
 
 #include "foundation/values.h"
 #include "online/online_links.h"
+#include "online/online_saves.h"
 #include "online/remote_config.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -182,7 +183,12 @@ std::string FirebaseManager::GetRemoteConfigString(const std::string& remoteConf
 }
 
 void FirebaseManager::LogRetentionEvent(int dateDiff) {
-  if (retentionDateSet.count(dateDiff)) Log("d" + std::to_string(dateDiff) + "_retention", false);
+  if (!retentionDateSet.count(dateDiff)) return;
+  // Every start of a tracked day asks; the day counts once.
+  const SavedValue<bool> sent = StatSaves::RetentionSent(dateDiff);
+  if (sent.Get()) return;
+  sent.Set(true);
+  Log("d" + std::to_string(dateDiff) + "_retention", false);
 }
 
 void FirebaseManager::LogContinuousLoginEvent(int continuousLoginDayNum) {

@@ -83,7 +83,7 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   void LogPassedLevelThresholdEvent(int entryNumAfterIncreased, const std::string& entryName, bool logToPlayerPrefs);
   // "d1_passed_level_num_" + n for 5, 8 and 10 passed levels on the day of registration.
   void LogFirstDayPassLevelEvent(int passedLevelNum);
-  // "d<n>_retention" for the listed days.
+  // "d<n>_retention" for the listed days, each once per installation.
   void LogRetentionEvent(int dateDiff);
   // "continuous_login_day_num_<n>" for 1..7.
   void LogContinuousLoginEvent(int continuousLoginDayNum);

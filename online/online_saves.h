@@ -51,4 +51,6 @@ struct StatSaves {
     static const SavedValue<int> v{Values::COMPLETED_CHALLENGE_LEVEL_NUM, 0};
     return v;
   }
+  // Set once the retention event of day n since registration ("d<n>_retention") was sent.
+  static SavedValue<bool> RetentionSent(int day) { return {"d" + std::to_string(day) + "_retention_sent", false}; }
 };

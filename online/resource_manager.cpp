@@ -68,7 +68,7 @@ bool ResourceManager::IsPopupRegistryReady() {
   return manager && manager->IsPopupPrefabDictBuilt();
 }
 
-Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>> ResourceManager::LoadRemotePrefabs() {
+Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>> ResourceManager::LoadRemoteTemplates() {
   using Task = Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>>;
   if (isRemotePopupsLoaded) {
     Task done;

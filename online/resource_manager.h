@@ -98,7 +98,7 @@ class ResourceManager : public Singleton<ResourceManager> {
   // catalog order and kept, inactive, under the manager's object. A call while they load gets the
   // same task. A failure releases what was made, leaves isRemotePopupsLoaded clear and ends the
   // task with the error, so a later call starts over.
-  Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>> LoadRemotePrefabs();
+  Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>> LoadRemoteTemplates();
 
   // ---- Cloud services ----
   static constexpr float kFirebaseResourcesDelay = 0.7f;

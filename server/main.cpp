@@ -2,7 +2,8 @@
 //   pellmora-server [--port N] [--data DIR] [--config FILE] [--host ADDRESS]
 // --port 0 picks a free port; the first line on standard output names the address it serves.
 // --storage postgresql://... keeps the data in PostgreSQL, shared by every server on it, instead
-// of DIR/server.db.
+// of DIR/server.db. --remote-assets DIR serves that remote asset store (a manifest.json and its
+// bundles) to the games under /remote_assets/.
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,7 +21,8 @@
 namespace {
 
 void Usage() {
-  std::fprintf(stderr, "usage: pellmora-server [--port N] [--data DIR] [--config FILE] [--host ADDRESS] [--storage URL]\n");
+  std::fprintf(stderr, "usage: pellmora-server [--port N] [--data DIR] [--config FILE] [--host ADDRESS] [--storage URL]\n"
+               "                      [--remote-assets DIR]\n");
 }
 
 }  // namespace
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   std::string config_file;
   std::string host = "127.0.0.1";
   std::string storage;
+  std::string remote_assets;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> std::string {
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
       host = next();
     } else if (arg == "--storage") {
       storage = next();
+    } else if (arg == "--remote-assets") {
+      remote_assets = next();
     } else {
       Usage();
       return 2;
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<srv::Backend> backend;
   try {
     srv::ServerConfig config = config_file.empty() ? srv::ServerConfig{} : srv::LoadConfig(config_file, log);
+    if (!remote_assets.empty()) config.remote_assets_dir = remote_assets;
     backend = storage.empty() ? srv::Backend::Open(data, "server.db", std::move(config), log)
                               : std::make_unique<srv::Backend>(srv::OpenStorage(storage), std::move(config),
                                                                srv::SystemClockMs, log);

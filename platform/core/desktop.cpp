@@ -1,5 +1,6 @@
 #include "platform/core/desktop.h"
 
+#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -70,6 +71,27 @@ bool Desktop::OpenUrl(const std::string& url) {
 void Desktop::SetUrlOpener(std::function<bool(const std::string&)> opener) {
   std::lock_guard lock(OpenerMutex());
   Opener() = std::move(opener);
+}
+
+namespace {
+std::string& CopiedText() {
+  static std::string text;
+  return text;
+}
+}  // namespace
+
+void Desktop::SetClipboardText(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(OpenerMutex());
+    CopiedText() = text;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0)
+    Log::Warning(std::string("the clipboard did not take the text: ") + SDL_GetError());
+}
+
+std::string Desktop::ClipboardText() {
+  std::lock_guard<std::mutex> lock(OpenerMutex());
+  return CopiedText();
 }
 
 }  // namespace pf

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop's own handlers: opening a web address in the user's browser. The address is handed
-// to xdg-open as one argument (no shell), and only http:// and https:// addresses are opened.
+// The desktop's own handlers: opening a web address in the user's browser (the address is handed
+// to xdg-open as one argument, no shell, and only http:// and https:// addresses are opened) and
+// the clipboard.
 #include <functional>
 #include <string>
 
@@ -15,6 +16,10 @@ class Desktop {
   static void SetUrlOpener(std::function<bool(const std::string&)> opener);
   // An http:// or https:// address with a host and no spaces or control characters.
   static bool IsWebAddress(const std::string& url);
+  // Puts the text on the system clipboard while a window is open; the last text copied is kept
+  // for ClipboardText either way (headless runs have no system clipboard).
+  static void SetClipboardText(const std::string& text);
+  static std::string ClipboardText();
 };
 
 }  // namespace pf

@@ -39,6 +39,9 @@ struct ServerConfig {
   // The reward of the invitation mail the back-end files for an inviter (the first entry; players
   // cannot send rewards to each other).
   Json mail_rewards_to_others = Json::array({{{"rewardType", "Gem"}, {"id", -1}, {"amount", 50}}});
+  // The folder of the remote asset store served under "/remote_assets/" (its "manifest.json" and
+  // the bundle files it names); empty serves none.
+  std::string remote_assets_dir;
 };
 
 // Reads the settings; keys that are missing keep their defaults. A file that cannot be read or is

@@ -1,12 +1,20 @@
 #include "server/core/service.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 
 #include "server/core/crypto.h"
 
 namespace srv {
+
+namespace {
+constexpr const char* kRemoteAssetsPrefix = "/remote_assets/";
+}  // namespace
 
 namespace {
 
@@ -65,6 +73,32 @@ std::unique_ptr<Backend> Backend::Open(const std::string& dir, const std::string
   return std::make_unique<Backend>(std::move(storage), std::move(config), SystemClockMs, std::move(log));
 }
 
+Reply Backend::RemoteAsset(const std::string& file) const {
+  if (config_.remote_assets_dir.empty()) return ErrorReply(404, "no remote assets are served");
+  // Plain names under the folder only: no "..", no absolute path, no hidden files.
+  bool plain = !file.empty() && file.size() < 256;
+  for (char c : file)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '/')) plain = false;
+  for (size_t at = 0; plain && at <= file.size();) {
+    size_t end = file.find('/', at);
+    if (end == std::string::npos) end = file.size();
+    const std::string_view part(file.data() + at, end - at);
+    if (part.empty() || part.front() == '.') plain = false;
+    at = end + 1;
+  }
+  if (!plain) return ErrorReply(404, "no such remote asset");
+  const std::filesystem::path where = std::filesystem::path(config_.remote_assets_dir) / file;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(where, ec)) return ErrorReply(404, "no such remote asset");
+  std::ifstream in(where, std::ios::binary);
+  if (!in) return ErrorReply(404, "no such remote asset");
+  Reply reply;
+  reply.content_type = file.size() >= 5 && file.compare(file.size() - 5, 5, ".json") == 0 ? "application/json"
+                                                                                        : "application/octet-stream";
+  reply.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return reply;
+}
+
 void Backend::StopWaiting() {
   documents_.StopWaiting();
   realtime_.StopWaiting();
@@ -115,6 +149,7 @@ std::optional<Reply> Backend::HandleJson(const std::string& path, const Request&
   if (path == "/config/fetch")
     return JsonReply(200, Json{{"status", "success"}, {"values", config_.remote_values}});
   if (path == "/time") return JsonReply(200, Json{{"status", "success"}, {"now_ms", clock_()}});
+  if (path.rfind(kRemoteAssetsPrefix, 0) == 0) return RemoteAsset(path.substr(std::strlen(kRemoteAssetsPrefix)));
   if (request.method != "POST") return ErrorReply(path.empty() ? 404 : 405, "use POST");
   Json body = request.body.empty() ? Json::object() : ParseJson(request.body);
   if (body.is_discarded()) return ErrorReply(400, "the body is not JSON, or nested too deep");

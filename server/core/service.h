@@ -10,12 +10,15 @@
 //   realtime database: "/rtdb/get", "/rtdb/set", "/rtdb/push", "/rtdb/increment", "/rtdb/listen"
 //   remote configuration: "/config/fetch" (GET or POST) -> {"values": {...}}
 //   the back-end's clock: "/time" (GET or POST) -> {"now_ms": Unix milliseconds}
+//   remote assets: "/remote_assets/" + a file of the store folder (GET or POST) -> its bytes;
+//     404 when no store is served or the file is not there
 //   analytics: "/analytics/log" and "/mp/collect?api_secret=..." with {"app_instance_id",
 //     "events": [{"name", "params"}...]}
 //   invitation links: "/links/create" -> {"short_link", "deep_link"} for the caller;
 //     "/links/resolve" {"link"} -> {"deep_link"}
 // Every request carries the caller's cookie ("cookie: uid=<id>:<token>") except registration,
-// log-in, hub connect, remote configuration, the clock, analytics intake and link resolution.
+// log-in, hub connect, remote configuration, the clock, remote assets, analytics intake and link
+// resolution.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +66,7 @@ class Backend {
   Reply Analytics(const Json& body, const std::optional<Caller>& caller);
   Reply CreateLink(const Caller& caller);
   Reply ResolveLink(const Json& body);
+  Reply RemoteAsset(const std::string& file) const;
 
   std::unique_ptr<Storage> storage_;
   ServerConfig config_;

@@ -11,6 +11,7 @@
 #include "economy/item_manager.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/backend_client.h"
+#include "foundation/player_saves.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/screen/game_screen.h"
@@ -51,6 +52,7 @@ class ScenesTest : public ::testing::Test {
 };
 
 TEST_F(ScenesTest, BootLoadsTheTitleWhoseStartButtonOpensTheLevelList) {
+  ProgressSaves::NextLevel().Set(2);  // past level 1: a new player goes straight into it instead
   app::RegisterScenes(runner.engine());
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
   ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kHomeScene; }, 5));

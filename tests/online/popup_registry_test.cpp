@@ -65,7 +65,7 @@ TEST(PopupRegistryTest, AnnouncementPopupsLoadOnceAndAFailureStartsOver) {
 
   // A store that cannot be read.
   Orvik::RemoteAssets::Configure({dir / "no-store", dir / "cache", 1 << 20});
-  Task failed = run(manager->LoadRemotePrefabs());
+  Task failed = run(manager->LoadRemoteTemplates());
   EXPECT_TRUE(failed.Failed());
   EXPECT_FALSE(manager->isRemotePopupsLoaded);
   EXPECT_TRUE(manager->remotePopupPrefabs.empty());
@@ -76,8 +76,8 @@ TEST(PopupRegistryTest, AnnouncementPopupsLoadOnceAndAFailureStartsOver) {
   ASSERT_TRUE(finish(locations));
   ASSERT_FALSE(locations.Result().empty());
 
-  Task first = manager->LoadRemotePrefabs();
-  Task during = manager->LoadRemotePrefabs();  // asked again while loading
+  Task first = manager->LoadRemoteTemplates();
+  Task during = manager->LoadRemoteTemplates();  // asked again while loading
   run(first);
   ASSERT_TRUE(first.Succeeded());
   EXPECT_TRUE(during.Succeeded());
@@ -92,7 +92,7 @@ TEST(PopupRegistryTest, AnnouncementPopupsLoadOnceAndAFailureStartsOver) {
     EXPECT_FALSE(popups[i]->activeSelf());
   }
   int instances = Orvik::RemoteAssets::TrackedInstanceCount();
-  Task again = manager->LoadRemotePrefabs();
+  Task again = manager->LoadRemoteTemplates();
   EXPECT_TRUE(again.Succeeded());  // at once, the same objects
   EXPECT_EQ(again.Result(), popups);
   EXPECT_EQ(Orvik::RemoteAssets::TrackedInstanceCount(), instances);

@@ -2,6 +2,7 @@
 // listeners, settings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "server/backend_client.h"
@@ -277,6 +278,45 @@ TEST(Analytics, IntakeTakesEveryNameTheGameSendsAndRefusesOthers) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The store folder's plain files are served; a path that leaves the folder, a hidden file or a
+// back-end without a store gets 404, as the raw request reaches the core (nothing folded away).
+TEST(RemoteAssets, OnlyPlainFilesOfTheStoreFolderAreServed) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path / "store" / "bundles");
+  std::ofstream(dir.path / "store" / "manifest.json") << "{\"bundles\": []}";
+  std::ofstream(dir.path / "store" / "bundles" / "a.bundle") << "bytes";
+  std::ofstream(dir.path / "store" / ".hidden") << "hidden";
+  std::ofstream(dir.path / "secret.txt") << "secret";
+  srv::ServerConfig config;
+  config.remote_assets_dir = (dir.path / "store").string();
+  auto backend = srv::Backend::Open((dir.path / "data").string(), "s.db", config);
+  auto get = [&](const std::string& path) {
+    srv::Request request;
+    request.method = "GET";
+    request.path = path;
+    return backend->Handle(request);
+  };
+  EXPECT_EQ(get("/remote_assets/manifest.json").body, "{\"bundles\": []}");
+  EXPECT_EQ(get("/remote_assets/bundles/a.bundle").body, "bytes");
+  EXPECT_EQ(get("/remote_assets/bundles/a.bundle").content_type, "application/octet-stream");
+  for (const char* path : {"/remote_assets/../secret.txt", "/remote_assets/bundles/../../secret.txt",
+                           "/remote_assets/.hidden", "/remote_assets/", "/remote_assets//secret.txt",
+                           "/remote_assets/bundles", "/remote_assets/missing"}) {
+    srv::Reply reply = get(path);
+    EXPECT_EQ(reply.status, 404) << path;
+    EXPECT_EQ(reply.body.find("secret"), std::string::npos) << path;
+  }
+  auto none = srv::Backend::Open((dir.path / "data2").string(), "s.db", srv::ServerConfig{});
+  srv::Request request;
+  request.method = "GET";
+  request.path = "/remote_assets/manifest.json";
+  EXPECT_EQ(none->Handle(request).status, 404);
 }
 
 }  // namespace
