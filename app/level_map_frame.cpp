@@ -10,6 +10,7 @@
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_selection.h"
 #include "characters/roster/character_views.h"
+#include "economy/check_for_free_lives.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/daily_view.h"
 #include "economy/shop/piggy_bank.h"
@@ -20,7 +21,9 @@
 #include "economy/ui/reward_views.h"
 #include "foundation/values.h"
 #include "platform/core/engine.h"
+#include "online/resource_manager.h"
 #include "platform/core/log.h"
+#include "platform/core/routine.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -45,9 +48,8 @@ constexpr float kPanelHeight = kCanvasHeight - kTopBand - kTabBarHeight;
 constexpr float kPanelCenterY = (kTabBarHeight - kTopBand) / 2;
 constexpr int kTabCount = 5;
 constexpr float kTabWidth = kCanvasWidth / kTabCount;
-// The side buttons: a column at each edge, below the top bar.
-constexpr float kSideButton = 150, kSideX = kCanvasWidth / 2 - 95, kSideTop = kCanvasHeight / 2 - kTopBand - 105,
-                kSidePitch = 220;
+// The map's side buttons: a column at each edge, from the top of the map's place.
+constexpr float kSideButton = 150, kSideX = kCanvasWidth / 2 - 95, kSideTop = kPanelHeight / 2 - 105, kSidePitch = 220;
 
 pf::RectTransform* Rect(pf::GameObject* object) { return object->GetComponent<pf::RectTransform>(); }
 
@@ -87,7 +89,7 @@ Orvik::UI::TabGroup* BuildTabBar(pf::GameObject* canvas) {
   const TabLook looks[kTabCount] = {
       {"ShopTab", "Shop", Art::Sprite("Economy/GemChest")},
       {"CharacterTab", "MenuCharacters", CharacterArt::Animal(std::string("Character/") + CharacterSelection::kDefaultCharacter)},
-      {"MapTab", "MenuMap", Art::Sprite("Offer/LockOpen")},
+      {"MapTab", "MenuMap", Art::Sprite("Menu/Map")},
       {"GachaTab", "MenuGacha", Art::Sprite("Offer/Pack")},
       {"ProfileTab", "MenuProfile", Art::Sprite("Item/Book")},
   };
@@ -246,6 +248,24 @@ std::vector<Rendering> BuildOfferButtons(pf::GameObject* parent, const std::shar
   return renderings;
 }
 
+// Joins the tab bar to the panel row once the popup templates are registered: the panels' Init
+// and the first one's resume may open popups, and the shop shows the store's prices by then.
+class TabsStarter : public pf::Component {
+ public:
+  pf::Ref<Orvik::UI::TabGroup> tabGroup;
+  pf::Ref<Orvik::UI::PanelGroup> panelGroup;
+  void Start() override { StartCoroutine(JoinWhenReady()); }
+
+ private:
+  pf::Routine JoinWhenReady() {
+    co_await pf::WaitUntil{[] { return ResourceManager::IsPopupRegistryReady(); }};
+    auto* navigation = gameObject()->AddComponent<Orvik::UI::NavigationGroup>();
+    navigation->tabGroup = tabGroup;
+    navigation->panelGroup = panelGroup;
+    navigation->defaultPanelIdx = PellmoraKit::LevelScreen::kMapTab;
+  }
+};
+
 pf::GameObject* BuildGlow(pf::Transform* parent) {
   pf::GameObject* glow = pf::CreateUIObject("UIGlow", parent ? parent->gameObject() : nullptr);
   auto* image = glow->AddComponent<pf::UIImage>();
@@ -266,26 +286,32 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   Orvik::UI::PanelGroup* group = nullptr;
   const std::vector<pf::GameObject*> slots = BuildPanelRow(canvas, group);
   frame.panelGroup = group;
-  frame.mapHolder = slots[PellmoraKit::LevelScreen::kMapTab];
+  // The map's own buttons slide with it, over the map.
+  pf::GameObject* mapHolder = pf::CreateUIObject("MapHolder", slots[PellmoraKit::LevelScreen::kMapTab]);
+  Rect(mapHolder)->Stretch();
+  pf::GameObject* buttons = pf::CreateUIObject("MapButtons", slots[PellmoraKit::LevelScreen::kMapTab]);
+  Rect(buttons)->Stretch();
+  frame.mapHolder = mapHolder;
   PellmoraKit::ShopView* shop = ShopUi::BuildShopTab(slots[PellmoraKit::LevelScreen::kShopTab], {kCanvasWidth - 40, kPanelHeight - 20});
-  CharacterView* roster = CharacterView::Build(slots[PellmoraKit::LevelScreen::kCharacterTab], {kCanvasWidth, kPanelHeight});
+  CharacterView* roster = CharacterView::Build(FittedHolder(slots[PellmoraKit::LevelScreen::kCharacterTab]), {kCanvasWidth, kCanvasHeight});
   roster->ParentScreen = screen;
   GachaView* gacha = GachaLook::BuildGachaView(FittedHolder(slots[PellmoraKit::LevelScreen::kGachaTab]));
   PlayerInfoView* profile = ProfileLook::BuildPlayerInfoView(FittedHolder(slots[PellmoraKit::LevelScreen::kProfileTab]));
   if (mapPanel && mapPanel->gameObject() != canvas) {
-    mapPanel->transform().SetParent(&slots[PellmoraKit::LevelScreen::kMapTab]->transform(), false);
+    mapPanel->transform().SetParent(&mapHolder->transform(), false);
     if (auto* rt = mapPanel->GetComponent<pf::RectTransform>()) rt->Stretch();
   }
   group->panels = {pf::Ref<Panel>(shop), pf::Ref<Panel>(roster), pf::Ref<Panel>(mapPanel), pf::Ref<Panel>(gacha),
                    pf::Ref<Panel>(profile)};
 
+  // The balances in the middle of their band; hiding the band hides both.
   pf::GameObject* topBand = Band(canvas, "TopBand", true, kTopBand, pf::Color{0.24f, 0.36f, 0.62f, 0.9f});
   topBand->GetComponent<pf::UIImage>()->raycastTarget = false;
-  pf::GameObject* topBar = BalanceWidgets::BuildTopBar(canvas);
-  Rect(topBar)->SetAnchoredPosition({0, kCanvasHeight / 2 - kTopBand / 2});
-  frame.topCanvasObj = topBar;
+  Rect(BalanceWidgets::BuildTopBar(topBand))->SetAnchoredPosition({0, 0});
+  frame.topCanvasObj = topBand;
+  // The lives count down on the map too.
+  if (!Service<CheckForFreeLives>()) pf::GameObject::Create("FreeLivesChecker")->AddComponent<CheckForFreeLives>();
 
-  pf::GameObject* buttons = PopupLook::Place(canvas, "MapButtons", {0, 0}, {kCanvasWidth, kCanvasHeight});
   frame.piggyBankButton = BuildPiggyBankButton(buttons, frame.actions);
   frame.dailyViewButtonRenderer = BuildDailyViewButton(buttons, frame.actions);
   frame.specialOfferButtonRenderings = BuildOfferButtons(buttons, frame.actions);
@@ -293,10 +319,9 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);
   frame.tabGroup = tabs;
-  auto* navigation = canvas->AddComponent<Orvik::UI::NavigationGroup>();
-  navigation->tabGroup = tabs;
-  navigation->panelGroup = group;
-  navigation->defaultPanelIdx = PellmoraKit::LevelScreen::kMapTab;
+  auto* starter = canvas->AddComponent<TabsStarter>();
+  starter->tabGroup = tabs;
+  starter->panelGroup = group;
   if (PiggyBankButton* piggy = frame.piggyBankButton.Get()) piggy->Init();
   return frame;
 }
@@ -304,11 +329,11 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
 void RegisterLevelMapFrameScene(pf::Engine& engine) {
   engine.RegisterScene(kLevelMapFrameScene, [](pf::Scene&) {
     pf::GameObject* canvas = BuildScreenCanvas({0.42f, 0.7f, 0.9f, 1});
-    auto* screen = canvas->AddComponent<BaseScreen>();
+    auto* screen = canvas->AddComponent<LevelMapFrameScreen>();
     screen->Canvas = canvas->GetComponent<pf::Canvas>();
     pf::GameObject* map = pf::CreateUIObject("MapPanel", canvas);
     map->AddComponent<pf::UIImage>()->color = pf::Color{0.55f, 0.8f, 0.45f, 1};
-    BuildLevelMapFrame(canvas, screen, map->AddComponent<Panel>());
+    screen->frame = BuildLevelMapFrame(canvas, screen, map->AddComponent<Panel>());
   });
 }
 

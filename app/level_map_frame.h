@@ -10,9 +10,8 @@
 
 #include "platform/core/object.h"
 #include "progression/level_map/level_screen.h"
+#include "ui/screens/base_screen.h"
 
-class BaseScreen;
-class Panel;
 class PiggyBankButton;
 class DailyViewButtonRenderer;
 
@@ -62,13 +61,19 @@ struct LevelMapFrame {
 
 // Builds the frame on the canvas of screen (the canvas's own children are left as they are, the
 // frame drawn over them). mapPanel becomes panel 2. The tab group and the panel group start
-// together on the frame's first frame, on the map tab (or the tab the saved suggestion names): every
-// panel's Init, then OnResume on the first one.
+// together once the popup templates are registered, on the map tab (or the tab the saved suggestion
+// names): every panel's Init, then OnResume on the first one.
 LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Panel* mapPanel);
 
 // "LevelMapFrame": the frame around a plain panel in the map's place, over the player's own save,
 // for a look at the frame and its tests. The buttons' actions are the map's and stay unset here.
 inline constexpr const char* kLevelMapFrameScene = "LevelMapFrame";
 void RegisterLevelMapFrameScene(pf::Engine& engine);
+
+// That scene's screen, with the frame it built.
+class LevelMapFrameScreen : public BaseScreen {
+ public:
+  LevelMapFrame frame;
+};
 
 }  // namespace app
