@@ -17,6 +17,9 @@
 #include "game/popups/run_end_popups.h"
 #include "game/screen/game_screen.h"
 #include "online/resource_manager.h"
+#include "progression/level_map/level_map_parts.h"
+#include "progression/level_map/level_screen.h"
+#include "game/board/game_configuration.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -33,30 +36,11 @@
 namespace app {
 namespace {
 
-constexpr int kListedLevels = 12;
-
-// A grid of level buttons; the chosen level (or the saved one at start) opens its start popup.
-class LevelListScreen : public BaseScreen {
- public:
-  void Start() override {
-    BaseScreen::Start();
-    // The level map's first start: a new player owns and plays Fox.
-    CharacterSelection::StartGameDefault();
-    CheckOldToNewCompensation(*this, [self = pf::Ref<LevelListScreen>(this)] {
-      if (LevelListScreen* s = self.Get()) s->OpenStartPopup(std::max(1, ProgressSaves::LastSelectedLevel().Get()));
-    });
-  }
-  void OpenStartPopup(int level) {
-    OpenPopup<PellmoraKit::StartGamePopup>(PellmoraKit::StartGamePopup::kKey,
-                                           [level](PellmoraKit::StartGamePopup* p) { p->LoadLevelData(level); });
-  }
-};
-
-// The way to the screens the level map will hold: animals, gacha, shop, profile, goals.
-void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
+// The way to the screens the level map will hold as tabs: animals, gacha, shop, profile, goals.
+void AddMenuRow(pf::GameObject* canvasObject, BaseScreen* screen) {
   struct Entry {
     const char* token;
-    const char* scene;  // null: the shop, opened over the list
+    const char* scene;  // null: the shop, opened over the map
   };
   const Entry entries[] = {{"MenuCharacters", kCharactersScene},
                            {"MenuGacha", kGachaScene},
@@ -78,8 +62,8 @@ void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
     label->resizeTextForBestFit = true;
     label->resizeTextMaxSize = label->fontSize = 34;
     label->resizeTextMinSize = 20;
-    button->onClick.Add([ref = pf::Ref<LevelListScreen>(screen), entry] {
-      LevelListScreen* s = ref.Get();
+    button->onClick.Add([ref = pf::Ref<BaseScreen>(screen), entry] {
+      BaseScreen* s = ref.Get();
       if (!s) return;
       if (!entry.scene) {
         EconomyLinks::Get().showShopPanel(s, EntityType::Gem);
@@ -90,24 +74,28 @@ void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
   }
 }
 
-void BuildLevelList(pf::Scene&) {
-  pf::GameObject* canvasObject = BuildScreenCanvas({0.3f, 0.55f, 0.85f, 1});
-  auto* canvas = canvasObject->GetComponent<pf::Canvas>();
-  PopupLook::AddText(canvasObject, "Title", "Pellmora", {0, 820}, {900, 140}, 96, pf::Color::White(),
-                     pf::TextAnchor::MiddleCenter, true);
-  auto* screen = canvasObject->AddComponent<LevelListScreen>();
-  screen->Canvas = canvas;
-  AddRewardedAdButton(canvasObject, screen);
-  for (int i = 0; i < kListedLevels; ++i) {
-    const int level = i + 1;
-    const pf::Vec2 at{-300.f + 300.f * static_cast<float>(i % 3), 550.f - 260.f * static_cast<float>(i / 3)};
-    pf::Button* button = PopupLook::AddButton(canvasObject, "Level" + std::to_string(level), std::to_string(level), at,
-                                              {200, 200}, PopupLook::kNeutralArt);
-    button->onClick.Add([ref = pf::Ref<LevelListScreen>(screen), level] {
-      if (auto* s = ref.Get()) s->OpenStartPopup(level);
-    });
-  }
-  AddDailyViewButton(canvasObject, screen, {0, -740});
+// The tabs' places while the map has no tab frame: the shop over the map, the others as scenes.
+void OpenTabScene(BaseScreen* screen, int tab) {
+  using PellmoraKit::LevelScreen;
+  if (tab == LevelScreen::kShopTab) return EconomyLinks::Get().showShopPanel(screen, EntityType::Gem);
+  if (tab == LevelScreen::kCharacterTab) return GoToScene(kCharactersScene);
+  if (tab == LevelScreen::kGachaTab) return GoToScene(kGachaScene);
+  if (tab == LevelScreen::kProfileTab) return GoToScene(kProfileScene);
+}
+
+void BuildLevelMap(pf::Scene&) {
+  pf::GameObject* canvasObject = BuildScreenCanvas({0.42f, 0.66f, 0.9f, 1});
+  PellmoraKit::LevelMapPopups::RegisterTemplates();
+  auto* screen = PellmoraKit::LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
+                                                 PellmoraKit::LevelSystem::Load());
+  screen->compensationCheck = [](BaseScreen& s, std::function<void()> next) {
+    CheckOldToNewCompensation(s, std::move(next));
+  };
+  screen->openTabWithoutFrame = [ref = pf::Ref<PellmoraKit::LevelScreen>(screen)](int tab) {
+    if (auto* s = ref.Get()) OpenTabScene(s, tab);
+  };
+  AddRewardedAdButton(canvasObject, screen, {170, 830}, {440, 120});
+  AddDailyViewButton(canvasObject, screen, {380, -740});
   AddMenuRow(canvasObject, screen);
   AddBackgroundMusic();
 }
@@ -185,7 +173,7 @@ void GoToScene(const std::string& scene) {
 }
 
 void RegisterLevelScenes(pf::Engine& engine) {
-  engine.RegisterScene(kLevelScene, BuildLevelList);
+  engine.RegisterScene(kLevelScene, BuildLevelMap);
   engine.RegisterScene(kWinPopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::Win); });
   engine.RegisterScene(kLosePopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::Lose); });
   engine.RegisterScene(kEndChallengePopupScene,
