@@ -366,7 +366,8 @@ void LevelScreen::GoToTargetLevelIdx() {
 
 void LevelScreen::CheckOpenMainStartGamePopup(std::function<void()> next) {
   pf::Log::Info("check open main start game popup");
-  const int s = LastSelected(), n = NextLevel();
+  // An absent next level counts as the first.
+  const int s = LastSelected(), n = std::max(1, NextLevel());
   if (gameConfig && gameConfig->IsBlockedByMapLock(n)) {
     pf::Log::Info("cannot start level because of lock");
     if (next) next();

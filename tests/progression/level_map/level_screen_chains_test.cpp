@@ -33,15 +33,15 @@ TEST_F(ChainTest, StepsRunInOrderAndEachWaitsForTheOneBefore) {
   chain->push(Record("a"));
   chain->push(Record("b", false));
   chain->push(Record("c"));
-  bool done = false;
-  screen->CheckActions(chain, [&] { done = true; });
+  int done = 0;
+  screen->CheckActions(chain, [&] { ++done; });
   EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
-  EXPECT_FALSE(done);
+  EXPECT_EQ(done, 0);
   // The held step goes on once; a second call changes nothing.
   held();
   held();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_TRUE(done);
+  EXPECT_EQ(done, 1);
 }
 
 TEST_F(ChainTest, AStepThatDoesNotGoOnEndsTheChain) {
