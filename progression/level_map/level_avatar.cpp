@@ -17,11 +17,16 @@ void LevelAvatar::ShowThinkSticker(const std::function<pf::GameObject*(pf::Trans
 void LevelAvatar::Update() {
   if (!floating) return;
   const float dt = pf::Time::deltaTime();
+  sway += 0.002f * kSwayUnits * std::sin(runningTime + dt);
+  runningTime += 2 * dt;
+  // The sway moves the avatar in steps of a pixel or so: the frames between look the same and are
+  // left undrawn.
+  if (std::abs(sway) < kSwayStep) return;
   pf::Transform& t = transform();
   pf::Vec3 p = t.localPosition();
-  p.x += 0.002f * kSwayUnits * std::sin(runningTime + dt);
+  p.x += sway;
   t.SetLocalPosition(p);
-  runningTime += 2 * dt;
+  sway = 0;
 }
 
 }  // namespace PellmoraKit

@@ -116,12 +116,13 @@ TEST_F(GameLinksTest, TheEconomysJumpsLeadToTheirScreens) {
     c.jump();
     EXPECT_TRUE(ReachesScene(c.scene));
   }
-  // Popups open over the list; the map's own tab closes them.
+  // Popups open over the map; the map's own tab closes them.
   struct PopupCase {
     LevelScreenLink link;
     std::function<bool(Popup*)> shown;
   } popups[] = {
-      {LevelScreenLink::Shop, [](Popup* p) { return dynamic_cast<PellmoraKit::ShopViewPopup*>(p) != nullptr; }},
+      // The map's shop link is the item shop.
+      {LevelScreenLink::Shop, [](Popup* p) { return dynamic_cast<PellmoraKit::ShopPopup*>(p) != nullptr; }},
       {LevelScreenLink::DailyView, [](Popup* p) { return dynamic_cast<DailyView*>(p) != nullptr; }},
   };
   for (const PopupCase& c : popups) {
