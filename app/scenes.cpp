@@ -8,6 +8,7 @@
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/demo_scenes.h"
+#include "app/level_map_frame.h"
 #include "app/level_screens.h"
 #include "app/player_screens.h"
 #include "foundation/game_context.h"
@@ -250,6 +251,7 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterLevelScenes(engine);
   RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
+  RegisterLevelMapFrameScene(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 

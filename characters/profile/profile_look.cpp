@@ -206,7 +206,7 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate("Profile/StatRow", BuildStatRow);
 }
 
-void BuildProfile(pf::GameObject* parent) {
+pf::GameObject* BuildProfile(pf::GameObject* parent) {
   pf::GameObject* root = pf::CreateUIObject("Profile", parent);
   root->GetComponent<pf::RectTransform>()->Stretch();
   BuildCard(root);
@@ -228,6 +228,16 @@ void BuildProfile(pf::GameObject* parent) {
   auto* statistics = page->AddComponent<StatisticsPanel>();
   statistics->statInfoHolderT = list;
   statistics->statInfoPrefab = BuildStatRow;
+  return root;
+}
+
+PlayerInfoView* BuildPlayerInfoView(pf::GameObject* parent) {
+  pf::GameObject* root = BuildProfile(parent);
+  auto* view = root->AddComponent<PlayerInfoView>();
+  view->avatarRenderer = root->GetComponentInChildren<AvatarRenderer>();
+  view->titlesPanel = root->GetComponentInChildren<TitlesPanel>();
+  view->statisticsPanel = root->GetComponentInChildren<StatisticsPanel>();
+  return view;
 }
 
 }  // namespace ProfileLook

@@ -144,12 +144,26 @@ class StatisticsPanel : public Panel {
   void Init() override;
 };
 
+// The profile tab of the level map: the own card, the title slots and the statistics page. Init
+// fills them once; OnResume shows the tab and redraws the card and the titles.
+class PlayerInfoView : public Panel {
+ public:
+  pf::Ref<AvatarRenderer> avatarRenderer;
+  pf::Ref<TitlesPanel> titlesPanel;
+  pf::Ref<StatisticsPanel> statisticsPanel;
+
+  void Init() override;
+  void OnResume() override;
+};
+
 namespace ProfileLook {
 
 void RegisterTemplates();
 // The avatar frame of a personal title, painted in its rank's colour; null out of range.
 pf::SpritePtr PersonalTitleSprite(int index);
-// The own profile under the parent: the card, the title slots and the statistics page.
-void BuildProfile(pf::GameObject* parent);
+// The own profile under the parent: the card, the title slots and the statistics page; its root.
+pf::GameObject* BuildProfile(pf::GameObject* parent);
+// The same profile as the level map's tab, on a root that fills the parent.
+PlayerInfoView* BuildPlayerInfoView(pf::GameObject* parent);
 
 }  // namespace ProfileLook

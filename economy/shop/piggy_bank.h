@@ -83,6 +83,8 @@ class PiggyBankButton : public pf::Component {
   float accTime = 0;
 
   void Update() override;
+  // Each time the button is shown again.
+  void OnEnable() override { Init(); }
   // The discount mark and picture by whether the offer is unlocked; the sizer keeps its width.
   void Init();
   static bool IsPurchasable();

@@ -434,6 +434,8 @@ pf::GameObject* BuildDiamondFill(pf::GameObject* parent) {
 
 }  // namespace
 
+ShopView* BuildShopTab(pf::GameObject* parent, pf::Vec2 size) { return BuildShopView(parent, size); }
+
 void ShowShopPanel(BaseScreen* screen, EntityType currency) {
   if (!screen) {
     pf::Log::Warning("no screen to open the shop on");

@@ -8,7 +8,13 @@
 #include "economy/entity_type.h"
 #include "economy/iap_reward.h"
 
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
 class BaseScreen;
+namespace PellmoraKit {
+class ShopView;
+}  // namespace PellmoraKit
 
 namespace ShopUi {
 
@@ -18,6 +24,9 @@ namespace ShopUi {
 // "Popups/IAPBuyDiamondsPopup" and "Popups/DiamondBuyCoinsPopup", which nothing in the game opens.
 void RegisterTemplates();
 const std::vector<std::string>& TemplateKeys();
+// The shop column (the level map's shop tab, the shop popup's body) under parent, of that size; its
+// products are the store manager's at the time of the call.
+PellmoraKit::ShopView* BuildShopTab(pf::GameObject* parent, pf::Vec2 size);
 
 // The economy's links that the shop answers (the program fills EconomyLinks with them): the
 // shop popup on the screen, scrolled to the panel of a currency (Coin or Gem); an alert text on the

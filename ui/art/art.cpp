@@ -755,6 +755,29 @@ pf::Image MonthCard(Color card, bool vip) {
   return c.ToImage();
 }
 
+// A map folded in three, with land, a path and a pin: the level map's tab.
+pf::Image FoldedMap() {
+  Canvas c = Tile();
+  const float xs[4] = {-0.74f, -0.25f, 0.25f, 0.74f}, lift[4] = {0.07f, -0.07f, 0.07f, -0.07f};
+  std::vector<Sdf> folds;
+  for (int i = 0; i < 3; ++i)
+    folds.push_back(sdf::Polygon({{xs[i], -0.52f + lift[i]}, {xs[i + 1], -0.52f + lift[i + 1]},
+                                  {xs[i + 1], 0.52f + lift[i + 1]}, {xs[i], 0.52f + lift[i]}}));
+  Sdf paper = sdf::Union(folds);
+  c.Fill(sdf::Move(paper, {0.04f, -0.06f}), Color{0, 0, 0, 0.25f});
+  for (int i = 0; i < 3; ++i) c.Fill(folds[static_cast<size_t>(i)], i % 2 ? Color{0.86f, 0.8f, 0.62f, 1} : Color{0.99f, 0.94f, 0.78f, 1});
+  Sdf land = sdf::Union(sdf::Ellipse({-0.34f, 0.12f}, {0.3f, 0.22f}, 20), sdf::Ellipse({0.3f, -0.22f}, {0.3f, 0.17f}, -15));
+  c.Fill(sdf::Intersect(land, sdf::Grow(paper, -0.06f)), Color{0.45f, 0.74f, 0.38f, 0.9f});
+  const Color path{0.85f, 0.25f, 0.2f, 1};
+  const Vec2 steps[] = {{-0.56f, -0.34f}, {-0.38f, -0.2f}, {-0.2f, -0.08f}, {-0.02f, 0.02f}, {0.16f, 0.1f}};
+  for (Vec2 at : steps) c.Fill(sdf::Circle(at, 0.04f), path);
+  Sdf pin = sdf::Rotate(sdf::Drop({0.4f, 0.22f}, 0.15f), {0.4f, 0.22f}, 180);
+  c.Fill(pin, Sphere(Color{0.92f, 0.22f, 0.25f}, {-0.2f, 0.3f}, 0.9f));
+  c.Fill(sdf::Circle({0.4f, 0.2f}, 0.055f), Color{1, 1, 1, 1});
+  c.Fill(sdf::Outline(paper, 0.022f), Color{0.45f, 0.32f, 0.18f, 1});
+  return c.ToImage();
+}
+
 pf::Image CheckMark() {
   Canvas c = Tile();
   c.Fill(sdf::Circle({0, 0}, 0.8f), Sphere(Color{0.35f, 0.8f, 0.3f}, {-0.2f, 0.2f}, 0.9f));
@@ -888,6 +911,7 @@ std::map<std::string, Entry>& Catalogue() {
     add("Offer/MonthCard", [] { return MonthCard({0.3f, 0.6f, 0.95f}, false); });
     add("Offer/VipCard", [] { return MonthCard({0.6f, 0.35f, 0.85f}, true); });
     add("Offer/Check", CheckMark);
+    add("Menu/Map", FoldedMap);
     Art::Slices nine{kUiSlice, kUiSlice, kUiSlice, kUiSlice};
     add("UI/Panel", [] { return RoundedPanel({0.45f, 0.3f, 0.2f}, {1, 0.98f, 0.92f}, {0.94f, 0.88f, 0.78f}, false, 0); }, nine);
     add("UI/Button", [] { return RoundedPanel({0.12f, 0.42f, 0.12f}, {0.48f, 0.86f, 0.36f}, {0.22f, 0.64f, 0.2f}, true, 0); }, nine);

@@ -243,7 +243,7 @@ TEST_F(OfferPopupsTest, TheBeginnerPackGivesItsCharacterOnceAndIsOfferedNoMore) 
 }
 
 // The level map's piggy-bank button: the discount mark and the unlocked picture only at the limit,
-// the clock of the window.
+// the clock of the window; redrawn each time it is shown.
 TEST_F(OfferPopupsTest, PiggyBankButtonShowsWhetherItCanBeBought) {
   pf::GameObject* object = pf::CreateUIObject("PiggyBankButton", screen->gameObject());
   auto* button = object->AddComponent<PiggyBankButton>();
@@ -261,6 +261,12 @@ TEST_F(OfferPopupsTest, PiggyBankButtonShowsWhetherItCanBeBought) {
     EXPECT_EQ(button->buttonImage->sprite, purchasable ? button->unlockedSprite : button->lockedSprite);
     EXPECT_EQ(button->remainTimeText->text, Offers::ClockText(Offers::Instance().PiggyRemaining()));
   }
+  // Shown again after the offer changed, it redraws by itself.
+  object->SetActive(false);
+  PlayerPrefs::SetInt("piggy_bank_level_progressWin", 0);
+  object->SetActive(true);
+  EXPECT_FALSE(mark->activeSelf());
+  EXPECT_EQ(button->buttonImage->sprite, button->lockedSprite);
 }
 
 // The piggy bank plays its sounds through the scene's sound system: its fill, and every change of
