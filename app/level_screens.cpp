@@ -1,4 +1,5 @@
 #include "app/level_screens.h"
+#include "app/level_map_frame.h"
 
 #include <string>
 
@@ -36,67 +37,38 @@
 namespace app {
 namespace {
 
-// The way to the screens the level map will hold as tabs: animals, gacha, shop, profile, goals.
-void AddMenuRow(pf::GameObject* canvasObject, BaseScreen* screen) {
-  struct Entry {
-    const char* token;
-    const char* scene;  // null: the shop, opened over the map
-  };
-  const Entry entries[] = {{"MenuCharacters", kCharactersScene},
-                           {"MenuGacha", kGachaScene},
-                           {"Shop", nullptr},
-                           {"MenuProfile", kProfileScene},
-                           {"MenuAchievements", kAchievementsScene}};
-  // Five across the screen, clear of its edges, their names of one size inside the buttons' rims
-  // (a name too long for its button, as in some languages, shrinks to fit).
-  constexpr pf::Vec2 kButton{188, 100};
-  constexpr float kPitch = 200;
-  for (int i = 0; i < 5; ++i) {
-    const Entry entry = entries[i];
-    pf::Text* label = nullptr;
-    pf::Button* button = PopupLook::AddButton(canvasObject, std::string("Menu") + std::to_string(i),
-                                              PopupLook::Tr(entry.token), {kPitch * static_cast<float>(i - 2), -870},
-                                              kButton, PopupLook::kAcceptArt, pf::Color::White(), &label);
-    label->rectTransform()->SetAnchoredPosition({0, 2});
-    label->rectTransform()->SetSizeDelta({kButton.x - 40, 54});
-    label->resizeTextForBestFit = true;
-    label->resizeTextMaxSize = label->fontSize = 34;
-    label->resizeTextMinSize = 20;
-    button->onClick.Add([ref = pf::Ref<BaseScreen>(screen), entry] {
-      BaseScreen* s = ref.Get();
-      if (!s) return;
-      if (!entry.scene) {
-        EconomyLinks::Get().showShopPanel(s, EntityType::Gem);
-        return;
-      }
-      GoToScene(entry.scene);
-    });
-  }
-}
-
-// The tabs' places while the map has no tab frame: the shop over the map, the others as scenes.
-void OpenTabScene(BaseScreen* screen, int tab) {
-  using PellmoraKit::LevelScreen;
-  if (tab == LevelScreen::kShopTab) return EconomyLinks::Get().showShopPanel(screen, EntityType::Gem);
-  if (tab == LevelScreen::kCharacterTab) return GoToScene(kCharactersScene);
-  if (tab == LevelScreen::kGachaTab) return GoToScene(kGachaScene);
-  if (tab == LevelScreen::kProfileTab) return GoToScene(kProfileScene);
-}
-
 void BuildLevelMap(pf::Scene&) {
   pf::GameObject* canvasObject = BuildScreenCanvas({0.42f, 0.66f, 0.9f, 1});
   PellmoraKit::LevelMapPopups::RegisterTemplates();
-  auto* screen = PellmoraKit::LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
-                                                 PellmoraKit::LevelSystem::Load());
+  using PellmoraKit::LevelScreen;
+  auto* screen = LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
+                                    PellmoraKit::LevelSystem::Load());
   screen->compensationCheck = [](BaseScreen& s, std::function<void()> next) {
     CheckOldToNewCompensation(s, std::move(next));
   };
-  screen->openTabWithoutFrame = [ref = pf::Ref<PellmoraKit::LevelScreen>(screen)](int tab) {
-    if (auto* s = ref.Get()) OpenTabScene(s, tab);
-  };
-  AddRewardedAdButton(canvasObject, screen, {170, 830}, {440, 120});
-  AddDailyViewButton(canvasObject, screen, {380, -740});
-  AddMenuRow(canvasObject, screen);
+  AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
+  // The tab frame around the map: it starts the map as its panel 2.
+  LevelMapFrame frame = BuildLevelMapFrame(canvasObject, screen, screen);
+  screen->panelGroup = frame.panelGroup;
+  screen->tabGroup = frame.tabGroup;
+  screen->topCanvasObj = frame.topCanvasObj;
+  screen->piggyBankButton = frame.piggyBankButton;
+  screen->dailyViewButtonRenderer = frame.dailyViewButtonRenderer;
+  screen->specialOfferButtonRenderings = frame.specialOfferButtonRenderings;
+  screen->uiGlowTemplate = frame.uiGlowTemplate;
+  if (frame.actions) {
+    auto on = [ref = pf::Ref<LevelScreen>(screen)](void (LevelScreen::*open)()) {
+      return [ref, open] {
+        if (LevelScreen* s = ref.Get()) (s->*open)();
+      };
+    };
+    frame.actions->showPiggyBank = on(&LevelScreen::ShowPiggyBankPopup);
+    frame.actions->showDailyView = on(&LevelScreen::ShowDailyViewPopup);
+    frame.actions->showBeginnerPack = on(&LevelScreen::ShowBeginnerPackPopup);
+    frame.actions->showAreaPack = on(&LevelScreen::ShowAreaPackPopup);
+    frame.actions->showSmallMonthCard = on(&LevelScreen::ShowSmallMonthCardPopup);
+    frame.actions->showMidMonthCard = on(&LevelScreen::ShowMidMonthCardPopup);
+  }
   AddBackgroundMusic();
 }
 

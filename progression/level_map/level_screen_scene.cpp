@@ -34,7 +34,7 @@ constexpr const char* kSubscriptionRewardKey = "Popups/SubscriptionRewardPopup";
 constexpr float kMapHeight = 1920;
 constexpr float kMapWidth = 1080;
 constexpr int kColumns = 4;
-constexpr float kColumnPitch = 220;
+constexpr float kColumnPitch = 200;
 constexpr float kButtonSize = 130;
 constexpr float kStarSize = 46;
 constexpr float kAvatarSize = 130;
@@ -288,9 +288,12 @@ LevelScreen* LevelScreen::Build(pf::GameObject* canvasObject, std::shared_ptr<Ga
   screen->avatarTemplate = MakeAvatar;
 
   screen->prevWorldButtonObj =
-      AddWorldButton(root, "PrevWorldButton", "PreviousWorld", {-380, -640}, screen, &LevelScreen::ToPreviousWorld);
+      AddWorldButton(root, "PrevWorldButton", "PreviousWorld", {0, -660}, screen, &LevelScreen::ToPreviousWorld);
   screen->nextWorldButtonObj =
-      AddWorldButton(root, "NextWorldButton", "NextWorld", {-380, 640}, screen, &LevelScreen::ToNextWorld);
+      AddWorldButton(root, "NextWorldButton", "NextWorld", {0, 660}, screen, &LevelScreen::ToNextWorld);
+  // The saved progress shows at once; Init renders it again when the screen starts.
+  screen->gameConfig = gameConfig;
+  screen->SetupLevelWorld();
   return screen;
 }
 

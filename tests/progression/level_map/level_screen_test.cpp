@@ -2,6 +2,8 @@
 // hand-over on a press and the avatar's place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/level_saves.h"
 #include "foundation/player_saves.h"
 #include "foundation/values.h"
@@ -152,8 +154,13 @@ TEST_F(LevelScreenTest, AfterAWinTheAvatarWalksToTheNextLevelAndItsStartPopupOpe
   pf::PlayerPrefs::SetInt("unlocked_next_level", 1);
   SceneSaves::PreviousScene().Set("GameScreen");
   Open(false);
+  screen->levelAvatarIndications = {
+      {5, [](pf::Transform* p) { return pf::CreateUIObject("Other", p->gameObject()); }},
+      {3, [](pf::Transform* p) { return pf::CreateUIObject("Thought", p->gameObject()); }}};
   runner.Step(3);
   ASSERT_TRUE(screen->avatar);
+  auto* look = screen->avatar->GetComponent<PellmoraKit::LevelAvatar>();
+  EXPECT_FALSE(look->thinkStickerObj->activeSelf());
   EXPECT_FALSE(screen->isAvatarMoved);
   EXPECT_EQ(pf::PlayerPrefs::GetInt("unlocked_next_level", -1), 0);
   EXPECT_NEAR(AvatarAt().x, SpotOf(2).x, 0.5f);
@@ -170,7 +177,21 @@ TEST_F(LevelScreenTest, AfterAWinTheAvatarWalksToTheNextLevelAndItsStartPopupOpe
   runner.Step(3);
   ASSERT_EQ(FrontName(), "StartGamePopup");
   EXPECT_EQ(dynamic_cast<StartGamePopup*>(Front())->numLevel, 3);
-  EXPECT_TRUE(screen->avatar->GetComponent<PellmoraKit::LevelAvatar>()->floating);
+  // On the new level it thinks of that level's item.
+  EXPECT_TRUE(look->thinkStickerObj->activeSelf());
+  ASSERT_EQ(look->thinkItemHolderObj->transform().childCount(), 1);
+  EXPECT_EQ(look->thinkItemHolderObj->transform().GetChild(0)->gameObject()->Name(), "Thought");
+  // Standing, it sways a little sideways only.
+  EXPECT_TRUE(look->floating);
+  float least = AvatarAt().x, most = least;
+  for (int i = 0; i < 240; ++i) {
+    runner.Step();
+    least = std::min(least, AvatarAt().x);
+    most = std::max(most, AvatarAt().x);
+    EXPECT_NEAR(AvatarAt().y, SpotOf(3).y, 0.01f);
+  }
+  EXPECT_GT(most - least, 3);
+  EXPECT_LT(most - least, 30);
 }
 
 TEST_F(LevelScreenTest, TheAvatarStandsBeforeAClosedLockAndNothingIsHandedOver) {
