@@ -152,7 +152,7 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   static constexpr float kOffsetUnits = 100;
   // Seconds of the avatar's walk: the wait, then the move.
   static constexpr float kWalkWaitSeconds = 0.5f, kWalkSeconds = 0.8f;
-  // Canvas units the map moves per frame while an arrow key is held, and per page key press.
+  // Canvas units the map moves per frame while an arrow key is held.
   static constexpr float kKeyScrollUnits = 24;
   // The story a link plays waits this long.
   static constexpr float kLinkStoryDelaySeconds = 0.7f;
