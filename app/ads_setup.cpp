@@ -76,7 +76,7 @@ void AddAdManagers() {
   managers->AddComponent<OneSignalManager>();
 }
 
-void AddRewardedAdButton(pf::GameObject* canvas, BaseScreen* levelScreen) {
+void AddRewardedAdButton(pf::GameObject* canvas, BaseScreen* levelScreen, pf::Vec2 at, pf::Vec2 size) {
   auto config = PellmoraKit::GameConfiguration::Load();
   const int coins = config ? config->RewardedAdCoins : 0;
   // The holder keeps the visibility routine running while the button is hidden.
@@ -86,7 +86,7 @@ void AddRewardedAdButton(pf::GameObject* canvas, BaseScreen* levelScreen) {
   offer->levelScreen = pf::Ref<BaseScreen>(levelScreen);
   pf::Button* button = PopupLook::AddButton(holder, "RewardedAdButton",
                                             Translations::Translate("FreeCoinsWithAd") + " +" + std::to_string(coins),
-                                            {0, -540}, {600, 150}, PopupLook::kAcceptArt);
+                                            at, size, PopupLook::kAcceptArt);
   offer->buttonObj = pf::Ref<pf::GameObject>(button->gameObject());
   button->onClick.Add([ref = pf::Ref<RewardedAdButton>(offer)] {
     if (auto* o = ref.Get()) o->ShowRewardedAd();

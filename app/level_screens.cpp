@@ -1,4 +1,5 @@
 #include "app/level_screens.h"
+#include "app/level_map_frame.h"
 
 #include <string>
 
@@ -17,6 +18,9 @@
 #include "game/popups/run_end_popups.h"
 #include "game/screen/game_screen.h"
 #include "online/resource_manager.h"
+#include "progression/level_map/level_map_parts.h"
+#include "progression/level_map/level_screen.h"
+#include "game/board/game_configuration.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -33,82 +37,38 @@
 namespace app {
 namespace {
 
-constexpr int kListedLevels = 12;
-
-// A grid of level buttons; the chosen level (or the saved one at start) opens its start popup.
-class LevelListScreen : public BaseScreen {
- public:
-  void Start() override {
-    BaseScreen::Start();
-    // The level map's first start: a new player owns and plays Fox.
-    CharacterSelection::StartGameDefault();
-    CheckOldToNewCompensation(*this, [self = pf::Ref<LevelListScreen>(this)] {
-      if (LevelListScreen* s = self.Get()) s->OpenStartPopup(std::max(1, ProgressSaves::LastSelectedLevel().Get()));
-    });
-  }
-  void OpenStartPopup(int level) {
-    OpenPopup<PellmoraKit::StartGamePopup>(PellmoraKit::StartGamePopup::kKey,
-                                           [level](PellmoraKit::StartGamePopup* p) { p->LoadLevelData(level); });
-  }
-};
-
-// The way to the screens the level map will hold: animals, gacha, shop, profile, goals.
-void AddMenuRow(pf::GameObject* canvasObject, LevelListScreen* screen) {
-  struct Entry {
-    const char* token;
-    const char* scene;  // null: the shop, opened over the list
+void BuildLevelMap(pf::Scene&) {
+  pf::GameObject* canvasObject = BuildScreenCanvas({0.42f, 0.66f, 0.9f, 1});
+  PellmoraKit::LevelMapPopups::RegisterTemplates();
+  using PellmoraKit::LevelScreen;
+  auto* screen = LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
+                                    PellmoraKit::LevelSystem::Load());
+  screen->compensationCheck = [](BaseScreen& s, std::function<void()> next) {
+    CheckOldToNewCompensation(s, std::move(next));
   };
-  const Entry entries[] = {{"MenuCharacters", kCharactersScene},
-                           {"MenuGacha", kGachaScene},
-                           {"Shop", nullptr},
-                           {"MenuProfile", kProfileScene},
-                           {"MenuAchievements", kAchievementsScene}};
-  // Five across the screen, clear of its edges, their names of one size inside the buttons' rims
-  // (a name too long for its button, as in some languages, shrinks to fit).
-  constexpr pf::Vec2 kButton{188, 100};
-  constexpr float kPitch = 200;
-  for (int i = 0; i < 5; ++i) {
-    const Entry entry = entries[i];
-    pf::Text* label = nullptr;
-    pf::Button* button = PopupLook::AddButton(canvasObject, std::string("Menu") + std::to_string(i),
-                                              PopupLook::Tr(entry.token), {kPitch * static_cast<float>(i - 2), -870},
-                                              kButton, PopupLook::kAcceptArt, pf::Color::White(), &label);
-    label->rectTransform()->SetAnchoredPosition({0, 2});
-    label->rectTransform()->SetSizeDelta({kButton.x - 40, 54});
-    label->resizeTextForBestFit = true;
-    label->resizeTextMaxSize = label->fontSize = 34;
-    label->resizeTextMinSize = 20;
-    button->onClick.Add([ref = pf::Ref<LevelListScreen>(screen), entry] {
-      LevelListScreen* s = ref.Get();
-      if (!s) return;
-      if (!entry.scene) {
-        EconomyLinks::Get().showShopPanel(s, EntityType::Gem);
-        return;
-      }
-      GoToScene(entry.scene);
-    });
+  AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
+  // The tab frame around the map: it starts the map as its panel 2.
+  LevelMapFrame frame = BuildLevelMapFrame(canvasObject, screen, screen);
+  screen->panelGroup = frame.panelGroup;
+  screen->tabGroup = frame.tabGroup;
+  screen->topCanvasObj = frame.topCanvasObj;
+  screen->piggyBankButton = frame.piggyBankButton;
+  screen->dailyViewButtonRenderer = frame.dailyViewButtonRenderer;
+  screen->specialOfferButtonRenderings = frame.specialOfferButtonRenderings;
+  screen->uiGlowTemplate = frame.uiGlowTemplate;
+  if (frame.actions) {
+    auto on = [ref = pf::Ref<LevelScreen>(screen)](void (LevelScreen::*open)()) {
+      return [ref, open] {
+        if (LevelScreen* s = ref.Get()) (s->*open)();
+      };
+    };
+    frame.actions->showPiggyBank = on(&LevelScreen::ShowPiggyBankPopup);
+    frame.actions->showDailyView = on(&LevelScreen::ShowDailyViewPopup);
+    frame.actions->showBeginnerPack = on(&LevelScreen::ShowBeginnerPackPopup);
+    frame.actions->showAreaPack = on(&LevelScreen::ShowAreaPackPopup);
+    frame.actions->showSmallMonthCard = on(&LevelScreen::ShowSmallMonthCardPopup);
+    frame.actions->showMidMonthCard = on(&LevelScreen::ShowMidMonthCardPopup);
   }
-}
-
-void BuildLevelList(pf::Scene&) {
-  pf::GameObject* canvasObject = BuildScreenCanvas({0.3f, 0.55f, 0.85f, 1});
-  auto* canvas = canvasObject->GetComponent<pf::Canvas>();
-  PopupLook::AddText(canvasObject, "Title", "Pellmora", {0, 820}, {900, 140}, 96, pf::Color::White(),
-                     pf::TextAnchor::MiddleCenter, true);
-  auto* screen = canvasObject->AddComponent<LevelListScreen>();
-  screen->Canvas = canvas;
-  AddRewardedAdButton(canvasObject, screen);
-  for (int i = 0; i < kListedLevels; ++i) {
-    const int level = i + 1;
-    const pf::Vec2 at{-300.f + 300.f * static_cast<float>(i % 3), 550.f - 260.f * static_cast<float>(i / 3)};
-    pf::Button* button = PopupLook::AddButton(canvasObject, "Level" + std::to_string(level), std::to_string(level), at,
-                                              {200, 200}, PopupLook::kNeutralArt);
-    button->onClick.Add([ref = pf::Ref<LevelListScreen>(screen), level] {
-      if (auto* s = ref.Get()) s->OpenStartPopup(level);
-    });
-  }
-  AddDailyViewButton(canvasObject, screen, {0, -740});
-  AddMenuRow(canvasObject, screen);
   AddBackgroundMusic();
 }
 
@@ -185,7 +145,7 @@ void GoToScene(const std::string& scene) {
 }
 
 void RegisterLevelScenes(pf::Engine& engine) {
-  engine.RegisterScene(kLevelScene, BuildLevelList);
+  engine.RegisterScene(kLevelScene, BuildLevelMap);
   engine.RegisterScene(kWinPopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::Win); });
   engine.RegisterScene(kLosePopupScene, [](pf::Scene& scene) { BuildEndPopupShow(scene, ShownPopup::Lose); });
   engine.RegisterScene(kEndChallengePopupScene,

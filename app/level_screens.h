@@ -1,5 +1,5 @@
 #pragma once
-// The level list that opens the start popup (until the level map exists), and the scenes that
+// The level map (the scene LevelScreen), and the scenes that
 // show the win, lose, end-of-challenge and pause popups over a level for a look at them.
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "app/links.h"
+#include "progression/level_map/level_map_host.h"
 
 #include "app/level_screens.h"
 #include "app/player_screens.h"
@@ -159,7 +160,10 @@ void OpenOnScreen(const std::string& popupName) {
 
 // Where a goal's continue-play button leads: the screens the level list reaches (until the level
 // map holds them as tabs) and the popups of the current screen.
-void OpenLevelScreenLink(LevelScreenLink link, const std::optional<LevelScreenLinkArgs>&) {
+void OpenLevelScreenLink(LevelScreenLink link, const std::optional<LevelScreenLinkArgs>& args) {
+  // On the level map the map follows the link itself (the two lists share their stored values).
+  if (auto* map = PellmoraKit::LevelMapHost::Current())
+    return map->OpenLink(static_cast<PellmoraKit::LevelScreenLink>(static_cast<int>(link)), args ? &*args : nullptr);
   switch (link) {
     case LevelScreenLink::BeginnerPackPopup:
       return OpenOnScreen("Popups/BeginnerPackPopup");

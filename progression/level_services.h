@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/saved_value.h"
 #include "game/screen/screen_services.h"
 
 namespace PellmoraKit {
@@ -42,6 +43,12 @@ class EventDataManager {
   void OnLevelChainComplete();
   // A lost level sends the chain back to its first level with a fresh bubble count.
   void ResetLevelChainProgress();
+  // The start date of the next event to announce; "" while none is scheduled.
+  std::string nextEventStartDate;
+  // Set once the announcement of the event starting on that date was shown.
+  static SavedValue<int> AnnouncementShown(const std::string& startDate) {
+    return {"event_announcement_shown_" + startDate, 0};
+  }
 
  private:
   bool running = false;
@@ -54,6 +61,7 @@ class StoryManager {
  public:
   bool IsInStory = false;
   void AddStory(const std::string& name, std::vector<std::string> lines) { stories[name] = std::move(lines); }
+  bool HasStory(const std::string& name) const { return stories.count(name) > 0; }
   // False when no story has that name or its one-shot flag "FinishStory" + name is set; otherwise
   // the flag is set first, the story starts and onFinished runs when it ends.
   bool CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished);

@@ -14,6 +14,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "online/resource_manager.h"
 #include "platform/render/sprite.h"
 #include "ui/screens/base_screen.h"
 #include "progression/level_map/level_map_host.h"
@@ -40,6 +41,22 @@ class LevelSystem;
 class LevelButton;
 class LevelAvatar;
 class RouletteButtonRenderer;
+
+// A transform that reads as empty once its object is destroyed.
+class TransformRef {
+ public:
+  TransformRef() = default;
+  TransformRef(pf::Transform* t) : object_(t ? t->gameObject() : nullptr) {}
+  pf::Transform* Get() const {
+    pf::GameObject* o = object_.Get();
+    return o ? &o->transform() : nullptr;
+  }
+  pf::Transform* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  pf::Ref<pf::GameObject> object_;
+};
 
 // A link placed on an announcement or another view: where to go, with text arguments.
 class LevelScreenLinkComponent : public pf::Component {
@@ -92,10 +109,10 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   std::shared_ptr<GameConfiguration> gameConfig;
   std::shared_ptr<LevelSystem> levelSystem;
   pf::Ref<pf::GameObject> topCanvasObj;
-  pf::Ref<pf::Transform> levelButtonsHolderT;
+  TransformRef levelButtonsHolderT;
   pf::Ref<pf::GameObject> prevWorldButtonObj, nextWorldButtonObj;
   // The map pictures of the shown world; the last child is the world's first map.
-  pf::Ref<pf::Transform> levelMapsHolderT;
+  TransformRef levelMapsHolderT;
   std::function<pf::GameObject*(pf::Transform* parent)> mapLockTemplate;
   std::vector<pf::Ref<pf::GameObject>> maplockObjs;
   std::vector<pf::Ref<RouletteButtonRenderer>> rouletteButtons;
@@ -112,12 +129,35 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   pf::Vec3 targetOffset{-1.1f, 0.1f, 0};
   int targetLevelIdx = 0;
   std::queue<std::string> storyNameQueue;
+  // The story of the player's first start; "finish_intro" is set once it starts.
+  static constexpr const char* kIntroStory = "Intro";
   bool isAutoStartGamePopupShown = false;
   bool isAvatarMoved = false;
   bool isAvatarInstantiated = false;
   Chain onResumeActions;
   bool startCheckStories = false;
   bool isResumedOnce = false;
+
+  // What the scene connects from above this folder; each may stay unset (its step then goes on).
+  // The compensation after an update: shows and grants it, then calls its continuation.
+  std::function<void(BaseScreen& screen, std::function<void()> next)> compensationCheck;
+  // The remote announcement templates, in order.
+  std::function<std::vector<PopupPrefab>()> remoteAnnouncements;
+  // Opens a tab's place while the map stands without its tab frame.
+  std::function<void(int tab)> openTabWithoutFrame;
+  // The debug data record's text and its statistics' text.
+  std::function<std::pair<std::string, std::string>()> debugPlayerData;
+
+  // Canvas units of one unit of targetOffset.
+  static constexpr float kOffsetUnits = 100;
+  // Seconds of the avatar's walk: the wait, then the move.
+  static constexpr float kWalkWaitSeconds = 0.5f, kWalkSeconds = 0.8f;
+  // Canvas units the map moves per frame while an arrow key is held.
+  static constexpr float kKeyScrollUnits = 24;
+  // The story a link plays waits this long.
+  static constexpr float kLinkStoryDelaySeconds = 0.7f;
+  // How long a glow stays behind an offer button.
+  static constexpr float kShineSeconds = 1;
 
   // Panel operations.
   void Init() override;
@@ -145,6 +185,12 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   void MoveAvatar(LevelButton* previous, LevelButton* target, std::function<void()> next);
   void CheckAvatarIndication();
   void CheckOpenMainStartGamePopup(std::function<void()> next);
+  // The world of a level (from 1), counted from 0; world 0 for 0.
+  int WorldOf(int levelIdx) const;
+  int LevelsPerWorld() const;
+  int WorldCount() const;
+  // The world's last level button when the level has none, with a warning.
+  LevelButton* CurrentOrLastButton(int levelIdx);
 
   // Resume chains.
   void ActionsBeforeGame();
@@ -162,6 +208,21 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   void CheckPopupLikeUsPopup(std::function<void()> next);
   void CheckAutoOpenStartGamePopup(std::function<void()> next);
   void CheckPopupQuestionnairePopup(std::function<void()> next);
+  void CheckOpenEventLevelTab(std::function<void()> next);
+  void PlayStoryFromQueue(std::function<void()> next);
+  void CheckConditionedPopupsInQueue(std::shared_ptr<std::queue<std::string>> names, bool isFromHomeScreen,
+                                     std::function<void()> next);
+  void CheckRemoteAnnouncementsInQueue(std::shared_ptr<std::queue<PopupPrefab>> templates,
+                                       std::function<void()> next);
+  void CheckSubscriptionReward(bool conditionValue, const std::string& entryName, int diamondAmount,
+                               const std::string& descriptionToken, std::function<void()> next);
+  // The first chain's steps, by whether the scene was reloaded for another world.
+  Chain FirstChain(bool justChangedWorld);
+  // A step's popup: opens "Popups/" + name; next runs when it closes, or at once when no such
+  // template is registered.
+  template <class T = Popup>
+  void OpenStepPopup(const std::string& name, std::function<void(T*)> onOpened, std::function<void()> next,
+                     bool checkWifi = false);
   void AfterUserRateTheGame();
   bool IsDailySubscriptionRewardAvailable() const;
   bool LikeUsPopupCondition() const;
@@ -176,6 +237,12 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   void ToProfileTab();
   void ShineButton(const std::string& buttonObjName);
   void UpdateSpecialOfferButtonDisplay();
+  // Whether an offer button shows at that next level.
+  static bool IsOfferShown(const SpecialOfferButtonRendering& offer, int nextLevel);
+  // Opens "Popups/" + name and calls its Init when it has one.
+  void OpenNamedPopup(const std::string& name, bool checkWifi);
+  // Closes every popup without the resume checks and selects the tab.
+  void ToTab(int tab);
   void ShowBeginnerPackPopup();
   void ShowPiggyBankPopup();
   void ShowDailyViewPopup();
@@ -192,7 +259,42 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   void ShowPlayerInfoPopup();
   void ShowGoldenWeekEventPopup();
 
+  // The developer keys of this frame (not in a release build); true when one acted.
+  bool CheckDeveloperKeys();
+  // The map follows the arrow and page keys.
+  void CheckKeyboardScroll();
+  // Whether the map is the panel shown (always without a panel group).
+  bool IsMapCurrentPanel() const;
+  // Plays a linked story after a short wait.
+  void PlayLinkedStory(const std::string& name);
+
   void Update() override;
+
+  // The map's scene objects in the canvas: scroll view, map pictures, one button per level of a
+  // world, world buttons, the avatar template. The screen; its Init runs when it starts.
+  static LevelScreen* Build(pf::GameObject* canvasObject, std::shared_ptr<GameConfiguration> gameConfig,
+                            std::shared_ptr<LevelSystem> levelSystem);
+  void Start() override;
+
+ private:
+  void SetDefaultValues();
+  void SetupLevelWorld();
+  void InitLevelMaps(int startMapIdx);
+  void StartChain(Chain chain);
+  pf::Routine PlayStoriesNextFrame(std::function<void()> next);
+  pf::Routine WaitForAvatarThenHandOver(std::function<void()> next);
+  pf::Routine ShowGlow(pf::Ref<pf::GameObject> glow);
+  pf::Routine PlayStoryLater(std::string name);
+  pf::Routine LoadRemoteAnnouncements(std::function<void()> next);
+  // The avatar's place on a button.
+  pf::Vec3 AvatarSpot(LevelButton* button) const;
+  pf::RoutineHandle handOverRoutine;
 };
+
+template <class T>
+void LevelScreen::OpenStepPopup(const std::string& name, std::function<void(T*)> onOpened,
+                                std::function<void()> next, bool checkWifi) {
+  OpenPopup<T>(std::string(kPopupPrefix) + name, std::move(onOpened), next, {}, checkWifi, next);
+}
 
 }  // namespace PellmoraKit

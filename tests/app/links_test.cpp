@@ -11,6 +11,8 @@
 #include "economy/daily/daily_view.h"
 #include "economy/item_manager.h"
 #include "economy/shop/shop_view.h"
+#include "progression/level_map/level_screen.h"
+#include "ui/screens/tabs.h"
 #include "economy/ui/reward_views.h"
 #include "foundation/game_context.h"
 #include "game/board/board_links.h"
@@ -75,16 +77,21 @@ TEST_F(GameLinksTest, TheGameStartsWithEveryLinkConnected) {
   EXPECT_TRUE(missing.empty()) << names;
 }
 
-// A demo of the economy's views leaves the game's shop as it was: the level list's shop button
-// still opens the shop.
+// A demo of the economy's views leaves the game's shop as it was: the map's shop tab still shows
+// the shop.
 TEST_F(GameLinksTest, TheShopStillOpensAfterAnEconomyDemo) {
   ASSERT_TRUE(runner.engine().LoadSceneNow(EconomyDemoScreen::kRewardScene));
   runner.Step(3);
-  BaseScreen* list = OpenLevelList();
-  ASSERT_NE(list, nullptr);
-  pf::GameObject::Find("Menu2")->GetComponent<pf::Button>()->Press();
-  runner.Step(3);
-  EXPECT_NE(dynamic_cast<PellmoraKit::ShopViewPopup*>(list->GetCurrentPopup()), nullptr);
+  ASSERT_NE(OpenLevelList(), nullptr);
+  auto* map = PellmoraKit::LevelScreen::Find();
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(map->tabGroup);
+  map->tabGroup->TabButtonOnClick(map->tabGroup->tabs[PellmoraKit::LevelScreen::kShopTab].Get());
+  runner.Step(30);
+  auto* shop = dynamic_cast<PellmoraKit::ShopView*>(map->panelGroup->GetCurrentPanel());
+  ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(shop->IsInitialized);
+  EXPECT_TRUE(shop->gameObject()->activeInHierarchy());
 }
 
 // Where the economy's jumps lead from the level list: a goal's continue-play button, an item's
@@ -97,31 +104,41 @@ TEST_F(GameLinksTest, TheEconomysJumpsLeadToTheirScreens) {
       entry.OpenJumpLink();
     };
   };
+  // A goal's link goes to the map's tab; the item and skin jumps to the characters screen.
   struct Case {
     const char* name;
     std::function<void()> jump;
     const char* scene;
+    int tab;  // the map's tab shown, -1 when another scene opens
   } cases[] = {
-      {"goal: characters", goal(LevelScreenLink::CharacterView), app::kCharactersScene},
-      {"goal: gacha", goal(LevelScreenLink::Gacha), app::kGachaScene},
-      {"goal: profile", goal(LevelScreenLink::ProfileTab), app::kProfileScene},
-      {"item usage", [] { ItemManager::Instance()->ItemJumpAction(1); }, app::kCharactersScene},
+      {"goal: characters", goal(LevelScreenLink::CharacterView), app::kLevelScene, PellmoraKit::LevelScreen::kCharacterTab},
+      {"goal: gacha", goal(LevelScreenLink::Gacha), app::kLevelScene, PellmoraKit::LevelScreen::kGachaTab},
+      {"goal: profile", goal(LevelScreenLink::ProfileTab), app::kLevelScene, PellmoraKit::LevelScreen::kProfileTab},
+      {"item usage", [] { ItemManager::Instance()->ItemJumpAction(1); }, app::kCharactersScene, -1},
       {"skin dress-up",
        [] { pf::GameObject::Create("Skin")->AddComponent<ItemDescriptionPopup>()->SkinJumpLinkButtonOnClicked(); },
-       app::kCharactersScene},
+       app::kCharactersScene, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(OpenLevelList(), nullptr);
     c.jump();
     EXPECT_TRUE(ReachesScene(c.scene));
+    if (c.tab >= 0) {
+      runner.Step(30);
+      auto* map = PellmoraKit::LevelScreen::Find();
+      ASSERT_NE(map, nullptr);
+      EXPECT_EQ(map->tabGroup->currentTabIdx, c.tab);
+      EXPECT_EQ(map->panelGroup->currentPanelIdx, c.tab);
+    }
   }
-  // Popups open over the list; the map's own tab closes them.
+  // Popups open over the map; the map's own tab closes them.
   struct PopupCase {
     LevelScreenLink link;
     std::function<bool(Popup*)> shown;
   } popups[] = {
-      {LevelScreenLink::Shop, [](Popup* p) { return dynamic_cast<PellmoraKit::ShopViewPopup*>(p) != nullptr; }},
+      // The map's shop link is the item shop.
+      {LevelScreenLink::Shop, [](Popup* p) { return dynamic_cast<PellmoraKit::ShopPopup*>(p) != nullptr; }},
       {LevelScreenLink::DailyView, [](Popup* p) { return dynamic_cast<DailyView*>(p) != nullptr; }},
   };
   for (const PopupCase& c : popups) {

@@ -14,7 +14,10 @@
 #include "foundation/player_saves.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
+#include "game/popups/level_start_popups.h"
 #include "game/screen/game_screen.h"
+#include "progression/level_map/level_screen.h"
+#include "ui/screens/tabs.h"
 #include "start/account/account_saves.h"
 #include "start/account/version_checker.h"
 #include "online/orvik_stat.h"
@@ -139,8 +142,8 @@ TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarke
   gate->SetCheckUpdateFromOldVersion(true);
   const int coins = ItemManager::Instance()->GetCoinNum();
   runner.engine().LoadScene(app::kLevelScene);
-  runner.Step(2);
-  EXPECT_EQ(ItemManager::Instance()->GetCoinNum(), coins + 100);
+  // The map's first checks run once its tabs have started.
+  EXPECT_TRUE(runner.StepUntil([&] { return ItemManager::Instance()->GetCoinNum() == coins + 100; }, 120));
   EXPECT_EQ(StartSaves::PreviousBundleVersion().Get(), app::kBundleVersion);
   BaseScreen* screen = pf::GameObject::FindObjectOfType<BaseScreen>();
   ASSERT_NE(screen, nullptr);
@@ -155,37 +158,33 @@ TEST_F(ScenesTest, TheLevelListGrantsTheCompensationAfterAnUpdateBeforeItIsMarke
 
 }  // namespace
 
-// The level list's menu opens the animals, the gacha, the profile and the goals over the player's
-// own save; each one's Back button returns to the list.
-TEST_F(ScenesTest, TheLevelListMenuOpensEachScreenAndBackReturns) {
+// The level map's tabs show the animals, the gacha and the profile over the player's own save;
+// the map's tab brings the map back, which offers its next level again.
+TEST_F(ScenesTest, TheLevelMapsTabsShowEachScreenAndTheMapTabReturns) {
   app::RegisterScenes(runner.engine());
-  struct Case {
-    const char* button;
-    const char* scene;
-  } cases[] = {{"Menu0", app::kCharactersScene},
-               {"Menu1", app::kGachaScene},
-               {"Menu3", app::kProfileScene},
-               {"Menu4", app::kAchievementsScene}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scene);
-    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
-    // The list opens the start popup of the saved level first; it is closed.
-    auto* list = pf::GameObject::FindObjectOfType<BaseScreen>();
-    ASSERT_NE(list, nullptr);
-    runner.StepUntil([&] { return list->GetCurrentPopup() != nullptr; }, 120);
-    for (int i = 0; i < 5 && list->GetCurrentPopup(); ++i) {
-      list->GetCurrentPopup()->Close();
-      runner.Step(40);
-    }
-    ASSERT_EQ(list->GetCurrentPopup(), nullptr);
-    pf::GameObject* menu = pf::GameObject::Find(c.button);
-    ASSERT_NE(menu, nullptr);
-    menu->GetComponent<pf::Button>()->Press();
-    ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == c.scene; }, 600));
-    runner.Step(60);
-    pf::GameObject* back = pf::GameObject::Find("BackButton");
-    ASSERT_NE(back, nullptr);
-    back->GetComponent<pf::Button>()->Press();
-    ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kLevelScene; }, 600));
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  auto* map = PellmoraKit::LevelScreen::Find();
+  ASSERT_NE(map, nullptr);
+  // The map offers the saved level first; it (and what comes before it) is closed.
+  for (int i = 0; i < 5; ++i) {
+    runner.StepUntil([&] { return map->GetCurrentPopup() != nullptr; }, 120);
+    if (!map->GetCurrentPopup()) break;
+    map->GetCurrentPopup()->Close();
+    runner.Step(40);
   }
+  ASSERT_EQ(map->GetCurrentPopup(), nullptr);
+  ASSERT_TRUE(map->tabGroup && map->panelGroup);
+  using PellmoraKit::LevelScreen;
+  for (int tab : {LevelScreen::kCharacterTab, LevelScreen::kGachaTab, LevelScreen::kProfileTab, LevelScreen::kMapTab}) {
+    SCOPED_TRACE(tab);
+    map->tabGroup->TabButtonOnClick(map->tabGroup->tabs[static_cast<size_t>(tab)].Get());
+    runner.Step(40);
+    Panel* panel = map->panelGroup->GetCurrentPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(map->panelGroup->currentPanelIdx, tab);
+    EXPECT_TRUE(panel->gameObject()->activeInHierarchy());
+  }
+  EXPECT_EQ(map->panelGroup->GetCurrentPanel(), map);
+  ASSERT_TRUE(runner.StepUntil([&] { return map->GetCurrentPopup() != nullptr; }, 120));
+  EXPECT_NE(dynamic_cast<PellmoraKit::StartGamePopup*>(map->GetCurrentPopup()), nullptr);
 }

@@ -3,6 +3,9 @@
 // a lone OK in the middle of its popup, tab names that stand out from their tabs.
 #include <gtest/gtest.h>
 
+#include "progression/level_map/level_screen.h"
+#include "ui/screens/tabs.h"
+
 #include <string>
 #include <vector>
 
@@ -57,20 +60,23 @@ class ScreenLayoutTest : public ::testing::Test {
   std::unique_ptr<pf::HeadlessRunner> runner;
 };
 
-// The menu row under the level list: each name inside its button's rim, every button clear of the
+// The tab bar under the level map: each tab's name inside its cell, every cell clear of the
 // window's edges and of its neighbours.
-TEST_F(ScreenLayoutTest, TheLevelListsMenuNamesFitTheirButtons) {
+TEST_F(ScreenLayoutTest, TheLevelMapsTabNamesFitTheirCells) {
   Load(app::kLevelScene);
+  auto* map = PellmoraKit::LevelScreen::Find();
+  ASSERT_TRUE(map && map->tabGroup);
   pf::Rect previous{};
-  for (int i = 0; i < 5; ++i) {
-    pf::GameObject* button = Named("Menu" + std::to_string(i));
-    ASSERT_TRUE(button);
-    pf::Text* label = button->GetComponentInChildren<pf::Text>();
+  for (size_t i = 0; i < map->tabGroup->tabs.size(); ++i) {
+    pf::GameObject* cell = map->tabGroup->tabs[i]->gameObject()->Parent();
+    ASSERT_TRUE(cell);
+    pf::Text* label = cell->GetComponentInChildren<pf::Text>();
+    ASSERT_TRUE(label);
     SCOPED_TRACE(label->text);
-    const pf::Rect frame = ScreenRect(button), text = TextScreenRect(label);
+    const pf::Rect frame = ScreenRect(cell), text = TextScreenRect(label);
     EXPECT_GT(text.width, 0);
-    EXPECT_TRUE(Inside(text, FrameInside(button))) << Describe(text) << " in " << Describe(FrameInside(button));
-    EXPECT_TRUE(Inside(frame, {16, 0, kWidth - 32.f, kHeight}, 0)) << "on the window's edge: " << Describe(frame);
+    EXPECT_TRUE(Inside(text, frame)) << Describe(text) << " in " << Describe(frame);
+    EXPECT_TRUE(Inside(frame, kWindow, 0)) << "off the window: " << Describe(frame);
     if (i > 0) {
       EXPECT_FALSE(Overlap(frame, previous));
     }

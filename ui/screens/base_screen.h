@@ -54,13 +54,16 @@ class BaseScreen : public Panel, public NetworkAlertHost {
   // reachable, the network alert opens instead and gets the close callback. onOpened runs with
   // the new popup during the call; callback runs when it closes. A popup asked for before the
   // popup templates are registered opens as soon as they are. Returns the popup when it opened
-  // now.
+  // now. onMissing runs instead when nothing opens because no such template is registered (or
+  // it makes no popup of the type asked for), so a caller waiting for the close can go on.
   template <class T = Popup>
   T* OpenPopup(const std::string& popupName, std::function<void(T*)> onOpened = {},
-               std::function<void()> callback = {}, const PopupPrefab& preloadPrefabObj = {}, bool checkWifi = false);
+               std::function<void()> callback = {}, const PopupPrefab& preloadPrefabObj = {}, bool checkWifi = false,
+               std::function<void()> onMissing = {});
   template <class T = Popup>
   T* OpenPopupAsync(const std::string& popupName, std::function<void(T*)> onOpened = {},
-                    std::function<void()> callback = {}, const PopupPrefab& preloadPrefabObj = {});
+                    std::function<void()> callback = {}, const PopupPrefab& preloadPrefabObj = {},
+                    std::function<void()> onMissing = {});
 
   // A loading popup over a remote request. The request gets onSuccess(T) and onError(text);
   // only its first answer counts, and none once this screen is gone.
@@ -112,31 +115,40 @@ class BaseScreen : public Panel, public NetworkAlertHost {
 
 template <class T>
 T* BaseScreen::OpenPopup(const std::string& popupName, std::function<void(T*)> onOpened,
-                         std::function<void()> callback, const PopupPrefab& preloadPrefabObj, bool checkWifi) {
+                         std::function<void()> callback, const PopupPrefab& preloadPrefabObj, bool checkWifi,
+                         std::function<void()> onMissing) {
   pf::Log::Debug("open popup!");
   if (checkWifi && !ScreenServices::InternetReachable()) {
     OpenNetworkErrorAlert(std::move(callback));
     return nullptr;
   }
-  return OpenPopupAsync<T>(popupName, std::move(onOpened), std::move(callback), preloadPrefabObj);
+  return OpenPopupAsync<T>(popupName, std::move(onOpened), std::move(callback), preloadPrefabObj,
+                           std::move(onMissing));
 }
 
 template <class T>
 T* BaseScreen::OpenPopupAsync(const std::string& popupName, std::function<void(T*)> onOpened,
-                              std::function<void()> callback, const PopupPrefab& preloadPrefabObj) {
+                              std::function<void()> callback, const PopupPrefab& preloadPrefabObj,
+                              std::function<void()> onMissing) {
   PopupPrefab prefab = preloadPrefabObj;
   if (!prefab) {
     if (!ResourceManager::IsPopupRegistryReady()) {
-      DeferUntilPopupsRegistered(popupName, [this, popupName, onOpened, callback] {
-        OpenPopupAsync<T>(popupName, onOpened, callback);
+      DeferUntilPopupsRegistered(popupName, [this, popupName, onOpened, callback, onMissing] {
+        OpenPopupAsync<T>(popupName, onOpened, callback, {}, onMissing);
       });
       return nullptr;
     }
     prefab = ResourceManager::Instance()->GetPopupPrefabByName(popupName);
-    if (!prefab) return nullptr;
+    if (!prefab) {
+      if (onMissing) onMissing();
+      return nullptr;
+    }
   }
   Popup* popup = OpenPopupNow(popupName, prefab, std::move(callback));
-  if (!popup) return nullptr;
+  if (!popup) {
+    if (onMissing) onMissing();
+    return nullptr;
+  }
   T* typed = popup->gameObject()->template GetComponent<T>();
   if (!typed) {
     pf::Log::Error("popup " + popupName + " is not of the type asked for");

@@ -1,0 +1,169 @@
+// The level map in the whole game: from the boot scene through the title to the map, a level
+// button pressed, its start popup, the level played to a win, and back on the map with the
+// avatar walked on; the map scrolls by drag and wheel.
+#include <gtest/gtest.h>
+
+#include "app/boot_scenes.h"
+#include "app/game.h"
+#include "app/level_screens.h"
+#include "app/scenes.h"
+#include "foundation/backend_client.h"
+#include "foundation/player_saves.h"
+#include "game/popups/end_popups.h"
+#include "game/popups/level_start_popups.h"
+#include "game/rules/game_logic.h"
+#include "game/screen/game_screen.h"
+#include "game/skills/character_game_logic.h"
+#include "online/orvik_stat.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/network.h"
+#include "platform/core/runner.h"
+#include "platform/render/camera.h"
+#include "platform/storage/prefs.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
+#include "progression/level_map/level_button.h"
+#include "progression/level_map/level_screen.h"
+#include "start/account/version_checker.h"
+#include "support/cloud_test.h"
+
+namespace {
+
+using PellmoraKit::LevelScreen;
+
+pf::Vec2 Centre(const pf::GameObject* object) {
+  const auto r = object->GetComponent<pf::RectTransform>()->screenRect();
+  return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+class LevelMapFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::Log::SetQuiet(true);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    pf::Network::SetForced(true);
+    ASSERT_TRUE(app::BuildGame(runner.engine(), {}).empty());
+    BackendClient::Use(GameContext::Of(runner.engine()),
+                       std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
+    VersionChecker::DownloadService().getDownloadSize = [](const std::string&) {
+      Orvik::RemoteTask<float> task;
+      task.Complete(0);
+      return task;
+    };
+    app::SetAutoPlay(runner.engine(), 0);
+  }
+  void TearDown() override { pf::Network::SetForced(std::nullopt); }
+
+  LevelScreen* Map() { return LevelScreen::Find(); }
+  // Closes what the map's checks open until the start popup is in front.
+  PellmoraKit::StartGamePopup* WaitForStartPopup() {
+    PellmoraKit::StartGamePopup* start = nullptr;
+    runner.StepUntil(
+        [&] {
+          LevelScreen* map = Map();
+          Popup* front = map ? map->GetCurrentPopup() : nullptr;
+          start = dynamic_cast<PellmoraKit::StartGamePopup*>(front);
+          if (front && !start && !front->IsClosing()) front->Close();
+          return start != nullptr;
+        },
+        1200);
+    return start;
+  }
+  void Tap(pf::Vec2 at) {
+    runner.PointerDown(at);
+    runner.Step();
+    runner.PointerUp(at);
+    runner.Step();
+  }
+
+  pf::HeadlessRunner runner;
+};
+
+TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext) {
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
+  ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kHomeScene; }, 5));
+  runner.Step(2);
+  VersionChecker* gate = VersionChecker::Instance();
+  ASSERT_NE(gate, nullptr);
+  gate->CompareVersion(app::kBundleVersion);
+  OrvikStat::SetTrimmedUid("42");
+  ASSERT_TRUE(runner.StepUntil([&] { return gate->stage() == VersionChecker::Stage::Open; }, 30));
+  runner.Step(40);
+  pf::Camera* camera = pf::Camera::main();
+  runner.Tap({camera->pixelWidth() * 0.5f, camera->pixelHeight() * 0.19f});
+  ASSERT_TRUE(runner.StepUntil([&] { return Map() != nullptr; }, 300));
+
+  // The map offers level 1 by itself; closed, the level's button offers it again.
+  PellmoraKit::StartGamePopup* start = WaitForStartPopup();
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->numLevel, 1);
+  start->Close();
+  runner.Step(40);
+  LevelScreen* map = Map();
+  ASSERT_EQ(map->GetCurrentPopup(), nullptr);
+  Tap(Centre(map->GetLevelButtonByLevelIndex(1)->gameObject()));
+  ASSERT_TRUE(runner.StepUntil([&] { return map->GetCurrentPopup() != nullptr; }, 60));
+  start = dynamic_cast<PellmoraKit::StartGamePopup*>(map->GetCurrentPopup());
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->numLevel, 1);
+  runner.Step(30);
+  Tap(Centre(start->playButton->gameObject()));
+
+  // The level plays itself to a win.
+  PellmoraKit::GameScreen* game = nullptr;
+  ASSERT_TRUE(runner.StepUntil([&] { return (game = dynamic_cast<PellmoraKit::GameScreen*>(BaseScreen::Current())); },
+                               600));
+  ASSERT_TRUE(runner.StepUntil([&] { return game->GameLogic && game->GameLogic->GameWon(); }, 60 * 240));
+  PellmoraKit::WinPopup* win = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (win = dynamic_cast<PellmoraKit::WinPopup*>(game->GetCurrentPopup())) != nullptr; }, 3000));
+  EXPECT_EQ(ProgressSaves::NextLevel().Get(), 2);
+  runner.Step(200);
+  win->OnCloseButtonPressed();
+
+  // Back on the map, the avatar walks from level 1 to level 2, which is offered next.
+  ASSERT_TRUE(runner.StepUntil([&] { return Map() != nullptr; }, 600));
+  map = Map();
+  start = WaitForStartPopup();
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->numLevel, 2);
+  EXPECT_EQ(map->currentLevelIdx, 2);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt("unlocked_next_level", -1), 0);
+  const pf::Vec3 spot = map->scrollView->transform().InverseTransformPoint(
+                            map->GetLevelButtonByLevelIndex(2)->transform().position()) +
+                        map->targetOffset * LevelScreen::kOffsetUnits;
+  EXPECT_NEAR(map->avatar->transform().localPosition().y, spot.y, 1);
+  EXPECT_NEAR(map->avatar->transform().localPosition().x, spot.x, 20);
+}
+
+TEST_F(LevelMapFlow, TheMapScrollsByDragAndWheel) {
+  ProgressSaves::NextLevel().Set(12);
+  ProgressSaves::LastSelectedLevel().Set(11);
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  ASSERT_NE(WaitForStartPopup(), nullptr);
+  LevelScreen* map = Map();
+  map->CloseAllPopups(true);
+  runner.Step(60);
+  pf::RectTransform* content = map->scrollView.Get();
+  const float before = content->anchoredPosition().y;
+  // A drag down the screen shows higher levels (the content moves down).
+  const pf::Vec2 from{pf::Screen::width() * 0.85f, pf::Screen::height() * 0.3f};
+  runner.PointerDown(from);
+  runner.Step();
+  for (int i = 1; i <= 10; ++i) {
+    runner.PointerMove(from - pf::Vec2{0, 20.f * i});
+    runner.Step();
+  }
+  runner.PointerUp(from - pf::Vec2{0, 200});
+  runner.Step(60);
+  const float dragged = content->anchoredPosition().y;
+  EXPECT_LT(dragged, before - 100);
+  pf::Input::InjectPointerMove(from);
+  pf::Input::InjectScroll({0, -3});
+  runner.Step(30);
+  EXPECT_NE(content->anchoredPosition().y, dragged);
+}
+
+}  // namespace
