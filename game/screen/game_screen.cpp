@@ -615,7 +615,9 @@ void GameScreen::BackToPreviousScene() {
 
 pf::Routine GameScreen::LeaveNextFrame() {
   co_await pf::NextFrame{};
-  std::string scene = SceneSaves::PreviousScene().Get();
+  // A level ends on the level map, whether it was reached from the map or from the title.
+  std::string scene = kLevelMapScene;
+  if (!pf::SceneManager::Has(scene)) scene = SceneSaves::PreviousScene().Get();
   if (scene.empty() || scene == kSceneName || !pf::SceneManager::Has(scene)) scene = kFallbackScene;
   if (!pf::SceneManager::Has(scene)) {
     pf::Log::Error("no scene to go back to");

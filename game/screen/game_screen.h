@@ -48,7 +48,8 @@ class Shooter;
 class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost, public ITopCanvasHandler {
  public:
   static constexpr const char* kSceneName = "GameScreen";
-  // The scene the player goes back to when nothing else is saved.
+  // Where a level ends; without it, the scene left last, else the fallback.
+  static constexpr const char* kLevelMapScene = "LevelScreen";
   static constexpr const char* kFallbackScene = "Boot";
   static constexpr const char* kDefaultCharacter = "Fox";
   // Reference canvas, as every screen of the game.

@@ -1,6 +1,6 @@
-// The level map in the whole game: from the boot scene through the title to the map, a level
-// button pressed, its start popup, the level played to a win, and back on the map with the
-// avatar walked on; the map scrolls by drag and wheel.
+// The level map in the whole game: from the boot scene through the title into level 1, played to
+// a win, then on the map with the avatar walked on, the next level's button pressed and its start
+// popup's Play; the map scrolls by drag and wheel.
 #include <gtest/gtest.h>
 
 #include "app/boot_scenes.h"
@@ -93,28 +93,12 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
   runner.Step(40);
   pf::Camera* camera = pf::Camera::main();
   runner.Tap({camera->pixelWidth() * 0.5f, camera->pixelHeight() * 0.19f});
-  ASSERT_TRUE(runner.StepUntil([&] { return Map() != nullptr; }, 300));
 
-  // The map offers level 1 by itself; closed, the level's button offers it again.
-  PellmoraKit::StartGamePopup* start = WaitForStartPopup();
-  ASSERT_NE(start, nullptr);
-  EXPECT_EQ(start->numLevel, 1);
-  start->Close();
-  runner.Step(40);
-  LevelScreen* map = Map();
-  ASSERT_EQ(map->GetCurrentPopup(), nullptr);
-  Tap(Centre(map->GetLevelButtonByLevelIndex(1)->gameObject()));
-  ASSERT_TRUE(runner.StepUntil([&] { return map->GetCurrentPopup() != nullptr; }, 60));
-  start = dynamic_cast<PellmoraKit::StartGamePopup*>(map->GetCurrentPopup());
-  ASSERT_NE(start, nullptr);
-  EXPECT_EQ(start->numLevel, 1);
-  runner.Step(30);
-  Tap(Centre(start->playButton->gameObject()));
-
-  // The level plays itself to a win.
+  // A new player goes from the title straight into level 1, which plays itself to a win.
   PellmoraKit::GameScreen* game = nullptr;
   ASSERT_TRUE(runner.StepUntil([&] { return (game = dynamic_cast<PellmoraKit::GameScreen*>(BaseScreen::Current())); },
                                600));
+  EXPECT_EQ(ProgressSaves::LastSelectedLevel().Get(), 1);
   ASSERT_TRUE(runner.StepUntil([&] { return game->GameLogic && game->GameLogic->GameWon(); }, 60 * 240));
   PellmoraKit::WinPopup* win = nullptr;
   ASSERT_TRUE(runner.StepUntil(
@@ -123,10 +107,10 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
   runner.Step(200);
   win->OnCloseButtonPressed();
 
-  // Back on the map, the avatar walks from level 1 to level 2, which is offered next.
+  // On the map, the avatar walks from level 1 to level 2, which is offered next.
   ASSERT_TRUE(runner.StepUntil([&] { return Map() != nullptr; }, 600));
-  map = Map();
-  start = WaitForStartPopup();
+  LevelScreen* map = Map();
+  PellmoraKit::StartGamePopup* start = WaitForStartPopup();
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(start->numLevel, 2);
   EXPECT_EQ(map->currentLevelIdx, 2);
@@ -136,6 +120,21 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
                         map->targetOffset * LevelScreen::kOffsetUnits;
   EXPECT_NEAR(map->avatar->transform().localPosition().y, spot.y, 1);
   EXPECT_NEAR(map->avatar->transform().localPosition().x, spot.x, 20);
+
+  // Closed, the level's button offers it again, and its Play starts that level.
+  start->Close();
+  runner.Step(40);
+  ASSERT_EQ(map->GetCurrentPopup(), nullptr);
+  Tap(Centre(map->GetLevelButtonByLevelIndex(2)->gameObject()));
+  ASSERT_TRUE(runner.StepUntil([&] { return map->GetCurrentPopup() != nullptr; }, 60));
+  start = dynamic_cast<PellmoraKit::StartGamePopup*>(map->GetCurrentPopup());
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->numLevel, 2);
+  runner.Step(30);
+  Tap(Centre(start->playButton->gameObject()));
+  ASSERT_TRUE(runner.StepUntil([&] { return (game = dynamic_cast<PellmoraKit::GameScreen*>(BaseScreen::Current())); },
+                               600));
+  EXPECT_EQ(ProgressSaves::LastSelectedLevel().Get(), 2);
 }
 
 TEST_F(LevelMapFlow, TheMapScrollsByDragAndWheel) {

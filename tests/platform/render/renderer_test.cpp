@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -183,7 +184,7 @@ TEST_F(RendererTest, PngRoundTripAndBadFiles) {
   img.Set(0, 0, 0x11223344);
   img.Set(2, 1, kBlue);
   img.Set(1, 0, Image::Pack(Color(1, 0.5f, 0, 1)));
-  std::string path = ::testing::TempDir() + "pellmora_round_trip.png";
+  std::string path = ::testing::TempDir() + "pellmora_round_trip_" + std::to_string(::getpid()) + ".png";
   ASSERT_TRUE(pf::SavePng(img, path));
   auto back = pf::LoadPng(path);
   ASSERT_TRUE(back.has_value());
