@@ -1,4 +1,5 @@
 #include "app/links.h"
+#include "progression/level_map/level_screen.h"
 #include "progression/level_map/level_map_host.h"
 
 #include "app/level_screens.h"
@@ -163,7 +164,7 @@ void OpenOnScreen(const std::string& popupName) {
 void OpenLevelScreenLink(LevelScreenLink link, const std::optional<LevelScreenLinkArgs>& args) {
   // On the level map the map follows the link itself (the two lists share their stored values).
   if (auto* map = PellmoraKit::LevelMapHost::Current())
-    return map->OpenLink(static_cast<PellmoraKit::LevelScreenLink>(static_cast<int>(link)), args ? &*args : nullptr);
+    return map->OpenLink(link, args ? &*args : nullptr);
   switch (link) {
     case LevelScreenLink::BeginnerPackPopup:
       return OpenOnScreen("Popups/BeginnerPackPopup");
@@ -208,7 +209,11 @@ void ConnectEconomy() {
     return nullptr;
   };
   // Character goods (experience food) are used on the characters screen.
-  economy.itemJumpAction = [](int) { GoToScene(kCharactersScene); };
+  // On the level map, to its roster tab; elsewhere to the roster's own scene.
+  economy.itemJumpAction = [](int) {
+    if (auto* map = PellmoraKit::LevelScreen::Find()) return map->ToCharacterTab();
+    GoToScene(kCharactersScene);
+  };
   economy.isOutOfBubblesOpen = [] {
     return pf::GameObject::FindObjectOfType<PellmoraKit::OutOfBubblesPopup>() != nullptr ||
            pf::GameObject::FindObjectOfType<PellmoraKit::ChallengeContinuePopup>() != nullptr;
@@ -226,7 +231,15 @@ void ConnectEconomy() {
   if (ItemManager* manager = ItemManager::Instance()) manager->DressIcons();
 
   // A skin is put on from the characters screen.
-  EconomyUiLinks::Get().skinJumpLink = [] { GoToScene(kCharactersScene); };
+  // On the level map, its roster tab with the story that points at the skins; elsewhere the
+  // roster's own scene.
+  EconomyUiLinks::Get().skinJumpLink = [] {
+    if (auto* map = PellmoraKit::LevelScreen::Find()) {
+      const std::map<std::string, std::string> args{{"PlayStory", "IndicateCharacterSkinView"}};
+      return map->OpenLink(LevelScreenLink::CharacterView, &args);
+    }
+    GoToScene(kCharactersScene);
+  };
 
   DailyLinks& daily = DailyLinks::Get();
   // The quest on levelling a character counts as done while nobody can level up.
@@ -286,7 +299,10 @@ void ConnectCharacters() {
         [gaps, text, fill](PellmoraKit::AlertDiamondFillPopup* popup) { popup->Init(gaps, text, fill, false); });
   };
   // The gacha is a screen of its own until the level map holds it as a tab.
-  links.toGachaTab = [](BaseScreen*) { GoToScene(kGachaScene); };
+  links.toGachaTab = [](BaseScreen*) {
+    if (auto* map = PellmoraKit::LevelScreen::Find()) return map->ToGachaTab();
+    GoToScene(kGachaScene);
+  };
   // The gacha gives the tutorial's animal and moves the story on while a story runs.
   links.isInStory = [] { return GameLevelServices(GameContext::Current()).stories.IsInStory; };
   links.nextMessage = [] { GameLevelServices(GameContext::Current()).stories.NextMessage(); };

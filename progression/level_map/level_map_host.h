@@ -5,24 +5,14 @@
 #include <map>
 #include <string>
 
+#include "economy/daily/level_screen_link.h"
 #include "ui/screens/base_screen.h"
 
 namespace PellmoraKit {
 
-// Places on the level map other parts of the game send the player to. Stored values: never renumber.
-enum class LevelScreenLink {
-  BeginnerPackPopup = 0,
-  PiggyBankPopup = 1,
-  ChallengeLevelPopup = 2,
-  DailyView = 3,
-  Inventory = 4,
-  CharacterView = 5,
-  Shop = 6,
-  Gacha = 7,
-  Event = 8,
-  ProfileTab = 9,
-  LevelScreenTab = 10,
-};
+// Places on the level map other parts of the game send the player to (the goals' links use the
+// same values).
+using ::LevelScreenLink;
 
 class LevelMapHost {
  public:

@@ -141,8 +141,6 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   // What the scene connects from above this folder; each may stay unset (its step then goes on).
   // The compensation after an update: shows and grants it, then calls its continuation.
   std::function<void(BaseScreen& screen, std::function<void()> next)> compensationCheck;
-  // The remote announcement templates, in order.
-  std::function<std::vector<PopupPrefab>()> remoteAnnouncements;
   // Opens a tab's place while the map stands without its tab frame.
   std::function<void(int tab)> openTabWithoutFrame;
   // The debug data record's text and its statistics' text.
@@ -212,8 +210,6 @@ class LevelScreen : public BaseScreen, public ITopCanvasHandler, public LevelMap
   void PlayStoryFromQueue(std::function<void()> next);
   void CheckConditionedPopupsInQueue(std::shared_ptr<std::queue<std::string>> names, bool isFromHomeScreen,
                                      std::function<void()> next);
-  void CheckRemoteAnnouncementsInQueue(std::shared_ptr<std::queue<PopupPrefab>> templates,
-                                       std::function<void()> next);
   void CheckSubscriptionReward(bool conditionValue, const std::string& entryName, int diamondAmount,
                                const std::string& descriptionToken, std::function<void()> next);
   // The first chain's steps, by whether the scene was reloaded for another world.

@@ -15,6 +15,7 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/scroll_rect.h"
 #include "progression/level_map/level_screen.h"
+#include "progression/announcement_popup.h"
 #include "progression/level_map/map_saves.h"
 #include "progression/level_map/roulette_popup.h"
 #include "progression/level_services.h"
@@ -177,31 +178,7 @@ void LevelScreen::CheckAnnouncement(std::function<void()> next) {
 }
 
 void LevelScreen::CheckRemoteAnnouncements(std::function<void()> next) {
-  if (!ScreenServices::InternetReachable()) {
-    pf::Log::Error("skip checking remote announcements due to no internet connection");
-    if (next) next();
-    return;
-  }
-  auto queue = std::make_shared<std::queue<PopupPrefab>>();
-  if (remoteAnnouncements)
-    for (PopupPrefab& t : remoteAnnouncements()) queue->push(std::move(t));
-  CheckRemoteAnnouncementsInQueue(queue, std::move(next));
-}
-
-void LevelScreen::CheckRemoteAnnouncementsInQueue(std::shared_ptr<std::queue<PopupPrefab>> templates,
-                                                  std::function<void()> next) {
-  const bool fromHome = FromHomeScreen();
-  while (!templates->empty()) {
-    PopupPrefab t = std::move(templates->front());
-    templates->pop();
-    if (!TemplateAccepts(t, fromHome)) continue;
-    auto rest = [self = pf::Ref<LevelScreen>(this), templates, next] {
-      if (LevelScreen* s = self.Get()) s->CheckRemoteAnnouncementsInQueue(templates, next);
-    };
-    OpenPopup<Popup>("", {}, rest, t, false, rest);
-    return;
-  }
-  if (next) next();
+  RemoteAnnouncements::Check(*this, FromHomeScreen(), std::move(next));
 }
 
 void LevelScreen::CheckEventsProgress(std::function<void()> next) {

@@ -24,6 +24,10 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/selectable.h"
+#include "characters/roster/character_registry.h"
+#include "characters/roster/character_views.h"
+#include "progression/announcement_popup.h"
+#include "ui/screens/tabs.h"
 #include "progression/level_map/level_button.h"
 #include "progression/level_map/level_screen.h"
 #include "start/account/version_checker.h"
@@ -163,6 +167,76 @@ TEST_F(LevelMapFlow, TheMapScrollsByDragAndWheel) {
   pf::Input::InjectScroll({0, -3});
   runner.Step(30);
   EXPECT_NE(content->anchoredPosition().y, dragged);
+}
+
+}  // namespace
+
+namespace {
+
+// The map's first checks show the shipped welcome announcement once; the next map shows none.
+TEST_F(LevelMapFlow, TheFirstMapShowsTheShippedWelcomeAnnouncementOnce) {
+  ProgressSaves::NextLevel().Set(2);
+  ProgressSaves::LastSelectedLevel().Set(1);
+  auto welcomeInFront = [&](int frames) {
+    bool seen = false;
+    runner.StepUntil(
+        [&] {
+          LevelScreen* map = Map();
+          Popup* front = map ? map->GetCurrentPopup() : nullptr;
+          if (!front) return false;
+          auto* a = front->gameObject()->GetComponent<AnnouncementPopup>();
+          if (a && a->announcementName == "WelcomeNotice") return seen = true;
+          if (dynamic_cast<PellmoraKit::StartGamePopup*>(front)) return true;
+          if (!front->IsClosing()) front->Close();
+          return false;
+        },
+        frames);
+    return seen;
+  };
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  EXPECT_TRUE(welcomeInFront(1200));
+  EXPECT_EQ(pf::PlayerPrefs::GetInt("WelcomeNoticeHasShown", 0), 1);
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  EXPECT_FALSE(welcomeInFront(1200));
+}
+
+}  // namespace
+
+namespace {
+
+pf::GameObject* Under(pf::GameObject* root, const std::string& name) {
+  for (int i = 0; root && i < root->ChildCount(); ++i) {
+    pf::GameObject* child = root->GetChild(i);
+    if (child->Name() == name) return child;
+    if (pf::GameObject* found = Under(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// On the map, the "to the gacha" button of a character's view switches to the gacha tab
+// instead of leaving the map.
+TEST_F(LevelMapFlow, ACharacterViewsGachaButtonOpensTheMapsGachaTab) {
+  ProgressSaves::NextLevel().Set(2);
+  ProgressSaves::LastSelectedLevel().Set(1);
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  ASSERT_NE(WaitForStartPopup(), nullptr);
+  LevelScreen* map = Map();
+  map->CloseAllPopups(true);
+  runner.Step(40);
+  CharacterDataPtr lion = CharacterRegistry::Instance().GetCharacterData("Lion");
+  ASSERT_NE(lion, nullptr);
+  map->OpenPopup<CharacterInfoView>(CharacterInfoView::kNewlyIntroKey, [&](CharacterInfoView* v) { v->Init(lion); });
+  runner.Step(40);
+  auto* intro = dynamic_cast<CharacterInfoView*>(map->GetCurrentPopup());
+  ASSERT_NE(intro, nullptr);
+  pf::GameObject* toGacha = Under(intro->gameObject(), "ToGacha");
+  ASSERT_NE(toGacha, nullptr);
+  ASSERT_NE(toGacha->GetComponent<pf::Button>(), nullptr);
+  toGacha->GetComponent<pf::Button>()->Press();
+  runner.Step(60);
+  EXPECT_EQ(runner.engine().activeScene().name(), app::kLevelScene);
+  EXPECT_EQ(map->tabGroup->currentTabIdx, LevelScreen::kGachaTab);
+  EXPECT_EQ(map->GetCurrentPopup(), nullptr);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class GameLinksTest : public ::testing::Test {
     auto* list = pf::GameObject::FindObjectOfType<BaseScreen>();
     if (!list) return nullptr;
     runner.StepUntil([&] { return list->GetCurrentPopup() != nullptr; }, 120);
-    for (int i = 0; i < 5 && list->GetCurrentPopup(); ++i) {
+    for (int i = 0; i < 8 && list->GetCurrentPopup(); ++i) {
       list->GetCurrentPopup()->Close();
       runner.Step(40);
     }
@@ -104,7 +104,7 @@ TEST_F(GameLinksTest, TheEconomysJumpsLeadToTheirScreens) {
       entry.OpenJumpLink();
     };
   };
-  // A goal's link goes to the map's tab; the item and skin jumps to the characters screen.
+  // A goal's link goes to the map's tab; the item and skin jumps to its roster tab.
   struct Case {
     const char* name;
     std::function<void()> jump;
@@ -114,10 +114,11 @@ TEST_F(GameLinksTest, TheEconomysJumpsLeadToTheirScreens) {
       {"goal: characters", goal(LevelScreenLink::CharacterView), app::kLevelScene, PellmoraKit::LevelScreen::kCharacterTab},
       {"goal: gacha", goal(LevelScreenLink::Gacha), app::kLevelScene, PellmoraKit::LevelScreen::kGachaTab},
       {"goal: profile", goal(LevelScreenLink::ProfileTab), app::kLevelScene, PellmoraKit::LevelScreen::kProfileTab},
-      {"item usage", [] { ItemManager::Instance()->ItemJumpAction(1); }, app::kCharactersScene, -1},
+      {"item usage", [] { ItemManager::Instance()->ItemJumpAction(1); }, app::kLevelScene,
+       PellmoraKit::LevelScreen::kCharacterTab},
       {"skin dress-up",
        [] { pf::GameObject::Create("Skin")->AddComponent<ItemDescriptionPopup>()->SkinJumpLinkButtonOnClicked(); },
-       app::kCharactersScene, -1},
+       app::kLevelScene, PellmoraKit::LevelScreen::kCharacterTab},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

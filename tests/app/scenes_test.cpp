@@ -166,7 +166,7 @@ TEST_F(ScenesTest, TheLevelMapsTabsShowEachScreenAndTheMapTabReturns) {
   auto* map = PellmoraKit::LevelScreen::Find();
   ASSERT_NE(map, nullptr);
   // The map offers the saved level first; it (and what comes before it) is closed.
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 8; ++i) {
     runner.StepUntil([&] { return map->GetCurrentPopup() != nullptr; }, 120);
     if (!map->GetCurrentPopup()) break;
     map->GetCurrentPopup()->Close();

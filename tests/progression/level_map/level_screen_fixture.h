@@ -84,11 +84,12 @@ class LevelScreenTest : public ::testing::Test {
     ScreenLinks::Get().isInternetReachable = [this] { return online; };
     PellmoraKit::GameScreenServices::Install(&services);
   }
-  // A new player's save whose daily roulette is spun already (so the first chain opens nothing
-  // of its own).
+  // A new player's save whose daily roulette is spun already and who has seen the shipped welcome
+  // announcement (so the first chain opens nothing of its own).
   static void FreshSave() {
     pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
     pf::PlayerPrefs::SetInt("IsDailyRouletteClaimed", 1);
+    pf::PlayerPrefs::SetInt("WelcomeNoticeHasShown", 1);
     ProgressSaves::NextLevel().Set(1);
   }
   void TearDown() override {
@@ -108,7 +109,10 @@ class LevelScreenTest : public ::testing::Test {
   LevelScreen* Open(bool start = true) {
     pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
-    pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
+    auto* resources = pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
+    resources->InitPopupPrefabDict();
+    // No remote announcement is served: the step goes on at once.
+    resources->isRemotePopupsLoaded = true;
     pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
     canvasObject->AddComponent<pf::Canvas>()->referenceResolution = {1080, 1920};
     screen = LevelScreen::Build(canvasObject, config, levels);
