@@ -431,4 +431,14 @@ std::string BoardToText(const BoardModel& board, bool withCovers) {
   return out;
 }
 
+std::vector<ColorBubbleType> BoardModel::ColorsInReadingOrder() const {
+  std::vector<ColorBubbleType> colors;
+  for (int r = 0; r < Rows; ++r)
+    for (int c = 0; c < Width(r); ++c)
+      if (const Piece* p = At(r, c);
+          p && p->IsColor() && std::find(colors.begin(), colors.end(), p->color) == colors.end())
+        colors.push_back(p->color);
+  return colors;
+}
+
 }  // namespace PellmoraKit

@@ -132,6 +132,8 @@ class BoardModel {
   PieceId NewId() { return ++lastId_; }
 
   // ---- Searches ----
+  // The colours of the board's colour bubbles, each once, in reading order (row by row).
+  std::vector<ColorBubbleType> ColorsInReadingOrder() const;
   // The six neighbour cells of (row, column), in neighbour order (odd rows sit half a cell right).
   static std::array<std::pair<int, int>, 6> NeighbourCells(int r, int c) {
     if (r % 2 == 0) return {{{r - 1, c - 1}, {r - 1, c}, {r, c - 1}, {r, c + 1}, {r + 1, c - 1}, {r + 1, c}}};

@@ -164,17 +164,6 @@ class Picker {
   const BoardModel& board;
 };
 
-// The colours on the board in reading order: what the launcher hands out.
-std::vector<ColorBubbleType> BoardColors(const BoardModel& board) {
-  std::vector<ColorBubbleType> colors;
-  for (int r = 0; r < board.Rows; ++r)
-    for (int c = 0; c < board.Width(r); ++c)
-      if (const Piece* p = board.At(r, c);
-          p && p->IsColor() && std::find(colors.begin(), colors.end(), p->color) == colors.end())
-        colors.push_back(p->color);
-  return colors;
-}
-
 }  // namespace
 
 HeadlessPlayResult HeadlessPlayer::Play(const std::shared_ptr<LevelInfo>& level, uint64_t seed) const {
@@ -215,7 +204,8 @@ HeadlessPlayResult HeadlessPlayer::Play(const std::shared_ptr<LevelInfo>& level,
   while (model.GameStarted() && !model.GameWon() && !model.GameLost() && hand.left > 0 &&
          result.shots < shotLimit) {
     const BoardModel& grid = model.board();
-    std::vector<ColorBubbleType> colors = BoardColors(grid);
+    // The colours on the board in reading order: what the launcher hands out.
+    std::vector<ColorBubbleType> colors = grid.ColorsInReadingOrder();
     if (colors.empty()) colors = order;
     if (colors.empty()) break;
     int index = -1;

@@ -230,13 +230,7 @@ void CharacterGameLogic::UpdateColorInfo() {
 }
 
 std::vector<ColorBubbleType> CharacterGameLogic::GetAvailableColorsInLevel(const BoardModel& board) {
-  std::vector<ColorBubbleType> colors;
-  for (int r = 0; r < board.Rows; ++r)
-    for (int c = 0; c < board.Width(r); ++c)
-      if (const Piece* p = board.At(r, c);
-          p && p->IsColor() && std::find(colors.begin(), colors.end(), p->color) == colors.end())
-        colors.push_back(p->color);
-  return colors;
+  return board.ColorsInReadingOrder();
 }
 
 std::vector<ColorBubbleType> CharacterGameLogic::GetAvailableColorsInLevel(const Level& level) {

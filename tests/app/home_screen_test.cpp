@@ -24,6 +24,7 @@
 #include "progression/settings_popup.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
+#include "support/start_gate.h"
 
 namespace {
 
@@ -49,11 +50,7 @@ class TitleTest : public ::testing::Test {
     app::RegisterScenes(runner.engine());
     ASSERT_TRUE(runner.engine().LoadSceneNow(app::kHomeScene));
     runner.Step(2);
-    VersionChecker* gate = VersionChecker::Instance();
-    ASSERT_NE(gate, nullptr);
-    gate->CompareVersion(app::kBundleVersion);
-    OrvikStat::SetTrimmedUid("4242");
-    ASSERT_TRUE(runner.StepUntil([&] { return gate->stage() == VersionChecker::Stage::Open; }, 10));
+    ASSERT_TRUE(OpenStartGate(runner, "4242", 10));
     runner.Step(30);
   }
   static pf::Button* ButtonNamed(const char* name) {

@@ -32,6 +32,7 @@
 #include "progression/level_map/level_screen.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
+#include "support/start_gate.h"
 
 namespace {
 
@@ -89,11 +90,7 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kBootScene));
   ASSERT_TRUE(runner.StepUntil([&] { return runner.engine().activeScene().name() == app::kHomeScene; }, 5));
   runner.Step(2);
-  VersionChecker* gate = VersionChecker::Instance();
-  ASSERT_NE(gate, nullptr);
-  gate->CompareVersion(app::kBundleVersion);
-  OrvikStat::SetTrimmedUid("42");
-  ASSERT_TRUE(runner.StepUntil([&] { return gate->stage() == VersionChecker::Stage::Open; }, 30));
+  ASSERT_TRUE(OpenStartGate(runner, "42", 30));
   runner.Step(40);
   pf::Camera* camera = pf::Camera::main();
   runner.Tap({camera->pixelWidth() * 0.5f, camera->pixelHeight() * 0.19f});
