@@ -361,6 +361,15 @@ std::shared_ptr<LevelInfo> SquareLevel(int n, GrowthShot shot) {
 
 int CellsOf(const LevelInfo& info) { return info.GetTotalBubbleNum(); }
 
+// The board's size and what popped, with the time of the shot over the cells on the board.
+void CountCells(benchmark::State& state, int cells, int popped) {
+  state.counters["cells"] = cells;
+  state.counters["popped"] = popped;
+  state.counters["per_cell"] =
+      benchmark::Counter(static_cast<double>(cells) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // range(0): n; range(1): the shot (GrowthShot). The scene, statistics not saved.
 void BM_ShotGrowth(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -369,14 +378,8 @@ void BM_ShotGrowth(benchmark::State& state) {
   scene.Build();
   const Aim aim = ChooseShot(*scene.level, shotKind == kThreePop ? 2 : 0);
   const auto [popped, dropped] = TimeShots(state, scene, aim);
-  const int cells = CellsOf(*scene.info);
-  state.counters["cells"] = cells;
-  state.counters["popped"] = popped;
+  CountCells(state, CellsOf(*scene.info), popped);
   state.counters["dropped"] = dropped;
-  // The time of the shot over the cells on the board.
-  state.counters["per_cell"] =
-      benchmark::Counter(static_cast<double>(cells) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShotGrowth)
     ->ArgNames({"n", "shot"})
@@ -414,12 +417,7 @@ void BM_ShotGrowthModel(benchmark::State& state) {
     model->timeline().RunAll();
     benchmark::DoNotOptimize(model->CheckGoalCount());
   }
-  const int cells = CellsOf(*scene.info);
-  state.counters["cells"] = cells;
-  state.counters["popped"] = popped;
-  state.counters["per_cell"] =
-      benchmark::Counter(static_cast<double>(cells) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountCells(state, CellsOf(*scene.info), popped);
 }
 BENCHMARK(BM_ShotGrowthModel)
     ->ArgNames({"n", "shot"})
