@@ -102,7 +102,16 @@ Orvik::UI::TabGroup* BuildTabBar(pf::GameObject* canvas) {
     auto* button = cell->AddComponent<pf::Button>();
     // The picture grows when its tab is selected; the name stays below it.
     pf::UIImage* picture = EconomyLook::AddIcon(cell, "Picture", look.picture, {0, 24}, {104, 104});
-    auto* tab = picture->gameObject()->AddComponent<MenuTabButton>();
+    MenuTabButton* tab = nullptr;
+    if (i == PellmoraKit::LevelScreen::kProfileTab) {
+      // The profile's badge: what can be claimed in it, as its view counts it.
+      auto* info = picture->gameObject()->AddComponent<InfoMenuTabButton>();
+      info->rewardCountEntryName = Values::PLAYER_INFO_REWARD_COUNT;
+      info->rewardIndicator = DailyTemplates::AddBadge(cell, {kTabWidth / 2 - 40, 40});
+      tab = info;
+    } else {
+      tab = picture->gameObject()->AddComponent<MenuTabButton>();
+    }
     FitLabel(cell, look.token, {0, -66}, {kTabWidth - 16, 48}, 34);
     group->tabs.emplace_back(tab);
     button->onClick.Add([groupRef = pf::Ref<Orvik::UI::TabGroup>(group), tabRef = pf::Ref<MenuTabButton>(tab)] {

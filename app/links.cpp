@@ -253,7 +253,8 @@ void ConnectEconomy() {
   daily.titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
   // No live event runs yet, so it has no quests to reset.
   daily.resetEventQuestProgress = [] {};
-  daily.renderDailyViewButton = [] {
+  daily.renderDailyViewButton = [](BaseScreen* parent) {
+    if (auto* map = dynamic_cast<PellmoraKit::LevelScreen*>(parent)) return map->RenderDailyViewButton();
     if (auto* button = pf::GameObject::FindObjectOfType<DailyViewButtonRenderer>()) button->Init();
   };
   daily.openLevelScreenLink = OpenLevelScreenLink;
@@ -281,6 +282,14 @@ void ConnectCharacters() {
     for (const auto& data : CharacterRegistry::Instance().GetReleasedCharacterDatas())
       pictures.push_back(CharacterArt::Animal(data->characterSprite));
     return pictures;
+  };
+  // A text's "character/<name>" link.
+  ScreenLinks::Get().isCharacterName = [](const std::string& name) {
+    return CharacterRegistry::Instance().GetCharacterData(name) != nullptr;
+  };
+  ScreenLinks::Get().openCharacterInfo = [](BaseScreen& screen, const std::string& name) {
+    CharacterDataPtr data = CharacterRegistry::Instance().GetCharacterData(name);
+    screen.OpenPopup<CharacterInfoView>(CharacterInfoView::kKey, [data](CharacterInfoView* view) { view->Init(data); });
   };
   GachaLook::RegisterTemplates();
   ProfileLook::RegisterTemplates();

@@ -191,6 +191,8 @@ int ReadOptions(int argc, char** argv, Options& o) {
 bool StartScene(pf::Engine& engine, const Options& o) {
   const std::string& scene = o.scene;
   if (o.network) pf::Network::SetForced(*o.network);
+  // A developer build (PELLMORA_RELEASE_FLAG off) runs without the release flag from the start.
+  GameContext::Of(engine).Own<BuildFlags>().releaseVersion = PELLMORA_RELEASE_FLAG;
   app::GameOptions options;
   options.headless = o.headless;
   if (auto line = app::UnfilledLinksLine(app::BuildGame(engine, options)); !line.empty()) {

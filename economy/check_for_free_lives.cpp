@@ -6,7 +6,9 @@
 #include "economy/balances.h"
 #include "economy/economy_saves.h"
 #include "economy/item_manager.h"
+#include "foundation/player_saves.h"
 #include "foundation/time_manager.h"
+#include "online/resource_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -67,8 +69,11 @@ void CheckForFreeLives::OnApplicationPause(bool paused) {
 }
 
 void CheckForFreeLives::OnApplicationQuit() {
-  // Leaving the game in the middle of a level costs a life.
-  if (pf::GameObject::Find("GameScreen")) RemoveLife();
+  // Leaving the game in the middle of a level costs a life, and the attempt counts as lost.
+  if (!pf::GameObject::Find("GameScreen")) return;
+  RemoveLife();
+  if (ResourceManager* resources = ResourceManager::Instance())
+    resources->AttemptMainLevel(ProgressSaves::LastSelectedLevel().Get(), false, 0);
 }
 
 void CheckForFreeLives::CheckLives() {

@@ -1,6 +1,7 @@
 #pragma once
 // Lives refill over time: a one-second countdown while the game runs, a catch-up of the lives
-// earned while it was closed, and a life taken when the player leaves a level.
+// earned while it was closed, and a life taken (and the attempt reported lost) when the player
+// leaves a level.
 #include <cstdint>
 #include <optional>
 

@@ -10,6 +10,7 @@
 #include "economy/daily/level_screen_link.h"
 #include "foundation/links.h"
 
+class BaseScreen;
 namespace pf {
 class UIImage;
 }
@@ -28,8 +29,9 @@ struct DailyLinks : LinkTable {
   Link<std::vector<AchievementView::AchievementEntry>()> titleEntries{*this, "titleEntries"};
   // The live event's quest snapshot on a new day.
   Link<void()> resetEventQuestProgress{*this, "resetEventQuestProgress"};
-  // The level map's daily-view button redraws its badge (the daily view closed).
-  Link<void()> renderDailyViewButton{*this, "renderDailyViewButton"};
+  // The daily-view button redraws its badge (the daily view closed on this screen; the level
+  // map's own button when it is the map).
+  Link<void(BaseScreen* parentScreen)> renderDailyViewButton{*this, "renderDailyViewButton"};
   // Opens where a goal's continue-play button leads.
   Link<void(LevelScreenLink, const std::optional<LevelScreenLinkArgs>&)> openLevelScreenLink{*this,
                                                                                                "openLevelScreenLink"};

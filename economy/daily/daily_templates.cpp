@@ -309,6 +309,13 @@ pf::GameObject* BuildDailyView(pf::GameObject* parent) {
   auto* view = root->AddComponent<DailyView>();
   view->dailyQuestSystem = &ShippedDailyQuests();
   view->autoClaimLoginReward = false;
+  // Opened by the map's checks on arriving from the title while today's login reward waits.
+  view->onlyDisplayFirstTime = true;
+  ConditionedPopup::Condition unclaimed;
+  unclaimed.entryName = DailyKeys::IsDailyRewardClaimed;
+  unclaimed.integerComparison = ConditionedPopup::IntegerComparison::Equals;
+  unclaimed.threshold = 0;
+  view->conditionGroups = {ConditionedPopup::ConditionGroup{{}, {unclaimed}}};
   PopupLook::AddText(root, "Title", Tr("DailyViewTitle"), {0, 700}, {800, 100}, 64, Palette::Title,
                      pf::TextAnchor::MiddleCenter, true);
   auto* tabs = root->AddComponent<TabSystemController>();

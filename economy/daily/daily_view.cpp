@@ -359,7 +359,7 @@ pf::GameObject* DailyView::GetTabButton(int tabIdx) const {
 
 void DailyView::Close() {
   if (isLocked) return;
-  DailyLinks::Get().renderDailyViewButton();
+  DailyLinks::Get().renderDailyViewButton(ParentScreen.Get());
   Popup::Close();
 }
 

@@ -26,6 +26,18 @@
 #include "platform/ui/selectable.h"
 #include "characters/roster/character_registry.h"
 #include "characters/roster/character_views.h"
+#include "economy/daily/daily_view.h"
+#include "economy/item_manager.h"
+#include "economy/ui/reward_views.h"
+#include "app/links.h"
+#include "online/firestore_manager.h"
+#include "start/backend/firebase_backend.h"
+#include "support/temp_dir.h"
+#include "ui/popups/alert_popup.h"
+#include "foundation/values.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui.h"
+#include "ui/screens/deep_link.h"
 #include "progression/announcement_popup.h"
 #include "ui/screens/tabs.h"
 #include "progression/level_map/level_button.h"
@@ -234,6 +246,179 @@ TEST_F(LevelMapFlow, ACharacterViewsGachaButtonOpensTheMapsGachaTab) {
   EXPECT_EQ(runner.engine().activeScene().name(), app::kLevelScene);
   EXPECT_EQ(map->tabGroup->currentTabIdx, LevelScreen::kGachaTab);
   EXPECT_EQ(map->GetCurrentPopup(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The map's checks open the daily view on arriving from the title while today's login reward
+// waits, and not on coming back from a level or once it is claimed.
+TEST_F(LevelMapFlow, TheDailyViewOpensFromTheTitleWhileTodaysRewardWaits) {
+  struct Case {
+    const char* previousScene;
+    int claimedToday;
+    bool opens;
+  };
+  const Case cases[] = {
+      {app::kHomeScene, 0, true},
+      {app::kGameScene, 0, false},
+      {app::kHomeScene, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.previousScene << ", claimed " << c.claimedToday);
+    pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
+    ProgressSaves::NextLevel().Set(3);
+    ProgressSaves::LastSelectedLevel().Set(2);
+    SceneSaves::PreviousScene().Set(c.previousScene);
+    // Claimed today: today's login check has run, so the flag stays.
+    pf::PlayerPrefs::SetInt(DailyKeys::IsDailyRewardClaimed, c.claimedToday);
+    pf::PlayerPrefs::SetInt(Values::IS_CONT_LOGIN_CHECKED, c.claimedToday);
+    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+    bool opened = false;
+    runner.StepUntil(
+        [&] {
+          LevelScreen* map = Map();
+          Popup* front = map ? map->GetCurrentPopup() : nullptr;
+          if (!front) return false;
+          if (dynamic_cast<DailyView*>(front)) opened = true;
+          if (dynamic_cast<PellmoraKit::StartGamePopup*>(front)) return true;
+          if (!front->IsClosing()) front->Close();
+          return false;
+        },
+        1500);
+    EXPECT_EQ(opened, c.opens);
+  }
+}
+
+// A tapped "character/<name>" link of a rich-text label on the map opens that character's info
+// popup and is counted; a tap beside the link, or on a link of no known character, runs the
+// label's fallback.
+TEST_F(LevelMapFlow, ACharacterLinkInALabelOpensTheCharactersInfo) {
+  ProgressSaves::NextLevel().Set(2);
+  ProgressSaves::LastSelectedLevel().Set(1);
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  app::StartBackend("");  // the analytics, as the program starts them
+  ASSERT_NE(WaitForStartPopup(), nullptr);
+  LevelScreen* map = Map();
+  map->CloseAllPopups(true);
+  runner.Step(40);
+  ASSERT_EQ(map->GetCurrentPopup(), nullptr);
+
+  pf::GameObject* object = pf::CreateUIObject("Message", map->Canvas->gameObject());
+  auto* rect = object->GetComponent<pf::RectTransform>();
+  rect->SetSizeDelta({900, 120});
+  auto* label = object->AddComponent<pf::Text>();
+  label->fontSize = 48;
+  label->text = "<link=\"character/Lion\">Lion</link> and <link=\"character/Nobody\">Nobody</link> say hello";
+  auto* deepLink = object->AddComponent<UGUIDeepLink>();
+  int fallbacks = 0;
+  deepLink->SetFallbackAction([&] { ++fallbacks; });
+  runner.Step();
+  // A point of the label under each link, and one outside the links.
+  auto pointOf = [&](const std::string& link) -> std::optional<pf::Vec2> {
+    const pf::Rect r = rect->screenRect();
+    for (float y = r.y + 2; y < r.y + r.height; y += 4)
+      for (float x = r.x + 2; x < r.x + r.width; x += 4)
+        if (label->FindLinkAt({x, y}) == link) return pf::Vec2{x, y};
+    return std::nullopt;
+  };
+  const auto lion = pointOf("character/Lion"), nobody = pointOf("character/Nobody"), plain = pointOf("");
+  ASSERT_TRUE(lion && nobody && plain);
+
+  runner.Tap(*plain);
+  runner.Step(2);
+  EXPECT_EQ(fallbacks, 1);
+  EXPECT_EQ(map->GetCurrentPopup(), nullptr);
+  runner.Tap(*nobody);
+  runner.Step(2);
+  EXPECT_EQ(fallbacks, 2);
+  EXPECT_EQ(map->GetCurrentPopup(), nullptr);
+
+  runner.Tap(*lion);
+  runner.Step(2);
+  EXPECT_EQ(fallbacks, 2);
+  auto* info = dynamic_cast<CharacterInfoView*>(map->GetCurrentPopup());
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->currentCharacterData, nullptr);
+  EXPECT_EQ(info->currentCharacterData->characterName, "Lion");
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(UGUIDeepLink::kClickEvent, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The map's profile tab carries a badge with the saved count of what can be claimed in the profile.
+TEST_F(LevelMapFlow, TheProfileTabShowsTheSavedProfileRewardCount) {
+  struct Case {
+    int saved;
+    bool shown;
+    const char* text;
+  };
+  const Case cases[] = {{0, false, "0"}, {3, true, "3"}, {12, true, "9+"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    ProgressSaves::NextLevel().Set(2);
+    ProgressSaves::LastSelectedLevel().Set(1);
+    pf::PlayerPrefs::SetInt(Values::PLAYER_INFO_REWARD_COUNT, c.saved);
+    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+    ASSERT_NE(WaitForStartPopup(), nullptr);
+    LevelScreen* map = Map();
+    ASSERT_EQ(map->tabGroup->tabs.size(), 5u);
+    auto* profile = dynamic_cast<InfoMenuTabButton*>(map->tabGroup->tabs[LevelScreen::kProfileTab].Get());
+    ASSERT_NE(profile, nullptr);
+    auto* badge = dynamic_cast<RewardIndicator*>(profile->rewardIndicator.Get());
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->rewardCount, c.saved);
+    EXPECT_EQ(badge->rewardIndicatorObj->activeSelf(), c.shown);
+    EXPECT_EQ(badge->rewardCountText->text, c.text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An invitation link handled while the map runs pays the invited player and shows the reward and
+// the alert on the map.
+TEST_F(LevelMapFlow, AnInvitationHandledOnTheMapShowsItsRewardThere) {
+  TempDir dir;
+  std::string inviterId, playerId;
+  auto inviterCloud = SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &inviterId);
+  auto playerCloud = SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &playerId);
+  {
+    // The inviter's own document, written from the inviter's account.
+    auto* inviterStore = pf::GameObject::Create("InviterStore")->AddComponent<Orvik::FireStoreManager>();
+    inviterStore->SetCloud(inviterCloud);
+    inviterStore->Init();
+    auto written = inviterStore->SetUserProfileAsync(inviterId, Orvik::FirestoreUserData(Orvik::FirestoreUserData::Ids{}));
+    ASSERT_TRUE(StepUntilReal(runner, [&] { return written.IsDone(); }));
+    ASSERT_TRUE(written.Succeeded());
+    pf::DestroyImmediate(inviterStore->gameObject());
+  }
+  BackendClient::Use(GameContext::Of(runner.engine()), playerCloud);
+  ProgressSaves::NextLevel().Set(2);
+  ProgressSaves::LastSelectedLevel().Set(1);
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  ASSERT_NE(WaitForStartPopup(), nullptr);
+  LevelScreen* map = Map();
+  map->CloseAllPopups(true);
+  runner.Step(40);
+  ASSERT_EQ(map->GetCurrentPopup(), nullptr);
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_NE(items, nullptr);
+  const int gems = items->GetDiamondNum();
+
+  app::StartBackend("https://pellmora.game/?invitedby=" + inviterId);
+  OrvikStat::SetTrimmedUid(playerId);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return map->CurrentPopups.size() >= 2; }));
+  EXPECT_EQ(BaseScreen::Current(), map);
+  EXPECT_EQ(items->GetDiamondNum(), gems + FirebaseBackend::kInvitedRewardGems);
+  ASSERT_EQ(map->CurrentPopups.size(), 2u);  // the reward, and the alert above it
+  EXPECT_NE(map->CurrentPopups[0]->GetComponent<ObtainItemPopup>(), nullptr);
+  EXPECT_NE(map->CurrentPopups[1]->GetComponent<AlertPopup>(), nullptr);
+  EXPECT_TRUE(map->CurrentPopups[1]->activeInHierarchy());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "economy/check_for_free_lives.h"
 #include "economy/item_manager.h"
 #include "foundation/time_manager.h"
+#include "foundation/values.h"
+#include "online/pending_level_stats.h"
+#include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
@@ -139,14 +142,27 @@ TEST_F(FreeLivesTest, ARefillFillsToTheMostTakesThePriceAndStopsTheCountdown) {
   EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), BalanceConfig::Current().MaxLives);
 }
 
-TEST_F(FreeLivesTest, QuittingDuringALevelCostsALife) {
+TEST_F(FreeLivesTest, QuittingDuringALevelCostsALifeAndReportsTheAttemptLost) {
+  pf::GameObject::Create("resources")->AddComponent<ResourceManager>();
+  PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 7);
   auto* lives = Make();
   lives->OnApplicationQuit();  // on the map: nothing
   EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 5);
+  EXPECT_TRUE(PendingLevelStats::Load().Empty());
+  EXPECT_FALSE(Values::IsTriggered(Values::GetLevelAttemptedEntryName(7)));
+
   pf::GameObject::Create("GameScreen");
   runner.engine().Quit();
   EXPECT_EQ(PlayerPrefs::GetInt("num_lives"), 4);
   EXPECT_TRUE(lives->isRunningCountdown);
+  // The stored level's attempt, lost, waits for the back-end (none here).
+  EXPECT_TRUE(Values::IsTriggered(Values::GetLevelAttemptedEntryName(7)));
+  EXPECT_TRUE(Values::IsTriggered(Values::GetLevelFirstPassRewardClaimedEntryName(7)));
+  const PendingLevelStats::Queue queue = PendingLevelStats::Load();
+  ASSERT_EQ(queue.stats.size(), 1u);
+  EXPECT_EQ(queue.stats[0].node, "level_stat/level_7");
+  EXPECT_EQ(queue.stats[0].change.counts.total_attempt_num, 1);
+  EXPECT_EQ(queue.stats[0].change.counts.total_pass_num, 0);
 }
 
 struct LivesStep {
