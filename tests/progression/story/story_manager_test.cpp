@@ -1,9 +1,10 @@
 // The story player's states on the fake clock: the tap guard, the once-only start, a start that
-// replaces a story, Back during a start, end actions that start the next story, and the stories
-// that cannot play (no messages, no such name, a control that is not there).
+// replaces a story, Back during a start, end actions that start the next story, the next package's
+// story, and the stories that cannot play (no messages, no such name, a control that is not there).
 #include <gtest/gtest.h>
 
 #include "progression/progression_saves.h"
+#include "ui/screens/view_manager.h"
 #include "story_fixture.h"
 
 namespace story_test {
@@ -32,6 +33,11 @@ TEST_F(StoryTest, ATapWithinTheGuardOfAMessageIsLostAndAnOpenOneMovesTheStoryOn)
   TapAt(kAnywhere);
   EXPECT_EQ(Current(), "three");
   PastGuard();
+  // A locked message holds the tap path for the time asked.
+  stories->LockMessage(0.3f);
+  TapAt(kAnywhere);
+  EXPECT_EQ(Current(), "three");
+  runner.StepSeconds(0.3);
   TapAt(kAnywhere);
   EXPECT_FALSE(stories->IsInStory());
   EXPECT_FALSE(LayerShown());
@@ -182,6 +188,29 @@ TEST_F(StoryTest, AMissingTriggerControlEndsTheStoryWithNothingLeftOnTheScreen) 
     EXPECT_EQ(Copies(), 0);
     EXPECT_TRUE(Logged("Try add null buttonObj!"));
   }
+}
+
+TEST_F(StoryTest, NextStoryPlaysTheNextPackagesStoryAndAfterTheLastClosesTheTopView) {
+  Add("PackA", {Tap("a")});
+  Add("PackB", {Tap("b")});
+  stories->nextPackageName = [](const std::string& name) { return std::string(name == "PackA" ? "PackB" : ""); };
+  auto* views = pf::GameObject::Create("Views")->AddComponent<Orvik::View::ViewManager>();
+  views->defaultViews = {pf::CreateUIObject("Root")->AddComponent<Orvik::View::View>()};
+  runner.Step();
+  views->AddView(pf::CreateUIObject("Package")->AddComponent<Orvik::View::View>());
+  ASSERT_EQ(views->viewStack.size(), 2u);
+  int endA = 0;
+  stories->StartStory("PackA", [&] { ++endA; });
+  runner.Step();
+  stories->NextStory();
+  EXPECT_EQ(endA, 1);
+  EXPECT_TRUE(stories->IsInStory());
+  runner.Step();
+  EXPECT_EQ(Current(), "b");
+  EXPECT_EQ(views->viewStack.size(), 2u);
+  stories->NextStory();
+  EXPECT_FALSE(stories->IsInStory());
+  EXPECT_EQ(views->viewStack.size(), 1u);
 }
 
 TEST_F(StoryTest, BlockingInputsShowsTheMaskWithoutAStory) {
