@@ -6,6 +6,7 @@
 
 #include "platform/ui/control_copy.h"
 #include "platform/ui/text.h"
+#include "ui/widgets/animated_button.h"
 #include "story_fixture.h"
 
 namespace story_test {
@@ -42,6 +43,22 @@ TEST_F(StoryTest, PressingTheCopyRunsTheControlsHandlerOnceAndMovesOnAndPressesA
   EXPECT_EQ(other, 0);
   runner.Step();
   EXPECT_EQ(Copies(), 0);
+}
+
+TEST_F(StoryTest, TheCopyOfTheGamesAnimatedButtonRunsItsClickAsAPressOnItDoes) {
+  pf::GameObject* tab = pf::CreateUIObject("Tab", canvas);
+  tab->AddComponent<pf::UIImage>();
+  auto* button = tab->AddComponent<PellmoraKit::AnimatedButton>();
+  int clicks = 0;
+  button->onClick.Add([&] { ++clicks; });
+  Add("Tabs", {Press(tab), Tap("after")});
+  stories->StartStory("Tabs");
+  runner.Step();
+  PastGuard();
+  TapAt(CenterOf(button));
+  EXPECT_EQ(Current(), "after");
+  runner.StepSeconds(0.2);  // the button raises its click a moment after the press
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(StoryTest, ACopyOfAControlWithoutAButtonStillMovesTheStoryOn) {
