@@ -115,8 +115,9 @@ void StoryManager::PlayMessage(int index) {
     // The message's steps may have named its control.
     const Message* current = GetCurrentMessage();
     pf::GameObject* control = current ? current->triggerButtonObj.Get() : nullptr;
-    if (!control || !control->activeInHierarchy()) {
-      pf::Log::Error("Try add null buttonObj!");
+    if (!control || !control->activeInHierarchy()) pf::Log::Error("Try add null buttonObj!");
+    else if (!IsPressable(*control)) pf::Log::Error("the control " + control->Name() + " is not on the screen");
+    if (!control || !control->activeInHierarchy() || !IsPressable(*control)) {
       pf::Log::Error("story " + currStory->storyName + " ends: message " + std::to_string(index) +
                      " has no control to press");
       End();
@@ -247,6 +248,16 @@ void StoryManager::LockGameInput() {
 
 void StoryManager::UnlockGameInput() {
   if (auto* game = dynamic_cast<GameScreen*>(screen.Get())) game->UnlockInput(InputLockReason::Story);
+}
+
+bool StoryManager::IsPressable(const pf::GameObject& control) {
+  const auto* rect = control.GetComponent<pf::RectTransform>();
+  if (!rect) return false;
+  pf::Canvas::ForceUpdateCanvases();
+  const pf::Rect on = rect->screenRect();
+  const pf::Vec2 screen = pf::UiSystem::ScreenSize();
+  return on.width > 0 && on.height > 0 && on.x < screen.x && on.y < screen.y && on.x + on.width > 0 &&
+         on.y + on.height > 0;
 }
 
 void StoryManager::DestroyChildren(pf::GameObject* holder) {

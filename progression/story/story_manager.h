@@ -119,6 +119,8 @@ class StoryManager : public Singleton<StoryManager> {
   pf::Routine LockInputLater();
   void LockGameInput();
   void UnlockGameInput();
+  // A UI control with some of its rectangle on the screen.
+  static bool IsPressable(const pf::GameObject& control);
   static void DestroyChildren(pf::GameObject* holder);
 
   std::optional<Story> currStory;

@@ -166,12 +166,14 @@ TEST_F(StoryTest, AMissingTriggerControlEndsTheStoryWithNothingLeftOnTheScreen) 
   pf::Button* hidden = AddButton("Hidden", {540, 400}, &clicks);
   hidden->gameObject()->SetActive(false);
   pf::Button* gone = AddButton("Gone", {540, 600}, &clicks);
+  pf::Button* away = AddButton("Away", {3000, 600}, &clicks);
   Message destroyed = Press(gone->gameObject());
   pf::DestroyImmediate(gone->gameObject());
   struct Case {
     const char* name;
     Message message;
-  } cases[] = {{"none", Press(nullptr)}, {"destroyed", destroyed}, {"hidden", Press(hidden->gameObject())}};
+  } cases[] = {{"none", Press(nullptr)}, {"destroyed", destroyed}, {"hidden", Press(hidden->gameObject())},
+                 {"off the screen", Press(away->gameObject())}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pf::Log::ClearCaptured();
@@ -186,7 +188,7 @@ TEST_F(StoryTest, AMissingTriggerControlEndsTheStoryWithNothingLeftOnTheScreen) 
     EXPECT_FALSE(MaskShown());
     EXPECT_FALSE(LayerShown());
     EXPECT_EQ(Copies(), 0);
-    EXPECT_TRUE(Logged("Try add null buttonObj!"));
+    EXPECT_TRUE(Logged("has no control to press"));
   }
 }
 
