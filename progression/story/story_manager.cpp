@@ -115,9 +115,12 @@ void StoryManager::PlayMessage(int index) {
     // The message's steps may have named its control.
     const Message* current = GetCurrentMessage();
     pf::GameObject* control = current ? current->triggerButtonObj.Get() : nullptr;
-    if (!control || !control->activeInHierarchy()) pf::Log::Error("Try add null buttonObj!");
-    else if (!IsPressable(*control)) pf::Log::Error("the control " + control->Name() + " is not on the screen");
-    if (!control || !control->activeInHierarchy() || !IsPressable(*control)) {
+    const bool missing = !control || !control->activeInHierarchy();
+    if (missing) pf::Log::Error("Try add null buttonObj!");
+    const bool offScreen = !missing && !IsPressable(*control);
+    if (offScreen) pf::Log::Error("the control " + control->Name() + " is not on the screen");
+    // Nothing to press: the player is never left behind the mask.
+    if (missing || offScreen) {
       pf::Log::Error("story " + currStory->storyName + " ends: message " + std::to_string(index) +
                      " has no control to press");
       End();
