@@ -20,6 +20,9 @@
 #include "online/resource_manager.h"
 #include "progression/level_map/level_map_parts.h"
 #include "progression/level_map/level_screen.h"
+#include "progression/story/intro_story.h"
+#include "progression/story/story_layer.h"
+#include "progression/story/story_manager.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
@@ -47,6 +50,8 @@ void BuildLevelMap(pf::Scene&) {
     CheckOldToNewCompensation(s, std::move(next));
   };
   AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
+  // The map's story player, with the first start's introduction.
+  PellmoraKit::StoryLayer::Build()->AddStory(PellmoraKit::IntroStory(*screen));
   // The tab frame around the map: it starts the map as its panel 2.
   LevelMapFrame frame = BuildLevelMapFrame(canvasObject, screen, screen);
   screen->panelGroup = frame.panelGroup;

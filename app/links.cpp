@@ -53,6 +53,7 @@
 #include "platform/core/scene.h"
 #include "platform/ui/graphic.h"
 #include "progression/level_services.h"
+#include "progression/story/story_manager.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/base_screen.h"
@@ -94,26 +95,19 @@ void ConnectGameConfiguration() {
 
 void ConnectNetworkGate() { ScreenLinks::Get().isInternetReachable = NetworkManager::IsInternetReachable; }
 
-namespace {
-// The story player of the level screens' services; null while other services are installed.
-PellmoraKit::StoryManager* Stories() {
-  auto* services = dynamic_cast<PellmoraKit::LevelServices*>(&PellmoraKit::GameScreenServices::Current());
-  return services ? &services->stories : nullptr;
-}
-}  // namespace
-
 void ConnectScreens() {
   ScreenLinks& screens = ScreenLinks::Get();
+  // The running scene's story player.
   screens.isInStory = [] {
-    PellmoraKit::StoryManager* stories = Stories();
-    return stories && stories->IsInStory;
+    PellmoraKit::StoryManager* stories = PellmoraKit::StoryManager::Instance();
+    return stories && stories->IsInStory();
   };
   screens.endStory = [] {
-    if (PellmoraKit::StoryManager* stories = Stories()) stories->EndStory();
+    if (PellmoraKit::StoryManager* stories = PellmoraKit::StoryManager::Instance()) stories->Back();
   };
   FoundationLinks& foundation = FoundationLinks::Get();
   foundation.nextStoryMessage = [] {
-    if (PellmoraKit::StoryManager* stories = Stories()) stories->NextMessage();
+    if (PellmoraKit::StoryManager* stories = PellmoraKit::StoryManager::Instance()) stories->NextMessage();
   };
   // No host app embeds the game on this platform: the host bridge runs stand-alone.
   foundation.findHostActivity = []() -> std::shared_ptr<IHostActivity> { return nullptr; };
@@ -313,8 +307,13 @@ void ConnectCharacters() {
     GoToScene(kGachaScene);
   };
   // The gacha gives the tutorial's animal and moves the story on while a story runs.
-  links.isInStory = [] { return GameLevelServices(GameContext::Current()).stories.IsInStory; };
-  links.nextMessage = [] { GameLevelServices(GameContext::Current()).stories.NextMessage(); };
+  links.isInStory = [] {
+    PellmoraKit::StoryManager* stories = PellmoraKit::StoryManager::Instance();
+    return stories && stories->IsInStory();
+  };
+  links.nextMessage = [] {
+    if (PellmoraKit::StoryManager* stories = PellmoraKit::StoryManager::Instance()) stories->NextMessage();
+  };
   // No chat is built yet: a super-rare draw has no world chat to be announced in.
   links.sendChatMessage = [](const std::string& channel, const std::string& messageName,
                              const std::vector<std::pair<std::string, std::string>>&) {

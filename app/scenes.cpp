@@ -31,6 +31,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
 #include "progression/level_services.h"
+#include "progression/story/story_layer.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 #include "platform/render/cached_layer.h"
@@ -196,6 +197,8 @@ void BuildTitle(pf::Scene&) {
 
 void BuildGameScreen(pf::Scene& scene) {
   PellmoraKit::GameScreen::BuildScene(scene);
+  // The level's story player; no level has a story of its own yet.
+  PellmoraKit::StoryLayer::Build();
   AddHubPlayTime(scene);
   AddBackgroundMusic();
   const int autoPlayShots = GameContext::Current().Own<SceneRun>().autoPlayShots;

@@ -4,7 +4,7 @@
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-#include "progression/progression_saves.h"
+#include "progression/story/story_manager.h"
 
 namespace PellmoraKit {
 
@@ -56,43 +56,6 @@ void EventDataManager::ResetLevelChainProgress() {
   remainedBubbles = 0;
 }
 
-bool StoryManager::CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) {
-  const SavedValue<int> finished = ProgressionSaves::StoryFinished(storyName);
-  if (!stories.count(storyName) || finished.Get() > 0) return false;
-  finished.Set(1);
-  onEnd = std::move(onFinished);
-  StartStory(storyName);
-  return true;
-}
-
-void StoryManager::StartStory(const std::string& storyName) {
-  if (!stories.count(storyName)) return;
-  IsInStory = true;
-  current = storyName;
-  line = 0;
-}
-
-void StoryManager::NextMessage() {
-  if (!IsInStory) return;
-  if (++line < stories[current].size()) return;
-  EndStory();
-}
-
-void StoryManager::EndStory() {
-  if (!IsInStory) return;
-  IsInStory = false;
-  if (auto done = std::move(onEnd)) {
-    onEnd = nullptr;
-    done();
-  }
-}
-
-const std::string* StoryManager::CurrentLine() const {
-  if (!IsInStory) return nullptr;
-  auto it = stories.find(current);
-  return it != stories.end() && line < it->second.size() ? &it->second[line] : nullptr;
-}
-
 LevelServices::LevelServices() : challenges(ChallengeLevelSystem::Load()) {}
 
 std::string LevelServices::GetChallengeLevelName(int index) const {
@@ -100,5 +63,14 @@ std::string LevelServices::GetChallengeLevelName(int index) const {
 }
 
 int LevelServices::ChallengeLevelCount() const { return challenges ? challenges->LevelCount() : 0; }
+
+bool LevelServices::CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) {
+  StoryManager* stories = StoryManager::Instance();
+  return stories && stories->CheckStartIntroductionStory(storyName, std::move(onFinished));
+}
+
+void LevelServices::EndStory() {
+  if (StoryManager* stories = StoryManager::Instance(); stories && stories->IsInStory()) stories->EndStory();
+}
 
 }  // namespace PellmoraKit

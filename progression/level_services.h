@@ -1,8 +1,7 @@
 #pragma once
 // The level map, story and live-event side that the game screen reads: the challenge catalogue,
-// the event calendar's current level and the story player.
+// the event calendar's current level and the scene's story player.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,27 +55,6 @@ class EventDataManager {
   int chainLength = 0;
 };
 
-// Stories by name. A story is a list of lines shown one after another; none ships yet.
-class StoryManager {
- public:
-  bool IsInStory = false;
-  void AddStory(const std::string& name, std::vector<std::string> lines) { stories[name] = std::move(lines); }
-  bool HasStory(const std::string& name) const { return stories.count(name) > 0; }
-  // False when no story has that name or its one-shot flag "FinishStory" + name is set; otherwise
-  // the flag is set first, the story starts and onFinished runs when it ends.
-  bool CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished);
-  void StartStory(const std::string& storyName);
-  void NextMessage();
-  void EndStory();
-  const std::string* CurrentLine() const;
-
- private:
-  std::map<std::string, std::vector<std::string>> stories;
-  std::string current;
-  size_t line = 0;
-  std::function<void()> onEnd;
-};
-
 // The services above, as the game screen reads them.
 class LevelServices : public GameScreenServices {
  public:
@@ -93,14 +71,13 @@ class LevelServices : public GameScreenServices {
   int CurrentLevelChainLength() const override { return events.GetCurrentLevelChainLength(); }
   void OnLevelChainComplete() override { events.OnLevelChainComplete(); }
   void ResetLevelChainProgress() override { events.ResetLevelChainProgress(); }
-  bool CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) override {
-    return stories.CheckStartIntroductionStory(storyName, std::move(onFinished));
-  }
-  void EndStory() override { stories.EndStory(); }
+  // Through the running scene's story player; false without one.
+  bool CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) override;
+  // Ends the scene's story when one plays.
+  void EndStory() override;
 
   std::shared_ptr<ChallengeLevelSystem> challenges;
   EventDataManager events;
-  StoryManager stories;
 };
 
 }  // namespace PellmoraKit

@@ -1,7 +1,7 @@
 #include "game/board/input_lock.h"
 
 namespace {
-const char* const kNames[] = {"Shot", "VoidChain", "Scroll", "Skill", "Popup", "Setup", "GameEnd"};
+const char* const kNames[] = {"Shot", "VoidChain", "Scroll", "Skill", "Popup", "Setup", "GameEnd", "Story"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(InputLockReason::Count));
 }  // namespace
 

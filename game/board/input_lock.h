@@ -14,6 +14,7 @@ enum class InputLockReason {
   Popup,      // a popup or the pause covers the board
   Setup,      // the level is being set up or its start popups are open
   GameEnd,    // the game has ended and its sequence or popups run
+  Story,      // a story plays over the board
   Count
 };
 

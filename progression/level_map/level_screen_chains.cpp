@@ -19,6 +19,7 @@
 #include "progression/level_map/map_saves.h"
 #include "progression/level_map/roulette_popup.h"
 #include "progression/level_services.h"
+#include "progression/story/story_manager.h"
 #include "ui/screens/conditioned_popup.h"
 #include "ui/screens/self_initable.h"
 #include "ui/screens/tabs.h"
@@ -290,9 +291,8 @@ pf::Routine LevelScreen::PlayStoriesNextFrame(std::function<void()> next) {
 }
 
 void LevelScreen::PlayStoryFromQueue(std::function<void()> next) {
-  LevelServices* services = Services();
-  StoryManager* stories = services ? &services->stories : nullptr;
-  if (stories && stories->IsInStory) return;
+  StoryManager* stories = StoryManager::Instance();
+  if (stories && stories->IsInStory()) return;
   while (!storyNameQueue.empty()) {
     const std::string name = storyNameQueue.front();
     storyNameQueue.pop();

@@ -18,6 +18,7 @@
 #include "progression/level_map/level_screen.h"
 #include "progression/level_map/map_selection_popup.h"
 #include "progression/level_services.h"
+#include "progression/story/story_manager.h"
 #include "ui/screens/self_initable.h"
 #include "ui/screens/tabs.h"
 
@@ -80,7 +81,7 @@ void LevelScreen::PlayLinkedStory(const std::string& name) {
 
 pf::Routine LevelScreen::PlayStoryLater(std::string name) {
   co_await pf::WaitForSeconds{kLinkStoryDelaySeconds};
-  if (auto* services = dynamic_cast<LevelServices*>(&GameScreenServices::Current())) services->stories.StartStory(name);
+  if (StoryManager* stories = StoryManager::Instance()) stories->StartStory(name);
 }
 
 void LevelScreen::OpenLink(LevelScreenLink link, const std::map<std::string, std::string>* args) {

@@ -1,6 +1,6 @@
 // The composition root: every link of the game is connected, a link left out is named in the line
-// the program stops with, and the connections reach the real parts (the level screens' story
-// player, the boot scenes' build list).
+// the program stops with, and the connections reach the real parts (the scene's story player, the
+// boot scenes' build list).
 #include "app/game.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 #include "platform/core/runner.h"
 #include "platform/storage/prefs.h"
 #include "platform/ui/ui_system.h"
-#include "progression/level_services.h"
+#include "progression/story/story_layer.h"
+#include "progression/story/story_manager.h"
 #include "start/account/orvik_stat_initializer.h"
 #include "ui/screens/view_manager.h"
 
@@ -48,24 +49,26 @@ TEST_F(GameTest, ALinkLeftOutIsNamedInTheStartUpLine) {
             "the game can't start, a link is not connected: SpareLinks::open");
 }
 
-TEST_F(GameTest, TheHostMenuAndTheViewStackFollowTheLevelScreensStory) {
+TEST_F(GameTest, TheHostMenuAndTheViewStackFollowTheScenesStory) {
   ASSERT_TRUE(app::BuildGame(runner.engine(), {}).empty());
-  auto* services = dynamic_cast<PellmoraKit::LevelServices*>(&PellmoraKit::GameScreenServices::Current());
-  ASSERT_NE(services, nullptr);
-  PellmoraKit::StoryManager& stories = services->stories;
-  stories.AddStory("LinkTour", {"one", "two", "three"});
-  stories.StartStory("LinkTour");
+  PellmoraKit::StoryManager* stories = PellmoraKit::StoryLayer::Build();
+  PellmoraKit::Story tour{"LinkTour", {}};
+  for (const char* line : {"one", "two", "three"}) tour.messages.push_back({.messageName = line});
+  stories->AddStory(tour);
+  stories->StartStory("LinkTour");
+  runner.Step();
   // The host menu's event moves the story on.
   pf::GameObject::Create("Menu")->AddComponent<MenuView>()->LogEvent("tap");
-  ASSERT_NE(stories.CurrentLine(), nullptr);
-  EXPECT_EQ(*stories.CurrentLine(), "two");
+  ASSERT_NE(stories->GetCurrentMessage(), nullptr);
+  EXPECT_EQ(stories->GetCurrentMessage()->messageName, "two");
   // A view closed during the story ends it.
   auto* views = pf::GameObject::Create("Views")->AddComponent<Orvik::View::ViewManager>();
   auto* view = pf::CreateUIObject("View")->AddComponent<Orvik::View::View>();
   views->defaultViews = {view};
   runner.Step();
   views->CloseView();
-  EXPECT_FALSE(stories.IsInStory);
+  EXPECT_FALSE(stories->IsInStory());
+  EXPECT_EQ(stories->GetCurrentMessage(), nullptr);
 }
 
 TEST_F(GameTest, TheBootHolderLoadsTheSceneOfItsBuildIndex) {

@@ -1,6 +1,6 @@
 // The level map in the whole game: from the boot scene through the title into level 1, played to
-// a win, then on the map with the avatar walked on, the next level's button pressed and its start
-// popup's Play; the map scrolls by drag and wheel.
+// a win, then on the map its introduction story, the avatar walked on, the next level's button
+// pressed and its start popup's Play; the map scrolls by drag and wheel.
 #include <gtest/gtest.h>
 
 #include "app/boot_scenes.h"
@@ -9,6 +9,7 @@
 #include "app/scenes.h"
 #include "foundation/backend_client.h"
 #include "foundation/player_saves.h"
+#include "foundation/values.h"
 #include "game/popups/end_popups.h"
 #include "game/popups/level_start_popups.h"
 #include "game/rules/game_logic.h"
@@ -42,6 +43,7 @@
 #include "ui/screens/tabs.h"
 #include "progression/level_map/level_button.h"
 #include "progression/level_map/level_screen.h"
+#include "progression/story/story_manager.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
 #include "support/start_gate.h"
@@ -120,14 +122,44 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
   runner.Step(200);
   win->OnCloseButtonPressed();
 
-  // On the map, the avatar walks from level 1 to level 2, which is offered next.
+  // The first map plays its introduction: two lines tapped through, then the hand at level 2,
+  // whose button is pressed through the story's copy of it.
   ASSERT_TRUE(runner.StepUntil([&] { return Map() != nullptr; }, 600));
   LevelScreen* map = Map();
-  PellmoraKit::StartGamePopup* start = WaitForStartPopup();
+  PellmoraKit::StoryManager* stories = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] {
+        stories = PellmoraKit::StoryManager::Instance();
+        Popup* front = map->GetCurrentPopup();
+        if (front && !front->IsClosing()) front->Close();
+        return stories && stories->GetCurrentMessage();
+      },
+      1200));
+  for (const char* line : {"StoryIntroWelcome", "StoryIntroPath"}) {
+    ASSERT_EQ(stories->GetCurrentMessage()->messageName, line);
+    runner.Step(10);
+    Tap({pf::Screen::width() * 0.5f, pf::Screen::height() * 0.8f});
+  }
+  ASSERT_NE(stories->GetCurrentMessage(), nullptr);
+  EXPECT_EQ(stories->GetCurrentMessage()->triggerButtonObj.Get(), map->GetLevelButtonByLevelIndex(2)->gameObject());
+  EXPECT_EQ(map->GetCurrentPopup(), nullptr);
+  runner.Step(10);
+  Tap(Centre(map->GetLevelButtonByLevelIndex(2)->gameObject()));
+  EXPECT_FALSE(stories->IsInStory());
+  EXPECT_EQ(pf::PlayerPrefs::GetInt("finish_intro", 0), 1);
+
+  // The press opened level 2's start popup. Once it is closed the map goes on: the avatar walks
+  // from level 1 to level 2, which is offered next.
+  PellmoraKit::StartGamePopup* start = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (start = dynamic_cast<PellmoraKit::StartGamePopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  EXPECT_EQ(start->numLevel, 2);
+  start->Close();
+  ASSERT_TRUE(runner.StepUntil([&] { return pf::PlayerPrefs::GetInt("unlocked_next_level", -1) == 0; }, 600));
+  start = WaitForStartPopup();
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(start->numLevel, 2);
   EXPECT_EQ(map->currentLevelIdx, 2);
-  EXPECT_EQ(pf::PlayerPrefs::GetInt("unlocked_next_level", -1), 0);
   const pf::Vec3 spot = map->scrollView->transform().InverseTransformPoint(
                             map->GetLevelButtonByLevelIndex(2)->transform().position()) +
                         map->targetOffset * LevelScreen::kOffsetUnits;
@@ -151,6 +183,7 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
 }
 
 TEST_F(LevelMapFlow, TheMapScrollsByDragAndWheel) {
+  Values::SetTriggered("finish_intro");
   ProgressSaves::NextLevel().Set(12);
   ProgressSaves::LastSelectedLevel().Set(11);
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
@@ -225,6 +258,7 @@ pf::GameObject* Under(pf::GameObject* root, const std::string& name) {
 // On the map, the "to the gacha" button of a character's view switches to the gacha tab
 // instead of leaving the map.
 TEST_F(LevelMapFlow, ACharacterViewsGachaButtonOpensTheMapsGachaTab) {
+  Values::SetTriggered("finish_intro");
   ProgressSaves::NextLevel().Set(2);
   ProgressSaves::LastSelectedLevel().Set(1);
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));

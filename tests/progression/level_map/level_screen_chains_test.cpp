@@ -173,14 +173,14 @@ TEST_F(ChainTest, TheStoriesTriedAreTheIntroOnceThenTheLevelsAndTheIntroFlagWait
   EXPECT_FALSE(Values::IsTriggered("finish_intro"));
   EXPECT_TRUE(Logged("storyName : Intro doesn't exist, continue looping"));
   // Once it exists it starts, the flag is set and the chain ends there.
-  services.stories.AddStory("Intro", {"Hello"});
+  AddTapStory("Intro", {"Hello"});
   screen->CheckStory([] {});
   wentOn = false;
   screen->PlayStoryFromQueue([&] { wentOn = true; });
   EXPECT_FALSE(wentOn);
-  EXPECT_TRUE(services.stories.IsInStory);
+  EXPECT_TRUE(stories->IsInStory());
   EXPECT_TRUE(Values::IsTriggered("finish_intro"));
-  services.stories.EndStory();
+  stories->EndStory();
   screen->CheckStory([] {});
   EXPECT_EQ(screen->storyNameQueue.size(), 1u);
 }
@@ -189,7 +189,7 @@ TEST_F(ChainTest, StoriesWaitWhileAPopupIsOpen) {
   Open();
   screen->CloseAllPopups(true);
   runner.Step(2);
-  services.stories.AddStory("BeforeLevel1Intro", {"Hi"});
+  AddTapStory("BeforeLevel1Intro", {"Hi"});
   screen->CheckStory([] {});
   screen->ShowAlertString("hello");
   bool wentOn = false;
@@ -197,7 +197,7 @@ TEST_F(ChainTest, StoriesWaitWhileAPopupIsOpen) {
   runner.Step(2);
   EXPECT_TRUE(screen->startCheckStories);
   EXPECT_FALSE(wentOn);
-  EXPECT_FALSE(services.stories.IsInStory);
+  EXPECT_FALSE(stories->IsInStory());
   EXPECT_TRUE(Logged("Story is blocked since there are popups on top"));
 }
 

@@ -33,6 +33,8 @@
 #include "progression/level_map/level_map_parts.h"
 #include "progression/level_map/level_screen.h"
 #include "progression/level_services.h"
+#include "progression/story/story_layer.h"
+#include "progression/story/story_manager.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/screen_links.h"
@@ -120,6 +122,15 @@ class LevelScreenTest : public ::testing::Test {
     return screen;
   }
 
+  // The scene's story player (made on first use) holding a story of tap lines.
+  PellmoraKit::StoryManager& AddTapStory(const std::string& name, const std::vector<std::string>& lines) {
+    if (!stories) stories = PellmoraKit::StoryLayer::Build();
+    PellmoraKit::Story story{name, {}};
+    for (const std::string& line : lines) story.messages.push_back({.messageName = line});
+    stories->AddStory(story);
+    return *stories;
+  }
+
   LevelButton* Button(int level) const { return screen->GetLevelButtonByLevelIndex(level); }
   Popup* Front() const { return screen->GetCurrentPopup(); }
   // The key (or template name) of the popup in front; "" without one.
@@ -153,6 +164,7 @@ class LevelScreenTest : public ::testing::Test {
   PellmoraKit::LevelServices services;
   std::vector<std::string> standIns;
   LevelScreen* screen = nullptr;
+  PellmoraKit::StoryManager* stories = nullptr;
 };
 
 }  // namespace level_map_test

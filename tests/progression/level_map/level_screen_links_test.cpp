@@ -27,7 +27,7 @@ class LinkTest : public LevelScreenTest {
     screen->CloseAllPopups(true);
     runner.Step(2);
     screen->openTabWithoutFrame = [this](int tab) { tabs.push_back(tab); };
-    services.stories.AddStory("Tour", {"Look"});
+    AddTapStory("Tour", {"Look"});
   }
   std::vector<int> tabs;
 };
@@ -70,10 +70,10 @@ TEST_F(LinkTest, EveryLinkGoesToItsPlaceWithAndWithoutItsArguments) {
     EXPECT_EQ(FrontName(), c.popup);
     EXPECT_EQ(tabs, c.tab < 0 ? std::vector<int>{} : std::vector<int>{c.tab});
     // A linked story plays after a short wait.
-    EXPECT_FALSE(services.stories.IsInStory);
+    EXPECT_FALSE(stories->IsInStory());
     runner.StepSeconds(LevelScreen::kLinkStoryDelaySeconds + 0.1);
-    EXPECT_EQ(services.stories.IsInStory, c.story);
-    services.stories.EndStory();
+    EXPECT_EQ(stories->IsInStory(), c.story);
+    stories->EndStory();
   }
 }
 
