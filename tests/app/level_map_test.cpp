@@ -329,6 +329,7 @@ TEST_F(LevelMapFlow, TheDailyViewOpensFromTheTitleWhileTodaysRewardWaits) {
 // popup and is counted; a tap beside the link, or on a link of no known character, runs the
 // label's fallback.
 TEST_F(LevelMapFlow, ACharacterLinkInALabelOpensTheCharactersInfo) {
+  Values::SetTriggered("finish_intro");
   ProgressSaves::NextLevel().Set(2);
   ProgressSaves::LastSelectedLevel().Set(1);
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
@@ -385,6 +386,7 @@ namespace {
 
 // The map's profile tab carries a badge with the saved count of what can be claimed in the profile.
 TEST_F(LevelMapFlow, TheProfileTabShowsTheSavedProfileRewardCount) {
+  Values::SetTriggered("finish_intro");
   struct Case {
     int saved;
     bool shown;
@@ -417,6 +419,7 @@ namespace {
 // An invitation link handled while the map runs pays the invited player and shows the reward and
 // the alert on the map.
 TEST_F(LevelMapFlow, AnInvitationHandledOnTheMapShowsItsRewardThere) {
+  Values::SetTriggered("finish_intro");
   TempDir dir;
   std::string inviterId, playerId;
   auto inviterCloud = SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &inviterId);
