@@ -175,11 +175,13 @@ pf::GameObject* BuildStartEvent(pf::GameObject* parent) {
   popup->tileDisplayPanel = TileRow(root, {0, -300}, {760, 120});
   if (pf::Button* play = popup->playButton.Get()) {
     auto* rt = play->GetComponent<pf::RectTransform>();
-    rt->SetAnchoredPosition({130, -465});
+    rt->SetAnchoredPosition({175, -465});
     rt->SetSizeDelta({380, 140});
   }
-  pf::Button* preview = PopupLook::AddButton(root, "PreviewButton", Tr("Preview"), {-235, -465}, {250, 140},
-                                             PopupLook::kNeutralArt);
+  pf::Text* previewLabel = nullptr;
+  pf::Button* preview = PopupLook::AddButton(root, "PreviewButton", Tr("Preview"), {-225, -465}, {320, 140},
+                                             PopupLook::kNeutralArt, pf::Color::White(), &previewLabel);
+  if (previewLabel) previewLabel->fontSize = std::min(previewLabel->fontSize, 48.f);
   OnClick(preview, popup, [](StartEventGamePopup& p) { p.PreviewButtonOnClicked(); });
   return root;
 }

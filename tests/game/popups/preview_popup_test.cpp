@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/localization.h"
+#include "game/board/bubble_pools.h"
 #include "game/board/color_bubble.h"
 #include "game/board/level.h"
 #include "game/board/level_goal.h"
@@ -222,6 +223,40 @@ TEST(PreviewPopupTest, TheEventStartPopupsPreviewButtonOpensTheLevelInMiniature)
   }
   // Every cell of the level is drawn, with the top bar.
   EXPECT_GE(preview->previewPanel->Pictures().size(), static_cast<size_t>(event.level->GetTotalBubbleNum() + 1));
+  for (const std::string& key : PellmoraKit::GamePopups::TemplateKeys()) pf::Resources::UnregisterTemplate(key);
+}
+
+// The game screen's help button: the level's tiles and its live board in miniature, the board's
+// bubbles out of view while the help is open.
+TEST(PreviewPopupTest, TheGameScreensHelpButtonShowsTheLevelsTilesAndItsLiveBoard) {
+  screen_test::ScreenScene scene;
+  PellmoraKit::GamePopups::RegisterTemplates();
+  scene.Open(13);  // special tiles, none introduced here
+  ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->CanPlayerShoot(); }, 300));
+  const std::vector<std::string> tiles = PellmoraKit::TileDisplayPanel::DistinctTileNames(*scene.screen->GetLevelInfo());
+  ASSERT_FALSE(tiles.empty());
+  int bubbles = 0;
+  for (int r = 0; r < scene.screen->GetLevel()->Rows; ++r)
+    for (int c = 0; c < scene.screen->GetLevel()->Width(r); ++c) bubbles += scene.screen->GetLevel()->GetTile(r, c) ? 1 : 0;
+
+  pf::GameObject* button = pf::GameObject::Find("HelpButton");
+  ASSERT_NE(button, nullptr);
+  const pf::Rect at = Rect(button)->screenRect();
+  const pf::Vec2 centre{at.x + at.width / 2, at.y + at.height / 2};
+  scene.runner.PointerDown(centre);
+  scene.runner.Step();
+  scene.runner.PointerUp(centre);
+  scene.runner.Step();
+  auto* help = dynamic_cast<PellmoraKit::HelpInfoPopup*>(scene.screen->GetCurrentPopup());
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(help->tileDisplayPanel->Icons().size(), tiles.size());
+  for (size_t i = 0; i < tiles.size(); ++i) EXPECT_EQ(help->tileDisplayPanel->Icons()[i]->tileName, tiles[i]);
+  // A picture per live bubble (covers and leaves add more), then the top bar.
+  EXPECT_GE(help->previewPanel->Pictures().size(), static_cast<size_t>(bubbles + 1));
+  EXPECT_FLOAT_EQ(scene.screen->BubblePool->transform().position().y, 1000);
+  EXPECT_EQ(scene.Bubbles().NumBubblesLeft(), scene.screen->GetLevelInfo()->NumBubbles);  // the tap shot nothing
+  help->Close();
+  EXPECT_FLOAT_EQ(scene.screen->BubblePool->transform().position().y, 0);
   for (const std::string& key : PellmoraKit::GamePopups::TemplateKeys()) pf::Resources::UnregisterTemplate(key);
 }
 
