@@ -100,7 +100,7 @@ void PreviewPanel::AddTopBar() {
   if (!panel) return;
   const float w = geometry.width;
   const float barHeight = w * 2 / 85;
-  pf::Log::Debug("topbar sprite name : " + std::string(topBarSprite ? "set" : "none"));
+  pf::Log::Debug("topbar sprite name : " + (topBarSprite ? topBarSprite->name() : std::string("none")));
   pf::GameObject* bar = pf::CreateUIObject("TopBar", panel->gameObject());
   auto* rt = bar->GetComponent<pf::RectTransform>();
   rt->SetAnchors({0.5f, 1}, {0.5f, 1});
