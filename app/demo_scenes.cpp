@@ -6,6 +6,7 @@
 #include "app/level_map_demo.h"
 #include "app/offer_demo.h"
 #include "app/popup_demo.h"
+#include "app/preview_demo.h"
 #include "app/roster_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
@@ -42,6 +43,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   LevelMapDemoScreen::Register(engine);
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
+  engine.RegisterScene(PreviewDemoScreen::kSceneName, PreviewDemoScreen::Build);
 }
 
 }  // namespace app

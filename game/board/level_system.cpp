@@ -158,6 +158,16 @@ std::string TileSystem::GetSprite(const std::string& tileName) const {
   return "";
 }
 
+bool TileSystem::IsKnownName(std::string_view name) {
+  if (IsKnownTileName(name) || name == kMinusSign || name == kLeaf) return true;
+  for (auto cover : EnumNames<CoverType>::names)
+    if (cover != "None" && cover == name) return true;
+  // Booster bubbles on the board report their type's name.
+  for (auto booster : EnumNames<BoosterBubbleType>::names)
+    if (booster == name) return true;
+  return false;
+}
+
 std::optional<TileSystem> TileSystem::FromJson(const pf::Json& json, std::string& error) {
   TileSystem system;
   JsonFields f(json);
@@ -167,7 +177,7 @@ std::optional<TileSystem> TileSystem::FromJson(const pf::Json& json, std::string
       TileNameSpritePair pair;
       e.String("tileName", pair.tileName, true);
       e.String("sprite", pair.sprite, true);
-      if (e.ok() && !IsKnownTileName(pair.tileName)) e.Fail("tileName", "unknown tile \"" + pair.tileName + "\"");
+      if (e.ok() && !IsKnownName(pair.tileName)) e.Fail("tileName", "unknown tile \"" + pair.tileName + "\"");
       if (!e.NoOtherFields()) f.Fail("tileNameSpritePairs[" + std::to_string(i) + "]", e.error());
       system.tileNameSpritePairs.push_back(pair);
     }

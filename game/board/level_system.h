@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "economy/reward.h"
@@ -57,9 +58,12 @@ class LevelSystem {
   static constexpr const char* kDefaultKey = "Configuration/LevelSystem";
 };
 
-// Tile pictures by tile name.
+// Tile pictures by name: the tiles' names, the live bubbles' names where they differ, the
+// covers' names, "MinusSign" for the three minus covers as one and "LeafUI" for the leaf.
 class TileSystem {
  public:
+  static constexpr const char* kMinusSign = "MinusSign";
+  static constexpr const char* kLeaf = "LeafUI";
   struct TileNameSpritePair {
     std::string tileName;
     std::string sprite;
@@ -68,6 +72,8 @@ class TileSystem {
 
   // The sprite key of a tile name; "" when it has none.
   std::string GetSprite(const std::string& tileName) const;
+  // Whether the table may hold a picture of that name.
+  static bool IsKnownName(std::string_view name);
 
   static std::optional<TileSystem> FromJson(const pf::Json& json, std::string& error);
   static std::shared_ptr<TileSystem> Load(const std::string& key = kDefaultKey);

@@ -10,11 +10,14 @@
 #include "game/popups/pause_popup.h"
 #include "game/popups/run_end_popups.h"
 #include "game/popups/level_start_popups.h"
+#include "game/popups/preview_popup.h"
+#include "game/popups/tile_popups.h"
 #include "game/screen/screen_art.h"
 #include "platform/core/resources.h"
 #include "game/screen/effects.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/particles.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -67,6 +70,52 @@ struct StartPopupLevels {
 
 std::shared_ptr<LevelSystem>& Levels() { return GameContext::Current().Own<StartPopupLevels>().levels; }
 
+// The tile pictures of the running game's popups.
+// (TileSystem::Load logs a missing or broken table; the popups then show no tiles.)
+std::shared_ptr<TileSystem> Tiles() { return TileSystem::Load(); }
+
+// A row of tile icons centred at at.
+TileDisplayPanel* TileRow(pf::GameObject* parent, pf::Vec2 at, pf::Vec2 size) {
+  return Area(parent, "TileDisplayPanel", at, size)->AddComponent<TileDisplayPanel>();
+}
+
+// A scroll view of a board in miniature, width wide: the content as wide as the view, scrolled up
+// and down; the view shows the top bar's margin and eight rows.
+PreviewPanel* PreviewView(pf::GameObject* parent, pf::Vec2 at, float width) {
+  const PreviewPanel::Geometry g = PreviewPanel::Measure(width, 0);
+  const pf::Vec2 size{width, g.tile + PreviewPanel::kTopMargin + PreviewPanel::kViewableRows * g.rowStep};
+  pf::GameObject* view = Area(parent, "ScrollView", at, size);
+  auto* back = view->AddComponent<pf::UIImage>();
+  back->SetSprite(Art::Sprite("UI/White"));
+  back->color = {0.16f, 0.24f, 0.5f, 1};
+  view->AddComponent<pf::Mask>();
+  auto* scroll = view->AddComponent<pf::ScrollRect>();
+  scroll->horizontal = false;
+  pf::GameObject* content = pf::CreateUIObject("LevelPreviewPanel", view);
+  auto* contentRT = content->GetComponent<pf::RectTransform>();
+  contentRT->SetAnchors({0.5f, 1}, {0.5f, 1});
+  contentRT->SetPivot({0.5f, 1});
+  contentRT->SetSizeDelta(size);
+  contentRT->SetAnchoredPosition({0, 0});
+  scroll->content = contentRT;
+  // The rows a screen shows, a lighter band behind the pictures.
+  pf::GameObject* area = pf::CreateUIObject("ViewableArea", content);
+  auto* areaRT = area->GetComponent<pf::RectTransform>();
+  areaRT->SetAnchors({0, 1}, {1, 1});
+  areaRT->SetPivot({0.5f, 1});
+  areaRT->SetSizeDelta({0, 0});
+  auto* band = area->AddComponent<pf::UIImage>();
+  band->SetSprite(Art::Sprite("UI/White"));
+  band->color = {1, 1, 1, 0.12f};
+  band->raycastTarget = false;
+  auto* panel = view->AddComponent<PreviewPanel>();
+  panel->scrollViewRT = view->GetComponent<pf::RectTransform>();
+  panel->levelPreviewPanelRT = contentRT;
+  panel->viewableAreaRT = areaRT;
+  panel->topBarSprite = Art::Sprite("UI/White");
+  return panel;
+}
+
 template <class P>
 pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {
   pf::GameObject* root = PopupLook::MakeRoot(parent, name, {900, 1200});
@@ -115,7 +164,26 @@ pf::GameObject* BuildStartAs(pf::GameObject* parent, const std::string& name) {
 
 pf::GameObject* BuildStart(pf::GameObject* parent) { return BuildStartAs<StartGamePopup>(parent, "StartGamePopup"); }
 pf::GameObject* BuildStartEvent(pf::GameObject* parent) {
-  return BuildStartAs<StartEventGamePopup>(parent, "StartEventGamePopup");
+  pf::GameObject* root = BuildStartAs<StartEventGamePopup>(parent, "StartEventGamePopup");
+  auto* popup = root->GetComponent<StartEventGamePopup>();
+  // No difficult mode for event levels: the level's tiles take its place, and a preview button
+  // stands beside Play.
+  if (pf::GameObject* option = popup->gameOptionObj.Get()) option->SetActive(false);
+  popup->gameOptionObj = nullptr;
+  popup->maskObj = nullptr;
+  popup->tileSystem = Tiles();
+  popup->tileDisplayPanel = TileRow(root, {0, -300}, {760, 120});
+  if (pf::Button* play = popup->playButton.Get()) {
+    auto* rt = play->GetComponent<pf::RectTransform>();
+    rt->SetAnchoredPosition({175, -465});
+    rt->SetSizeDelta({380, 140});
+  }
+  pf::Text* previewLabel = nullptr;
+  pf::Button* preview = PopupLook::AddButton(root, "PreviewButton", Tr("Preview"), {-225, -465}, {320, 140},
+                                             PopupLook::kNeutralArt, pf::Color::White(), &previewLabel);
+  if (previewLabel) previewLabel->fontSize = std::min(previewLabel->fontSize, 48.f);
+  OnClick(preview, popup, [](StartEventGamePopup& p) { p.PreviewButtonOnClicked(); });
+  return root;
 }
 
 pf::GameObject* BuildGoals(pf::GameObject* parent) {
@@ -129,16 +197,62 @@ pf::GameObject* BuildGoals(pf::GameObject* parent) {
 }
 
 pf::GameObject* BuildHelp(pf::GameObject* parent) {
-  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {860, 900});
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "HelpInfoPopup", {900, 1300});
   PopupLook::AddPanel(root);
   auto* popup = root->AddComponent<HelpInfoPopup>();
-  PopupLook::AddText(root, "Title", Tr("Help"), {0, 360}, {700, 100}, 64, Palette::Title,
+  PopupLook::AddText(root, "Title", Tr("Help"), {0, 560}, {700, 100}, 64, Palette::Title,
                      pf::TextAnchor::MiddleCenter, true);
-  popup->statHolder = Area(root, "StatHolder", {0, 130}, {760, 300});
-  popup->skillDescriptionPanel = SkillDescriptionPanel::Build(root, {0, -250}, {780, 280});
+  popup->statHolder = Area(root, "StatHolder", {0, 420}, {760, 200});
+  popup->tileSystem = Tiles();
+  popup->tileDisplayPanel = TileRow(root, {0, 270}, {760, 120});
+  popup->previewPanel = PreviewView(root, {0, -30}, 600);
+  popup->skillDescriptionPanel = SkillDescriptionPanel::Build(root, {0, -400}, {780, 280});
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](HelpInfoPopup& p) { p.Close(); });
+  return root;
+}
+
+pf::GameObject* BuildTileDescription(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "TileDescriptionPopup", {820, 880});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<TileDescriptionPopup>();
+  popup->tileSystem = Tiles();
+  popup->tileNameText = PopupLook::AddText(root, "TileNameText", "", {0, 330}, {680, 100}, 60, Palette::Title,
+                                           pf::TextAnchor::MiddleCenter, true);
+  pf::GameObject* back = Area(root, "TileBack", {0, 90}, {320, 320});
+  PopupLook::AddSlicedArt(back, PopupLook::kPanelArt, {0.8f, 0.86f, 1, 1});
+  popup->tileImage = Image(root, "TileImage", {0, 90}, {260, 260}, nullptr);
+  popup->tileDescriptionText = PopupLook::AddText(root, "TileDescriptionText", "", {0, -200}, {700, 220}, 44,
+                                                  Palette::Body, pf::TextAnchor::MiddleCenter);
+  pf::Button* prev = PopupLook::AddButton(root, "PrevButton", "<", {-300, 90}, {110, 130}, PopupLook::kNeutralArt);
+  OnClick(prev, popup, [](TileDescriptionPopup& p) { p.PrevButtonOnClicked(); });
+  popup->prevButtonObj = prev->gameObject();
+  pf::Button* next = PopupLook::AddButton(root, "NextButton", ">", {300, 90}, {110, 130}, PopupLook::kNeutralArt);
+  OnClick(next, popup, [](TileDescriptionPopup& p) { p.NextButtonOnClicked(); });
+  popup->nextButtonObj = next->gameObject();
+  prev->gameObject()->SetActive(false);
+  next->gameObject()->SetActive(false);
+  pf::Button* ok = PopupLook::AddButton(root, "OkButton", Tr("OK"), {0, -370}, {340, 120}, PopupLook::kAcceptArt);
+  OnClick(ok, popup, [](TileDescriptionPopup& p) { p.Close(); });
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](TileDescriptionPopup& p) { p.Close(); });
+  return root;
+}
+
+pf::GameObject* BuildPreview(pf::GameObject* parent) {
+  pf::GameObject* root = PopupLook::MakeRoot(parent, "PreviewPopup", {900, 1000});
+  PopupLook::AddPanel(root);
+  auto* popup = root->AddComponent<PreviewPopup>();
+  popup->tileSystem = Tiles();
+  popup->previewTitleText = PopupLook::AddText(root, "PreviewTitleText", "", {0, 400}, {700, 110}, 68,
+                                               Palette::Title, pf::TextAnchor::MiddleCenter, true);
+  popup->tileDisplayPanel = TileRow(root, {0, 270}, {760, 120});
+  popup->previewPanel = PreviewView(root, {0, -120}, 700);
+  pf::Button* close = PopupLook::AddCloseButton(root);
+  popup->closeButtonObj = close->gameObject();
+  OnClick(close, popup, [](PreviewPopup& p) { p.Close(); });
   return root;
 }
 
@@ -417,7 +531,8 @@ const std::vector<std::string>& TemplateKeys() {
       WinPopup::kKey,               LosePopup::kKey,               OutOfBubblesPopup::kKey,
       PausePopup::kKey,             LoseRewardPopup::kKey,         EndChallengePopup::kKey,
       WinEventPopup::kKey,          LoseEventPopup::kKey,          ChallengeContinuePopup::kKey,
-      EventLevelContinuePopup::kKey, StartEventGamePopup::kKey};
+      EventLevelContinuePopup::kKey, StartEventGamePopup::kKey,    TileDescriptionPopup::kKey,
+      PreviewPopup::kKey};
   return keys;
 }
 
@@ -437,6 +552,8 @@ void RegisterTemplates(std::shared_ptr<LevelSystem> levelSystem) {
   pf::Resources::RegisterTemplate(ChallengeContinuePopup::kKey, BuildChallengeContinue);
   pf::Resources::RegisterTemplate(EventLevelContinuePopup::kKey, BuildEventContinue);
   pf::Resources::RegisterTemplate(StartEventGamePopup::kKey, BuildStartEvent);
+  pf::Resources::RegisterTemplate(TileDescriptionPopup::kKey, BuildTileDescription);
+  pf::Resources::RegisterTemplate(PreviewPopup::kKey, BuildPreview);
 }
 
 }  // namespace PellmoraKit::GamePopups

@@ -4,6 +4,8 @@
 #include "foundation/player_saves.h"
 #include "foundation/values.h"
 #include "game/popups/popup_saves.h"
+#include "game/popups/preview_popup.h"
+#include "game/popups/tile_popups.h"
 #include "game/board/bubble_factory.h"
 #include "game/board/bubble_pools.h"
 #include "game/board/level_goal.h"
@@ -139,6 +141,19 @@ bool StartEventGamePopup::LoadEventLevel(bool openInGameScreen) {
       std::to_string(services.CurrentLevelChainIdx() + 1) + "-" + std::to_string(services.CurrentLevelIdx() + 1);
   RenderLevelInfo(*levelInfo, currentLevelName, services.GetRemainedLevelBubbleNum(levelInfo->NumBubbles));
   return true;
+}
+
+void StartEventGamePopup::RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles) {
+  StartGamePopup::RenderLevelInfo(level, name, bubbles);
+  if (TileDisplayPanel* row = tileDisplayPanel.Get(); row && tileSystem) row->Init(*tileSystem, level);
+}
+
+void StartEventGamePopup::PreviewButtonOnClicked() {
+  BaseScreen* screen = ParentScreen.Get();
+  if (!screen || !levelInfo) return;
+  const std::string title = levelText ? levelText->text : currentLevelName;
+  std::shared_ptr<LevelInfo> level = levelInfo;
+  screen->OpenPopup<PreviewPopup>(PreviewPopup::kKey, [title, level](PreviewPopup* popup) { popup->Init(title, *level); });
 }
 
 void StartEventGamePopup::Close() {
@@ -287,6 +302,10 @@ void HelpInfoPopup::Init() {
   }
   // The board's bubbles leave the view while the popup is open.
   if (::BubblePool* pool = screen->BubblePool.Get()) pool->transform().SetPosition({0, 1000, 0});
+  if (!tileSystem) return;
+  if (TileDisplayPanel* row = tileDisplayPanel.Get())
+    if (auto level = screen->GetLevelInfo()) row->Init(*tileSystem, *level);
+  if (PreviewPanel* preview = previewPanel.Get()) preview->Init(*tileSystem, *screen);
 }
 
 void HelpInfoPopup::Close() {

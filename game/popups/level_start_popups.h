@@ -25,6 +25,9 @@ namespace PellmoraKit {
 
 class LevelInfo;
 class LevelSystem;
+class PreviewPanel;
+class TileDisplayPanel;
+class TileSystem;
 
 // One row per goal of the level under group: the goal's picture and its amount. A random-colour
 // goal shows the colour at its index in the shuffled order.
@@ -67,7 +70,7 @@ class StartGamePopup : public Popup {
   int StoredStars() const;
 
  protected:
-  void RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles);
+  virtual void RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles);
   std::shared_ptr<LevelInfo> levelInfo;
 
  private:
@@ -84,10 +87,18 @@ class StartEventGamePopup : public StartGamePopup {
   static constexpr const char* kKey = "Popups/StartEventGamePopup";
   bool isOpenInGameScreen = false;
   std::string currentLevelName;
+  // The row of the level's special tiles.
+  pf::Ref<TileDisplayPanel> tileDisplayPanel;
+  std::shared_ptr<TileSystem> tileSystem;
 
   // False (the popup offers no Play and closes) when no event level is current.
   bool LoadEventLevel(bool openInGameScreen);
   void Close() override;
+  // "Popups/PreviewPopup" with the level's title and miniature.
+  void PreviewButtonOnClicked();
+
+ protected:
+  void RenderLevelInfo(LevelInfo& level, const std::string& name, int bubbles) override;
 };
 
 class LevelGoalsPopup : public ILevelGoalsPopup {
@@ -113,8 +124,13 @@ class HelpInfoPopup : public Popup {
   pf::Ref<pf::GameObject> statHolder;
   // The playing character's first skill.
   pf::Ref<SkillDescriptionPanel> skillDescriptionPanel;
+  // The level's special tiles and the live board in miniature.
+  std::shared_ptr<TileSystem> tileSystem;
+  pf::Ref<TileDisplayPanel> tileDisplayPanel;
+  pf::Ref<PreviewPanel> previewPanel;
 
-  // Rows of the bubbles left and on the board; the board's bubbles leave the view meanwhile.
+  // Rows of the bubbles left and on the board, the tiles and the miniature; the board's bubbles
+  // leave the view meanwhile.
   void Init();
   void Start() override;
   void Close() override;

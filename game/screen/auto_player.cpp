@@ -6,6 +6,7 @@
 #include "game/board/level_utils.h"
 #include "game/rules/game_logic.h"
 #include "game/screen/game_screen.h"
+#include "game/screen/screen_popups.h"
 #include "game/shooting/player_bubbles.h"
 #include "platform/core/input.h"
 #include "platform/render/camera.h"
@@ -49,6 +50,11 @@ pf::Vec2 AutoPlayer::ScreenPoint(pf::Vec2 world) {
 void AutoPlayer::Update() {
   GameScreen* s = screen.Get();
   if (!s || holding) return;
+  // A tile's card is closed, as a player closes it once read.
+  if (auto* card = dynamic_cast<ITileDescriptionPopup*>(s->GetCurrentPopup()); card && !card->IsClosing()) {
+    card->Close();
+    return;
+  }
   PlayerBubbles* bubbles = s->PlayerBubbles.Get();
   switch (phase) {
     case 0: {  // waiting for a bubble that can be shot

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the game screen by itself with injected presses, as a player would: for each bubble in
-// the launcher it picks a cell of the board, presses there, drags and lets go. Used by the
-// scripted runs of the program (a few shots, then the aim held on screen) and by tests.
+// the launcher it picks a cell of the board, presses there, drags and lets go; a tile's card it
+// closes. Used by the scripted runs of the program (a few shots, then the aim held on screen) and
+// by tests.
 #include <optional>
 
 #include "platform/core/math.h"

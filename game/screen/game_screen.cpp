@@ -475,10 +475,21 @@ void GameScreen::ShowIntroductions() {
     OfferStories(n);
     return;
   }
-  // Once per tile for the install; the tile's description card comes with the level map.
+  // Once per tile for the install: its description card, then the stories once it closes.
   Values::TriggerActionIfAbsence("finishIntro" + tile->tileName, [this, n, name = tile->tileName] {
     pf::Log::Info("tile introduction: " + name);
-    OfferStories(n);
+    pf::Ref<GameScreen> self(this);
+    auto stories = [self, n] {
+      if (auto* s = self.Get()) s->OfferStories(n);
+    };
+    if (!pf::Resources::HasTemplate(ITileDescriptionPopup::kKey)) {
+      pf::Log::Warning("no tile description popup to introduce " + name);
+      stories();
+      return;
+    }
+    OpenPopup<ITileDescriptionPopup>(
+        ITileDescriptionPopup::kKey, [name](ITileDescriptionPopup* popup) { popup->Init(name); }, stories, {}, false,
+        stories);
   });
 }
 
@@ -1389,6 +1400,9 @@ void GameScreen::BuildScene(pf::Scene& /*scene*/) {
   swapImage->SetSprite(ScreenArt::Sprite(ScreenArt::Picture::Ring));
   swapImage->color = {1, 1, 1, 0.55f};
   bubbles->SwapBubblesIcon = swap;
+  // The help popup: the level's tiles, its board in miniature and the animal's skill.
+  pf::Button* help = PopupLook::AddButton(bottom, "HelpButton", "?", {-460, 300}, {100, 100}, PopupLook::kNeutralArt);
+  PopupLook::OnClick(help, screen, [](GameScreen& s) { s.OpenHelpInfoPopup(); });
 
   // The skill orb beside the bubble count: its fill rises with the charge; the input detector
   // hands it the touches on the fill (a tap releases, a press shows the description).

@@ -2,6 +2,7 @@
 // The popups the game screen opens by name ("Popups/<Name>"). They sit above the screen, so the
 // screen knows them only through these; game/popups implements them.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "economy/reward.h"
@@ -18,6 +19,13 @@ class LevelInfo;
 class ILevelGoalsPopup : public Popup {
  public:
   virtual void SetGoals(const LevelInfo* levelInfo) = 0;
+};
+
+// "Popups/TileDescriptionPopup": one tile's picture, name and description.
+class ITileDescriptionPopup : public Popup {
+ public:
+  static constexpr const char* kKey = "Popups/TileDescriptionPopup";
+  virtual void Init(const std::string& tileName) = 0;
 };
 
 // The end popups of a level ("Popups/WinPopup", "Popups/LosePopup").

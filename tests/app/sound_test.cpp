@@ -83,6 +83,8 @@ class GameSoundTest : public ::testing::Test {
     pf::PlayerPrefs::SetInt(SoundSystem::SOUND_ENABLED, sound ? 1 : 0);
     pf::PlayerPrefs::SetInt(SoundSystem::MUSIC_ENABLED, music ? 1 : 0);
     pf::PlayerPrefs::SetInt(Values::LAST_SELECTED_LEVEL, 2);
+    // A player who has seen level 2's tile card: play starts after the goals.
+    Values::SetTriggered("finishIntroRandom1");
     runner = std::make_unique<pf::HeadlessRunner>();
     BackendClient::Use(GameContext::Of(runner->engine()),
                        std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));

@@ -134,6 +134,10 @@ Sdf Glyph(char ch, Vec2 o, float k, float w) {
       return sdf::Union(P({{-0.26f, 0.32f}, {-0.1f, 0.42f}, {0.1f, 0.42f}, {0.24f, 0.3f}, {0.22f, 0.12f}, {0.06f, 0.02f}, {-0.08f, 0.02f}}),
                         P({{0.06f, 0.02f}, {0.24f, -0.1f}, {0.26f, -0.28f}, {0.12f, -0.42f}, {-0.1f, -0.43f}, {-0.27f, -0.32f}}));
     case '+': return sdf::Union(P({{-0.3f, 0}, {0.3f, 0}}), P({{0, -0.3f}, {0, 0.3f}}));
+    case '?':
+      return sdf::Union(P({{-0.24f, 0.26f}, {-0.14f, 0.4f}, {0.0f, 0.45f}, {0.15f, 0.41f}, {0.25f, 0.28f}, {0.22f, 0.12f},
+                           {0.04f, -0.02f}, {0.0f, -0.16f}}),
+                        sdf::Circle(o + Vec2{0.0f, -0.4f} * k, w * 1.3f));
   }
   return sdf::Circle(o, 0.01f);
 }
@@ -176,6 +180,18 @@ pf::Image RainbowBubble() {
   Ball(c, RainbowAt);
   Emblem(c, sdf::Star({0, 0}, 0.42f, 0.12f, 4), Color::White());
   c.Fill(sdf::Star({0.3f, 0.28f}, 0.14f, 0.04f, 4), Color{1, 1, 1, 0.9f});
+  return c.ToImage();
+}
+
+// A bubble whose colour the level picks: four colours round a question mark.
+pf::Image RandomBubble() {
+  Canvas c = Tile();
+  Ball(c, [](Vec2 p) {
+    static const int quarters[] = {7, 9, 3, 1};  // red, yellow, green, blue
+    const float turn = std::atan2(p.y, p.x) / (2 * pf::kPi) + 0.5f;
+    return kBubbleColors[quarters[static_cast<int>(turn * 4) & 3]];
+  });
+  Emblem(c, Glyph('?', {0, 0.02f}, 0.95f, 0.085f), Color::White());
   return c.ToImage();
 }
 
@@ -840,6 +856,7 @@ std::map<std::string, Entry>& Catalogue() {
     auto add = [&](const std::string& key, std::function<pf::Image()> draw, Art::Slices s = {}) { m[key] = {std::move(draw), s}; };
     for (int i = 0; i < Art::kBubbleColorCount; ++i) add(std::string("Bubble/") + kBubbleNames[i], [i] { return Bubble(i); });
     add("Bubble/Rainbow", RainbowBubble);
+    add("Bubble/Random", RandomBubble);
     add("Cover/Ice", IceCover);
     add("Cover/Cloud", CloudCover);
     add("Cover/Drop", DropCover);
