@@ -234,8 +234,6 @@ int RunHeadless(const Options& o) {
       if (o.skillCharged && ran == 2)
         if (auto* orb = pf::GameObject::FindObjectOfType<PellmoraKit::SkillLauncher>()) orb->FillSkillProgress();
     }
-    // The end of the frames is the program's quit: the managers hear it as a closed window.
-    runner.engine().Quit();
     std::cout << "pellmora: ran scene '" << runner.engine().activeScene().name() << "' headless for " << ran
               << " frames\n";
   }
@@ -262,7 +260,6 @@ int RunWindow(const Options& o) {
     pf::WindowLoopOptions loop;
     loop.max_frames = o.frames > 0 ? o.frames : 0;
     if (o.frames != 0) ran = pf::RunWindowLoop(engine, *window, loop);
-    engine.Quit();  // after the last frame as well as on a closed window
   }
   std::cout << "pellmora: ran scene '" << o.scene << "' in a window for " << ran << " frames\n";
   return SaveScreenshot(window->renderer(), o.screenshot) ? 0 : 1;

@@ -31,7 +31,7 @@ struct EventSaves {
   static SavedValue<int> AnnouncementShown(const std::string& startDate) {
     return {"event_announcement_shown_" + startDate, 0};
   }
-  static SavedValue<int> RewardCount(const std::string& eventName) { return {eventName + "_reward_count", 0}; }
+  static SavedValue<int> RewardCount(const std::string& eventName) { return {Values::GetEventRewardCount(eventName), 0}; }
 };
 
 }  // namespace PellmoraKit

@@ -258,9 +258,14 @@ void LevelScreen::CheckEventAnnouncementPopup(std::function<void()> next) {
     OpenNetworkErrorAlert(std::move(next));
     return;
   }
-  EventSaves::AnnouncementShown(date).Set(1);
-  events->isNewEvent = false;
-  OpenStepPopup<Popup>("EventAnnouncementPopup", {}, std::move(next));
+  // Marked shown once it opens: a build without the popup announces nothing and marks nothing.
+  OpenStepPopup<Popup>(
+      "EventAnnouncementPopup",
+      [date](Popup*) {
+        EventSaves::AnnouncementShown(date).Set(1);
+        if (EventDataManager* manager = EventDataManager::Instance()) manager->isNewEvent = false;
+      },
+      std::move(next));
 }
 
 void LevelScreen::CheckStory(std::function<void()> next) {

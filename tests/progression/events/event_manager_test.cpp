@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "economy/item_manager.h"
+#include "foundation/localization.h"
 #include "foundation/time_manager.h"
 #include "foundation/values.h"
 #include "game/board/level_info.h"
@@ -380,6 +381,43 @@ TEST_F(EventManagerTest, WithoutACalendarNoEventRuns) {
   runner.engine().Quit();
   EXPECT_EQ(PlayerPrefs::GetInt(Values::IS_DURING_EVENT, -1), 0);
   EXPECT_FALSE(EventSaves::PrevEventStartDate().Exists());
+}
+
+TEST_F(EventManagerTest, DateTextsAndCountdownsReadTheGameClock) {
+  ASSERT_TRUE(Translations::SetCurrentLanguage("English"));
+  EventCalendar calendar = SakuraCalendar();
+  calendar.eventDatas[0].eventTokenSprite = "Events/SakuraToken";
+  ProgramRun run(kInside, calendar);
+  EXPECT_EQ(run.events->GetCurrentEventDurationTextStr(), "04/01 ~ 04/15");
+  EXPECT_EQ(run.events->GetNextEventDurationTextStr(), "04/01 ~ 04/15");
+  EXPECT_EQ(EventDataManager::GetEventTitleNameStr(*run.events->currentEventData), "Cherry Blossom Days");
+  EXPECT_EQ(run.events->GetCurrentEventTokenSprite(), "Events/SakuraToken");
+  EXPECT_EQ(run.events->GetTokenSprite("Sakura"), "Events/SakuraToken");
+  EXPECT_EQ(run.events->GetTokenSprite("Nobody"), "");
+  using std::chrono::hours;
+  const auto near = [](EventCalendar::TimeSpan a, hours b) { return std::chrono::abs(a - b) < std::chrono::minutes(1); };
+  EXPECT_TRUE(near(run.events->GetTimeUntilEventEnd(), hours(9 * 24 + 12)));
+  EXPECT_TRUE(near(run.events->GetTimeUntilEventShopEnd(), hours(16 * 24 + 12)));
+  EXPECT_EQ(run.events->GetNextEventIdx(), run.events->GetCurrentEventIdx() + 1);
+  EXPECT_FALSE(run.events->IsWaitingForEventStart());
+  EXPECT_TRUE(run.events->HasNextEvent());
+}
+
+TEST(EventSavesTest, KeysKeepTheirStoredNames) {
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {EventSaves::IsDuringEvent().key(), "is_during_event"},
+      {EventSaves::PrevEventStartDate().key(), "prev_event_start_date"},
+      {EventSaves::TokenNum("Sakura").key(), "Sakura_token_num"},
+      {EventSaves::QuestBaseline("event_level_gameplay", "Sakura").key(), "event_level_gameplay_Sakura"},
+      {EventSaves::ChainLevelIdx("Sakura", 2).key(), "Sakura_level_chain_2_current_level_idx"},
+      {EventSaves::ChainRemainBubbles("Sakura", 2).key(), "Sakura_level_chain_2_remain_bubble_num"},
+      {EventSaves::PurchasedCount("Sakura", "Coins").key(), "Sakura_Coins_purchased_count"},
+      {EventSaves::RewardCount("Sakura").key(), "Sakura_reward_count"},
+      {EventSaves::AnnouncementShown("2026-04-01").key(), "event_announcement_shown_2026-04-01"},
+      {EventDataManager::GetEventEntityName("event_level_gameplay", "Sakura"), "event_level_gameplay_Sakura"},
+  };
+  for (const auto& [key, stored] : keys) EXPECT_EQ(key, stored);
+  EXPECT_STREQ(EventDataManager::PREV_EVENT_START_DATE, "prev_event_start_date");
 }
 
 }  // namespace
