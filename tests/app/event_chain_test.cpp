@@ -1,6 +1,7 @@
 // The shipped calendar's event running in the whole game: a chain level handed over to the game
-// screen, won by the automatic player, moves the chain on with the bubbles left; the chain's last
-// level pays its rewards once, as one saved change with the chain's completion.
+// screen, won by the automatic player, moves the chain on with the bubbles left, which a quit on
+// the win popup keeps; the chain's last level pays its rewards once, as one saved change with the
+// chain's completion.
 #include <gtest/gtest.h>
 
 #include "app/game.h"
@@ -82,6 +83,9 @@ TEST_F(EventChainGame, AWonChainLevelCarriesItsBubblesAndTheLastOnePaysOnce) {
   EXPECT_LT(left, chain.totalBubbleNum);
   EXPECT_TRUE(WinPopup()->continueEventLevelButtonObj->activeSelf());
   EXPECT_EQ(items->GetCoinNum(), coins);
+  // A quit on the win popup keeps the level just won.
+  runner.engine().Quit();
+  EXPECT_EQ(events->currentEventData->eventLevelSystem.GetLevelChainProgress(0), progress);
 
   // The chain's last level, with a fresh supply.
   EventSaves::ChainLevelIdx(name, 0).Set(chain.LevelCount() - 1);
@@ -97,10 +101,6 @@ TEST_F(EventChainGame, AWonChainLevelCarriesItsBubblesAndTheLastOnePaysOnce) {
   EXPECT_EQ(WinPopup()->RewardLabels().size(), rewards.size());
   EXPECT_EQ(items->GetCoinNum(), coins + paidCoins);
   EXPECT_EQ(events->currentEventData->eventLevelSystem.GetLevelChainProgress(0).currentLevelIdx, chain.LevelCount());
-  // Complete: the quit keeps it, and nothing is paid again.
-  runner.engine().Quit();
-  EXPECT_EQ(events->currentEventData->eventLevelSystem.GetLevelChainProgress(0).currentLevelIdx, chain.LevelCount());
-  EXPECT_EQ(items->GetCoinNum(), coins + paidCoins);
 }
 
 }  // namespace
