@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/scenes.h"
+#include "economy/daily/daily_links.h"
 #include "economy/item_manager.h"
 #include "foundation/player_saves.h"
 #include "game/popups/run_end_popups.h"
@@ -16,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/network.h"
 #include "platform/core/runner.h"
+#include "platform/storage/prefs.h"
 #include "progression/events/event_data_manager.h"
 #include "progression/events/event_saves.h"
 #include "support/cloud_test.h"
@@ -101,6 +103,23 @@ TEST_F(EventChainGame, AWonChainLevelCarriesItsBubblesAndTheLastOnePaysOnce) {
   EXPECT_EQ(WinPopup()->RewardLabels().size(), rewards.size());
   EXPECT_EQ(items->GetCoinNum(), coins + paidCoins);
   EXPECT_EQ(events->currentEventData->eventLevelSystem.GetLevelChainProgress(0).currentLevelIdx, chain.LevelCount());
+}
+
+// The economy's event-token rewards and the daily view's new quest day reach the running event.
+TEST_F(EventChainGame, TokenRewardsAndTheQuestDayGoToTheRunningEvent) {
+  ASSERT_TRUE(events->currentEventData);
+  const std::string name = events->currentEventData->eventName;
+  ItemManager* items = ItemManager::Instance();
+  ASSERT_TRUE(items->GetEntityReward(EntityType::EventToken, 5, -1, ""));
+  EXPECT_EQ(EventSaves::TokenNum(name).Get(), 5);
+  EXPECT_EQ(events->GetEventTokenNumber(), 5);
+  ASSERT_FALSE(events->currentEventData->eventQuestSystem.requirements.empty());
+  const auto& quest = events->currentEventData->eventQuestSystem.requirements[0];
+  pf::PlayerPrefs::SetInt(quest.packageName, 6);
+  pf::PlayerPrefs::SetInt(quest.achievementName, 1);
+  DailyLinks::Get().resetEventQuestProgress();
+  EXPECT_EQ(EventSaves::QuestBaseline(quest.packageName, name).Get(), 6);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(quest.achievementName), 0);
 }
 
 }  // namespace
