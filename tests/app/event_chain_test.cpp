@@ -42,6 +42,7 @@ class EventChainGame : public ::testing::Test {
     events = EventDataManager::Instance();
     ASSERT_NE(events, nullptr);
   }
+  void TearDown() override { pf::Network::SetForced(std::nullopt); }
   // Plays the handed-over chain level to its end on the game screen.
   void PlayEventLevel() {
     ProgressSaves::LastSelectedPackage().Set("Event");
