@@ -368,7 +368,8 @@ TEST_F(EventManagerTest, WithoutACalendarNoEventRuns) {
   pf::HeadlessRunner runner;
   pf::GameObject* managers = pf::GameObject::Create("Managers");
   auto* events = managers->AddComponent<EventDataManager>();
-  events->calendarKey = "Configuration/NoSuchCalendar";
+  EXPECT_FALSE(EventCalendarAsset::Load("Configuration/NoSuchCalendar"));
+  EXPECT_TRUE(pf::Log::Contains(pf::LogLevel::Error, "NoSuchCalendar.json is missing: no event runs"));
   events->UseCalendar(EventCalendar{});
   runner.Step(2);
   EXPECT_FALSE(events->IsDuringEvent());
@@ -378,6 +379,11 @@ TEST_F(EventManagerTest, WithoutACalendarNoEventRuns) {
   events->IncreaseEventToken(-3);
   events->StartLevelChain(0);
   EXPECT_FALSE(events->PassEventLevel(3));
+  // A second manager, as a later scene would bring, removes itself.
+  pf::GameObject::Create("Managers")->AddComponent<EventDataManager>();
+  runner.Step(2);
+  EXPECT_EQ(EventDataManager::Instance(), events);
+  EXPECT_EQ(pf::GameObject::FindObjectsOfType<EventDataManager>().size(), 1u);
   runner.engine().Quit();
   EXPECT_EQ(PlayerPrefs::GetInt(Values::IS_DURING_EVENT, -1), 0);
   EXPECT_FALSE(EventSaves::PrevEventStartDate().Exists());
