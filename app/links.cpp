@@ -1,4 +1,5 @@
 #include "app/links.h"
+#include "progression/events/event_data_manager.h"
 #include "progression/level_map/level_screen.h"
 #include "progression/level_map/level_map_host.h"
 
@@ -212,8 +213,11 @@ void ConnectEconomy() {
     return pf::GameObject::FindObjectOfType<PellmoraKit::OutOfBubblesPopup>() != nullptr ||
            pf::GameObject::FindObjectOfType<PellmoraKit::ChallengeContinuePopup>() != nullptr;
   };
-  // No live event runs yet: no event window is ever open, so event tokens are refused.
-  economy.liveEventName = [] { return std::string(); };
+  // Event tokens go to the event whose window is open; none is refused.
+  economy.liveEventName = [] {
+    PellmoraKit::EventDataManager* events = PellmoraKit::EventDataManager::Instance();
+    return events ? events->LiveEventName() : std::string();
+  };
   economy.notEnoughAlert = EconomyUi::NotEnoughAlert;
   economy.timeLimitLookup = [config = PellmoraKit::GameConfiguration::Load()](
                                 const std::string& key) -> std::optional<int> {
@@ -245,8 +249,9 @@ void ConnectEconomy() {
     frame.color = ProfileRegistry::GetTitleColor(frameLevel);
   };
   daily.titleEntries = [] { return ProfileRegistry::GetAchievementEntries(); };
-  // No live event runs yet, so it has no quests to reset.
-  daily.resetEventQuestProgress = [] {};
+  daily.resetEventQuestProgress = [] {
+    if (PellmoraKit::EventDataManager* events = PellmoraKit::EventDataManager::Instance()) events->ResetQuestProgress();
+  };
   daily.renderDailyViewButton = [](BaseScreen* parent) {
     if (auto* map = dynamic_cast<PellmoraKit::LevelScreen*>(parent)) return map->RenderDailyViewButton();
     if (auto* button = pf::GameObject::FindObjectOfType<DailyViewButtonRenderer>()) button->Init();

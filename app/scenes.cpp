@@ -30,6 +30,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
+#include "progression/events/event_data_manager.h"
 #include "progression/level_services.h"
 #include "progression/story/story_layer.h"
 #include "platform/core/object.h"
@@ -227,6 +228,7 @@ void AddManagers() {
   clock->useSystemTime = false;  // the back-end's time, when it is connected and answers
   if (auto config = PellmoraKit::GameConfiguration::Load()) clock->piggyBankRemainHourNum = config->piggyBankRemainHourNum;
   managers->AddComponent<TransitionManager>();
+  managers->AddComponent<PellmoraKit::EventDataManager>();
   AddStoreManagers(managers);
   AddAdManagers();
 }

@@ -45,7 +45,7 @@ pellmora_layer(game/screen DEPS platform foundation online economy ui/art ui/ani
 pellmora_layer(game/popups DEPS platform foundation online economy economy/ui ui/art ui/screens ui/popups
   game/board game/rules game/skills characters game/screen)
 pellmora_layer(progression DEPS platform foundation online economy ui/art ui/animation ui/screens ui/popups
-  economy/ui economy/ads economy/shop economy/daily game/board characters game/screen game/popups)
+  economy/ui economy/ads economy/shop economy/daily game/board game/rules characters game/screen game/popups)
 pellmora_layer(social DEPS platform ui/popups economy/ui)
 pellmora_layer(chess DEPS platform ui/screens)
 pellmora_layer(devtools DEPS platform foundation)

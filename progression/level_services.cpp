@@ -4,6 +4,7 @@
 #include "platform/core/json.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "progression/events/event_data_manager.h"
 #include "progression/story/story_manager.h"
 
 namespace PellmoraKit {
@@ -36,26 +37,6 @@ std::shared_ptr<ChallengeLevelSystem> ChallengeLevelSystem::Load(const std::stri
   return system;
 }
 
-std::shared_ptr<LevelInfo> EventDataManager::GetCurrentEventLevelInfo() const { return nullptr; }
-
-void EventDataManager::PassEventLevel(int remainBubbleNum) {
-  if (!running) return;
-  ++currentLevelIdx;
-  remainedBubbles = remainBubbleNum;
-}
-
-void EventDataManager::OnLevelChainComplete() {
-  if (!running) return;
-  ++currentLevelChainIdx;
-  currentLevelIdx = 0;
-  remainedBubbles = 0;
-}
-
-void EventDataManager::ResetLevelChainProgress() {
-  currentLevelIdx = 0;
-  remainedBubbles = 0;
-}
-
 LevelServices::LevelServices() : challenges(ChallengeLevelSystem::Load()) {}
 
 std::string LevelServices::GetChallengeLevelName(int index) const {
@@ -71,6 +52,49 @@ bool LevelServices::CheckStartIntroductionStory(const std::string& storyName, st
 
 void LevelServices::EndStory() {
   if (StoryManager* stories = StoryManager::Instance(); stories && stories->IsInStory()) stories->EndStory();
+}
+
+std::shared_ptr<LevelInfo> LevelServices::GetCurrentEventLevelInfo() const {
+  const EventDataManager* events = EventDataManager::Instance();
+  return events ? events->GetCurrentEventLevelInfo() : nullptr;
+}
+
+int LevelServices::GetRemainedLevelBubbleNum(int levelBubbles) const {
+  const EventDataManager* events = EventDataManager::Instance();
+  return events && events->GetCurrentLevelChain() ? events->GetRemainedLevelBubbleNum() : levelBubbles;
+}
+
+void LevelServices::PassEventLevel(int remainBubbleNum) {
+  if (EventDataManager* events = EventDataManager::Instance()) events->PassEventLevel(remainBubbleNum);
+}
+
+int LevelServices::CurrentLevelChainIdx() const {
+  const EventDataManager* events = EventDataManager::Instance();
+  return events ? events->currentLevelChainIdx : 0;
+}
+
+int LevelServices::CurrentLevelIdx() const {
+  const EventDataManager* events = EventDataManager::Instance();
+  return events ? events->currentLevelIdx : 0;
+}
+
+int LevelServices::CurrentLevelChainLength() const {
+  const EventDataManager* events = EventDataManager::Instance();
+  const EventLevelSystem::LevelChain* chain = events ? events->GetCurrentLevelChain() : nullptr;
+  return chain ? chain->LevelCount() : 0;
+}
+
+std::vector<IapPack::IapReward> LevelServices::GetCurrentEventLevelChainRewards() const {
+  const EventDataManager* events = EventDataManager::Instance();
+  return events ? events->GetCurrentLevelChainRewards() : std::vector<IapPack::IapReward>{};
+}
+
+void LevelServices::OnLevelChainComplete() {
+  if (EventDataManager* events = EventDataManager::Instance()) events->OnLevelChainComplete();
+}
+
+void LevelServices::ResetLevelChainProgress() {
+  if (EventDataManager* events = EventDataManager::Instance()) events->ResetLevelChainProgress();
 }
 
 }  // namespace PellmoraKit

@@ -101,8 +101,8 @@ void WinEventPopup::Init(int remainBubbleNum) {
     listed += (listed.empty() ? "" : ",") + std::to_string(static_cast<int>(reward.entityType)) + ":" +
               std::to_string(reward.amount);
   pf::Log::Info("rewards : " + listed);
+  // Paid already, in the same saved change as the chain's completion (PassEventLevel).
   SimpleSetRewards(rewards);
-  SimpleGainRewards(rewards);
   services.OnLevelChainComplete();
 }
 

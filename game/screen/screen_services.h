@@ -24,13 +24,15 @@ class GameScreenServices {
   virtual std::shared_ptr<LevelInfo> GetCurrentEventLevelInfo() const { return nullptr; }
   // The bubbles left for the running event's chain (the level's own count without an event).
   virtual int GetRemainedLevelBubbleNum(int levelBubbles) const { return levelBubbles; }
+  // A won event level: the chain moves on; winning its last level pays the chain's rewards in the
+  // same saved change as its completion.
   virtual void PassEventLevel(int /*remainBubbleNum*/) {}
   // The running event's level chains: the chain and the level within it the player is at (from
   // 0), and how many levels the current chain has (0 without an event).
   virtual int CurrentLevelChainIdx() const { return 0; }
   virtual int CurrentLevelIdx() const { return 0; }
   virtual int CurrentLevelChainLength() const { return 0; }
-  // What completing the current chain pays.
+  // What completing the current chain pays (shown by the win popup; PassEventLevel pays it).
   virtual std::vector<IapPack::IapReward> GetCurrentEventLevelChainRewards() const { return {}; }
   // The last level of the chain is won: the next chain begins.
   virtual void OnLevelChainComplete() {}

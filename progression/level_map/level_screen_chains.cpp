@@ -18,6 +18,8 @@
 #include "progression/announcement_popup.h"
 #include "progression/level_map/map_saves.h"
 #include "progression/level_map/roulette_popup.h"
+#include "progression/events/event_data_manager.h"
+#include "progression/events/event_saves.h"
 #include "progression/level_services.h"
 #include "progression/story/story_manager.h"
 #include "ui/screens/conditioned_popup.h"
@@ -244,9 +246,11 @@ void LevelScreen::CheckConditionedPopupsInQueue(std::shared_ptr<std::queue<std::
 }
 
 void LevelScreen::CheckEventAnnouncementPopup(std::function<void()> next) {
-  LevelServices* services = Services();
-  const std::string date = services ? services->events.nextEventStartDate : "";
-  if (date.empty() || EventDataManager::AnnouncementShown(date).Get() > 0) {
+  EventDataManager* events = EventDataManager::Instance();
+  const std::string date = events && events->IsWaitingForEventStart()
+                               ? EventCalendar::DateText(events->GetNextEventStartTime())
+                               : "";
+  if (date.empty() || EventSaves::AnnouncementShown(date).Get() > 0) {
     if (next) next();
     return;
   }
@@ -255,8 +259,14 @@ void LevelScreen::CheckEventAnnouncementPopup(std::function<void()> next) {
     OpenNetworkErrorAlert(std::move(next));
     return;
   }
-  EventDataManager::AnnouncementShown(date).Set(1);
-  OpenStepPopup<Popup>("EventAnnouncementPopup", {}, std::move(next));
+  // Marked shown once it opens: a build without the popup announces nothing and marks nothing.
+  OpenStepPopup<Popup>(
+      "EventAnnouncementPopup",
+      [date](Popup*) {
+        EventSaves::AnnouncementShown(date).Set(1);
+        if (EventDataManager* manager = EventDataManager::Instance()) manager->isNewEvent = false;
+      },
+      std::move(next));
 }
 
 void LevelScreen::CheckStory(std::function<void()> next) {
@@ -353,8 +363,8 @@ pf::Routine LevelScreen::WaitForAvatarThenHandOver(std::function<void()> next) {
   const bool fromGame = previous == kGameScene;
   pf::Log::Info("auto open start game popup! previous scene " + previous + ", isFromGameScreen " +
                 (fromGame ? "True" : "False") + ", lastSelectedPackage " + package);
-  LevelServices* services = Services();
-  const bool duringEvent = services && services->events.IsEventRunning();
+  EventDataManager* events = EventDataManager::Instance();
+  const bool duringEvent = events && events->IsDuringEvent();
   if ((previous == kHomeScene && duringEvent) || (fromGame && package == "Event"))
     CheckOpenEventLevelTab(std::move(next));
   else
@@ -363,9 +373,13 @@ pf::Routine LevelScreen::WaitForAvatarThenHandOver(std::function<void()> next) {
 
 void LevelScreen::CheckOpenEventLevelTab(std::function<void()> next) {
   pf::Log::Info("check open event level tab");
-  LevelServices* services = Services();
-  if (services && services->events.IsEventRunning()) {
-    if (CurrentPopups.empty()) OpenPopup<Popup>(std::string(kPopupPrefix) + "EventPopup");
+  EventDataManager* events = EventDataManager::Instance();
+  if (events && events->IsDuringEvent()) {
+    // Without an event popup in this build the main start popup is offered instead.
+    auto fallBack = [self = pf::Ref<LevelScreen>(this), next] {
+      if (LevelScreen* s = self.Get()) s->CheckOpenMainStartGamePopup(next);
+    };
+    if (CurrentPopups.empty()) OpenPopup<Popup>(std::string(kPopupPrefix) + "EventPopup", {}, {}, {}, false, fallBack);
     return;
   }
   if (next) next();

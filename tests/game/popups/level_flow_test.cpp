@@ -483,7 +483,8 @@ struct TwoChallenges : PellmoraKit::GameScreenServices {
   int ChallengeLevelCount() const override { return 2; }
 };
 
-// A running event whose chain has two levels, both level 1 of the catalogue.
+// A running event whose chain has two levels, both level 1 of the catalogue; passing the last
+// one pays the chain, as the event calendar does.
 struct TwoLevelEvent : PellmoraKit::GameScreenServices {
   int levelIdx = 0, chainIdx = 0, bubblesLeft = 0, completed = 0, resets = 0;
   std::shared_ptr<PellmoraKit::LevelInfo> GetCurrentEventLevelInfo() const override {
@@ -493,6 +494,7 @@ struct TwoLevelEvent : PellmoraKit::GameScreenServices {
   void PassEventLevel(int remain) override {
     ++levelIdx;
     bubblesLeft = remain;
+    if (levelIdx == CurrentLevelChainLength()) ItemManager::Instance()->GetIapRewards(GetCurrentEventLevelChainRewards());
   }
   int CurrentLevelChainIdx() const override { return chainIdx; }
   int CurrentLevelIdx() const override { return levelIdx; }

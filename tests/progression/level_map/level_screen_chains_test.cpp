@@ -4,6 +4,7 @@
 
 #include "foundation/player_saves.h"
 #include "foundation/values.h"
+#include "progression/events/event_data_manager.h"
 #include "progression/level_map/level_screen_fixture.h"
 #include "platform/ui/text.h"
 #include "ui/popups/alert_popup.h"
@@ -210,7 +211,18 @@ TEST_F(ChainTest, TheEventAnnouncementShowsOnceForItsStartDateAndOfflineTheChain
   // Nothing scheduled: at once.
   screen->CheckEventAnnouncementPopup([&] { ++wentOn; });
   EXPECT_EQ(wentOn, 1);
-  services.events.nextEventStartDate = "2027-02-01";
+  // An event starting in two days (the runner's clock reads 1 January 2026): announced.
+  PellmoraKit::EventCalendar calendar;
+  calendar.settings.useEventDataEventTime = true;
+  calendar.settings.eventAnnouncementDayNum = 3;
+  PellmoraKit::EventData soon;
+  soon.eventName = "Soon";
+  soon.eventDuration = 14;
+  soon.eventStartDateTime = {2026, 1, 3, 0, 0, 0};
+  calendar.eventDatas = {soon};
+  auto* events = pf::GameObject::Create("EventDataManager")->AddComponent<PellmoraKit::EventDataManager>();
+  events->UseCalendar(calendar);
+  ASSERT_TRUE(events->IsWaitingForEventStart());
   online = false;
   screen->CheckEventAnnouncementPopup([&] { ++wentOn; });
   runner.Step(2);
