@@ -20,7 +20,6 @@
 #include "progression/level_map/roulette_popup.h"
 #include "progression/events/event_data_manager.h"
 #include "progression/events/event_saves.h"
-#include "progression/level_services.h"
 #include "progression/story/story_manager.h"
 #include "ui/screens/conditioned_popup.h"
 #include "ui/screens/self_initable.h"
@@ -36,8 +35,6 @@ constexpr const char* kGameScene = "GameScreen";
 bool IsSet(const std::string& key) { return pf::PlayerPrefs::GetInt(key, 0) > 0; }
 bool FromHomeScreen() { return SceneSaves::PreviousScene().Get() == kHomeScene; }
 std::string Tr(const std::string& token) { return Translations::Translate(token, token); }
-
-LevelServices* Services() { return dynamic_cast<LevelServices*>(&GameScreenServices::Current()); }
 
 LevelScreen::Step StepOf(LevelScreen* screen, void (LevelScreen::*op)(std::function<void()>)) {
   return [self = pf::Ref<LevelScreen>(screen), op](std::function<void()> next) {
