@@ -1,5 +1,7 @@
 #include "progression/story/intro_story.h"
 
+#include <algorithm>
+
 #include "foundation/player_saves.h"
 #include "progression/level_map/level_button.h"
 #include "progression/level_map/level_screen.h"
@@ -24,7 +26,8 @@ Story IntroStory(LevelScreen& map) {
     Message* message = stories ? stories->GetCurrentMessage() : nullptr;
     LevelScreen* screen = ref.Get();
     if (!message || !screen) return;
-    LevelButton* button = screen->GetLevelButtonByLevelIndex(ProgressSaves::NextLevel().Get());
+    // A new player has no saved next level yet: that is level 1.
+    LevelButton* button = screen->GetLevelButtonByLevelIndex(std::max(ProgressSaves::NextLevel().Get(), 1));
     message->triggerButtonObj = button ? button->gameObject() : nullptr;
     if (TutorialIndicator* hand = stories->tutorialIndicator.Get()) {
       hand->SetIndicationDirection("Down");

@@ -182,6 +182,36 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
   EXPECT_EQ(ProgressSaves::LastSelectedLevel().Get(), 2);
 }
 
+TEST_F(LevelMapFlow, ANewPlayersIntroductionEndsWithTheHandAtLevelOne) {
+  // No level played and no next level saved yet: the hand points at level 1.
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  LevelScreen* map = Map();
+  ASSERT_NE(map, nullptr);
+  PellmoraKit::StoryManager* stories = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] {
+        stories = PellmoraKit::StoryManager::Instance();
+        Popup* front = map->GetCurrentPopup();
+        if (front && !front->IsClosing()) front->Close();
+        return stories && stories->GetCurrentMessage();
+      },
+      1200));
+  for (int line = 0; line < 2; ++line) {
+    runner.Step(10);
+    Tap({pf::Screen::width() * 0.5f, pf::Screen::height() * 0.8f});
+  }
+  ASSERT_TRUE(stories->IsInStory());
+  ASSERT_EQ(stories->GetCurrentMessage()->messageName, "StoryIntroNextLevel");
+  EXPECT_EQ(stories->GetCurrentMessage()->triggerButtonObj.Get(), map->GetLevelButtonByLevelIndex(1)->gameObject());
+  runner.Step(10);
+  Tap(Centre(map->GetLevelButtonByLevelIndex(1)->gameObject()));
+  EXPECT_FALSE(stories->IsInStory());
+  PellmoraKit::StartGamePopup* start = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (start = dynamic_cast<PellmoraKit::StartGamePopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  EXPECT_EQ(start->numLevel, 1);
+}
+
 TEST_F(LevelMapFlow, TheMapScrollsByDragAndWheel) {
   Values::SetTriggered("finish_intro");
   ProgressSaves::NextLevel().Set(12);
