@@ -9,22 +9,11 @@
 
 #include "foundation/saved_value.h"
 #include "game/screen/screen_services.h"
+#include "progression/challenge/challenge_level_system.h"
 
 namespace PellmoraKit {
 
 class LevelInfo;
-
-// The challenge levels, in order ("Configuration/ChallengeLevelSystem").
-class ChallengeLevelSystem {
- public:
-  std::vector<std::string> levelAnnotations;
-  // The asset name of challenge level index (from 1); "" outside 1 to the count.
-  std::string GetLevelName(int index) const;
-  int LevelCount() const { return static_cast<int>(levelAnnotations.size()); }
-  // Null (with one log line) when the catalogue is missing or broken.
-  static std::shared_ptr<ChallengeLevelSystem> Load(const std::string& key = kDefaultKey);
-  static constexpr const char* kDefaultKey = "Configuration/ChallengeLevelSystem";
-};
 
 // The event calendar. No event is scheduled in this build, so none runs.
 class EventDataManager {
@@ -83,6 +72,7 @@ class LevelServices : public GameScreenServices {
   LevelServices();
   std::string GetChallengeLevelName(int index) const override;
   int ChallengeLevelCount() const override;
+  void ChallengeLevelWon(int level, int stars) override { ChallengeSaves::RecordWin(level, stars); }
   std::shared_ptr<LevelInfo> GetCurrentEventLevelInfo() const override { return events.GetCurrentEventLevelInfo(); }
   int GetRemainedLevelBubbleNum(int levelBubbles) const override {
     return events.IsEventRunning() ? events.GetRemainedLevelBubbleNum() : levelBubbles;
