@@ -19,6 +19,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
+#include "progression/challenge/challenge_level_popup.h"
+#include "progression/challenge/challenge_level_system.h"
 #include "progression/level_map/level_map_look.h"
 #include "progression/level_map/level_map_parts.h"
 #include "progression/level_map/map_lock.h"
@@ -71,6 +73,9 @@ pf::Routine LevelMapDemoScreen::Script() {
       popup->levelSystem = levels;
       popup->Init();
     });
+  } else if (sceneName == kChallengeScene) {
+    OpenPopup<PellmoraKit::ChallengeLevelPopup>(PellmoraKit::ChallengeLevelPopup::kKey,
+                                                [](PellmoraKit::ChallengeLevelPopup* popup) { popup->Init(); });
   } else if (auto* button = pf::GameObject::FindObjectOfType<PellmoraKit::RouletteButtonRenderer>()) {
     button->RouletteButtonOnClick();
     co_await pf::WaitForSeconds{0.5f};
@@ -85,7 +90,7 @@ void LevelMapDemoScreen::ShowAreaPackPopup() { pf::Log::Info("map demo: the area
 void LevelMapDemoScreen::OpenLink(PellmoraKit::LevelScreenLink, const std::map<std::string, std::string>*) {}
 
 void LevelMapDemoScreen::Register(pf::Engine& engine) {
-  for (const char* name : {kUnlockScene, kSelectionScene, kRouletteScene}) {
+  for (const char* name : {kUnlockScene, kSelectionScene, kRouletteScene, kChallengeScene}) {
     engine.RegisterScene(name, [name](pf::Scene&) {
       pf::PlayerPrefs::UseStore(std::make_unique<pf::PrefStore>(""));
       app::AddManagers();
@@ -101,6 +106,11 @@ void LevelMapDemoScreen::Register(pf::Engine& engine) {
       for (int n : {4, 9, 15}) LevelSaves::DifficultStars(n).Set(1);
       ProgressSaves::NextLevel().Set(24);
       ProgressSaves::LastSelectedLevel().Set(23);
+      // A best challenge run of 12 levels, its first milestone claimed.
+      ProgressSaves::ChallengeLevelHighScore().Set(12);
+      for (int n = 1; n <= 12; ++n) PellmoraKit::ChallengeSaves::RecordWin(n, n % 3 + 1);
+      PellmoraKit::ChallengeSaves::RewardClaimed(0).Set(1);
+      PellmoraKit::ChallengeLevelPopup::RegisterTemplate();
       const std::string folder = app::FreshDemoFolder("pellmora-map-demo");
       pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
       auto* items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();

@@ -1,7 +1,7 @@
 #pragma once
 // Screens that show the level map's parts on their own, on a throw-away save, over a map picture
 // with its lock and roulette button: "MapUnlockDemo" opens the lock's popup, "MapSelectionDemo"
-// the area list, "RouletteDemo" spins the area roulette.
+// the area list, "RouletteDemo" spins the area roulette, "ChallengeDemo" opens the challenge levels.
 #include <string>
 
 #include "platform/core/routine.h"
@@ -14,6 +14,7 @@ class LevelMapDemoScreen : public BaseScreen, public PellmoraKit::LevelMapHost {
   static constexpr const char* kUnlockScene = "MapUnlockDemo";
   static constexpr const char* kSelectionScene = "MapSelectionDemo";
   static constexpr const char* kRouletteScene = "RouletteDemo";
+  static constexpr const char* kChallengeScene = "ChallengeDemo";
 
   std::string sceneName;
 

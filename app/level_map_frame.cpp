@@ -32,6 +32,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
+#include "ui/art/canvas.h"
 #include "ui/popups/popup_look.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/tabs.h"
@@ -214,6 +215,29 @@ DailyViewButtonRenderer* BuildDailyViewButton(pf::GameObject* parent, const std:
   return renderer;
 }
 
+// A golden cup.
+pf::SpritePtr TrophySprite() {
+  static pf::SpritePtr trophy;
+  if (trophy) return trophy;
+  art::Canvas c(128, 128, 64);
+  const pf::Color rim{0.55f, 0.36f, 0.05f, 1}, gold{1.0f, 0.8f, 0.22f, 1};
+  const auto cup = art::sdf::Union({art::sdf::Intersect(art::sdf::Circle({0, 0.45f}, 0.62f), art::sdf::Box({0, 0.2f}, {0.7f, 0.6f})),
+                                    art::sdf::Outline(art::sdf::Circle({-0.58f, 0.3f}, 0.22f), 0.07f),
+                                    art::sdf::Outline(art::sdf::Circle({0.58f, 0.3f}, 0.22f), 0.07f),
+                                    art::sdf::Box({0, -0.35f}, {0.1f, 0.25f}), art::sdf::Box({0, -0.72f}, {0.42f, 0.12f}, 0.05f)});
+  c.Fill(art::sdf::Grow(cup, 0.06f), rim);
+  c.Fill(cup, art::Lit(gold, 0.35f));
+  c.Fill(art::sdf::Star({0, 0.28f}, 0.26f, 0.11f, 5), pf::Color{1, 1, 0.85f, 1});
+  return trophy = pf::Sprite::FromImage(c.ToImage(), 128, "Map/Trophy");
+}
+
+// The challenge levels, below the offers of the left column.
+void BuildChallengeButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {
+  pf::Button* button =
+      SideButton(parent, kChallengeButton, "ChallengeButton", TrophySprite(), {-kSideX, kSideTop - 3 * kSidePitch});
+  OnPress(button, actions, &LevelMapFrameActions::showChallenge);
+}
+
 struct OfferLook {
   const char* name;
   const char* token;
@@ -324,6 +348,7 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   frame.piggyBankButton = BuildPiggyBankButton(buttons, frame.actions);
   frame.dailyViewButtonRenderer = BuildDailyViewButton(buttons, frame.actions);
   frame.specialOfferButtonRenderings = BuildOfferButtons(buttons, frame.actions);
+  BuildChallengeButton(buttons, frame.actions);
   frame.uiGlowTemplate = BuildGlow;
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);

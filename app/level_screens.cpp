@@ -18,6 +18,7 @@
 #include "game/popups/run_end_popups.h"
 #include "game/screen/game_screen.h"
 #include "online/resource_manager.h"
+#include "progression/challenge/challenge_level_popup.h"
 #include "progression/level_map/level_map_parts.h"
 #include "progression/level_map/level_screen.h"
 #include "progression/story/intro_story.h"
@@ -43,6 +44,7 @@ namespace {
 void BuildLevelMap(pf::Scene&) {
   pf::GameObject* canvasObject = BuildScreenCanvas({0.42f, 0.66f, 0.9f, 1});
   PellmoraKit::LevelMapPopups::RegisterTemplates();
+  PellmoraKit::ChallengeLevelPopup::RegisterTemplate();
   using PellmoraKit::LevelScreen;
   auto* screen = LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
                                     PellmoraKit::LevelSystem::Load());
@@ -73,6 +75,7 @@ void BuildLevelMap(pf::Scene&) {
     frame.actions->showAreaPack = on(&LevelScreen::ShowAreaPackPopup);
     frame.actions->showSmallMonthCard = on(&LevelScreen::ShowSmallMonthCardPopup);
     frame.actions->showMidMonthCard = on(&LevelScreen::ShowMidMonthCardPopup);
+    frame.actions->showChallenge = on(&LevelScreen::ShowChallengeLevelPopup);
   }
   AddBackgroundMusic();
 }

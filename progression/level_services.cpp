@@ -1,41 +1,10 @@
 #include "progression/level_services.h"
 
 #include "game/board/level_info.h"
-#include "platform/core/json.h"
-#include "platform/core/log.h"
-#include "platform/core/resources.h"
 #include "progression/events/event_data_manager.h"
 #include "progression/story/story_manager.h"
 
 namespace PellmoraKit {
-
-std::string ChallengeLevelSystem::GetLevelName(int index) const {
-  if (index < 1 || index > LevelCount()) return "";
-  return levelAnnotations[static_cast<size_t>(index - 1)];
-}
-
-std::shared_ptr<ChallengeLevelSystem> ChallengeLevelSystem::Load(const std::string& key) {
-  auto text = pf::Resources::LoadText(key + ".json");
-  if (!text) {
-    pf::Log::Error("challenge catalogue " + key + ".json is missing");
-    return nullptr;
-  }
-  pf::Json json = pf::Json::parse(*text, nullptr, false);
-  const pf::Json* list = json.is_object() && json.contains("levelAnnotations") ? &json["levelAnnotations"] : nullptr;
-  if (!list || !list->is_array()) {
-    pf::Log::Error("challenge catalogue " + key + ".json refused: no list levelAnnotations");
-    return nullptr;
-  }
-  auto system = std::make_shared<ChallengeLevelSystem>();
-  for (const pf::Json& entry : *list) {
-    if (!entry.is_string() || entry.get<std::string>().empty()) {
-      pf::Log::Error("challenge catalogue " + key + ".json refused: a level name is not a text");
-      return nullptr;
-    }
-    system->levelAnnotations.push_back(entry.get<std::string>());
-  }
-  return system;
-}
 
 LevelServices::LevelServices() : challenges(ChallengeLevelSystem::Load()) {}
 

@@ -8,22 +8,11 @@
 
 #include "foundation/saved_value.h"
 #include "game/screen/screen_services.h"
+#include "progression/challenge/challenge_level_system.h"
 
 namespace PellmoraKit {
 
 class LevelInfo;
-
-// The challenge levels, in order ("Configuration/ChallengeLevelSystem").
-class ChallengeLevelSystem {
- public:
-  std::vector<std::string> levelAnnotations;
-  // The asset name of challenge level index (from 1); "" outside 1 to the count.
-  std::string GetLevelName(int index) const;
-  int LevelCount() const { return static_cast<int>(levelAnnotations.size()); }
-  // Null (with one log line) when the catalogue is missing or broken.
-  static std::shared_ptr<ChallengeLevelSystem> Load(const std::string& key = kDefaultKey);
-  static constexpr const char* kDefaultKey = "Configuration/ChallengeLevelSystem";
-};
 
 // The services above, as the game screen reads them.
 class LevelServices : public GameScreenServices {
@@ -31,6 +20,7 @@ class LevelServices : public GameScreenServices {
   LevelServices();
   std::string GetChallengeLevelName(int index) const override;
   int ChallengeLevelCount() const override;
+  void ChallengeLevelWon(int level, int stars) override { ChallengeSaves::RecordWin(level, stars); }
   // The live events go through the game's event calendar (none without one).
   std::shared_ptr<LevelInfo> GetCurrentEventLevelInfo() const override;
   int GetRemainedLevelBubbleNum(int levelBubbles) const override;

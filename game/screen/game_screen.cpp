@@ -1062,6 +1062,10 @@ pf::Routine GameScreen::DelayedWinEventPopup() {
 
 void GameScreen::WinChallengeAsync(std::function<void()> afterWinAnimation, std::function<void()> afterAlert) {
   GameScreenSaves::PrevLevelFailedCount().Set(0);
+  // A won challenge level earns at least one star.
+  const int score = GameLogic ? GameLogic->gameState().Score : 0;
+  const int stars = levelInfo ? std::max(1, StarsForScore(*levelInfo, score)) : 1;
+  GameScreenServices::Current().ChallengeLevelWon(CompleteChallengeNum() + 1, stars);
   if (Character* animal = character.Get()) animal->PlayHappyAnimation();
   OpenLevelCompletedAnimation();
   StartCoroutine(DelayedWinChallenge(std::move(afterWinAnimation), std::move(afterAlert)));

@@ -20,6 +20,8 @@ class GameScreenServices {
   // The asset name of challenge level index (from 1); "" outside the catalogue.
   virtual std::string GetChallengeLevelName(int /*index*/) const { return ""; }
   virtual int ChallengeLevelCount() const { return 0; }
+  // Challenge level n (from 1) was won in a run with these stars.
+  virtual void ChallengeLevelWon(int /*level*/, int /*stars*/) {}
   // The current level of the running event; null when no event runs.
   virtual std::shared_ptr<LevelInfo> GetCurrentEventLevelInfo() const { return nullptr; }
   // The bubbles left for the running event's chain (the level's own count without an event).

@@ -41,7 +41,12 @@
 #include "ui/screens/deep_link.h"
 #include "progression/announcement_popup.h"
 #include "ui/screens/tabs.h"
+#include "progression/challenge/challenge_level_popup.h"
+#include "progression/challenge/challenge_level_system.h"
 #include "progression/level_map/level_button.h"
+#include "app/level_map_frame.h"
+#include "foundation/level_saves.h"
+#include "game/board/level_info.h"
 #include "progression/level_map/level_screen.h"
 #include "progression/story/story_manager.h"
 #include "start/account/version_checker.h"
@@ -486,6 +491,57 @@ TEST_F(LevelMapFlow, AnInvitationHandledOnTheMapShowsItsRewardThere) {
   EXPECT_NE(map->CurrentPopups[0]->GetComponent<ObtainItemPopup>(), nullptr);
   EXPECT_NE(map->CurrentPopups[1]->GetComponent<AlertPopup>(), nullptr);
   EXPECT_TRUE(map->CurrentPopups[1]->activeInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+// The map's challenge button opens the challenge popup with a button per challenge level; its
+// start button plays a challenge run from challenge level 1, and winning that level writes the
+// challenge's current level, which the popup's buttons show.
+TEST_F(LevelMapFlow, TheMapsChallengeButtonOpensThePopupWhoseStartPlaysChallengeLevelOne) {
+  ProgressSaves::NextLevel().Set(2);
+  ProgressSaves::LastSelectedLevel().Set(1);
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  ASSERT_NE(WaitForStartPopup(), nullptr);
+  LevelScreen* map = Map();
+  map->CloseAllPopups(true);
+  runner.Step(40);
+  pf::GameObject* entry = Under(map->Canvas->gameObject(), app::kChallengeButton);
+  ASSERT_NE(entry, nullptr);
+  Tap(Centre(entry));
+  PellmoraKit::ChallengeLevelPopup* popup = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (popup = dynamic_cast<PellmoraKit::ChallengeLevelPopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  runner.Step(40);
+  auto catalogue = PellmoraKit::ChallengeLevelSystem::Load();
+  ASSERT_NE(catalogue, nullptr);
+  std::vector<PellmoraKit::ChallengeLevelButton*> buttons = popup->Buttons();
+  ASSERT_EQ(static_cast<int>(buttons.size()), catalogue->LevelCount());
+  EXPECT_EQ(buttons[0]->GetState(), PellmoraKit::ChallengeLevelButton::State::Current);
+  EXPECT_EQ(buttons[1]->GetState(), PellmoraKit::ChallengeLevelButton::State::Locked);
+
+  Tap(Centre(popup->GetStartChallengeButtonObj()));
+  PellmoraKit::GameScreen* game = nullptr;
+  ASSERT_TRUE(runner.StepUntil([&] { return (game = dynamic_cast<PellmoraKit::GameScreen*>(BaseScreen::Current())); },
+                               600));
+  EXPECT_EQ(ProgressSaves::LastSelectedPackage().Get(), "Challenge");
+  ASSERT_TRUE(runner.StepUntil([&] { return game->GetLevelInfo() != nullptr; }, 120));
+  EXPECT_EQ(game->gameType(), GameType::Challenge);
+  EXPECT_EQ(game->CompleteChallengeNum(), 0);
+  auto first = PellmoraKit::FileUtils::LoadLevel("Challenge/" + catalogue->GetLevelName(1));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(game->GetLevelInfo()->Number, first->Number);
+  EXPECT_EQ(game->GetLevelInfo()->Star3Score, first->Star3Score);
+  EXPECT_EQ(game->GetLevelInfo()->BackgroundSprite, first->BackgroundSprite);
+  EXPECT_EQ(game->GetLevelInfo()->NumBubbles, first->NumBubbles);
+
+  // Played by itself, the first level is won and the run goes on to the second.
+  ASSERT_TRUE(runner.StepUntil([&] { return game->CompleteChallengeNum() == 1; }, 60 * 240));
+  EXPECT_EQ(PellmoraKit::ChallengeSaves::CurrentLevel(), 2);
+  EXPECT_GE(PellmoraKit::ChallengeSaves::Stars(1).Get(), 1);
+  EXPECT_FALSE(pf::PlayerPrefs::HasKey(LevelSaves::Stars(1).key()));
 }
 
 }  // namespace

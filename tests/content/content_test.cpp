@@ -25,6 +25,7 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/core/sha256.h"
+#include "progression/challenge/challenge_level_system.h"
 #include "ui/art/art.h"
 
 using namespace PellmoraKit;
@@ -140,6 +141,24 @@ TEST_F(ContentTest, EveryShippedLevelLoads) {
   auto second = FileUtils::LoadLevel("Challenge/Challenge2");
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->AvailableColors, second->AvailableColors);
+}
+
+// The challenge catalogue lists every challenge asset, at least 30, in their order: entry n is
+// "Challenge" + n, the name the start popup of numbered button n loads, and it loads as level n.
+TEST_F(ContentTest, TheChallengeCatalogueListsEveryChallengeLevelInOrder) {
+  auto system = ChallengeLevelSystem::Load();
+  ASSERT_NE(system, nullptr);
+  ASSERT_GE(system->LevelCount(), 30);
+  EXPECT_EQ(static_cast<size_t>(system->LevelCount()), LevelNames("Challenge").size());
+  auto levels = system->GetLevelInfos();
+  ASSERT_EQ(static_cast<int>(levels.size()), system->LevelCount());
+  for (int n = 1; n <= system->LevelCount(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(system->GetLevelName(n), "Challenge" + std::to_string(n));
+    ASSERT_NE(levels[static_cast<size_t>(n - 1)], nullptr);
+    EXPECT_EQ(levels[static_cast<size_t>(n - 1)]->Number, n);
+    CheckLevel(system->GetLevelName(n), *levels[static_cast<size_t>(n - 1)]);
+  }
 }
 
 // Every animal asset loads, reads in play without a missing bonus, and has a skill with its

@@ -1,5 +1,5 @@
-// Every main level can be won: the headless player wins it within the level's bubbles for at
-// least one of twenty seeds. And the levels grow harder map by map: the bubbles the player has
+// Every main level and every challenge level can be won: the headless player wins it within the
+// level's bubbles for at least one of twenty seeds. And the levels grow harder map by map: the bubbles the player has
 // left when it wins (averaged over its winning seeds) fall from the first map of a world to its
 // last, and from the first map of the catalogue to its last.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "game/board/level_system.h"
 #include "game/rules/headless_player.h"
 #include "platform/core/log.h"
+#include "progression/challenge/challenge_level_system.h"
 
 namespace {
 
@@ -119,6 +120,36 @@ TEST(WinnableTest, TheMarginFallsFromTheFirstMapToTheLast) {
   for (size_t m = 0; m < half; ++m) early += mapMargins[m];
   for (size_t m = fullMaps - half; m < fullMaps; ++m) late += mapMargins[m];
   EXPECT_LT(late, early) << "the margin does not fall over the catalogue";
+}
+
+// A challenge run plays its levels in order until one is lost: each level can be won, and the
+// run grows harder, the last third of the levels leaving less to spare than the first.
+TEST(WinnableTest, EveryChallengeLevelIsWonAndTheRunGrowsHarder) {
+  pf::Log::SetQuiet(true);
+  auto system = ChallengeLevelSystem::Load();
+  auto config = GameConfiguration::Load();
+  ASSERT_TRUE(system && config);
+  ASSERT_GE(system->LevelCount(), 30);
+  HeadlessPlayer player;
+  player.defaultBubbleScore = config->DefaultBubbleScore;
+  player.unusedBubbleScore = config->UnusedBubbleScore;
+  std::vector<double> margins;
+  for (int n = 1; n <= system->LevelCount(); ++n) {
+    const std::string name = ChallengeLevelSystem::kLevelFolder + system->GetLevelName(n);
+    const LevelOutcome outcome = PlayLevel(player, name);
+    EXPECT_GT(outcome.wins, 0) << name << " was not won in " << kSeeds << " seeds; the first tries:\n"
+                               << outcome.firstTries;
+    margins.push_back(outcome.margin);
+  }
+  const size_t third = margins.size() / 3;
+  double early = 0, late = 0;
+  for (size_t i = 0; i < third; ++i) {
+    early += margins[i];
+    late += margins[margins.size() - 1 - i];
+  }
+  std::printf("challenge levels: %.1f bubbles left on a win in the first third, %.1f in the last\n", early / third,
+              late / third);
+  EXPECT_LT(late, early) << "the last challenge levels are no harder than the first";
 }
 
 }  // namespace
