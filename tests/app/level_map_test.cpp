@@ -501,6 +501,7 @@ namespace {
 // start button plays a challenge run from challenge level 1, and winning that level writes the
 // challenge's current level, which the popup's buttons show.
 TEST_F(LevelMapFlow, TheMapsChallengeButtonOpensThePopupWhoseStartPlaysChallengeLevelOne) {
+  Values::SetTriggered("finish_intro");
   ProgressSaves::NextLevel().Set(2);
   ProgressSaves::LastSelectedLevel().Set(1);
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
