@@ -113,6 +113,15 @@ Reply Backend::Handle(const Request& request, std::string* who) {
   return reply;
 }
 
+bool Backend::AnswersWithoutWaiting(const Request& request) const {
+  std::string path = StripCountryPrefix(request.path);
+  if (path == "/time" || path == "/config/fetch") return true;
+  if (request.method != "POST" || !storage_->ReadsWithoutWaiting()) return false;
+  for (const char* read : {"/store/get", "/store/query", "/store/listen", "/rtdb/get", "/rtdb/listen"})
+    if (path == read) return true;
+  return false;
+}
+
 void Backend::HandleAsync(const Request& request, DoneFn done) {
   std::string who;
   std::optional<Reply> reply;

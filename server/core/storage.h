@@ -38,6 +38,8 @@ class Storage {
   // Runs `work` as a read-only snapshot that never waits for the writer where the storage has
   // readers of its own; `work` must not write. Its result is returned.
   virtual bool Read(const std::function<bool(StorageTxn&)>& work) { return Transact(work); }
+  // True when Read waits neither for the writer nor for the network, so an event loop may read.
+  virtual bool ReadsWithoutWaiting() const { return false; }
   // Sets the one listener called (on a thread of the storage's) after commits that another
   // process made on the same data (a shared database); a storage only this process writes never
   // calls it. An empty function removes it; once this returns, the listener it replaced is

@@ -234,7 +234,8 @@ class SqliteStorage final : public Storage {
   explicit SqliteStorage(const std::string& file)
       : file_(file),
         memory_(file == ":memory:" || file.empty()),
-        max_readers_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16)),
+        // The handler threads and the HTTP loops read at once.
+        max_readers_(std::clamp(2 * static_cast<int>(std::thread::hardware_concurrency()), 4, 32)),
         writer_(file, true) {}
 
   bool Transact(const std::function<bool(StorageTxn&)>& work) override {
@@ -253,6 +254,8 @@ class SqliteStorage final : public Storage {
       writer_.Rollback();
     return commit;
   }
+
+  bool ReadsWithoutWaiting() const override { return !memory_; }
 
   bool Read(const std::function<bool(StorageTxn&)>& work) override {
     if (memory_) {
