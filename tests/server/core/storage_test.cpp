@@ -194,6 +194,44 @@ TEST_P(StorageContract, CountersHandOutEachValueOnce) {
   EXPECT_EQ(values, expect);
 }
 
+// Many writers at once (which the storage may commit together): each one's writes are kept or
+// undone on their own, and a write is readable as soon as its Transact returns.
+TEST_P(StorageContract, ConcurrentTransactionsKeepOrUndoOnlyTheirOwnWrites) {
+  srv::Storage& s = *storage_;
+  constexpr int kThreads = 8, kEach = 40;
+  std::atomic<int> unseen{0}, wrong_result{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      for (int j = 0; j < kEach; ++j) {
+        int n = i * kEach + j;
+        const std::string key = NumberKey(n);
+        auto work = [&](srv::StorageTxn& t) {
+          t.Put("w", key, "1");
+          auto sum = t.Get("w", "sum");
+          t.Put("w", "sum", std::to_string((sum ? std::stoi(*sum) : 0) + 1));
+          if (n % 3 == 2) throw std::runtime_error("undone");
+          return n % 3 == 0;
+        };
+        try {
+          if (s.Transact(work) != (n % 3 == 0)) ++wrong_result;
+        } catch (const std::runtime_error&) {
+          if (n % 3 != 2) ++wrong_result;
+        }
+        if (n % 3 == 0 && !ReadValue(s, "w", key)) ++unseen;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong_result, 0);
+  EXPECT_EQ(unseen, 0) << "a write not yet readable when its Transact returned";
+  Keys expect;
+  for (int n = 0; n < kThreads * kEach; ++n)
+    if (n % 3 == 0) expect.push_back(NumberKey(n));
+  expect.push_back("sum");
+  EXPECT_EQ(ScanKeys(s, "w", "", "", false), expect);
+  EXPECT_EQ(ReadValue(s, "w", "sum"), std::to_string((kThreads * kEach + 2) / 3));
+}
+
 TEST_P(StorageContract, ReadsDoNotWaitForAnOpenWrite) {
   srv::Storage& s = *storage_;
   s.Transact([](srv::StorageTxn& t) {
