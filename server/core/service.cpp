@@ -55,9 +55,9 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       accounts_(*storage_, config_, clock_, log_),
       documents_(*storage_, config_, clock_, log_),
       realtime_(*storage_, clock_, log_) {
-  storage_->OnOutsideCommit([this] {
-    documents_.OutsideCommit();
-    realtime_.OutsideCommit();
+  storage_->OnOutsideCommit([this](const OutsideChange& change) {
+    documents_.OutsideCommit(change);
+    realtime_.OutsideCommit(change);
   });
 }
 

@@ -19,6 +19,26 @@ long long StorageTxn::NextCounter(std::string_view name, long long first) {
   return next;
 }
 
+bool OutsideChange::Touches(std::string_view space, std::string_view key) const {
+  if (everything) return true;
+  for (auto& [s, k] : keys)
+    if (s == space && k == key) return true;
+  for (auto& r : ranges)
+    if (r.space == space && key >= r.from && (r.to.empty() || key < r.to)) return true;
+  return false;
+}
+
+bool OutsideChange::TouchesPrefix(std::string_view space, std::string_view prefix) const {
+  if (everything) return true;
+  for (auto& [s, k] : keys)
+    if (s == space && k.compare(0, prefix.size(), prefix) == 0) return true;
+  const std::string end = PrefixEnd(prefix);
+  for (auto& r : ranges)
+    if (r.space == space && (end.empty() || r.from < end) && (r.to.empty() || std::string_view(r.to) > prefix))
+      return true;
+  return false;
+}
+
 std::string PrefixEnd(std::string_view prefix) {
   std::string end(prefix);
   while (!end.empty()) {
