@@ -162,10 +162,12 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
   if (!ParseUid(std::string_view(value).substr(0, colon), uid)) return std::nullopt;
   std::string token = value.substr(colon + 1);
   std::string digest = Sha256Hex(token);
+  long long generation = 0;
   {
     std::lock_guard lock(cache_mutex_);
     auto it = checked_.find(uid);
     if (it != checked_.end() && it->second.second.count(digest)) return Caller{uid, it->second.first};
+    generation = generation_;
   }
   std::optional<std::string> text;
   storage_.Read([&](StorageTxn& txn) {
@@ -176,15 +178,17 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
   if (!account || !(*account)["tokens"].is_array() || !(*account)["package"].is_string()) return std::nullopt;
   for (auto& stored : (*account)["tokens"]) {
     if (stored.is_string() && VerifySecret(token, stored.get<std::string>())) {
-      Remember(uid, token, stored.get<std::string>(), *account);
+      Remember(uid, token, stored.get<std::string>(), *account, generation);
       return Caller{uid, (*account)["package"].get<std::string>()};
     }
   }
   return std::nullopt;
 }
 
-void AccountService::Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& account) {
+void AccountService::Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& account,
+                              long long generation) {
   std::lock_guard lock(cache_mutex_);
+  if (generation >= 0 && generation != generation_) return;
   auto& [package, tokens] = checked_[uid];
   package = account.value("package", "");
   if (!token.empty()) tokens[Sha256Hex(token)] = stored;
@@ -193,6 +197,25 @@ void AccountService::Remember(uint32_t uid, const std::string& token, const std:
   for (auto it = tokens.begin(); it != tokens.end();) {
     bool still = std::any_of(kept.begin(), kept.end(), [&](const Json& h) { return h == it->second; });
     it = still ? std::next(it) : tokens.erase(it);
+  }
+}
+
+void AccountService::OutsideCommit(const OutsideChange& change) {
+  std::lock_guard lock(cache_mutex_);
+  ++generation_;
+  bool ranges = std::any_of(change.ranges.begin(), change.ranges.end(), [](auto& r) { return r.space == kAcct; });
+  if (change.everything || ranges) {
+    checked_.clear();
+    return;
+  }
+  for (auto& [space, key] : change.keys) {
+    // AccountKey's form: "u/" and the id padded with zeros to 10 digits.
+    if (space != kAcct || key.size() != 12 || key.compare(0, 2, "u/") != 0) continue;
+    std::string_view digits(key);
+    digits.remove_prefix(2);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    uint32_t uid = 0;
+    if (ParseUid(digits, uid)) checked_.erase(uid);
   }
 }
 

@@ -63,6 +63,10 @@ class AccountService {
   Reply Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller,
                const std::string& peer = "");
 
+  // Another process committed: the tokens cached for the accounts it wrote (every account, when
+  // it is not known which) are checked against the storage again, so a token it retired goes.
+  void OutsideCommit(const OutsideChange& change);
+
   // Country text ("jp", "us", "other") of a package name, from its suffix.
   static std::string CountryOf(std::string_view package);
 
@@ -96,7 +100,10 @@ class AccountService {
 
   // Tokens already checked against the stored salted hashes, by player: SHA-256 of the token ->
   // the stored hash it matched. Entries go when their stored hash is retired.
-  void Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& kept);
+  // `generation` (when not -1) is the outside-commit count before the account was read: a read
+  // that an outside commit overtook is not cached.
+  void Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& kept,
+                long long generation = -1);
 
   // 403 with one log line.
   Reply Refuse(const std::string& who, const std::string& why);
@@ -109,6 +116,7 @@ class AccountService {
   SignInThrottle by_address_{30, 15 * 60'000LL};
   std::mutex cache_mutex_;
   std::unordered_map<uint32_t, std::pair<std::string, std::map<std::string, std::string>>> checked_;  // package, tokens
+  long long generation_ = 0;  // outside commits heard
 };
 
 }  // namespace srv

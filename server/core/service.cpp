@@ -56,6 +56,7 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       documents_(*storage_, config_, clock_, log_),
       realtime_(*storage_, clock_, log_) {
   storage_->OnOutsideCommit([this](const OutsideChange& change) {
+    accounts_.OutsideCommit(change);
     documents_.OutsideCommit(change);
     realtime_.OutsideCommit(change);
   });

@@ -127,6 +127,33 @@ TEST(Cluster, EachProcessSeesWhatTheOtherCommitted) {
   EXPECT_EQ(distinct.count(""), 0u);
 }
 
+// A token retired through one process is refused by the other, which had it cached.
+TEST(Cluster, ATokenRetiredThroughOneProcessIsRefusedByTheOther) {
+  Cluster& cluster = Cluster::Shared();
+  if (!cluster.why.empty()) GTEST_SKIP() << cluster.why;
+  Transport a = To(cluster.a.port()), b = To(cluster.b.port());
+  Player p = Register(a);
+  ASSERT_FALSE(p.uid.empty());
+  const std::string mine = "jp_users/" + p.uid;
+  ASSERT_EQ(PostJson(b, "/store/get", {{"path", mine}}, p.cookie).status, 200) << "checked and cached there";
+  // Each log-in keeps the newest few tokens; enough of them through the first retire the old one.
+  std::string newest;
+  for (int i = 0; i < 4; ++i) {
+    srv::Reply in = PostForm(a, "/jp/user/login_v4",
+                             {{"package_name", p.package}, {"username", p.username}, {"password", p.password},
+                              {"version", "7"}});
+    ASSERT_EQ(in.status, 200) << in.body;
+    newest = "uid=" + srv::CookieValue(in.Header("set-cookie"), "uid");
+  }
+  int status = 0;
+  for (int i = 0; i < 50 && status != 401; ++i) {
+    status = PostJson(b, "/store/get", {{"path", mine}}, p.cookie).status;
+    if (status != 401) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(status, 401) << "the retired token still accepted by the other process";
+  EXPECT_EQ(PostJson(b, "/store/get", {{"path", mine}}, newest).status, 200);
+}
+
 // A listener on one process is woken by the other's commit of what it listens to, and not by
 // commits of other documents or nodes.
 TEST(Cluster, AnotherProcessesCommitWakesOnlyTheListenersItTouches) {
