@@ -47,7 +47,35 @@ void SignInThrottle::Expire(std::deque<long long>& times, long long now_ms) cons
   while (!times.empty() && times.front() <= now_ms - window_ms_) times.pop_front();
 }
 
+namespace {
+constexpr char kThrottle[] = "throttle";
+}  // namespace
+
+std::deque<long long> SignInThrottle::Stored(StorageTxn& txn, const std::string& key) const {
+  // The failure times in milliseconds, oldest first, separated by spaces.
+  std::deque<long long> times;
+  if (auto text = txn.Get(kThrottle, name_ + key)) {
+    for (size_t at = 0; at < text->size();) {
+      size_t end = text->find(' ', at);
+      if (end == std::string::npos) end = text->size();
+      long long t = 0;
+      if (ParseInt(text->substr(at, end - at), t)) times.push_back(t);
+      at = end + 1;
+    }
+  }
+  return times;
+}
+
 bool SignInThrottle::Blocked(const std::string& key, long long now_ms) {
+  if (shared_) {
+    std::deque<long long> times;
+    shared_->Read([&](StorageTxn& txn) {
+      times = Stored(txn, key);
+      return true;
+    });
+    Expire(times, now_ms);
+    return static_cast<int>(times.size()) >= limit_;
+  }
   std::lock_guard lock(mutex_);
   auto it = failures_.find(key);
   if (it == failures_.end()) return false;
@@ -60,6 +88,19 @@ bool SignInThrottle::Blocked(const std::string& key, long long now_ms) {
 }
 
 void SignInThrottle::Failed(const std::string& key, long long now_ms) {
+  if (shared_) {
+    shared_->Transact([&](StorageTxn& txn) {
+      std::deque<long long> times = Stored(txn, key);
+      Expire(times, now_ms);
+      times.push_back(now_ms);
+      while (static_cast<int>(times.size()) > limit_) times.pop_front();
+      std::string text;
+      for (long long t : times) text += (text.empty() ? "" : " ") + std::to_string(t);
+      txn.Put(kThrottle, name_ + key, text);
+      return true;
+    });
+    return;
+  }
   std::lock_guard lock(mutex_);
   // Keys whose failures all left the window go, so that many names cannot grow the table for ever.
   if (failures_.size() > 100'000)
@@ -74,6 +115,19 @@ void SignInThrottle::Failed(const std::string& key, long long now_ms) {
 }
 
 void SignInThrottle::Succeeded(const std::string& key) {
+  if (shared_) {
+    bool failed_before = false;
+    shared_->Read([&](StorageTxn& txn) {
+      failed_before = txn.Get(kThrottle, name_ + key).has_value();
+      return true;
+    });
+    if (failed_before)
+      shared_->Transact([&](StorageTxn& txn) {
+        txn.Erase(kThrottle, name_ + key);
+        return true;
+      });
+    return;
+  }
   std::lock_guard lock(mutex_);
   failures_.erase(key);
 }
@@ -130,7 +184,12 @@ std::string WeekWindow(long long day) { return "w" + Padded((day + 3) / 7, 8); }
 }  // namespace
 
 AccountService::AccountService(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log)
-    : storage_(storage), config_(config), clock_(std::move(clock)), log_(std::move(log)) {}
+    : storage_(storage),
+      config_(config),
+      clock_(std::move(clock)),
+      log_(std::move(log)),
+      by_account_(5, 15 * 60'000LL, storage.SharedWithOtherProcesses() ? &storage : nullptr, "a"),
+      by_address_(30, 15 * 60'000LL, storage.SharedWithOtherProcesses() ? &storage : nullptr, "p") {}
 
 Reply AccountService::Refuse(const std::string& who, const std::string& why) {
   if (log_) log_("accounts: refused a request of player " + who + ": " + why);

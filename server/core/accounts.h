@@ -32,18 +32,24 @@ bool AccountExists(StorageTxn& txn, std::string_view uid);
 bool ParseUid(std::string_view text, uint32_t& uid);
 
 // Failed sign-ins counted per key (an account name, an address) over a sliding window; a key that
-// failed `limit` times in the window is refused until the oldest failure leaves it.
+// failed `limit` times in the window is refused until the oldest failure leaves it. With a
+// `shared` storage (one that other processes write too) the failures are kept there, under
+// `name`, so that they count across the processes; else in this process.
 class SignInThrottle {
  public:
-  SignInThrottle(int limit, long long window_ms) : limit_(limit), window_ms_(window_ms) {}
+  SignInThrottle(int limit, long long window_ms, Storage* shared = nullptr, std::string name = "")
+      : limit_(limit), window_ms_(window_ms), shared_(shared), name_(std::move(name)) {}
   bool Blocked(const std::string& key, long long now_ms);
   void Failed(const std::string& key, long long now_ms);
   void Succeeded(const std::string& key);
 
  private:
   void Expire(std::deque<long long>& times, long long now_ms) const;
+  std::deque<long long> Stored(StorageTxn& txn, const std::string& key) const;
   int limit_;
   long long window_ms_;
+  Storage* shared_;
+  std::string name_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::deque<long long>> failures_;
 };
@@ -112,8 +118,8 @@ class AccountService {
   const ServerConfig& config_;
   ClockFn clock_;
   LogFn log_;
-  SignInThrottle by_account_{5, 15 * 60'000LL};
-  SignInThrottle by_address_{30, 15 * 60'000LL};
+  SignInThrottle by_account_;
+  SignInThrottle by_address_;
   std::mutex cache_mutex_;
   std::unordered_map<uint32_t, std::pair<std::string, std::map<std::string, std::string>>> checked_;  // package, tokens
   long long generation_ = 0;  // outside commits heard

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <chrono>
@@ -561,15 +562,38 @@ void RealtimeDb::Authorise(const Caller& caller, Op op, const std::string& path,
 
 bool RealtimeDb::TakeChatToken(uint32_t uid) {
   long long now = clock_();
+  auto refill = [&](double& tokens, long long& at) {
+    if (now > at) tokens = std::min<double>(kChatBurst, tokens + static_cast<double>(now - at) / kChatRefillMs);
+    at = std::max(at, now);
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  };
+  if (storage_.SharedWithOtherProcesses()) {
+    // Kept in the storage, so that the rate holds across the processes: "<tokens> <at ms>".
+    bool taken = false;
+    storage_.Transact([&](StorageTxn& txn) {
+      double tokens = kChatBurst;
+      long long at = now;
+      if (auto text = txn.Get("chat_rate", std::to_string(uid))) {
+        char* end = nullptr;
+        double t = std::strtod(text->c_str(), &end);
+        long long a = 0;
+        if (end && *end == ' ' && std::isfinite(t) && ParseInt(end + 1, a)) {
+          tokens = std::clamp<double>(t, 0, kChatBurst);
+          at = a;
+        }
+      }
+      taken = refill(tokens, at);
+      txn.Put("chat_rate", std::to_string(uid), std::to_string(tokens) + " " + std::to_string(at));
+      return true;
+    });
+    return taken;
+  }
   std::lock_guard lock(chat_mutex_);
   if (chat_tokens_.size() > 100'000) chat_tokens_.clear();  // a full bucket for everyone is the default
-  auto [it, fresh] = chat_tokens_.try_emplace(uid, static_cast<double>(kChatBurst), now);
-  auto& [tokens, at] = it->second;
-  if (!fresh && now > at) tokens = std::min<double>(kChatBurst, tokens + static_cast<double>(now - at) / kChatRefillMs);
-  at = std::max(at, now);
-  if (tokens < 1) return false;
-  tokens -= 1;
-  return true;
+  auto it = chat_tokens_.try_emplace(uid, static_cast<double>(kChatBurst), now).first;
+  return refill(it->second.first, it->second.second);
 }
 
 Reply RealtimeDb::Get(const Caller& caller, const Json& body) {

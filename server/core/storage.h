@@ -59,6 +59,9 @@ class Storage {
   virtual bool Read(const std::function<bool(StorageTxn&)>& work) { return Transact(work); }
   // True when Read waits neither for the writer nor for the network, so an event loop may read.
   virtual bool ReadsWithoutWaiting() const { return false; }
+  // True when other processes may write the same data, so that what must hold for all of them
+  // (rate limits) is kept in the storage rather than in the process.
+  virtual bool SharedWithOtherProcesses() const { return false; }
   // Sets the one listener called (on a thread of the storage's) after commits that another
   // process made on the same data (a shared database), with what they touched; a storage only
   // this process writes never calls it. An empty function removes it; once this returns, the

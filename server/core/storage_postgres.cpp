@@ -348,6 +348,8 @@ class PostgresStorage final : public Storage {
     return result;
   }
 
+  bool SharedWithOtherProcesses() const override { return true; }
+
   void OnOutsideCommit(OutsideFn listener) override {
     std::lock_guard lock(listener_mutex_);  // waits for a call in progress
     listener_ = std::move(listener);

@@ -154,6 +154,31 @@ TEST(Cluster, ATokenRetiredThroughOneProcessIsRefusedByTheOther) {
   EXPECT_EQ(PostJson(b, "/store/get", {{"path", mine}}, newest).status, 200);
 }
 
+// The sign-in throttle and the chat rate count what a player does through every process.
+TEST(Cluster, ThrottlesHoldAcrossTheProcesses) {
+  Cluster& cluster = Cluster::Shared();
+  if (!cluster.why.empty()) GTEST_SKIP() << cluster.why;
+  Transport both[] = {To(cluster.a.port()), To(cluster.b.port())};
+  Player p = Register(both[0]);
+  ASSERT_FALSE(p.uid.empty());
+  // Five wrong passwords, alternating, hold back the sixth sign-in wherever it goes.
+  std::vector<int> statuses;
+  for (int i = 0; i < 6; ++i)
+    statuses.push_back(PostForm(both[i % 2], "/jp/user/login_v4",
+                                {{"package_name", p.package}, {"username", p.username}, {"password", "wrong"},
+                                 {"version", "7"}})
+                           .status);
+  EXPECT_EQ(statuses, (std::vector<int>{401, 401, 401, 401, 401, 429}));
+  // Five chat lines at once, alternating, and the sixth waits.
+  const std::string lines = "t" + srv::RandomHex(4) + "_chat/world_chat/messages";
+  statuses.clear();
+  for (int i = 0; i < 6; ++i)
+    statuses.push_back(
+        PostJson(both[i % 2], "/rtdb/push", {{"path", lines}, {"value", {{"sender", "P"}, {"text", "hi"}}}}, p.cookie)
+            .status);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429}));
+}
+
 // A listener on one process is woken by the other's commit of what it listens to, and not by
 // commits of other documents or nodes.
 TEST(Cluster, AnotherProcessesCommitWakesOnlyTheListenersItTouches) {
