@@ -333,12 +333,12 @@ AccountService::NewToken AccountService::MakeToken() {
   return t;
 }
 
-std::string AccountService::IssueToken(Json& account, uint32_t uid, const NewToken& token) {
+std::string AccountService::IssueToken(Json& account, uint32_t uid, const NewToken& token, bool remember) {
   Json& tokens = account["tokens"];
   if (!tokens.is_array()) tokens = Json::array();
   tokens.push_back(token.stored);
   while (tokens.size() > kTokensKept) tokens.erase(tokens.begin());
-  Remember(uid, token.token, token.stored, account);
+  if (remember) Remember(uid, token.token, token.stored, account);
   return "uid=" + std::to_string(uid) + ":" + token.token;
 }
 
@@ -391,7 +391,8 @@ Reply AccountService::Register(const Fields& form) {
 
 std::optional<std::pair<uint32_t, Json>> AccountService::CheckSignIn(const std::string& username,
                                                                     const std::string& password,
-                                                                    const std::string& peer, Reply& refusal) {
+                                                                    const std::string& peer, Reply& refusal,
+                                                                    std::string* stored_text) {
   const long long now = clock_();
   const std::string account_key = "name/" + username, address_key = "peer/" + peer;
   if (by_account_.Blocked(account_key, now) || (!peer.empty() && by_address_.Blocked(address_key, now))) {
@@ -414,6 +415,7 @@ std::optional<std::pair<uint32_t, Json>> AccountService::CheckSignIn(const std::
     return std::nullopt;
   }
   by_account_.Succeeded(account_key);
+  if (stored_text) *stored_text = std::move(*text);
   return std::make_pair(uid, std::move(*account));
 }
 
@@ -426,7 +428,8 @@ Reply AccountService::Login(const Fields& form, const std::string& peer) {
   if (username.empty() || username.size() > kMaxText) return Missing("username");
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
   Reply refusal;
-  auto found = CheckSignIn(username, password, peer, refusal);
+  std::string read_text;
+  auto found = CheckSignIn(username, password, peer, refusal, &read_text);
   if (!found) return refusal;
   if ((*found).second["package"] != package) return ErrorReply(401, "wrong account name or password");
   const uint32_t uid = found->first;
@@ -435,16 +438,34 @@ Reply AccountService::Login(const Fields& form, const std::string& peer) {
   Json setting;
   const NewToken token = MakeToken();
   const Json window = MakeTimeWindow();
-  storage_.Transact([&](StorageTxn& txn) {
-    // Read again in the write: a log-in at the same time may have added its token meanwhile.
-    auto account = LoadAccount(txn, uid);
-    if (!account || (*account)["password"] != checked_password) return false;
-    (*account)["version"] = version;
-    cookie = IssueToken(*account, uid, token);
-    setting = GiveTimeWindow(*account, window);
-    SaveAccount(txn, uid, *account);
+  // Worked out on the account as it was read, outside the write; the write only checks that
+  // nobody changed it meanwhile, so that the writer is held for as little as it can be.
+  Json changed = std::move(found->second);
+  changed["version"] = version;
+  const std::string issued = IssueToken(changed, uid, token, false);
+  const Json offered = GiveTimeWindow(changed, window);
+  const std::string changed_text = DumpJson(changed);
+  bool written = storage_.Transact([&](StorageTxn& txn) {
+    if (txn.Get(kAcct, AccountKey(uid)) != read_text) return false;
+    txn.Put(kAcct, AccountKey(uid), changed_text);
     return true;
   });
+  if (written) {
+    Remember(uid, token.token, token.stored, changed);
+    cookie = issued;
+    setting = offered;
+  } else {
+    // Changed meanwhile (another log-in, most likely): worked out again inside the write.
+    storage_.Transact([&](StorageTxn& txn) {
+      auto account = LoadAccount(txn, uid);
+      if (!account || (*account)["password"] != checked_password) return false;
+      (*account)["version"] = version;
+      cookie = IssueToken(*account, uid, token);
+      setting = GiveTimeWindow(*account, window);
+      SaveAccount(txn, uid, *account);
+      return true;
+    });
+  }
   if (cookie.empty()) return ErrorReply(401, "wrong account name or password");
   Reply r = Success({{"game_setting", {{"time_played", setting}}}});
   r.headers.emplace_back("set-cookie", cookie + "; Path=/; HttpOnly");

@@ -82,8 +82,10 @@ class AccountService {
   Reply ConnectHub(const Fields& form, const std::string& peer);
   // The account of that name when the password is its own, checked outside any transaction and
   // throttled per account name and per address. `refusal` is set when it is not.
+  // `text` (when given) receives the account as stored.
   std::optional<std::pair<uint32_t, Json>> CheckSignIn(const std::string& username, const std::string& password,
-                                                      const std::string& peer, Reply& refusal);
+                                                      const std::string& peer, Reply& refusal,
+                                                      std::string* text = nullptr);
   Reply AddGamePlay(const Caller& caller);
   Reply AddGameRecord(const Caller& caller, const Fields& form);
   Reply GetLeaderboard(const Caller& caller, const Fields& form);
@@ -101,7 +103,9 @@ class AccountService {
   };
   static NewToken MakeToken();
   static Json MakeTimeWindow();
-  std::string IssueToken(Json& account, uint32_t uid, const NewToken& token);
+  // Adds the token to the account and makes its cookie; `remember` caches it as checked (for a
+  // write that cannot fail after this).
+  std::string IssueToken(Json& account, uint32_t uid, const NewToken& token, bool remember = true);
   Json GiveTimeWindow(Json& account, const Json& window);
 
   // Tokens already checked against the stored salted hashes, by player: SHA-256 of the token ->
