@@ -289,14 +289,14 @@ class SqliteStorage final : public Storage {
     try {
       writer_.Savepoint();
       commit = work(writer_);
+      if (commit)
+        writer_.Release();
+      else
+        writer_.RollbackToSavepoint();
     } catch (...) {
       Undo(group);
       throw;
     }
-    if (commit)
-      writer_.Release();
-    else
-      writer_.RollbackToSavepoint();
     EndTurn();
     if (!commit) return false;
     committed_.wait(lock, [&] { return group->done; });
