@@ -123,7 +123,7 @@ struct HttpServer::Impl {
 
   static int Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
   static std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int count) {
-    if (count <= 0) count = std::max(1, Cores() / 4);
+    if (count <= 0) count = std::max(1, Cores() / 2);
     std::vector<std::unique_ptr<asio::io_context>> made;
     for (int i = 0; i < count; ++i) made.push_back(std::make_unique<asio::io_context>(1));
     return made;

@@ -24,7 +24,7 @@ struct HttpLimits {
   std::chrono::milliseconds read_deadline{30'000};
   std::chrono::milliseconds write_deadline{30'000};
   int per_address = 256;  // open connections from one address; more are answered 503 and closed
-  int loops = 0;          // event loop threads; 0: a quarter of the cores (at least 1)
+  int loops = 0;          // event loop threads; 0: half the cores (at least 1)
   int workers = 0;        // handler threads; 0: one per core
 };
 
