@@ -50,7 +50,7 @@ constexpr int kMaxClients = 1000;
 constexpr int kHeld = 1000;
 constexpr int kClientThreads = 4;
 
-int Loops() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 4); }
+int Loops() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2); }
 
 std::string Post(const std::string& path, const std::string& type, const std::string& body,
                  const std::string& cookie = "") {

@@ -47,7 +47,35 @@ void SignInThrottle::Expire(std::deque<long long>& times, long long now_ms) cons
   while (!times.empty() && times.front() <= now_ms - window_ms_) times.pop_front();
 }
 
+namespace {
+constexpr char kThrottle[] = "throttle";
+}  // namespace
+
+std::deque<long long> SignInThrottle::Stored(StorageTxn& txn, const std::string& key) const {
+  // The failure times in milliseconds, oldest first, separated by spaces.
+  std::deque<long long> times;
+  if (auto text = txn.Get(kThrottle, name_ + key)) {
+    for (size_t at = 0; at < text->size();) {
+      size_t end = text->find(' ', at);
+      if (end == std::string::npos) end = text->size();
+      long long t = 0;
+      if (ParseInt(text->substr(at, end - at), t)) times.push_back(t);
+      at = end + 1;
+    }
+  }
+  return times;
+}
+
 bool SignInThrottle::Blocked(const std::string& key, long long now_ms) {
+  if (shared_) {
+    std::deque<long long> times;
+    shared_->Read([&](StorageTxn& txn) {
+      times = Stored(txn, key);
+      return true;
+    });
+    Expire(times, now_ms);
+    return static_cast<int>(times.size()) >= limit_;
+  }
   std::lock_guard lock(mutex_);
   auto it = failures_.find(key);
   if (it == failures_.end()) return false;
@@ -60,6 +88,19 @@ bool SignInThrottle::Blocked(const std::string& key, long long now_ms) {
 }
 
 void SignInThrottle::Failed(const std::string& key, long long now_ms) {
+  if (shared_) {
+    shared_->Transact([&](StorageTxn& txn) {
+      std::deque<long long> times = Stored(txn, key);
+      Expire(times, now_ms);
+      times.push_back(now_ms);
+      while (static_cast<int>(times.size()) > limit_) times.pop_front();
+      std::string text;
+      for (long long t : times) text += (text.empty() ? "" : " ") + std::to_string(t);
+      txn.Put(kThrottle, name_ + key, text);
+      return true;
+    });
+    return;
+  }
   std::lock_guard lock(mutex_);
   // Keys whose failures all left the window go, so that many names cannot grow the table for ever.
   if (failures_.size() > 100'000)
@@ -74,6 +115,19 @@ void SignInThrottle::Failed(const std::string& key, long long now_ms) {
 }
 
 void SignInThrottle::Succeeded(const std::string& key) {
+  if (shared_) {
+    bool failed_before = false;
+    shared_->Read([&](StorageTxn& txn) {
+      failed_before = txn.Get(kThrottle, name_ + key).has_value();
+      return true;
+    });
+    if (failed_before)
+      shared_->Transact([&](StorageTxn& txn) {
+        txn.Erase(kThrottle, name_ + key);
+        return true;
+      });
+    return;
+  }
   std::lock_guard lock(mutex_);
   failures_.erase(key);
 }
@@ -130,7 +184,12 @@ std::string WeekWindow(long long day) { return "w" + Padded((day + 3) / 7, 8); }
 }  // namespace
 
 AccountService::AccountService(Storage& storage, const ServerConfig& config, ClockFn clock, LogFn log)
-    : storage_(storage), config_(config), clock_(std::move(clock)), log_(std::move(log)) {}
+    : storage_(storage),
+      config_(config),
+      clock_(std::move(clock)),
+      log_(std::move(log)),
+      by_account_(5, 15 * 60'000LL, storage.SharedWithOtherProcesses() ? &storage : nullptr, "a"),
+      by_address_(30, 15 * 60'000LL, storage.SharedWithOtherProcesses() ? &storage : nullptr, "p") {}
 
 Reply AccountService::Refuse(const std::string& who, const std::string& why) {
   if (log_) log_("accounts: refused a request of player " + who + ": " + why);
@@ -162,10 +221,12 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
   if (!ParseUid(std::string_view(value).substr(0, colon), uid)) return std::nullopt;
   std::string token = value.substr(colon + 1);
   std::string digest = Sha256Hex(token);
+  long long generation = 0;
   {
     std::lock_guard lock(cache_mutex_);
     auto it = checked_.find(uid);
     if (it != checked_.end() && it->second.second.count(digest)) return Caller{uid, it->second.first};
+    generation = generation_;
   }
   std::optional<std::string> text;
   storage_.Read([&](StorageTxn& txn) {
@@ -176,15 +237,17 @@ std::optional<Caller> AccountService::Authenticate(std::string_view cookie_heade
   if (!account || !(*account)["tokens"].is_array() || !(*account)["package"].is_string()) return std::nullopt;
   for (auto& stored : (*account)["tokens"]) {
     if (stored.is_string() && VerifySecret(token, stored.get<std::string>())) {
-      Remember(uid, token, stored.get<std::string>(), *account);
+      Remember(uid, token, stored.get<std::string>(), *account, generation);
       return Caller{uid, (*account)["package"].get<std::string>()};
     }
   }
   return std::nullopt;
 }
 
-void AccountService::Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& account) {
+void AccountService::Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& account,
+                              long long generation) {
   std::lock_guard lock(cache_mutex_);
+  if (generation >= 0 && generation != generation_) return;
   auto& [package, tokens] = checked_[uid];
   package = account.value("package", "");
   if (!token.empty()) tokens[Sha256Hex(token)] = stored;
@@ -193,6 +256,25 @@ void AccountService::Remember(uint32_t uid, const std::string& token, const std:
   for (auto it = tokens.begin(); it != tokens.end();) {
     bool still = std::any_of(kept.begin(), kept.end(), [&](const Json& h) { return h == it->second; });
     it = still ? std::next(it) : tokens.erase(it);
+  }
+}
+
+void AccountService::OutsideCommit(const OutsideChange& change) {
+  std::lock_guard lock(cache_mutex_);
+  ++generation_;
+  bool ranges = std::any_of(change.ranges.begin(), change.ranges.end(), [](auto& r) { return r.space == kAcct; });
+  if (change.everything || ranges) {
+    checked_.clear();
+    return;
+  }
+  for (auto& [space, key] : change.keys) {
+    // AccountKey's form: "u/" and the id padded with zeros to 10 digits.
+    if (space != kAcct || key.size() != 12 || key.compare(0, 2, "u/") != 0) continue;
+    std::string_view digits(key);
+    digits.remove_prefix(2);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    uint32_t uid = 0;
+    if (ParseUid(digits, uid)) checked_.erase(uid);
   }
 }
 
@@ -251,12 +333,12 @@ AccountService::NewToken AccountService::MakeToken() {
   return t;
 }
 
-std::string AccountService::IssueToken(Json& account, uint32_t uid, const NewToken& token) {
+std::string AccountService::IssueToken(Json& account, uint32_t uid, const NewToken& token, bool remember) {
   Json& tokens = account["tokens"];
   if (!tokens.is_array()) tokens = Json::array();
   tokens.push_back(token.stored);
   while (tokens.size() > kTokensKept) tokens.erase(tokens.begin());
-  Remember(uid, token.token, token.stored, account);
+  if (remember) Remember(uid, token.token, token.stored, account);
   return "uid=" + std::to_string(uid) + ":" + token.token;
 }
 
@@ -309,7 +391,8 @@ Reply AccountService::Register(const Fields& form) {
 
 std::optional<std::pair<uint32_t, Json>> AccountService::CheckSignIn(const std::string& username,
                                                                     const std::string& password,
-                                                                    const std::string& peer, Reply& refusal) {
+                                                                    const std::string& peer, Reply& refusal,
+                                                                    std::string* stored_text) {
   const long long now = clock_();
   const std::string account_key = "name/" + username, address_key = "peer/" + peer;
   if (by_account_.Blocked(account_key, now) || (!peer.empty() && by_address_.Blocked(address_key, now))) {
@@ -332,6 +415,7 @@ std::optional<std::pair<uint32_t, Json>> AccountService::CheckSignIn(const std::
     return std::nullopt;
   }
   by_account_.Succeeded(account_key);
+  if (stored_text) *stored_text = std::move(*text);
   return std::make_pair(uid, std::move(*account));
 }
 
@@ -344,7 +428,8 @@ Reply AccountService::Login(const Fields& form, const std::string& peer) {
   if (username.empty() || username.size() > kMaxText) return Missing("username");
   if (!ParseInt(FieldValue(form, "version"), version)) return Missing("version");
   Reply refusal;
-  auto found = CheckSignIn(username, password, peer, refusal);
+  std::string read_text;
+  auto found = CheckSignIn(username, password, peer, refusal, &read_text);
   if (!found) return refusal;
   if ((*found).second["package"] != package) return ErrorReply(401, "wrong account name or password");
   const uint32_t uid = found->first;
@@ -353,16 +438,34 @@ Reply AccountService::Login(const Fields& form, const std::string& peer) {
   Json setting;
   const NewToken token = MakeToken();
   const Json window = MakeTimeWindow();
-  storage_.Transact([&](StorageTxn& txn) {
-    // Read again in the write: a log-in at the same time may have added its token meanwhile.
-    auto account = LoadAccount(txn, uid);
-    if (!account || (*account)["password"] != checked_password) return false;
-    (*account)["version"] = version;
-    cookie = IssueToken(*account, uid, token);
-    setting = GiveTimeWindow(*account, window);
-    SaveAccount(txn, uid, *account);
+  // Worked out on the account as it was read, outside the write; the write only checks that
+  // nobody changed it meanwhile, so that the writer is held for as little as it can be.
+  Json changed = std::move(found->second);
+  changed["version"] = version;
+  const std::string issued = IssueToken(changed, uid, token, false);
+  const Json offered = GiveTimeWindow(changed, window);
+  const std::string changed_text = DumpJson(changed);
+  bool written = storage_.Transact([&](StorageTxn& txn) {
+    if (txn.Get(kAcct, AccountKey(uid)) != read_text) return false;
+    txn.Put(kAcct, AccountKey(uid), changed_text);
     return true;
   });
+  if (written) {
+    Remember(uid, token.token, token.stored, changed);
+    cookie = issued;
+    setting = offered;
+  } else {
+    // Changed meanwhile (another log-in, most likely): worked out again inside the write.
+    storage_.Transact([&](StorageTxn& txn) {
+      auto account = LoadAccount(txn, uid);
+      if (!account || (*account)["password"] != checked_password) return false;
+      (*account)["version"] = version;
+      cookie = IssueToken(*account, uid, token);
+      setting = GiveTimeWindow(*account, window);
+      SaveAccount(txn, uid, *account);
+      return true;
+    });
+  }
   if (cookie.empty()) return ErrorReply(401, "wrong account name or password");
   Reply r = Success({{"game_setting", {{"time_played", setting}}}});
   r.headers.emplace_back("set-cookie", cookie + "; Path=/; HttpOnly");

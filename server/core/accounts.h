@@ -32,18 +32,24 @@ bool AccountExists(StorageTxn& txn, std::string_view uid);
 bool ParseUid(std::string_view text, uint32_t& uid);
 
 // Failed sign-ins counted per key (an account name, an address) over a sliding window; a key that
-// failed `limit` times in the window is refused until the oldest failure leaves it.
+// failed `limit` times in the window is refused until the oldest failure leaves it. With a
+// `shared` storage (one that other processes write too) the failures are kept there, under
+// `name`, so that they count across the processes; else in this process.
 class SignInThrottle {
  public:
-  SignInThrottle(int limit, long long window_ms) : limit_(limit), window_ms_(window_ms) {}
+  SignInThrottle(int limit, long long window_ms, Storage* shared = nullptr, std::string name = "")
+      : limit_(limit), window_ms_(window_ms), shared_(shared), name_(std::move(name)) {}
   bool Blocked(const std::string& key, long long now_ms);
   void Failed(const std::string& key, long long now_ms);
   void Succeeded(const std::string& key);
 
  private:
   void Expire(std::deque<long long>& times, long long now_ms) const;
+  std::deque<long long> Stored(StorageTxn& txn, const std::string& key) const;
   int limit_;
   long long window_ms_;
+  Storage* shared_;
+  std::string name_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::deque<long long>> failures_;
 };
@@ -63,6 +69,10 @@ class AccountService {
   Reply Handle(std::string_view path, const Fields& form, const std::optional<Caller>& caller,
                const std::string& peer = "");
 
+  // Another process committed: the tokens cached for the accounts it wrote (every account, when
+  // it is not known which) are checked against the storage again, so a token it retired goes.
+  void OutsideCommit(const OutsideChange& change);
+
   // Country text ("jp", "us", "other") of a package name, from its suffix.
   static std::string CountryOf(std::string_view package);
 
@@ -72,8 +82,10 @@ class AccountService {
   Reply ConnectHub(const Fields& form, const std::string& peer);
   // The account of that name when the password is its own, checked outside any transaction and
   // throttled per account name and per address. `refusal` is set when it is not.
+  // `text` (when given) receives the account as stored.
   std::optional<std::pair<uint32_t, Json>> CheckSignIn(const std::string& username, const std::string& password,
-                                                      const std::string& peer, Reply& refusal);
+                                                      const std::string& peer, Reply& refusal,
+                                                      std::string* text = nullptr);
   Reply AddGamePlay(const Caller& caller);
   Reply AddGameRecord(const Caller& caller, const Fields& form);
   Reply GetLeaderboard(const Caller& caller, const Fields& form);
@@ -91,12 +103,17 @@ class AccountService {
   };
   static NewToken MakeToken();
   static Json MakeTimeWindow();
-  std::string IssueToken(Json& account, uint32_t uid, const NewToken& token);
+  // Adds the token to the account and makes its cookie; `remember` caches it as checked (for a
+  // write that cannot fail after this).
+  std::string IssueToken(Json& account, uint32_t uid, const NewToken& token, bool remember = true);
   Json GiveTimeWindow(Json& account, const Json& window);
 
   // Tokens already checked against the stored salted hashes, by player: SHA-256 of the token ->
   // the stored hash it matched. Entries go when their stored hash is retired.
-  void Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& kept);
+  // `generation` (when not -1) is the outside-commit count before the account was read: a read
+  // that an outside commit overtook is not cached.
+  void Remember(uint32_t uid, const std::string& token, const std::string& stored, const Json& kept,
+                long long generation = -1);
 
   // 403 with one log line.
   Reply Refuse(const std::string& who, const std::string& why);
@@ -105,10 +122,11 @@ class AccountService {
   const ServerConfig& config_;
   ClockFn clock_;
   LogFn log_;
-  SignInThrottle by_account_{5, 15 * 60'000LL};
-  SignInThrottle by_address_{30, 15 * 60'000LL};
+  SignInThrottle by_account_;
+  SignInThrottle by_address_;
   std::mutex cache_mutex_;
   std::unordered_map<uint32_t, std::pair<std::string, std::map<std::string, std::string>>> checked_;  // package, tokens
+  long long generation_ = 0;  // outside commits heard
 };
 
 }  // namespace srv

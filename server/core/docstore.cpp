@@ -509,7 +509,19 @@ void DocumentStore::AuthoriseRead(const Caller& viewer, const std::string& path,
   Fail(403, "refused: " + why);
 }
 
-void DocumentStore::OutsideCommit() { Changed({}, true); }
+void DocumentStore::OutsideCommit(const OutsideChange& change) {
+  if (change.everything) return Changed({}, true);
+  for (auto& r : change.ranges)
+    if (r.space == kDocs) return Changed({}, true);
+  std::vector<std::string> paths;
+  for (auto& [space, key] : change.keys) {
+    size_t mark = key.rfind('\x01');
+    if (space != kDocs) continue;
+    if (mark == std::string::npos) return Changed({}, true);
+    paths.push_back(key.substr(0, mark) + "/" + key.substr(mark + 1));
+  }
+  if (!paths.empty()) Changed(std::move(paths), false);
+}
 
 Json DocumentStore::DocSnapshot(const std::string& path, const Caller* viewer) {
   Json snap = {{"path", path}, {"id", IdOf(path)}, {"exists", false}};

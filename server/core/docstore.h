@@ -90,9 +90,9 @@ class DocumentStore {
   long long Sequence() const;
   // Answers every waiting listen request; later ones answer at once.
   void StopWaiting();
-  // Another process committed on the storage: which documents it touched is not known, so
-  // every waiting listen request is answered with all its targets.
-  void OutsideCommit();
+  // Another process committed on the storage: the waiting listen requests on documents it
+  // touched answer (every one, with all its targets, when it is not known which).
+  void OutsideCommit(const OutsideChange& change);
 
  private:
   struct Change {

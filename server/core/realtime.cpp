@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <chrono>
@@ -268,7 +269,41 @@ void RealtimeDb::StopWaiting() {
   for (auto& w : waiting) Answer(w.path, {}, false, seq, w.done);
 }
 
-void RealtimeDb::OutsideCommit() { Changed({}, true); }
+namespace {
+// True when a write at one of `touched` may change the children of `path`. A key written or
+// erased there or below does; one above does not, since a leaf has no children and a node set
+// above erases its subtree too. An entry ending in "/" is such an erased subtree, which changes
+// the nodes in it and the ones above it. An empty scope touches every node.
+bool Related(const std::string& path, const std::vector<std::string>& touched) {
+  if (touched.empty()) return true;
+  auto under = [](std::string_view inner, std::string_view outer) {
+    return outer.empty() || (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+                             inner[outer.size()] == '/');
+  };
+  return std::any_of(touched.begin(), touched.end(), [&](const std::string& t) {
+    if (!t.empty() && t.back() == '/') {
+      std::string_view subtree(t.data(), t.size() - 1);
+      return subtree == path || under(subtree, path) || under(path, subtree);
+    }
+    return t == path || under(t, path);
+  });
+}
+}  // namespace
+
+void RealtimeDb::OutsideCommit(const OutsideChange& change) {
+  if (change.everything) return Changed({}, true);
+  std::vector<std::string> touched;
+  for (auto& [space, key] : change.keys)
+    if (space == kTree) touched.push_back(key);
+  for (auto& r : change.ranges) {
+    if (r.space != kTree) continue;
+    // A node's subtree: [path + "/", its end).
+    if (r.from.empty() || r.from.back() != '/') return Changed({}, true);
+    touched.push_back(r.from);
+  }
+  if (touched.empty()) return;  // nothing of the tree
+  Changed({}, true, std::move(touched));
+}
 
 std::string RealtimeDb::NewPushKey() {
   std::lock_guard lock(key_mutex_);
@@ -342,7 +377,8 @@ long long RealtimeDb::Write(const std::string& path, const Json& value, const Js
   return seq_;
 }
 
-void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>& added, bool outside) {
+void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>& added, bool outside,
+                         std::vector<std::string> scope) {
   struct Woken {
     Waiter waiter;
     std::vector<std::string> keys;
@@ -356,7 +392,7 @@ void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>&
       std::vector<std::string> keys;
       for (auto& [parent, child] : added)
         if (parent == w->path) keys.push_back(child);
-      if (keys.empty() && !outside) {
+      if (keys.empty() && !(outside && Related(w->path, scope))) {
         ++w;
         continue;
       }
@@ -365,7 +401,7 @@ void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>&
       w = waiters_.erase(w);
     }
     for (auto& [parent, child] : added) recent_.push_back({seq_, parent, child});
-    if (outside) recent_.push_back({seq_, "", "", true});
+    if (outside) recent_.push_back({seq_, "", "", true, std::move(scope)});
     while (recent_.size() > kRecentAdds) recent_.pop_front();
   }
   for (auto& w : woken) Answer(w.waiter.path, w.keys, outside, seq, w.waiter.done);
@@ -526,15 +562,38 @@ void RealtimeDb::Authorise(const Caller& caller, Op op, const std::string& path,
 
 bool RealtimeDb::TakeChatToken(uint32_t uid) {
   long long now = clock_();
+  auto refill = [&](double& tokens, long long& at) {
+    if (now > at) tokens = std::min<double>(kChatBurst, tokens + static_cast<double>(now - at) / kChatRefillMs);
+    at = std::max(at, now);
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  };
+  if (storage_.SharedWithOtherProcesses()) {
+    // Kept in the storage, so that the rate holds across the processes: "<tokens> <at ms>".
+    bool taken = false;
+    storage_.Transact([&](StorageTxn& txn) {
+      double tokens = kChatBurst;
+      long long at = now;
+      if (auto text = txn.Get("chat_rate", std::to_string(uid))) {
+        char* end = nullptr;
+        double t = std::strtod(text->c_str(), &end);
+        long long a = 0;
+        if (end && *end == ' ' && std::isfinite(t) && ParseInt(end + 1, a)) {
+          tokens = std::clamp<double>(t, 0, kChatBurst);
+          at = a;
+        }
+      }
+      taken = refill(tokens, at);
+      txn.Put("chat_rate", std::to_string(uid), std::to_string(tokens) + " " + std::to_string(at));
+      return true;
+    });
+    return taken;
+  }
   std::lock_guard lock(chat_mutex_);
   if (chat_tokens_.size() > 100'000) chat_tokens_.clear();  // a full bucket for everyone is the default
-  auto [it, fresh] = chat_tokens_.try_emplace(uid, static_cast<double>(kChatBurst), now);
-  auto& [tokens, at] = it->second;
-  if (!fresh && now > at) tokens = std::min<double>(kChatBurst, tokens + static_cast<double>(now - at) / kChatRefillMs);
-  at = std::max(at, now);
-  if (tokens < 1) return false;
-  tokens -= 1;
-  return true;
+  auto it = chat_tokens_.try_emplace(uid, static_cast<double>(kChatBurst), now).first;
+  return refill(it->second.first, it->second.second);
 }
 
 Reply RealtimeDb::Get(const Caller& caller, const Json& body) {
@@ -681,7 +740,7 @@ void RealtimeDb::ListenAsync(const Caller& caller, const Json& body, ReplyFn don
     if (!everything)
       for (auto& a : recent_) {
         if (a.seq <= since) continue;
-        if (a.outside) everything = true;
+        if (a.outside && Related(path, a.scope)) everything = true;
         if (a.parent == path) keys.push_back(a.child);
       }
     seq = seq_;

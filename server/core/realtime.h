@@ -75,8 +75,9 @@ class RealtimeDb {
   void Unwatch(long long id);
   // Answers every waiting listen request; later ones answer at once.
   void StopWaiting();
-  // Another process wrote on the storage: every waiting listen request answers with all children.
-  void OutsideCommit();
+  // Another process wrote on the storage: the waiting listen requests on nodes it touched (every
+  // one when it is not known which) answer with all their children.
+  void OutsideCommit(const OutsideChange& change);
 
   // A new time-ordered key: 8 characters of milliseconds, then 12 that keep keys of one
   // millisecond in order.
@@ -87,6 +88,7 @@ class RealtimeDb {
     long long seq;
     std::string parent, child;
     bool outside = false;  // a write of another process: any child may be new
+    std::vector<std::string> scope;  // the nodes that write touched; empty: any
   };
   struct Waiter {
     long long id;
@@ -113,7 +115,9 @@ class RealtimeDb {
   long long Write(const std::string& path, const Json& value, const Json* expect = nullptr, Json* current = nullptr);
   void Publish(const std::vector<std::pair<std::string, std::string>>& added);
   // Wakes the waiters on a parent that gained a child (every one for an outside change).
-  void Changed(const std::vector<std::pair<std::string, std::string>>& added, bool outside);
+  // An outside change with a `scope` wakes only the waiters on nodes related to those it touched.
+  void Changed(const std::vector<std::pair<std::string, std::string>>& added, bool outside,
+               std::vector<std::string> scope = {});
   void Expire(long long waiter);
   // The listen reply: these new children, or every child when `everything`; a failure answers 500.
   void Answer(const std::string& path, const std::vector<std::string>& keys, bool everything, long long seq,

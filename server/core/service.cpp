@@ -55,9 +55,10 @@ Backend::Backend(std::unique_ptr<Storage> storage, ServerConfig config, ClockFn 
       accounts_(*storage_, config_, clock_, log_),
       documents_(*storage_, config_, clock_, log_),
       realtime_(*storage_, clock_, log_) {
-  storage_->OnOutsideCommit([this] {
-    documents_.OutsideCommit();
-    realtime_.OutsideCommit();
+  storage_->OnOutsideCommit([this](const OutsideChange& change) {
+    accounts_.OutsideCommit(change);
+    documents_.OutsideCommit(change);
+    realtime_.OutsideCommit(change);
   });
 }
 
@@ -111,6 +112,15 @@ Reply Backend::Handle(const Request& request, std::string* who) {
   auto [reply, caller] = future.get();
   if (who) *who = caller;
   return reply;
+}
+
+bool Backend::AnswersWithoutWaiting(const Request& request) const {
+  std::string path = StripCountryPrefix(request.path);
+  if (path == "/time" || path == "/config/fetch") return true;
+  if (request.method != "POST" || !storage_->ReadsWithoutWaiting()) return false;
+  for (const char* read : {"/store/get", "/store/query", "/store/listen", "/rtdb/get", "/rtdb/listen"})
+    if (path == read) return true;
+  return false;
 }
 
 void Backend::HandleAsync(const Request& request, DoneFn done) {

@@ -50,6 +50,11 @@ class Backend {
   // commits the change or from the deadline thread. No thread waits meanwhile.
   using DoneFn = std::function<void(Reply reply, const std::string& who)>;
   void HandleAsync(const Request& request, DoneFn done);
+  // True when HandleAsync answers the request, or registers its wait, without waiting on a lock
+  // held for a write, a file or the network: the clock, the remote configuration, and
+  // token-checked reads and listens when the storage reads without waiting. An event loop may
+  // run these itself.
+  bool AnswersWithoutWaiting(const Request& request) const;
 
   AccountService& accounts() { return accounts_; }
   DocumentStore& documents() { return documents_; }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace srv {
 
@@ -27,6 +29,23 @@ class StorageTxn {
   long long NextCounter(std::string_view name, long long first = 1);
 };
 
+// What commits of another process touched: the keys they wrote or erased and the ranges they
+// erased, by space. `everything` when the notice could not say (it would not fit, or notices were
+// lost while the storage was cut off).
+struct OutsideChange {
+  struct Range {
+    std::string space, from, to;  // [from, to); an empty `to` has no upper bound
+  };
+  bool everything = false;
+  std::vector<std::pair<std::string, std::string>> keys;  // (space, key)
+  std::vector<Range> ranges;
+
+  // True when the change may have touched `key` in `space`.
+  bool Touches(std::string_view space, std::string_view key) const;
+  // True when it may have touched a key of `space` that starts with `prefix`.
+  bool TouchesPrefix(std::string_view space, std::string_view prefix) const;
+};
+
 class Storage {
  public:
   virtual ~Storage() = default;
@@ -38,11 +57,17 @@ class Storage {
   // Runs `work` as a read-only snapshot that never waits for the writer where the storage has
   // readers of its own; `work` must not write. Its result is returned.
   virtual bool Read(const std::function<bool(StorageTxn&)>& work) { return Transact(work); }
+  // True when Read waits neither for the writer nor for the network, so an event loop may read.
+  virtual bool ReadsWithoutWaiting() const { return false; }
+  // True when other processes may write the same data, so that what must hold for all of them
+  // (rate limits) is kept in the storage rather than in the process.
+  virtual bool SharedWithOtherProcesses() const { return false; }
   // Sets the one listener called (on a thread of the storage's) after commits that another
-  // process made on the same data (a shared database); a storage only this process writes never
-  // calls it. An empty function removes it; once this returns, the listener it replaced is
-  // neither running nor called again.
-  virtual void OnOutsideCommit(std::function<void()> listener) { (void)listener; }
+  // process made on the same data (a shared database), with what they touched; a storage only
+  // this process writes never calls it. An empty function removes it; once this returns, the
+  // listener it replaced is neither running nor called again.
+  using OutsideFn = std::function<void(const OutsideChange&)>;
+  virtual void OnOutsideCommit(OutsideFn listener) { (void)listener; }
 };
 
 // SQLite in one file (WAL journal, one writer, a pool of readers); ":memory:" keeps everything in

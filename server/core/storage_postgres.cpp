@@ -1,8 +1,9 @@
 // The storage on PostgreSQL: every process that opens the same database shares one table of
 // (space, key, value), writes in serialisable transactions that are run again when PostgreSQL
-// reports a conflict, and tells the others of its commits on a notification channel. The notice
-// goes out after the commit from the listening thread, one for all the commits made while the
-// last one was on its way: PostgreSQL serialises every committing transaction that notifies, so
+// reports a conflict, and tells the others of its commits on a notification channel, with the
+// keys they touched (or "everything" when those do not fit in a notice). The notice goes out
+// after the commit from the listening thread, one for all the commits made while the last one
+// was on its way: PostgreSQL serialises every committing transaction that notifies, so
 // notifying inside each write would make all processes' writes wait in one line. (A process
 // killed between a commit and its notice leaves the others to hear of it with the next one.)
 #include <fcntl.h>
@@ -29,6 +30,78 @@ namespace {
 constexpr const char* kChannel = "pellmora_commit";
 constexpr int kScanPage = 256;
 constexpr int kMaxAttempts = 60;
+// PostgreSQL takes notices of fewer than 8000 bytes.
+constexpr size_t kMaxNotice = 7900;
+
+std::string ToHex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+bool FromHex(std::string_view hex, std::string& out) {
+  if (hex.size() % 2) return false;
+  out.clear();
+  auto value = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = value(hex[i]), lo = value(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+// A notice's lines after the sender's name: "*" for everything, "k<space> <key>" for a key and
+// "r<space> <from> <to>" for an erased range, each part in hex.
+void AddLines(const OutsideChange& change, std::string& out) {
+  if (change.everything) {
+    out += "\n*";
+    return;
+  }
+  for (auto& [space, key] : change.keys) out += "\nk" + ToHex(space) + " " + ToHex(key);
+  for (auto& r : change.ranges) out += "\nr" + ToHex(r.space) + " " + ToHex(r.from) + " " + ToHex(r.to);
+}
+
+// Reads the lines of a notice into `into`; a notice that names nothing, or that cannot be read,
+// counts as everything.
+void ReadLines(std::string_view lines, OutsideChange& into) {
+  bool named = false;
+  while (!lines.empty() && !into.everything) {
+    size_t end = lines.find('\n');
+    std::string_view line = lines.substr(0, end);
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+    if (line.empty()) continue;
+    std::vector<std::string> parts;
+    for (size_t at = 1; at <= line.size();) {
+      size_t space = line.find(' ', at);
+      if (space == std::string_view::npos) space = line.size();
+      parts.emplace_back();
+      if (!FromHex(line.substr(at, space - at), parts.back())) parts.clear();
+      if (parts.empty()) break;
+      at = space + 1;
+    }
+    if (line[0] == 'k' && parts.size() == 2) {
+      into.keys.emplace_back(parts[0], parts[1]);
+    } else if (line[0] == 'r' && parts.size() == 3) {
+      into.ranges.push_back({parts[0], parts[1], parts[2]});
+    } else {
+      into.everything = true;
+    }
+    named = true;
+  }
+  if (!named) into.everything = true;
+  if (into.everything) {
+    into.keys.clear();
+    into.ranges.clear();
+  }
+}
 
 // PostgreSQL could not serialise the transaction with another one; it is run again.
 struct Conflict : std::runtime_error {
@@ -81,6 +154,7 @@ class PgConnection final : public StorageTxn {
   void Start(bool write) {
     conflicted_ = false;
     wrote_ = false;
+    touched_ = {};
     read_only_ = !write;
     Command(write ? "BEGIN ISOLATION LEVEL SERIALIZABLE" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   }
@@ -91,6 +165,8 @@ class PgConnection final : public StorageTxn {
   }
   void Rollback() { Result r(PQexec(conn_, "ROLLBACK"), PQclear); }
   bool conflicted() const { return conflicted_; }
+  // What the transaction wrote: keys and erased ranges.
+  OutsideChange& touched() { return touched_; }
 
   std::optional<std::string> Get(std::string_view space, std::string_view key) override {
     Result r = Run("get", {space, key});
@@ -100,10 +176,12 @@ class PgConnection final : public StorageTxn {
   void Put(std::string_view space, std::string_view key, std::string_view value) override {
     Writable();
     Run("put", {space, key, value});
+    touched_.keys.emplace_back(space, key);
   }
   void Erase(std::string_view space, std::string_view key) override {
     Writable();
     Run("erase", {space, key});
+    touched_.keys.emplace_back(space, key);
   }
   void Scan(std::string_view space, std::string_view from, std::string_view to, bool reverse,
             const Visitor& visit) override {
@@ -135,6 +213,7 @@ class PgConnection final : public StorageTxn {
       Run("erase_open", {space, from});
     else
       Run("erase_range", {space, from, to});
+    touched_.ranges.push_back({std::string(space), std::string(from), std::string(to)});
   }
 
  private:
@@ -191,6 +270,7 @@ class PgConnection final : public StorageTxn {
 
   PGconn* conn_;
   bool conflicted_ = false, wrote_ = false, read_only_ = false;
+  OutsideChange touched_;
 };
 
 class PostgresStorage final : public Storage {
@@ -234,7 +314,7 @@ class PostgresStorage final : public Storage {
             c.Rollback();
             return false;
           }
-          if (c.Commit()) Announce();
+          if (c.Commit()) Announce(c.touched());
           return true;
         } catch (const Conflict&) {
           c.Rollback();
@@ -268,7 +348,9 @@ class PostgresStorage final : public Storage {
     return result;
   }
 
-  void OnOutsideCommit(std::function<void()> listener) override {
+  bool SharedWithOtherProcesses() const override { return true; }
+
+  void OnOutsideCommit(OutsideFn listener) override {
     std::lock_guard lock(listener_mutex_);  // waits for a call in progress
     listener_ = std::move(listener);
   }
@@ -339,8 +421,23 @@ class PostgresStorage final : public Storage {
     return c;
   }
 
-  // Has the listening thread tell the others of a commit, unless a notice is already due.
-  void Announce() {
+  // Has the listening thread tell the others of a commit and what it touched, unless a notice
+  // is already due (which then names these keys too).
+  void Announce(const OutsideChange& touched) {
+    {
+      std::lock_guard lock(announce_mutex_);
+      if (!pending_.everything) {
+        for (auto& k : touched.keys) pending_size_ += 4 + 2 * (k.first.size() + k.second.size());
+        for (auto& r : touched.ranges) pending_size_ += 5 + 2 * (r.space.size() + r.from.size() + r.to.size());
+        if (pending_size_ + origin_.size() > kMaxNotice) {
+          pending_ = {};
+          pending_.everything = true;
+        } else {
+          pending_.keys.insert(pending_.keys.end(), touched.keys.begin(), touched.keys.end());
+          pending_.ranges.insert(pending_.ranges.end(), touched.ranges.begin(), touched.ranges.end());
+        }
+      }
+    }
     if (!announce_.exchange(true)) Wake();
   }
   void Wake() {
@@ -350,10 +447,25 @@ class PostgresStorage final : public Storage {
   // Sends the notice of this storage's commits; false when the connection is lost.
   bool SendAnnouncement(PGconn* c) {
     announce_ = false;
-    // The name is hex, so it goes into the statement as it is.
-    Result r(PQexec(c, (std::string("NOTIFY ") + kChannel + ", '" + origin_ + "'").c_str()), PQclear);
+    OutsideChange sent;
+    {
+      std::lock_guard lock(announce_mutex_);
+      std::swap(sent, pending_);
+      pending_size_ = 0;
+    }
+    if (!sent.everything && sent.keys.empty() && sent.ranges.empty()) return true;  // sent with the last one
+    // The name and the lines are hex, so they go into the statement as they are.
+    std::string notice = origin_;
+    AddLines(sent, notice);
+    Result r(PQexec(c, (std::string("NOTIFY ") + kChannel + ", '" + notice + "'").c_str()), PQclear);
     if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) return true;
-    announce_ = true;  // sent again once connected
+    // Sent again once connected, with whatever came meanwhile.
+    {
+      std::lock_guard lock(announce_mutex_);
+      pending_ = {};
+      pending_.everything = true;
+    }
+    announce_ = true;
     return false;
   }
 
@@ -364,7 +476,9 @@ class PostgresStorage final : public Storage {
       if (!c) {
         try {
           c = StartListening();
-          Fire();  // commits may have gone by unseen
+          OutsideChange unseen;  // commits may have gone by meanwhile
+          unseen.everything = true;
+          Fire(unseen);
         } catch (const std::exception&) {
           WaitWake(1000);
           continue;
@@ -380,11 +494,17 @@ class PostgresStorage final : public Storage {
         continue;
       }
       bool outside = false;
+      OutsideChange change;
       while (PGnotify* n = PQnotifies(c)) {
-        if (origin_ != n->extra) outside = true;
+        std::string_view notice(n->extra);
+        size_t end = notice.find('\n');
+        if (notice.substr(0, end) != origin_) {
+          outside = true;
+          ReadLines(end == std::string_view::npos ? std::string_view() : notice.substr(end + 1), change);
+        }
         PQfreemem(n);
       }
-      if (outside) Fire();
+      if (outside) Fire(change);
     }
     PQfinish(c);
   }
@@ -398,9 +518,9 @@ class PostgresStorage final : public Storage {
     while (read(wake_[0], bytes, sizeof bytes) > 0) {
     }
   }
-  void Fire() {
+  void Fire(const OutsideChange& change) {
     std::lock_guard lock(listener_mutex_);
-    if (listener_) listener_();
+    if (listener_) listener_(change);
   }
 
   const std::string url_;
@@ -412,7 +532,10 @@ class PostgresStorage final : public Storage {
   int open_ = 0;
 
   std::mutex listener_mutex_;
-  std::function<void()> listener_;
+  OutsideFn listener_;
+  std::mutex announce_mutex_;
+  OutsideChange pending_;  // what the next notice names
+  size_t pending_size_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> announce_{false};  // a commit of ours the others have not been told of
   int wake_[2] = {-1, -1};

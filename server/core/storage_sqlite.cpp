@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -16,6 +17,26 @@ long long StorageTxn::NextCounter(std::string_view name, long long first) {
   long long next = cur ? std::stoll(*cur) + 1 : first;
   Put("counter", name, std::to_string(next));
   return next;
+}
+
+bool OutsideChange::Touches(std::string_view space, std::string_view key) const {
+  if (everything) return true;
+  for (auto& [s, k] : keys)
+    if (s == space && k == key) return true;
+  for (auto& r : ranges)
+    if (r.space == space && key >= r.from && (r.to.empty() || key < r.to)) return true;
+  return false;
+}
+
+bool OutsideChange::TouchesPrefix(std::string_view space, std::string_view prefix) const {
+  if (everything) return true;
+  for (auto& [s, k] : keys)
+    if (s == space && k.compare(0, prefix.size(), prefix) == 0) return true;
+  const std::string end = PrefixEnd(prefix);
+  for (auto& r : ranges)
+    if (r.space == space && (end.empty() || r.from < end) && (r.to.empty() || std::string_view(r.to) > prefix))
+      return true;
+  return false;
 }
 
 std::string PrefixEnd(std::string_view prefix) {
@@ -116,6 +137,14 @@ class Connection final : public StorageTxn {
 
   void Begin(bool write) { Step(write ? *begin_write_ : *begin_read_); }
   void Commit() { Step(*commit_); }
+  void Savepoint() { Step(*savepoint_); }
+  void Release() { Step(*release_); }
+  // Undoes the writes since the savepoint and ends it.
+  void RollbackToSavepoint() {
+    Step(*rollback_to_);
+    Step(*release_);
+  }
+  bool InTransaction() const { return !sqlite3_get_autocommit(db_); }
   void Rollback() {
     // After a failed statement SQLite may already have ended the transaction.
     if (!sqlite3_get_autocommit(db_)) Step(*rollback_);
@@ -191,10 +220,13 @@ class Connection final : public StorageTxn {
     begin_read_ = std::make_unique<Statement>(db_, "BEGIN");
     commit_ = std::make_unique<Statement>(db_, "COMMIT");
     rollback_ = std::make_unique<Statement>(db_, "ROLLBACK");
+    savepoint_ = std::make_unique<Statement>(db_, "SAVEPOINT one");
+    release_ = std::make_unique<Statement>(db_, "RELEASE one");
+    rollback_to_ = std::make_unique<Statement>(db_, "ROLLBACK TO one");
   }
   void Close() {
     for (auto* st : {&get_, &put_, &erase_, &scan_, &scan_open_, &rscan_, &rscan_open_, &erase_range_, &erase_open_,
-                     &begin_write_, &begin_read_, &commit_, &rollback_})
+                     &begin_write_, &begin_read_, &commit_, &rollback_, &savepoint_, &release_, &rollback_to_})
       st->reset();
     sqlite3_close(db_);
     db_ = nullptr;
@@ -226,7 +258,7 @@ class Connection final : public StorageTxn {
   sqlite3* db_ = nullptr;
   bool read_only_ = false;
   std::unique_ptr<Statement> get_, put_, erase_, scan_, scan_open_, rscan_, rscan_open_, erase_range_, erase_open_,
-      begin_write_, begin_read_, commit_, rollback_;
+      begin_write_, begin_read_, commit_, rollback_, savepoint_, release_, rollback_to_;
 };
 
 class SqliteStorage final : public Storage {
@@ -234,30 +266,51 @@ class SqliteStorage final : public Storage {
   explicit SqliteStorage(const std::string& file)
       : file_(file),
         memory_(file == ":memory:" || file.empty()),
-        max_readers_(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 16)),
+        // The handler threads and the HTTP loops read at once.
+        max_readers_(std::clamp(2 * static_cast<int>(std::thread::hardware_concurrency()), 4, 32)),
         writer_(file, true) {}
 
+  // Group commit: a transaction that finds others queued behind it leaves the writer's
+  // transaction open for them, and the last of the group (or the one that fills it) commits
+  // them all at once. Each runs in a savepoint of its own, so a rollback or a throw undoes only
+  // its own writes; each caller returns only once its writes are committed, and a failed commit
+  // fails every caller of the group.
   bool Transact(const std::function<bool(StorageTxn&)>& work) override {
-    std::lock_guard lock(write_mutex_);
-    writer_.Begin(true);
+    queued_.fetch_add(1);
+    std::unique_lock lock(write_mutex_);
+    queued_.fetch_sub(1);
+    if (!open_) {
+      writer_.Begin(true);
+      open_ = std::make_shared<Group>();
+      members_ = 0;
+    }
+    std::shared_ptr<Group> group = open_;
     bool commit = false;
     try {
+      writer_.Savepoint();
       commit = work(writer_);
+      if (commit)
+        writer_.Release();
+      else
+        writer_.RollbackToSavepoint();
     } catch (...) {
-      writer_.Rollback();
+      Undo(group);
       throw;
     }
-    if (commit)
-      writer_.Commit();
-    else
-      writer_.Rollback();
-    return commit;
+    EndTurn();
+    if (!commit) return false;
+    committed_.wait(lock, [&] { return group->done; });
+    if (!group->error.empty()) throw std::runtime_error(group->error);
+    return true;
   }
+
+  bool ReadsWithoutWaiting() const override { return !memory_; }
 
   bool Read(const std::function<bool(StorageTxn&)>& work) override {
     if (memory_) {
       // Every connection to ":memory:" is a database of its own: read on the writer.
       std::lock_guard lock(write_mutex_);
+      if (open_) Finish();  // the writer cannot begin a read inside a group's transaction
       writer_.SetReadOnly(true);
       struct Reset {
         Connection& c;
@@ -278,6 +331,55 @@ class SqliteStorage final : public Storage {
   }
 
  private:
+  struct Group {
+    bool done = false;
+    std::string error;  // why its commit failed; empty once committed
+  };
+  static constexpr int kMostInGroup = 256;
+
+  // With the write lock held, after a transaction of the open group: leaves the group to the
+  // next one queued, or commits it.
+  void EndTurn() {
+    ++members_;
+    if (queued_.load() > 0 && members_ < kMostInGroup) return;
+    Finish();
+  }
+  void Finish() {
+    std::shared_ptr<Group> group = std::move(open_);
+    try {
+      writer_.Commit();
+    } catch (const std::exception& e) {
+      group->error = e.what();
+      try {
+        writer_.Rollback();
+      } catch (...) {
+      }
+    }
+    group->done = true;
+    committed_.notify_all();
+  }
+  // A transaction threw: its own writes go; when SQLite ended the whole transaction with it,
+  // the group's earlier writes went too, and their callers fail.
+  void Undo(const std::shared_ptr<Group>& group) {
+    try {
+      if (writer_.InTransaction()) {
+        writer_.RollbackToSavepoint();
+        EndTurn();
+        return;
+      }
+    } catch (const std::exception& e) {
+      group->error = e.what();
+      try {
+        writer_.Rollback();
+      } catch (...) {
+      }
+    }
+    if (group->error.empty()) group->error = "storage: the transaction was lost with a failed write";
+    open_.reset();
+    group->done = true;
+    committed_.notify_all();
+  }
+
   static bool RunRead(Connection& c, const std::function<bool(StorageTxn&)>& work) {
     c.Begin(false);
     bool result = false;
@@ -321,6 +423,10 @@ class SqliteStorage final : public Storage {
   const int max_readers_;
   std::mutex write_mutex_;
   Connection writer_;
+  std::shared_ptr<Group> open_;  // the group the writer's open transaction belongs to
+  int members_ = 0;
+  std::atomic<int> queued_{0};  // transactions waiting for the write lock
+  std::condition_variable committed_;
   std::mutex pool_mutex_;
   std::condition_variable pool_changed_;
   std::vector<std::unique_ptr<Connection>> idle_;

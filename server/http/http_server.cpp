@@ -123,7 +123,7 @@ struct HttpServer::Impl {
 
   static int Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
   static std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int count) {
-    if (count <= 0) count = std::max(1, Cores() / 4);
+    if (count <= 0) count = std::max(1, Cores() / 2);
     std::vector<std::unique_ptr<asio::io_context>> made;
     for (int i = 0; i < count; ++i) made.push_back(std::make_unique<asio::io_context>(1));
     return made;
@@ -191,29 +191,46 @@ struct HttpServer::Impl {
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
   }
 
-  // What the handler pool hands back to a connection waiting on its loop.
+  // What the back-end hands back to a connection waiting on its loop.
   struct Answer {
     Reply reply;
     std::string who;
     bool ready = false;
+    // Set while the loop itself runs the request: an answer given meanwhile on the loop's thread
+    // is taken as it is, with no post and no wait.
+    bool in_call = false;
+    std::thread::id loop_thread;
   };
 
-  // Runs the request on the handler pool; resumes on this connection's loop with the reply. The
-  // loop runs one connection step at a time, so the answer cannot arrive before the wait starts.
+  // Runs the request (on this loop when it waits on nothing, else on the handler pool); resumes
+  // on this connection's loop with the reply. An answer from another thread is posted to the
+  // loop, never resumed into from there; the loop runs one connection step at a time, so it
+  // cannot arrive before the wait starts.
   awaitable<void> Dispatch(std::shared_ptr<Request> request, std::shared_ptr<Answer> answer,
                            std::shared_ptr<asio::steady_timer> wake) {
     wake->expires_at(asio::steady_timer::time_point::max());
-    asio::post(workers, [this, request, answer, wake] {
-      backend.HandleAsync(*request, [answer, wake](Reply reply, const std::string& who) {
-        auto loop = wake->get_executor();
-        asio::post(loop, [answer, wake, reply = std::move(reply), who]() mutable {
-          answer->reply = std::move(reply);
-          answer->who = who;
-          answer->ready = true;
-          wake->cancel();
-        });
+    auto done = [answer, wake](Reply reply, const std::string& who) {
+      if (std::this_thread::get_id() == answer->loop_thread && answer->in_call) {
+        answer->reply = std::move(reply);
+        answer->who = who;
+        answer->ready = true;
+        return;
+      }
+      asio::post(wake->get_executor(), [answer, wake, reply = std::move(reply), who]() mutable {
+        answer->reply = std::move(reply);
+        answer->who = who;
+        answer->ready = true;
+        wake->cancel();
       });
-    });
+    };
+    if (backend.AnswersWithoutWaiting(*request)) {
+      answer->loop_thread = std::this_thread::get_id();
+      answer->in_call = true;
+      backend.HandleAsync(*request, done);
+      answer->in_call = false;
+    } else {
+      asio::post(workers, [this, request, done] { backend.HandleAsync(*request, done); });
+    }
     beast::error_code ec;
     while (!answer->ready) co_await wake->async_wait(asio::redirect_error(use_awaitable, ec));
   }

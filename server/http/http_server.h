@@ -3,7 +3,8 @@
 // which names the path, the status, the time taken and the player id, never a secret.
 //
 // Connections live on a few event loops and cost no thread while they sit idle or wait on a long
-// poll; the handlers run on a small pool of their own, off the loops. Every request is read
+// poll. A request that waits on nothing (the clock, a read) is answered on its loop; the others
+// (writes) run on a small pool of handler threads, off the loops. Every request is read
 // within a deadline and bounded in its header and its body (chunked or not); an address holds at
 // most so many connections at once.
 #include <chrono>
@@ -23,7 +24,7 @@ struct HttpLimits {
   std::chrono::milliseconds read_deadline{30'000};
   std::chrono::milliseconds write_deadline{30'000};
   int per_address = 256;  // open connections from one address; more are answered 503 and closed
-  int loops = 0;          // event loop threads; 0: a quarter of the cores (at least 1)
+  int loops = 0;          // event loop threads; 0: half the cores (at least 1)
   int workers = 0;        // handler threads; 0: one per core
 };
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "server/backend_client.h"
 #include "server/core/service.h"
@@ -99,6 +101,30 @@ TEST(Accounts, LogInKeepsRecentCookiesValidAndStoresNoSecretInClear) {
   EXPECT_FALSE(bytes.empty());
   EXPECT_EQ(bytes.find(password), std::string::npos);
   EXPECT_EQ(bytes.find(token), std::string::npos);
+  std::remove(file.c_str());
+  std::remove((file + "-wal").c_str());
+  std::remove((file + "-shm").c_str());
+}
+
+// Log-ins of one account at the same moment each keep their token: none writes over another's.
+TEST(Accounts, LogInsAtOnceEachGetACookieThatWorks) {
+  std::string file = ::testing::TempDir() + "accounts-" + srv::RandomHex(4) + ".db";
+  srv::Backend backend(srv::OpenSqliteStorage(file), srv::ServerConfig{});
+  Transport t = [&](const srv::Request& r) { return backend.Handle(r); };
+  Player p = Register(t);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> cookies(3);
+    std::vector<std::thread> threads;
+    for (auto& cookie : cookies)
+      threads.emplace_back([&] {
+        srv::Reply r = PostForm(t, "/user/login_v4", {{"package_name", p.package}, {"username", p.username},
+                                                      {"password", p.password}, {"version", "1"}});
+        cookie = "uid=" + srv::CookieValue(r.Header("set-cookie"), "uid");
+      });
+    for (auto& th : threads) th.join();
+    for (auto& c : cookies) EXPECT_EQ(PostForm(t, "/casual_games/add_game_play", {}, c).status, 200) << c;
+  }
   std::remove(file.c_str());
   std::remove((file + "-wal").c_str());
   std::remove((file + "-shm").c_str());

@@ -21,19 +21,23 @@ class SharedStorage : public srv::Storage {
  public:
   bool Transact(const std::function<bool(srv::StorageTxn&)>& work) override { return inner_->Transact(work); }
   bool Read(const std::function<bool(srv::StorageTxn&)>& work) override { return inner_->Read(work); }
-  void OnOutsideCommit(std::function<void()> listener) override {
+  void OnOutsideCommit(OutsideFn listener) override {
     std::lock_guard lock(mutex_);
     outside_ = std::move(listener);
   }
-  void CommitOutside() {
+  // A commit elsewhere whose notice names these keys (none: it could not say which).
+  void CommitOutside(std::vector<std::pair<std::string, std::string>> keys = {}) {
+    srv::OutsideChange change;
+    change.everything = keys.empty();
+    change.keys = std::move(keys);
     std::lock_guard lock(mutex_);
-    if (outside_) outside_();
+    if (outside_) outside_(change);
   }
 
  private:
   std::unique_ptr<srv::Storage> inner_ = srv::OpenSqliteStorage(":memory:");
   std::mutex mutex_;
-  std::function<void()> outside_;
+  OutsideFn outside_;
 };
 
 // A reply that comes later, from whichever thread answers.
@@ -132,6 +136,30 @@ TEST_F(WaitingListen, IsAnsweredByWhatEndsItsWait) {
         EXPECT_GT(Listed(*late.Get()), 0u);
       }
     }
+  }
+}
+
+// A notice that names what another process wrote wakes the listeners on that, and no others.
+TEST_F(WaitingListen, AnOutsideCommitWakesOnlyTheListenersItTouched) {
+  for (bool documents : {true, false}) {
+    SCOPED_TRACE(documents ? "documents" : "realtime");
+    SetUp();
+    // Document keys are the collection, "\x01" and the id; realtime keys are the leaves' paths.
+    auto key = [&](const std::string& uid) {
+      return documents ? std::make_pair(std::string("doc"), "jp_users\x01" + uid)
+                       : std::make_pair(std::string("rt"), "online/" + uid + "/b");
+    };
+    Pending pending;
+    backend_->HandleAsync(Listen(documents, 20000), pending.Done());
+    storage_->CommitOutside({key("999999"), {"acct", "u/0000999999"}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(pending.Get()) << "woken by another player's write";
+    storage_->CommitOutside({key(me_.uid)});
+    for (int i = 0; i < 500 && !pending.Get(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto reply = pending.Get();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200) << reply->body;
+    EXPECT_GT(Listed(*reply), 0u) << reply->body;
   }
 }
 

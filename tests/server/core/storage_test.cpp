@@ -194,6 +194,44 @@ TEST_P(StorageContract, CountersHandOutEachValueOnce) {
   EXPECT_EQ(values, expect);
 }
 
+// Many writers at once (which the storage may commit together): each one's writes are kept or
+// undone on their own, and a write is readable as soon as its Transact returns.
+TEST_P(StorageContract, ConcurrentTransactionsKeepOrUndoOnlyTheirOwnWrites) {
+  srv::Storage& s = *storage_;
+  constexpr int kThreads = 8, kEach = 40;
+  std::atomic<int> unseen{0}, wrong_result{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      for (int j = 0; j < kEach; ++j) {
+        int n = i * kEach + j;
+        const std::string key = NumberKey(n);
+        auto work = [&](srv::StorageTxn& t) {
+          t.Put("w", key, "1");
+          auto sum = t.Get("w", "sum");
+          t.Put("w", "sum", std::to_string((sum ? std::stoi(*sum) : 0) + 1));
+          if (n % 3 == 2) throw std::runtime_error("undone");
+          return n % 3 == 0;
+        };
+        try {
+          if (s.Transact(work) != (n % 3 == 0)) ++wrong_result;
+        } catch (const std::runtime_error&) {
+          if (n % 3 != 2) ++wrong_result;
+        }
+        if (n % 3 == 0 && !ReadValue(s, "w", key)) ++unseen;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong_result, 0);
+  EXPECT_EQ(unseen, 0) << "a write not yet readable when its Transact returned";
+  Keys expect;
+  for (int n = 0; n < kThreads * kEach; ++n)
+    if (n % 3 == 0) expect.push_back(NumberKey(n));
+  expect.push_back("sum");
+  EXPECT_EQ(ScanKeys(s, "w", "", "", false), expect);
+  EXPECT_EQ(ReadValue(s, "w", "sum"), std::to_string((kThreads * kEach + 2) / 3));
+}
+
 TEST_P(StorageContract, ReadsDoNotWaitForAnOpenWrite) {
   srv::Storage& s = *storage_;
   s.Transact([](srv::StorageTxn& t) {
@@ -228,12 +266,14 @@ TEST_P(StorageContract, CommitsOfAnotherProcessAreAnnounced) {
   std::mutex m;
   std::condition_variable cv;
   int heard_here = 0, heard_there = 0;
-  mine.OnOutsideCommit([&] {
+  srv::OutsideChange change_here;
+  mine.OnOutsideCommit([&](const srv::OutsideChange& change) {
     std::lock_guard lock(m);
     ++heard_here;
+    change_here = change;
     cv.notify_all();
   });
-  other->OnOutsideCommit([&] {
+  other->OnOutsideCommit([&](const srv::OutsideChange&) {
     std::lock_guard lock(m);
     ++heard_there;
     cv.notify_all();
@@ -254,6 +294,13 @@ TEST_P(StorageContract, CommitsOfAnotherProcessAreAnnounced) {
     EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return heard_here > 0; }));
   }
   EXPECT_EQ(ReadValue(mine, "s", "k"), std::optional<std::string>("v"));
+  {
+    // The notice names what was written.
+    std::lock_guard lock(m);
+    EXPECT_FALSE(change_here.everything);
+    EXPECT_TRUE(change_here.Touches("s", "k"));
+    EXPECT_FALSE(change_here.Touches("s", "other"));
+  }
   write(mine, true);
   {
     std::unique_lock lock(m);
@@ -267,6 +314,50 @@ TEST_P(StorageContract, CommitsOfAnotherProcessAreAnnounced) {
   std::lock_guard lock(m);
   EXPECT_EQ(heard_here, 1);
   EXPECT_EQ(heard_there, 1);
+}
+
+// Notices have a size bound: the keys of a big commit, and a range, are still heard.
+TEST_P(StorageContract, ABigCommitOfAnotherProcessIsAnnouncedAsEverything) {
+  if (GetParam() == "sqlite") GTEST_SKIP() << "a SQLite file has one process writing it";
+  srv::Storage& mine = *storage_;
+  auto other = srv::OpenStorage(location_);
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<srv::OutsideChange> heard;
+  mine.OnOutsideCommit([&](const srv::OutsideChange& change) {
+    std::lock_guard lock(m);
+    heard.push_back(change);
+    cv.notify_all();
+  });
+  auto wait_heard = [&] {
+    std::unique_lock lock(m);
+    EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return !heard.empty(); }));
+    srv::OutsideChange all;
+    for (auto& h : heard) {
+      all.everything = all.everything || h.everything;
+      all.keys.insert(all.keys.end(), h.keys.begin(), h.keys.end());
+      all.ranges.insert(all.ranges.end(), h.ranges.begin(), h.ranges.end());
+    }
+    heard.clear();
+    return all;
+  };
+  other->Transact([](srv::StorageTxn& t) {
+    for (int i = 0; i < 400; ++i) t.Put("s", NumberKey(i) + std::string(20, 'x'), "v");
+    return true;
+  });
+  srv::OutsideChange big = wait_heard();
+  EXPECT_TRUE(big.everything);
+  EXPECT_TRUE(big.Touches("anything", "at all"));
+  other->Transact([](srv::StorageTxn& t) {
+    t.EraseRange("r", "a/", "a0");
+    return true;
+  });
+  srv::OutsideChange range = wait_heard();
+  EXPECT_FALSE(range.everything);
+  EXPECT_TRUE(range.Touches("r", "a/b"));
+  EXPECT_TRUE(range.TouchesPrefix("r", "a"));
+  EXPECT_FALSE(range.Touches("r", "b"));
+  mine.OnOutsideCommit({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, StorageContract, ::testing::ValuesIn(TestStorageKinds()), StorageName);

@@ -1,7 +1,9 @@
 // The HTTP server in process, with limits small enough to reach: the connections one address
-// may hold, and the deadline of a request that arrives too slowly.
+// may hold, the deadline of a request that arrives too slowly, and reads that do not queue
+// behind writes.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,10 +14,51 @@
 
 namespace {
 
+// A storage whose writes wait while it is shut; reads pass.
+class GatedStorage final : public srv::Storage {
+ public:
+  explicit GatedStorage(std::unique_ptr<srv::Storage> inner) : inner_(std::move(inner)) {}
+  bool Transact(const std::function<bool(srv::StorageTxn&)>& work) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++waiting_;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return open_; });
+      --waiting_;
+    }
+    return inner_->Transact(work);
+  }
+  bool Read(const std::function<bool(srv::StorageTxn&)>& work) override { return inner_->Read(work); }
+  bool ReadsWithoutWaiting() const override { return inner_->ReadsWithoutWaiting(); }
+  void Shut() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  bool WriteWaits() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ > 0; });
+  }
+
+ private:
+  std::unique_ptr<srv::Storage> inner_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = true;
+  int waiting_ = 0;
+};
+
 class InProcessServer : public ::testing::Test {
  protected:
-  void Start(srv::HttpLimits limits) {
-    backend_ = srv::Backend::Open(dir_ / "data", "server.db", srv::ServerConfig{});
+  void Start(srv::HttpLimits limits, std::unique_ptr<srv::Storage> storage = nullptr) {
+    if (storage)
+      backend_ = std::make_unique<srv::Backend>(std::move(storage), srv::ServerConfig{});
+    else
+      backend_ = srv::Backend::Open(dir_ / "data", "server.db", srv::ServerConfig{});
     server_ = std::make_unique<srv::HttpServer>(
         *backend_,
         [this](std::string_view line) {
@@ -45,6 +88,42 @@ class InProcessServer : public ::testing::Test {
   std::mutex mutex_;
   std::string log_;
 };
+
+TEST_F(InProcessServer, ReadsAreAnsweredWhileEveryHandlerWaitsOnAWrite) {
+  auto owned = std::make_unique<GatedStorage>(srv::OpenSqliteStorage(dir_ / "server.db"));
+  GatedStorage& storage = *owned;
+  srv::HttpLimits limits;
+  limits.workers = 1;
+  Start(limits, std::move(owned));
+  RawSocket account(port_);
+  std::string body;
+  ASSERT_TRUE(account.Send("POST /user/register_v4 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 38\r\n\r\n"
+                           "package_name=com.pellmora.jp&version=1"));
+  ASSERT_EQ(account.ReadReply(&body), 200);
+  srv::Json me = srv::Json::parse(body);
+  const std::string cookie = "Cookie: " + me["cookie"].get<std::string>() + "\r\n";
+  const std::string doc = "jp_users/" + std::to_string(me["uid"].get<long long>());
+
+  storage.Shut();
+  RawSocket writer(port_);
+  ASSERT_TRUE(writer.Send(PostBytes(
+      "/store/commit",
+      srv::Json{{"writes", {{{"op", "set"}, {"path", doc}, {"fields", {{"Name", {{"string", "a"}}}}}}}}}.dump(),
+      cookie)));
+  ASSERT_TRUE(storage.WriteWaits()) << "the write holds the only handler";
+  RawSocket reader(port_, 3000);
+  ASSERT_TRUE(reader.Send(kTime));
+  EXPECT_EQ(reader.ReadReply(), 200) << "the clock behind a waiting write";
+  ASSERT_TRUE(reader.Send(PostBytes("/store/get", srv::Json{{"path", doc}}.dump(), cookie)));
+  EXPECT_EQ(reader.ReadReply(&body), 200) << "a document get behind a waiting write";
+  EXPECT_NE(body.find("\"exists\":false"), std::string::npos) << body;
+  storage.Open();
+  EXPECT_EQ(writer.ReadReply(), 200);
+  ASSERT_TRUE(reader.Send(PostBytes("/store/get", srv::Json{{"path", doc}}.dump(), cookie)));
+  EXPECT_EQ(reader.ReadReply(&body), 200);
+  EXPECT_NE(body.find("\"exists\":true"), std::string::npos) << body;
+}
 
 TEST_F(InProcessServer, AnAddressHoldsAtMostItsCapOfConnections) {
   srv::HttpLimits limits;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -124,6 +125,101 @@ TEST(Cluster, EachProcessSeesWhatTheOtherCommitted) {
   std::set<std::string> distinct(uids.begin(), uids.end());
   EXPECT_EQ(distinct.size(), uids.size());
   EXPECT_EQ(distinct.count(""), 0u);
+}
+
+// A token retired through one process is refused by the other, which had it cached.
+TEST(Cluster, ATokenRetiredThroughOneProcessIsRefusedByTheOther) {
+  Cluster& cluster = Cluster::Shared();
+  if (!cluster.why.empty()) GTEST_SKIP() << cluster.why;
+  Transport a = To(cluster.a.port()), b = To(cluster.b.port());
+  Player p = Register(a);
+  ASSERT_FALSE(p.uid.empty());
+  const std::string mine = "jp_users/" + p.uid;
+  ASSERT_EQ(PostJson(b, "/store/get", {{"path", mine}}, p.cookie).status, 200) << "checked and cached there";
+  // Each log-in keeps the newest few tokens; enough of them through the first retire the old one.
+  std::string newest;
+  for (int i = 0; i < 4; ++i) {
+    srv::Reply in = PostForm(a, "/jp/user/login_v4",
+                             {{"package_name", p.package}, {"username", p.username}, {"password", p.password},
+                              {"version", "7"}});
+    ASSERT_EQ(in.status, 200) << in.body;
+    newest = "uid=" + srv::CookieValue(in.Header("set-cookie"), "uid");
+  }
+  int status = 0;
+  for (int i = 0; i < 50 && status != 401; ++i) {
+    status = PostJson(b, "/store/get", {{"path", mine}}, p.cookie).status;
+    if (status != 401) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(status, 401) << "the retired token still accepted by the other process";
+  EXPECT_EQ(PostJson(b, "/store/get", {{"path", mine}}, newest).status, 200);
+}
+
+// The sign-in throttle and the chat rate count what a player does through every process.
+TEST(Cluster, ThrottlesHoldAcrossTheProcesses) {
+  Cluster& cluster = Cluster::Shared();
+  if (!cluster.why.empty()) GTEST_SKIP() << cluster.why;
+  Transport both[] = {To(cluster.a.port()), To(cluster.b.port())};
+  Player p = Register(both[0]);
+  ASSERT_FALSE(p.uid.empty());
+  // Five wrong passwords, alternating, hold back the sixth sign-in wherever it goes.
+  std::vector<int> statuses;
+  for (int i = 0; i < 6; ++i)
+    statuses.push_back(PostForm(both[i % 2], "/jp/user/login_v4",
+                                {{"package_name", p.package}, {"username", p.username}, {"password", "wrong"},
+                                 {"version", "7"}})
+                           .status);
+  EXPECT_EQ(statuses, (std::vector<int>{401, 401, 401, 401, 401, 429}));
+  // Five chat lines at once, alternating, and the sixth waits.
+  const std::string lines = "t" + srv::RandomHex(4) + "_chat/world_chat/messages";
+  statuses.clear();
+  for (int i = 0; i < 6; ++i)
+    statuses.push_back(
+        PostJson(both[i % 2], "/rtdb/push", {{"path", lines}, {"value", {{"sender", "P"}, {"text", "hi"}}}}, p.cookie)
+            .status);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 429}));
+}
+
+// A listener on one process is woken by the other's commit of what it listens to, and not by
+// commits of other documents or nodes.
+TEST(Cluster, AnotherProcessesCommitWakesOnlyTheListenersItTouches) {
+  Cluster& cluster = Cluster::Shared();
+  if (!cluster.why.empty()) GTEST_SKIP() << cluster.why;
+  Transport a = To(cluster.a.port()), b = To(cluster.b.port());
+  Player p = Register(a), q = Register(a);
+  ASSERT_FALSE(p.uid.empty());
+  ASSERT_FALSE(q.uid.empty());
+  const std::string users = FreshUsers(), mine = users + "/" + p.uid, theirs = users + "/" + q.uid;
+  const std::string node = "online/" + p.uid, other_node = "online/" + q.uid;
+  Json targets = Json::array({{{"doc", mine}}});
+  long long doc_seq = BodyOf(PostJson(b, "/store/listen", {{"targets", targets}, {"since", 0}}, p.cookie))["seq"];
+  long long rt_seq = BodyOf(PostJson(b, "/rtdb/listen", {{"path", node}, {"since", 0}}, p.cookie))["seq"];
+  auto doc_listen = std::async(std::launch::async, [&] {
+    return PostJson(b, "/store/listen", {{"targets", targets}, {"since", doc_seq}, {"wait_ms", 20000}}, p.cookie);
+  });
+  auto rt_listen = std::async(std::launch::async, [&] {
+    return PostJson(b, "/rtdb/listen", {{"path", node}, {"since", rt_seq}, {"wait_ms", 20000}}, p.cookie);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // both wait on the second process
+  ASSERT_EQ(PostJson(a, "/store/commit", {{"writes", Json::array({SetWrite(theirs, {{"Name", Str("q")}})})}}, q.cookie)
+                .status,
+            200);
+  ASSERT_EQ(PostJson(a, "/rtdb/set", {{"path", other_node + "/state"}, {"value", 1}}, q.cookie).status, 200);
+  EXPECT_EQ(doc_listen.wait_for(std::chrono::milliseconds(700)), std::future_status::timeout)
+      << "a document listener woken by another document's commit";
+  EXPECT_EQ(rt_listen.wait_for(std::chrono::milliseconds(10)), std::future_status::timeout)
+      << "a node's listener woken by another node's write";
+  ASSERT_EQ(PostJson(a, "/store/commit", {{"writes", Json::array({SetWrite(mine, {{"Name", Str("p")}})})}}, p.cookie)
+                .status,
+            200);
+  ASSERT_EQ(PostJson(a, "/rtdb/set", {{"path", node + "/state"}, {"value", 1}}, p.cookie).status, 200);
+  ASSERT_EQ(doc_listen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(rt_listen.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  Json doc_changes = BodyOf(doc_listen.get())["changes"];
+  ASSERT_EQ(doc_changes.size(), 1u) << doc_changes;
+  EXPECT_EQ(doc_changes[0]["snapshot"]["fields"].value("Name", Json()), Str("p"));
+  Json added = BodyOf(rt_listen.get())["added"];
+  ASSERT_EQ(added.size(), 1u) << added;
+  EXPECT_EQ(added[0]["key"], "state");
 }
 
 namespace {
