@@ -746,7 +746,8 @@ TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, 
 
 void SdlRenderer::TrimTextCache() {
   if (text_cache_.size() < 512) return;
-  std::erase_if(text_cache_, [&](const auto& entry) { return entry.second.last_used < frame_count_ - 30; });
+  // Labels scrolled out of sight for a few seconds come back, and would be rendered anew.
+  std::erase_if(text_cache_, [&](const auto& entry) { return entry.second.last_used < frame_count_ - 600; });
   if (text_cache_.size() > 4096) text_cache_.clear();
 }
 
