@@ -3,6 +3,11 @@
 // a frame in which every scroll list of the scene moves; with the heap allocations such a frame
 // makes once the scene has warmed up (global operator new is counted here).
 //
+// The level map is scrolled as a player scrolls it: once the popups it opens by itself (the welcome
+// note, the start popup of the next level) are closed and its scroll list is free.
+//
+// Every scene starts on a fresh data folder of this run, so runs measure the same thing.
+//
 // PELLMORA_TRACE_ALLOCS=N prints where the first N allocations of the measured frames come from.
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
@@ -23,6 +28,7 @@
 #include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/scroll_rect.h"
+#include "progression/level_map/level_screen.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -76,7 +82,10 @@ constexpr int kWarmUpFrames = 180;
 struct SceneRun {
   explicit SceneRun(const std::string& scene) {
     pf::Log::SetQuiet(true);
-    std::string data = (std::filesystem::temp_directory_path() / "pellmora_frame_bench").string();
+    data = std::filesystem::temp_directory_path() / ("pellmora_frame_bench_" + std::to_string(getpid()));
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    std::filesystem::create_directories(data, ignored);
     setenv("PELLMORA_DATA_DIR", data.c_str(), 1);
     renderer = pf::CreateOffscreenRenderer(540, 960);
     pf::SetCurrentRenderer(renderer.get());
@@ -91,7 +100,25 @@ struct SceneRun {
   ~SceneRun() {
     runner.reset();
     pf::SetCurrentRenderer(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
   }
+  // Closes the level map's popups as they come until its scroll list is free and none has come
+  // for a second; false when the scene is no level map, or the map never comes free.
+  bool FreeTheMap() {
+    auto* map = dynamic_cast<PellmoraKit::LevelScreen*>(BaseScreen::Current());
+    if (!map) return false;
+    int quiet = 0;
+    for (int frame = 0; frame < 3600 && quiet < 60; ++frame) {
+      Popup* front = map->GetCurrentPopup();
+      if (front && !front->IsClosing()) front->Close();
+      pf::ScrollRect* scroll = map->scrollRect.Get();
+      quiet = front || !scroll || !scroll->vertical ? 0 : quiet + 1;
+      runner->Step();
+    }
+    return quiet >= 60;
+  }
+  std::filesystem::path data;
   std::unique_ptr<pf::Renderer> renderer;
   std::unique_ptr<pf::HeadlessRunner> runner;
   bool ok = false;
@@ -107,6 +134,10 @@ void RunFrames(benchmark::State& state, const std::string& scene, Mode mode) {
   }
   std::vector<pf::Ref<pf::ScrollRect>> lists;
   if (mode == Mode::Scrolling) {
+    if (dynamic_cast<PellmoraKit::LevelScreen*>(BaseScreen::Current()) && !run.FreeTheMap()) {
+      state.SkipWithError("the level map's popups keep coming");
+      return;
+    }
     for (pf::ScrollRect* list : pf::GameObject::FindObjectsOfType<pf::ScrollRect>()) lists.emplace_back(list);
     if (lists.empty()) {
       state.SkipWithError(("no scroll list in " + scene).c_str());

@@ -64,6 +64,8 @@ Engine::Engine(EngineOptions options) : options_(options) {
   active_scene_ = std::make_unique<Scene>("Untitled");
   kept_scene_ = std::make_unique<Scene>("DontDestroyOnLoad");
   Input::Reset();
+  // What was kept of the last engine's hierarchy is not this one's.
+  detail::BumpHierarchy();
 }
 
 Engine::~Engine() {

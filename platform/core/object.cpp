@@ -61,36 +61,44 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
+const Transform::World& Transform::world() const {
+  if (world_at_ == detail::g_scene_version) return world_;
+  if (Transform* p = parent()) {
+    const World& pw = p->world();
+    world_.rotation = pw.rotation + local_rotation_;
+    world_.scale = {pw.scale.x * local_scale_.x, pw.scale.y * local_scale_.y, pw.scale.z * local_scale_.z};
+    Vec2 r = Rotate(Vec2{local_position_.x * pw.scale.x, local_position_.y * pw.scale.y}, pw.rotation);
+    world_.position = {pw.position.x + r.x, pw.position.y + r.y, pw.position.z + local_position_.z};
+  } else {
+    world_ = {local_position_, local_rotation_, local_scale_};
+  }
+  world_at_ = detail::g_scene_version;
+  return world_;
+}
+
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 s = lossyScale();
-  Vec2 scaled{local.x * s.x, local.y * s.y};
-  Vec2 r = Rotate(scaled, rotation());
-  Vec3 p = position();
-  return {p.x + r.x, p.y + r.y, p.z + local.z};
+  const World& w = world();
+  Vec2 r = Rotate(Vec2{local.x * w.scale.x, local.y * w.scale.y}, w.rotation);
+  return {w.position.x + r.x, w.position.y + r.y, w.position.z + local.z};
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 p = position();
-  Vec2 d = Rotate(Vec2{world.x - p.x, world.y - p.y}, -rotation());
-  Vec3 s = lossyScale();
-  return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, world.z - p.z};
+Vec3 Transform::InverseTransformPoint(Vec3 world_point) const {
+  const World& w = world();
+  Vec3 p = w.position;
+  Vec2 d = Rotate(Vec2{world_point.x - p.x, world_point.y - p.y}, -w.rotation);
+  Vec3 s = w.scale;
+  return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, world_point.z - p.z};
 }
 
-Vec3 Transform::position() const {
+Vec3 Transform::position() const { return world().position; }
+
+void Transform::SetPosition(Vec3 world_point) {
   Transform* p = parent();
-  return p ? p->TransformPoint(local_position_) : local_position_;
-}
-
-void Transform::SetPosition(Vec3 world) {
-  Transform* p = parent();
-  local_position_ = p ? p->InverseTransformPoint(world) : world;
+  local_position_ = p ? p->InverseTransformPoint(world_point) : world_point;
   Touch();
 }
 
-float Transform::rotation() const {
-  Transform* p = parent();
-  return p ? p->rotation() + local_rotation_ : local_rotation_;
-}
+float Transform::rotation() const { return world().rotation; }
 
 void Transform::SetRotation(float world_degrees) {
   Transform* p = parent();
@@ -98,12 +106,7 @@ void Transform::SetRotation(float world_degrees) {
   Touch();
 }
 
-Vec3 Transform::lossyScale() const {
-  Transform* p = parent();
-  if (!p) return local_scale_;
-  Vec3 s = p->lossyScale();
-  return {s.x * local_scale_.x, s.y * local_scale_.y, s.z * local_scale_.z};
-}
+Vec3 Transform::lossyScale() const { return world().scale; }
 
 void Transform::SetParent(Transform* parent, bool stays) {
   owner_->SetParent(parent ? parent->gameObject() : nullptr, stays);
@@ -242,6 +245,8 @@ void GameObject::SetParent(GameObject* parent, bool stays) {
     scene_ = target;
     target->roots_.push_back(std::move(self));
   }
+  // World values read above belong to the old parent.
+  detail::SceneChanged();
   if (stays) {
     transform_.SetPosition(world_pos);
     transform_.SetRotation(world_rot);

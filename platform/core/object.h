@@ -154,8 +154,18 @@ class Transform {
     ++version_;
     detail::SceneChanged(owner_);
   }
+  // World values, worked out again only after something in the scene moved (every move and every
+  // new parent counts as a scene change).
+  struct World {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale;
+  };
+  const World& world() const;
   GameObject* owner_;
   uint32_t version_ = 0;
+  mutable uint64_t world_at_ = ~0ull;  // the scene version world_ was worked out at
+  mutable World world_;
   Vec3 local_position_{};
   float local_rotation_ = 0;
   Vec3 local_scale_{1, 1, 1};

@@ -105,7 +105,9 @@ bool FrameRecorder::Bounds(const Frame& frame, const Command& c, Rect& box) {
     case Op::Text: {
       // Where the lines are laid out, as the renderer places them (they may run past the box).
       const TextStyle& style = c.style;
-      const std::string utf8(frame.text, c.begin, c.length);
+      // Copied into a buffer kept from call to call: a frame of changed labels allocates nothing.
+      static std::string utf8;
+      utf8.assign(frame.text, c.begin, c.length);
       const auto layout = text::LayOut(utf8, text::ClampSize(style.size), style.bold, style.wrap ? c.f[2] : 0);
       const float top = c.f[1] + c.f[3];
       const float first = style.valign == TextVAlign::Top      ? top

@@ -421,7 +421,9 @@ void SdlRenderer::DrawTexture(const Texture& texture, Vec2 center, Vec2 size, fl
     // drawn at the same size frame after frame is scaled once and then copied one to one.
     int sw = source ? src.w : t->width(), sh = source ? src.h : t->height();
     int iw = static_cast<int>(dst.w), ih = static_cast<int>(dst.h);  // as SDL takes the size
-    if ((iw != sw || ih != sh) && iw > 0 && ih > 0 && iw * ih <= kLargestScaledCopy) {
+    // An opaque picture is copied up to the size of the screen (a backdrop stretched over it).
+    const int largest = t->opaque() ? std::max(kLargestScaledCopy, width_ * height_) : kLargestScaledCopy;
+    if ((iw != sw || ih != sh) && iw > 0 && ih > 0 && iw * ih <= largest) {
       if (SDL_Texture* scaled = ScaledCopy(*t, source ? &src : nullptr, sw, sh, iw, ih)) {
         h = scaled;
         SDL_SetTextureColorMod(h, Byte(tint.r), Byte(tint.g), Byte(tint.b));
@@ -460,6 +462,11 @@ SDL_Texture* SdlRenderer::ScaledCopy(const detail::SdlTexture& texture, const SD
     if (scaled_cache_.size() >= 512)
       std::erase_if(scaled_cache_, [&](const auto& e) { return e.second.last_used < frame_count_ - 30; });
     if (scaled_cache_.size() >= 2048) scaled_cache_.clear();
+    // Screen-sized copies are let go as soon as they are out of use for a while.
+    if (w * h > kLargestScaledCopy)
+      std::erase_if(scaled_cache_, [&](const auto& e) {
+        return e.first.w * e.first.h > kLargestScaledCopy && e.second.last_used < frame_count_ - 30;
+      });
     scaled_cache_[key] = {texture.weak_from_this(), nullptr, frame_count_, frame_count_};
     return nullptr;
   }
@@ -490,9 +497,13 @@ SDL_Texture* SdlRenderer::ScaledCopy(const detail::SdlTexture& texture, const SD
 
 void SdlRenderer::FillRect(const Rect& rect, Color color) {
   if (rect.width <= 0 || rect.height <= 0 || color.a <= 0) return;
-  SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+  const Uint8 alpha = Byte(color.a);
+  SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b), alpha);
   SDL_FRect r{rect.x, FlipY(rect.y + rect.height), rect.width, rect.height};
+  // Blending full alpha gives the paint itself: an opaque fill is a plain store, many times faster.
+  if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRectF(renderer_, &r);
+  if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::Geometry(const std::vector<SdlVertexData>& vertices, const std::vector<int>& indices) {
@@ -735,7 +746,8 @@ TexturePtr SdlRenderer::TextTexture(const std::string& key, int face, int size, 
 
 void SdlRenderer::TrimTextCache() {
   if (text_cache_.size() < 512) return;
-  std::erase_if(text_cache_, [&](const auto& entry) { return entry.second.last_used < frame_count_ - 30; });
+  // Labels scrolled out of sight for a few seconds come back, and would be rendered anew.
+  std::erase_if(text_cache_, [&](const auto& entry) { return entry.second.last_used < frame_count_ - 600; });
   if (text_cache_.size() > 4096) text_cache_.clear();
 }
 

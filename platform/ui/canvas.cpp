@@ -1,7 +1,9 @@
 #include "platform/ui/canvas.h"
 
 #include <cmath>
+#include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -87,9 +89,86 @@ float Canvas::screenPixelsPerWorldUnit() const {
   return 1;
 }
 
+namespace {
+// Root canvases by object, kept until the hierarchy changes: finding one walks the parents and
+// casts each component. Open addressing over a table that only grows, so a lookup allocates
+// nothing once it has.
+class RootCache {
+ public:
+  Canvas** Find(const GameObject* object) {
+    const uint64_t version = detail::HierarchyVersion();
+    if (version != version_ || Engine::Current() != engine_) {
+      version_ = version;
+      engine_ = Engine::Current();
+      if (++epoch_ == 0) {
+        for (Entry& e : table_) e.epoch = 0;
+        epoch_ = 1;
+      }
+      used_ = 0;
+    }
+    if (table_.empty() || used_ * 2 >= table_.size()) Grow();
+    size_t mask = table_.size() - 1;
+    for (size_t i = Hash(object) & mask;; i = (i + 1) & mask) {
+      Entry& e = table_[i];
+      if (e.epoch != epoch_) {
+        e = {object, nullptr, epoch_};
+        ++used_;
+        return &e.root;
+      }
+      if (e.object == object) {
+        found_ = true;
+        return &e.root;
+      }
+    }
+  }
+  bool TakeFound() {
+    bool f = found_;
+    found_ = false;
+    return f;
+  }
+
+ private:
+  struct Entry {
+    const GameObject* object = nullptr;
+    Canvas* root = nullptr;
+    uint32_t epoch = 0;
+  };
+  static size_t Hash(const GameObject* o) {
+    uint64_t v = reinterpret_cast<uintptr_t>(o) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(v ^ (v >> 31));
+  }
+  void Grow() {
+    std::vector<Entry> old = std::move(table_);
+    table_.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
+    used_ = 0;
+    size_t mask = table_.size() - 1;
+    for (const Entry& e : old) {
+      if (e.epoch != epoch_) continue;
+      size_t i = Hash(e.object) & mask;
+      while (table_[i].epoch == epoch_) i = (i + 1) & mask;
+      table_[i] = e;
+      ++used_;
+    }
+  }
+  std::vector<Entry> table_;
+  size_t used_ = 0;
+  uint32_t epoch_ = 1;
+  uint64_t version_ = 0;
+  Engine* engine_ = nullptr;
+  bool found_ = false;
+};
+}  // namespace
+
 Canvas* Canvas::RootOf(const GameObject* object) {
-  Canvas* nearest = object ? object->GetComponentInParent<Canvas>() : nullptr;
-  return nearest ? nearest->rootCanvas() : nullptr;
+  if (!object) return nullptr;
+  static RootCache cache;
+  Canvas** slot = cache.Find(object);
+  if (cache.TakeFound()) return *slot;
+  Canvas* nearest = object->GetComponentInParent<Canvas>();
+  Canvas* root = nearest ? nearest->rootCanvas() : nullptr;
+  // Finding it changes nothing in the hierarchy, so the slot still stands.
+  *slot = root;
+  return root;
 }
 
 void Canvas::FitToScreen() {

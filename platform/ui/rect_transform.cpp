@@ -8,6 +8,12 @@
 
 namespace pf {
 
+namespace {
+// Bumped by every change of anchors, pivot or size of any rectangle.
+uint64_t g_rect_version = 0;
+void Resized() { ++g_rect_version; }
+}  // namespace
+
 void RectTransform::Awake() {
   UiSystem::EnsureInstalled();
   // A new element sits at its anchors (the middle of its parent).
@@ -35,6 +41,7 @@ Vec2 RectTransform::AnchorReference() const {
 }
 
 void RectTransform::Sync() const {
+  if (synced_scene_at_ == detail::g_scene_version && synced_at_ == g_rect_version) return;
   Vec3 local = transform().localPosition();
   Vec2 ref = AnchorReference();
   if (mirrored_ && (local.x != mirror_.x || local.y != mirror_.y)) {
@@ -47,6 +54,8 @@ void RectTransform::Sync() const {
     mirror_ = want;
   }
   mirrored_ = true;
+  synced_scene_at_ = detail::g_scene_version;
+  synced_at_ = g_rect_version;
 }
 
 void RectTransform::SyncUpwards() const {
@@ -56,6 +65,7 @@ void RectTransform::SyncUpwards() const {
 }
 
 void RectTransform::Push() {
+  Resized();
   Vec2 want = AnchorReference() + anchored_;
   Vec3 local = transform().localPosition();
   transform().SetLocalPosition({want.x, want.y, local.z});
@@ -76,18 +86,21 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
 
 void RectTransform::SetAnchorMin(Vec2 v) {
   Sync();
+  if (v == anchor_min_) return;  // unchanged: nothing moves
   anchor_min_ = v;
   Push();
 }
 
 void RectTransform::SetAnchorMax(Vec2 v) {
   Sync();
+  if (v == anchor_max_) return;  // unchanged: nothing moves
   anchor_max_ = v;
   Push();
 }
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
   Sync();
+  if (min == anchor_min_ && max == anchor_max_) return;  // unchanged: nothing moves
   anchor_min_ = min;
   anchor_max_ = max;
   Push();
@@ -95,11 +108,16 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 
 void RectTransform::SetPivot(Vec2 v) {
   Sync();
+  if (v == pivot_) return;  // unchanged: nothing moves
   pivot_ = v;
   Push();
 }
 
-void RectTransform::SetSizeDelta(Vec2 v) { size_delta_ = v; }
+void RectTransform::SetSizeDelta(Vec2 v) {
+  if (v.x == size_delta_.x && v.y == size_delta_.y) return;
+  size_delta_ = v;
+  Resized();
+}
 
 Vec2 RectTransform::offsetMin() const {
   Vec2 a = anchoredPosition();
@@ -114,6 +132,7 @@ Vec2 RectTransform::offsetMax() const {
 void RectTransform::SetOffsetMin(Vec2 v) {
   Vec2 d = v - offsetMin();
   size_delta_ -= d;
+  Resized();
   Vec2 a = anchoredPosition();
   SetAnchoredPosition({a.x + d.x * (1 - pivot_.x), a.y + d.y * (1 - pivot_.y)});
 }
@@ -121,11 +140,13 @@ void RectTransform::SetOffsetMin(Vec2 v) {
 void RectTransform::SetOffsetMax(Vec2 v) {
   Vec2 d = v - offsetMax();
   size_delta_ += d;
+  Resized();
   Vec2 a = anchoredPosition();
   SetAnchoredPosition({a.x + d.x * pivot_.x, a.y + d.y * pivot_.y});
 }
 
 Rect RectTransform::rect() const {
+  if (rect_scene_at_ == detail::g_scene_version && rect_at_ == g_rect_version) return rect_;
   Vec2 parent_size;
   if (RectTransform* parent = parentRect()) {
     Rect p = parent->rect();
@@ -133,14 +154,20 @@ Rect RectTransform::rect() const {
   }
   float w = parent_size.x * (anchor_max_.x - anchor_min_.x) + size_delta_.x;
   float h = parent_size.y * (anchor_max_.y - anchor_min_.y) + size_delta_.y;
-  return {-pivot_.x * w, -pivot_.y * h, w, h};
+  rect_ = {-pivot_.x * w, -pivot_.y * h, w, h};
+  rect_scene_at_ = detail::g_scene_version;
+  rect_at_ = g_rect_version;
+  return rect_;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
   int a = static_cast<int>(axis);
   float parent = 0;
   if (RectTransform* p = parentRect()) parent = VecAxis(p->size(), a);
-  SetVecAxis(size_delta_, a, size - parent * (VecAxis(anchor_max_, a) - VecAxis(anchor_min_, a)));
+  const float want = size - parent * (VecAxis(anchor_max_, a) - VecAxis(anchor_min_, a));
+  if (VecAxis(size_delta_, a) == want) return;
+  SetVecAxis(size_delta_, a, want);
+  Resized();
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(RectEdge edge, float inset, float size) {

@@ -101,6 +101,11 @@ class RectTransform : public Component {
   // The parent's RectTransform, looked up again when the parent changes.
   mutable Ref<RectTransform> parent_rect_;
   mutable const GameObject* parent_rect_owner_ = nullptr;
+  // The rectangle, and the last Sync, as of the scene and rectangle versions they were made at:
+  // nothing needs working out again until something moved or was resized.
+  mutable Rect rect_;
+  mutable uint64_t rect_scene_at_ = ~0ull, rect_at_ = ~0ull;
+  mutable uint64_t synced_scene_at_ = ~0ull, synced_at_ = ~0ull;
 };
 
 namespace RectTransformUtility {

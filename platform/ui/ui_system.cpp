@@ -187,14 +187,29 @@ void UiSystem::UpdateCanvases() {
 }
 
 namespace {
+// The canvases of active objects in hierarchy order, whether each is a root, as of a hierarchy
+// version: the scene is walked again only after something was added, destroyed, moved, enabled
+// or activated.
+struct CanvasList {
+  std::vector<std::pair<Canvas*, bool>> canvases;
+  uint64_t version = 0;
+  Engine* engine = nullptr;
+};
+
 void CollectSortedCanvases(std::vector<Canvas*>& out) {
-  out.clear();
-  GameObject::VisitAll([&](GameObject* o) {
-    if (!o->activeInHierarchy()) return;
-    o->ForEachComponent<Canvas>([&](Canvas* c) {
-      if (c->enabled() && c->startsWalk()) out.push_back(c);
+  static CanvasList list;
+  if (list.version != detail::HierarchyVersion() || list.engine != Engine::Current()) {
+    list.canvases.clear();
+    GameObject::VisitAll([](GameObject* o) {
+      if (!o->activeInHierarchy()) return;
+      o->ForEachComponent<Canvas>([](Canvas* c) { list.canvases.emplace_back(c, c->isRootCanvas()); });
     });
-  });
+    list.version = detail::HierarchyVersion();
+    list.engine = Engine::Current();
+  }
+  out.clear();
+  for (auto [c, root] : list.canvases)
+    if (c->enabled() && (root || c->overrideSorting)) out.push_back(c);
   // By sorting order, ties in hierarchy order: an insertion sort, stable without a buffer.
   for (size_t i = 1; i < out.size(); ++i)
     for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);

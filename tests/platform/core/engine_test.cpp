@@ -92,6 +92,52 @@ TEST_F(EngineTest, TransformWorldAndLocal) {
   EXPECT_EQ(parent->FindChild("c"), nullptr);
 }
 
+// World values are kept between reads: each change that can move a grandchild shows in its next read.
+TEST_F(EngineTest, WorldValuesFollowEveryChangeAboveThem) {
+  struct Case {
+    const char* name;
+    void (*change)(pf::GameObject* top, pf::GameObject* middle, pf::GameObject* other, pf::GameObject* leaf);
+    pf::Vec3 position;
+    float rotation;
+    float scale;
+  };
+  const Case cases[] = {
+      {"unchanged", [](auto*, auto*, auto*, auto*) {}, {11, 2, 0}, 0, 1},
+      {"top moved", [](auto* top, auto*, auto*, auto*) { top->transform().SetLocalPosition({20, 0, 0}); }, {21, 2, 0}, 0, 1},
+      {"top scaled", [](auto* top, auto*, auto*, auto*) { top->transform().SetLocalScale({2, 2, 1}); }, {12, 4, 0}, 0, 2},
+      {"middle turned", [](auto*, auto* middle, auto*, auto*) { middle->transform().SetLocalRotation(90); }, {10, 3, 0}, 90, 1},
+      {"middle under another, local kept",
+       [](auto*, auto* middle, auto* other, auto*) { middle->SetParent(other, false); }, {1, 102, 0}, 0, 1},
+      {"leaf to the root, world kept", [](auto*, auto*, auto*, auto* leaf) { leaf->SetParent(nullptr, true); }, {11, 2, 0}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* top = pf::GameObject::Create("top");
+    top->transform().SetLocalPosition({10, 0, 0});
+    auto* middle = pf::GameObject::Create("middle", top);
+    middle->transform().SetLocalPosition({0, 2, 0});
+    auto* leaf = pf::GameObject::Create("leaf", middle);
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    auto* other = pf::GameObject::Create("other");
+    other->transform().SetLocalPosition({0, 100, 0});
+    // Read first, so the change has kept values to make stale.
+    (void)leaf->transform().position();
+    (void)leaf->transform().rotation();
+    c.change(top, middle, other, leaf);
+    const pf::Vec3 p = leaf->transform().position();
+    EXPECT_NEAR(p.x, c.position.x, 1e-4);
+    EXPECT_NEAR(p.y, c.position.y, 1e-4);
+    EXPECT_NEAR(leaf->transform().rotation(), c.rotation, 1e-4);
+    EXPECT_NEAR(leaf->transform().lossyScale().x, c.scale, 1e-4);
+    const pf::Vec3 back = leaf->transform().InverseTransformPoint(leaf->transform().TransformPoint({3, 4, 0}));
+    EXPECT_NEAR(back.x, 3, 1e-4);
+    EXPECT_NEAR(back.y, 4, 1e-4);
+    if (leaf->Parent() == nullptr) pf::DestroyImmediate(leaf);
+    pf::DestroyImmediate(top);
+    pf::DestroyImmediate(other);
+  }
+}
+
 pf::Routine Counter(std::vector<double>* times) {
   times->push_back(pf::Time::time());
   co_await pf::WaitForSeconds{0.1f};

@@ -135,4 +135,56 @@ TEST_F(UiTest, SizeChangesAreReportedOncePerChange) {
   EXPECT_EQ(watcher->calls, 1);
 }
 
+// Rectangles, world corners and root canvases are kept between reads: each change that can alter a
+// stretched grandchild shows in its next read.
+TEST_F(UiTest, KeptRectanglesFollowEveryChangeAboveThem) {
+  struct Case {
+    const char* name;
+    void (*change)(pf::GameObject* outer, pf::GameObject* inner);
+    float width, left;  // the grandchild's, in canvas units
+  };
+  const Case cases[] = {
+      {"unchanged", [](auto*, auto*) {}, 200, 100},
+      {"outer resized", [](auto* outer, auto*) { RT(outer)->SetSizeDelta({300, 100}); }, 300, 100},
+      {"outer sized on one axis",
+       [](auto* outer, auto*) { RT(outer)->SetSizeWithCurrentAnchors(pf::RectAxis::Horizontal, 250); }, 250, 100},
+      {"outer edge moved", [](auto* outer, auto*) { RT(outer)->SetOffsetMin({150, 100}); }, 150, 150},
+      {"inner anchored to the right half", [](auto*, auto* inner) { RT(inner)->SetAnchors({0.5f, 0}, {1, 1}); }, 100, 200},
+      {"outer scaled", [](auto* outer, auto*) { outer->transform().SetLocalScale({2, 2, 1}); }, 400, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* canvas = MakeCanvas();
+    auto* outer = Box(canvas, "outer", {100, 100}, {200, 100});
+    auto* inner = pf::CreateUIObject("inner", outer);
+    RT(inner)->Stretch();
+    auto* leaf = pf::CreateUIObject("leaf", inner);
+    RT(leaf)->Stretch();
+    // Read first, so the change has kept values to make stale.
+    (void)RT(leaf)->rect();
+    (void)RT(leaf)->worldRect();
+    c.change(outer, inner);
+    const pf::Rect world = RT(leaf)->worldRect();
+    EXPECT_NEAR(world.width, c.width, 1e-3);
+    EXPECT_NEAR(world.x, c.left, 1e-3);
+    pf::DestroyImmediate(canvas);
+  }
+}
+
+TEST_F(UiTest, TheRootCanvasFollowsCanvasesAddedAndSwitchedOff) {
+  auto* lower = MakeCanvas(0, "lower");
+  auto* upper = MakeCanvas(0, "upper");
+  auto* box = Box(lower, "box", {0, 0}, {10, 10});
+  EXPECT_EQ(pf::Canvas::RootOf(box), lower->GetComponent<pf::Canvas>());
+  lower->SetParent(upper, false);
+  EXPECT_EQ(pf::Canvas::RootOf(box), upper->GetComponent<pf::Canvas>());
+  upper->GetComponent<pf::Canvas>()->SetEnabled(false);
+  EXPECT_EQ(pf::Canvas::RootOf(box), lower->GetComponent<pf::Canvas>());
+  auto* nested = Box(box, "nested", {0, 0}, {5, 5});
+  nested->AddComponent<pf::Canvas>();
+  EXPECT_EQ(pf::Canvas::RootOf(nested), lower->GetComponent<pf::Canvas>());
+  pf::DestroyImmediate(upper);
+  EXPECT_EQ(pf::Canvas::RootOf(nullptr), nullptr);
+}
+
 }  // namespace
