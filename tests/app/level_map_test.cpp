@@ -95,6 +95,26 @@ class LevelMapFlow : public ::testing::Test {
         1200);
     return start;
   }
+  // Closes what the map's checks open until a story shows its first message.
+  PellmoraKit::StoryManager* WaitForStory(LevelScreen* map) {
+    PellmoraKit::StoryManager* stories = nullptr;
+    runner.StepUntil(
+        [&] {
+          stories = PellmoraKit::StoryManager::Instance();
+          Popup* front = map->GetCurrentPopup();
+          if (front && !front->IsClosing()) front->Close();
+          return stories && stories->GetCurrentMessage();
+        },
+        1200);
+    return stories && stories->GetCurrentMessage() ? stories : nullptr;
+  }
+  // Taps through a story's lines that advance on a tap anywhere.
+  void TapThroughLines(int lines) {
+    for (int line = 0; line < lines; ++line) {
+      runner.Step(10);
+      Tap({pf::Screen::width() * 0.5f, pf::Screen::height() * 0.8f});
+    }
+  }
   void Tap(pf::Vec2 at) {
     runner.PointerDown(at);
     runner.Step();
@@ -131,19 +151,11 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
   // whose button is pressed through the story's copy of it.
   ASSERT_TRUE(runner.StepUntil([&] { return Map() != nullptr; }, 600));
   LevelScreen* map = Map();
-  PellmoraKit::StoryManager* stories = nullptr;
-  ASSERT_TRUE(runner.StepUntil(
-      [&] {
-        stories = PellmoraKit::StoryManager::Instance();
-        Popup* front = map->GetCurrentPopup();
-        if (front && !front->IsClosing()) front->Close();
-        return stories && stories->GetCurrentMessage();
-      },
-      1200));
+  PellmoraKit::StoryManager* stories = WaitForStory(map);
+  ASSERT_NE(stories, nullptr);
   for (const char* line : {"StoryIntroWelcome", "StoryIntroPath"}) {
     ASSERT_EQ(stories->GetCurrentMessage()->messageName, line);
-    runner.Step(10);
-    Tap({pf::Screen::width() * 0.5f, pf::Screen::height() * 0.8f});
+    TapThroughLines(1);
   }
   ASSERT_NE(stories->GetCurrentMessage(), nullptr);
   EXPECT_EQ(stories->GetCurrentMessage()->triggerButtonObj.Get(), map->GetLevelButtonByLevelIndex(2)->gameObject());
@@ -192,19 +204,9 @@ TEST_F(LevelMapFlow, ANewPlayersIntroductionEndsWithTheHandAtLevelOne) {
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
   LevelScreen* map = Map();
   ASSERT_NE(map, nullptr);
-  PellmoraKit::StoryManager* stories = nullptr;
-  ASSERT_TRUE(runner.StepUntil(
-      [&] {
-        stories = PellmoraKit::StoryManager::Instance();
-        Popup* front = map->GetCurrentPopup();
-        if (front && !front->IsClosing()) front->Close();
-        return stories && stories->GetCurrentMessage();
-      },
-      1200));
-  for (int line = 0; line < 2; ++line) {
-    runner.Step(10);
-    Tap({pf::Screen::width() * 0.5f, pf::Screen::height() * 0.8f});
-  }
+  PellmoraKit::StoryManager* stories = WaitForStory(map);
+  ASSERT_NE(stories, nullptr);
+  TapThroughLines(2);
   ASSERT_TRUE(stories->IsInStory());
   ASSERT_EQ(stories->GetCurrentMessage()->messageName, "StoryIntroNextLevel");
   EXPECT_EQ(stories->GetCurrentMessage()->triggerButtonObj.Get(), map->GetLevelButtonByLevelIndex(1)->gameObject());

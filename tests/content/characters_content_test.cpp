@@ -10,31 +10,12 @@
 #include "foundation/localization.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
+#include "tests/content/shipped_content_test.h"
 #include "ui/art/art.h"
 
 namespace {
 
-class CharactersContentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pf::Log::SetQuiet(true);
-    pf::Log::ClearCaptured();
-    language = Translations::CurrentLanguage();
-  }
-  void TearDown() override {
-    Translations::SetCurrentLanguage(language);
-    for (const auto& line : pf::Log::Captured())
-      if (line.level >= pf::LogLevel::Error) ADD_FAILURE() << "logged: " << line.text;
-  }
-  // Every token has a text in every language.
-  static void ExpectTranslated(const std::vector<std::string>& tokens) {
-    for (const auto& lang : Translations::Languages()) {
-      ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
-      for (const auto& token : tokens) EXPECT_TRUE(Translations::Find(token)) << lang << ": " << token;
-    }
-  }
-  std::string language;
-};
+using CharactersContentTest = ShippedContentTest;
 
 TEST_F(CharactersContentTest, EveryGachaPoolLoadsWithItsRepeatItemsInTheCatalogue) {
   const auto files = pf::Resources::List(GachaPoolInfo::kFolder);

@@ -8,6 +8,7 @@
 #include "game/board/level_info.h"
 #include "platform/core/log.h"
 #include "progression/events/event_calendar.h"
+#include "tests/content/shipped_content_test.h"
 
 namespace {
 
@@ -15,18 +16,8 @@ using PellmoraKit::EventCalendar;
 using PellmoraKit::EventCalendarAsset;
 using PellmoraKit::EventData;
 
-class EventsContentTest : public ::testing::Test {
+class EventsContentTest : public ShippedContentTest {
  protected:
-  void SetUp() override {
-    pf::Log::SetQuiet(true);
-    pf::Log::ClearCaptured();
-    language = Translations::CurrentLanguage();
-  }
-  void TearDown() override {
-    Translations::SetCurrentLanguage(language);
-    for (const auto& line : pf::Log::Captured())
-      if (line.level >= pf::LogLevel::Error) ADD_FAILURE() << "logged: " << line.text;
-  }
   static EventCalendar Load(const std::string& key) {
     auto asset = EventCalendarAsset::Load(key);
     EventCalendar calendar;
@@ -60,12 +51,8 @@ class EventsContentTest : public ::testing::Test {
       EXPECT_FALSE(data.eventProductSystem.eventProducts.empty());
       for (const auto& quest : data.eventQuestSystem.requirements) tokens.push_back(quest.achievementDescription);
     }
-    for (const auto& lang : Translations::Languages()) {
-      ASSERT_TRUE(Translations::SetCurrentLanguage(lang));
-      for (const auto& token : tokens) EXPECT_TRUE(Translations::Find(token)) << lang << ": " << token;
-    }
+    ExpectTranslated(tokens);
   }
-  std::string language;
 };
 
 TEST_F(EventsContentTest, TheMonthlyCalendarRunsAnEventOfItsOwnInEveryMonth) {

@@ -20,6 +20,7 @@
 #include "platform/core/log.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "tests/game/popups/board_rows.h"
 #include "tests/game/screen/screen_scene.h"
 #include "tests/ui/popups/screen_test_util.h"
 
@@ -32,17 +33,6 @@ using PellmoraKit::PreviewPopup;
 using PellmoraKit::TileSystem;
 
 constexpr float kEps = 2e-3f;
-
-LevelInfo Board(const std::vector<std::string>& rows) {
-  LevelInfo level;
-  for (const std::string& text : rows) {
-    std::string error;
-    auto row = PellmoraKit::ParseLevelRow(text, error);
-    EXPECT_TRUE(row) << text << ": " << error;
-    if (row) level.Tiles.push_back(*row);
-  }
-  return level;
-}
 
 TileSystem Table() {
   TileSystem tiles;
@@ -88,7 +78,7 @@ TEST(PreviewPanelTest, TwelveRowsOnAPanel500WideTakeTheirSizesFromTheWidth) {
   PanelFixture f;
   std::vector<std::string> rows(12, "Red Blue . Red Blue . Red Blue . Red");
   for (size_t i = 1; i < rows.size(); i += 2) rows[i] = "Red . Blue . Red . Blue . Red";
-  f.panel->Init(Table(), Board(rows));
+  f.panel->Init(Table(), BoardOfRows(rows));
   const PreviewPanel::Geometry& g = f.panel->LastGeometry();
   EXPECT_NEAR(g.tile, 50, kEps);
   EXPECT_NEAR(g.rowStep, 36.806, kEps);
@@ -136,7 +126,7 @@ TEST(PreviewPanelTest, TheDataFormResolvesColoursDrawsCoversAboveAndLeavesOnlyFo
     PanelFixture f;
     // Random2 is the second colour; Random3 has none of two and keeps its own name; a cover
     // follows its bubble; a cell the table lacks is skipped with an error.
-    LevelInfo level = Board({"Random2 Random3 Red+MinusTwo", "Stone Fish"});
+    LevelInfo level = BoardOfRows({"Random2 Random3 Red+MinusTwo", "Stone Fish"});
     level.AvailableColors = {ColorBubbleType::Red, ColorBubbleType::Blue};
     if (c.leafGoal) level.Goals.push_back(std::make_shared<PellmoraKit::CollectLeavesGoal>());
     pf::Log::ClearCaptured();

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
+#include "tests/game/popups/board_rows.h"
 #include "tests/game/screen/screen_scene.h"
 #include "tests/ui/popups/screen_test_util.h"
 
@@ -25,17 +26,6 @@ using PellmoraKit::TileDescriptionPopup;
 using PellmoraKit::TileDisplayPanel;
 using PellmoraKit::TileRenderer;
 using PellmoraKit::TileSystem;
-
-LevelInfo Board(const std::vector<std::string>& rows) {
-  LevelInfo level;
-  for (const std::string& text : rows) {
-    std::string error;
-    auto row = PellmoraKit::ParseLevelRow(text, error);
-    EXPECT_TRUE(row) << text << ": " << error;
-    if (row) level.Tiles.push_back(*row);
-  }
-  return level;
-}
 
 void UnregisterGamePopups() {
   for (const std::string& key : PellmoraKit::GamePopups::TemplateKeys()) pf::Resources::UnregisterTemplate(key);
@@ -57,7 +47,7 @@ TEST(TileRowTest, ALevelListsEachSpecialTileOnceInTheOrderFirstMet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(TileDisplayPanel::DistinctTileNames(Board(c.rows)), c.names);
+    EXPECT_EQ(TileDisplayPanel::DistinctTileNames(BoardOfRows(c.rows)), c.names);
   }
 }
 
@@ -67,7 +57,7 @@ TEST(TileRowTest, TheRowShowsThePicturesOfTheTableAndKeepsIconsWithout) {
   tiles.tileNameSpritePairs = {{"Ice", "Cover/Ice"}, {"MinusSign", "Cover/MinusOne"}};
   pf::GameObject* holder = pf::CreateUIObject("Row", f.canvas->gameObject());
   auto* row = holder->AddComponent<TileDisplayPanel>();
-  row->Init(tiles, Board({"Red+Ice Stone Red+MinusTwo"}));
+  row->Init(tiles, BoardOfRows({"Red+Ice Stone Red+MinusTwo"}));
   auto icons = row->Icons();
   ASSERT_EQ(icons.size(), 3u);
   EXPECT_EQ(icons[0]->tileName, "Ice");
@@ -174,21 +164,11 @@ TEST_F(TileDescriptionTest, AnIconOfARowOpensItsTileWithTheRowToPageThrough) {
   EXPECT_FALSE(Shown(Front()->nextButtonObj));
 }
 
-// Records the stories offered and plays each at once.
-struct StoryRecorder : PellmoraKit::GameScreenServices {
-  std::vector<std::string> offered;
-  bool CheckStartIntroductionStory(const std::string& name, std::function<void()> onFinished) override {
-    offered.push_back(name);
-    if (onFinished) onFinished();
-    return true;
-  }
-};
-
 TEST(TileIntroductionTest, ANewTileIsIntroducedOnceBeforeTheLevelsStories) {
   screen_test::ScreenScene scene;
   PellmoraKit::GamePopups::RegisterTemplates();
   Translations::SetCurrentLanguage("English");
-  StoryRecorder& stories = screen_test::InstallServices<StoryRecorder>();
+  screen_test::StoryRecorder& stories = screen_test::InstallServices<screen_test::StoryRecorder>();
   auto front = [&] { return dynamic_cast<TileDescriptionPopup*>(scene.screen->GetCurrentPopup()); };
 
   // Level 5 introduces the stone: its card opens after the goals, alone, before any story.

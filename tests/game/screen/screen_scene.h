@@ -3,8 +3,10 @@
 // clock, with saved values in memory. Shots are pressed, dragged and released at world points.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/game_context.h"
 #include "foundation/values.h"
@@ -35,6 +37,16 @@ Services& InstallServices() {
   PellmoraKit::GameScreenServices::Install(&services);
   return services;
 }
+
+// Records the stories offered and plays each at once.
+struct StoryRecorder : PellmoraKit::GameScreenServices {
+  std::vector<std::string> offered;
+  bool CheckStartIntroductionStory(const std::string& name, std::function<void()> onFinished) override {
+    offered.push_back(name);
+    if (onFinished) onFinished();
+    return true;
+  }
+};
 
 class ScreenScene {
  public:

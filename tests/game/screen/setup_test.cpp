@@ -159,16 +159,6 @@ TEST(GameScreenSetupTest, InputLockHoldsWhileAnyReasonOrPopupHoldsIt) {
 
 namespace {
 
-// Records the stories offered and plays each at once.
-struct StoryRecorder : PellmoraKit::GameScreenServices {
-  std::vector<std::string> offered;
-  bool CheckStartIntroductionStory(const std::string& name, std::function<void()> onFinished) override {
-    offered.push_back(name);
-    if (onFinished) onFinished();
-    return true;
-  }
-};
-
 TEST(GameScreenSetupTest, IntroductionsAfterSetUpFollowTheTileAndBoosterOfTheLevel) {
   struct Case {
     int level;
@@ -183,7 +173,7 @@ TEST(GameScreenSetupTest, IntroductionsAfterSetUpFollowTheTileAndBoosterOfTheLev
   for (const auto& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + (c.tileSeen ? ", tile seen" : ""));
     ScreenScene scene;
-    StoryRecorder& stories = InstallServices<StoryRecorder>();
+    screen_test::StoryRecorder& stories = InstallServices<screen_test::StoryRecorder>();
     if (c.tileSeen) Values::SetTriggered("finishIntroStone");
     scene.Open(c.level);
     EXPECT_EQ(stories.offered, c.stories);
