@@ -468,9 +468,9 @@ SkillDescriptionPanel* SkillDescriptionPanel::Build(pf::GameObject* parent, pf::
   PopupLook::AddSlicedArt(o, PopupLook::kPanelArt, pf::Color{1, 0.97f, 0.9f, 1});
   auto* panel = o->AddComponent<SkillDescriptionPanel>();
   panel->skillIconImage = AddImage(o, "Icon", nullptr, {-size.x / 2 + 80, 0}, {120, 120});
-  panel->skillNameText = PopupLook::AddText(o, "Name", "", {70, size.y / 2 - 45}, {size.x - 180, 60}, 40, Palette::Title,
+  panel->skillNameText = PopupLook::AddText(o, "Name", "", {60, size.y / 2 - 45}, {size.x - 200, 60}, 40, Palette::Title,
                                             pf::TextAnchor::MiddleLeft, true);
-  panel->skillDescriptionText = PopupLook::AddText(o, "Description", "", {70, -25}, {size.x - 180, size.y - 90}, 32,
+  panel->skillDescriptionText = PopupLook::AddText(o, "Description", "", {60, -25}, {size.x - 200, size.y - 90}, 32,
                                                    Palette::Body, pf::TextAnchor::UpperLeft);
   return panel;
 }

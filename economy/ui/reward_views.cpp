@@ -282,9 +282,9 @@ pf::GameObject* BuildRewardCell(pf::GameObject* parent, float side) {
   pf::GameObject* cell = EconomyLook::Place(parent, "RewardCell", {0, 0}, {side, side * 1.25f});
   PopupLook::AddSlicedArt(cell, PopupLook::kPanelArt, pf::Color{0.93f, 0.87f, 0.76f, 1});
   auto* renderer = cell->AddComponent<RewardPanelRenderer>();
-  renderer->rewardImg = pf::Ref<pf::UIImage>(EconomyLook::AddIcon(cell, "Icon", nullptr, {0, side * 0.12f}, {side * 0.72f, side * 0.72f}));
-  // Sized for five characters ("x1500") across the cell.
-  renderer->rewardText = pf::Ref<pf::Text>(PopupLook::AddText(cell, "Amount", "", {0, -side * 0.42f},
+  renderer->rewardImg = pf::Ref<pf::UIImage>(EconomyLook::AddIcon(cell, "Icon", nullptr, {0, side * 0.15f}, {side * 0.68f, side * 0.68f}));
+  // Sized for five characters ("x1500") across the cell, clear of its frame.
+  renderer->rewardText = pf::Ref<pf::Text>(PopupLook::AddText(cell, "Amount", "", {0, -side * 0.37f},
                                                               {side * 0.96f, side * 0.32f}, side * 0.21f,
                                                               PopupLook::Palette::Title, pf::TextAnchor::MiddleCenter, true));
   pf::GameObject* mask = EconomyLook::Place(cell, "Mask", {0, 0}, {side, side * 1.25f});
