@@ -10,6 +10,7 @@
 #include "game/popups/level_start_popups.h"
 #include "game/screen/screen_popups.h"
 #include "game/screen/screen_scene.h"
+#include "game/skills/skill_launcher.h"
 #include "progression/level_services.h"
 #include "progression/story/story_layer.h"
 #include "progression/story/story_manager.h"
@@ -27,8 +28,8 @@ struct EventOnLevel3 : PellmoraKit::LevelServices {
   }
 };
 
-const std::vector<std::string> kLevelStories = {"Level1Intro",       "SuperAimIntro", "Level3Intro",
-                                                "RainbowBubbleIntro", "Level5Intro"};
+const std::vector<std::string> kLevelStories = {"Level1Intro",        "SuperAimIntro", "Level3Intro",
+                                                "RainbowBubbleIntro", "Level5Intro",   "SkillReleaseIntro"};
 
 // One message per story; its step notes the story's name as it shows.
 std::vector<std::string>* g_shown = nullptr;
@@ -144,6 +145,36 @@ TEST_F(OpeningSequenceTest, TheStartPopupOffersTheFirstReachedStoryOfItsList) {
   EXPECT_EQ(shown, (std::vector<std::string>{"Near", "Later"}));  // "Near" was told
   open([](PellmoraKit::StartGamePopup& p) { p.LoadLevelData("Weekly", 9); });
   EXPECT_EQ(shown, (std::vector<std::string>{"Near", "Later"}));
+}
+
+// The orb's first fill above level 1 tells how to release the skill, once for the install; on
+// level 1 it tells nothing.
+TEST_F(OpeningSequenceTest, TheFirstFullOrbAboveLevelOneTellsTheSkillReleaseOnce) {
+  struct Case {
+    int level;
+    bool told;
+  } cases[] = {{1, false}, {2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    pf::PlayerPrefs::DeleteAll();
+    Values::SetTriggered("FinishStoryLevel" + std::to_string(c.level) + "Intro");
+    PlayOpening(c.level, "");
+    shown.clear();
+    PellmoraKit::SkillLauncher* orb = scene.screen->skillLauncher.Get();
+    ASSERT_NE(orb, nullptr);
+    orb->UpdateProgress(10, 10);
+    scene.runner.Step(2);
+    EXPECT_EQ(shown, c.told ? std::vector<std::string>{"SkillReleaseIntro"} : std::vector<std::string>{});
+    EXPECT_EQ(Values::IsTriggered("skillReleaseIntroOnSkillRenderer"), c.told);
+    if (!c.told) continue;
+    // Told once: the next level's fill tells nothing.
+    StoryManager::Instance()->EndStory();
+    PlayOpening(c.level, "");
+    shown.clear();
+    scene.screen->skillLauncher->UpdateProgress(10, 10);
+    scene.runner.Step(2);
+    EXPECT_EQ(shown, std::vector<std::string>{});
+  }
 }
 
 }  // namespace
