@@ -65,10 +65,7 @@ class ShootIndicationFollower : public pf::Component {
     pf::Camera* camera = s->mainCamera ? s->mainCamera.Get() : pf::Camera::main();
     const pf::Vec3 world = camera ? camera->ScreenToWorld({onScreen.x, onScreen.y, 0})
                                   : pf::Vec3{onScreen.x, onScreen.y, 0};
-    // The shooter mirrors x for this aim; mirror the point back so the line follows the hand.
-    const pf::Vec3 at = s->transform().position();
-    s->SetShootDirection({2 * at.x - world.x, world.y});
-    s->OrientDots();
+    s->AimAt({world.x, world.y, 0});
   }
 };
 
