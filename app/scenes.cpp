@@ -32,7 +32,9 @@
 #include "platform/ui/ui_system.h"
 #include "progression/events/event_data_manager.h"
 #include "progression/level_services.h"
+#include "progression/story/level_stories.h"
 #include "progression/story/story_layer.h"
+#include "progression/story/story_manager.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
 #include "platform/render/cached_layer.h"
@@ -198,8 +200,9 @@ void BuildTitle(pf::Scene&) {
 
 void BuildGameScreen(pf::Scene& scene) {
   PellmoraKit::GameScreen::BuildScene(scene);
-  // The level's story player; no level has a story of its own yet.
-  PellmoraKit::StoryLayer::Build();
+  // The level's story player with the levels' lessons.
+  PellmoraKit::StoryManager* stories = PellmoraKit::StoryLayer::Build();
+  for (PellmoraKit::Story& story : PellmoraKit::LevelStories()) stories->AddStory(std::move(story));
   AddHubPlayTime(scene);
   AddBackgroundMusic();
   const int autoPlayShots = GameContext::Current().Own<SceneRun>().autoPlayShots;

@@ -44,8 +44,9 @@ pellmora_layer(game/screen DEPS platform foundation online economy ui/art ui/ani
   ui/popups economy/ads game/board game/rules game/shooting game/skills characters)
 pellmora_layer(game/popups DEPS platform foundation online economy economy/ui ui/art ui/screens ui/popups
   game/board game/rules game/skills characters game/screen)
-pellmora_layer(progression DEPS platform foundation online economy ui/art ui/animation ui/screens ui/popups
-  economy/ui economy/ads economy/shop economy/daily game/board game/rules characters game/screen game/popups)
+pellmora_layer(progression DEPS platform foundation online economy ui/art ui/animation ui/widgets ui/screens
+  ui/popups economy/ui economy/ads economy/shop economy/daily game/board game/rules game/shooting characters
+  game/screen game/popups)
 pellmora_layer(social DEPS platform ui/popups economy/ui)
 pellmora_layer(chess DEPS platform ui/screens)
 pellmora_layer(devtools DEPS platform foundation)

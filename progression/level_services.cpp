@@ -19,6 +19,10 @@ bool LevelServices::CheckStartIntroductionStory(const std::string& storyName, st
   return stories && stories->CheckStartIntroductionStory(storyName, std::move(onFinished));
 }
 
+void LevelServices::StartStory(const std::string& storyName) {
+  if (StoryManager* stories = StoryManager::Instance()) stories->StartStory(storyName);
+}
+
 void LevelServices::EndStory() {
   if (StoryManager* stories = StoryManager::Instance(); stories && stories->IsInStory()) stories->EndStory();
 }

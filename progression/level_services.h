@@ -35,6 +35,7 @@ class LevelServices : public GameScreenServices {
   bool CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished) override;
   // Ends the scene's story when one plays.
   void EndStory() override;
+  void StartStory(const std::string& storyName) override;
 
   std::shared_ptr<ChallengeLevelSystem> challenges;
 };

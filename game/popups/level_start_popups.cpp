@@ -94,7 +94,16 @@ bool StartGamePopup::LoadLevelData(int levelNum) {
   ProgressSaves::LastSelectedPackage().Set("");
   numLevel = levelNum;
   const std::string name = levelSystem ? levelSystem->GetLevelName(levelNum) : "";
-  return LoadAsset(name);
+  const bool loaded = LoadAsset(name);
+  if (loaded) CheckStory();
+  return loaded;
+}
+
+void StartGamePopup::CheckStory() {
+  if (!ProgressSaves::LastSelectedPackage().Get().empty()) return;
+  for (const StartGameStoryInfo& info : startGameStoryInfos)
+    if (numLevel >= info.levelNum && GameScreenServices::Current().CheckStartIntroductionStory(info.storyName, {}))
+      return;
 }
 
 bool StartGamePopup::LoadLevelData(const std::string& packageName, int levelNum) {
@@ -140,6 +149,7 @@ bool StartEventGamePopup::LoadEventLevel(bool openInGameScreen) {
   currentLevelName =
       std::to_string(services.CurrentLevelChainIdx() + 1) + "-" + std::to_string(services.CurrentLevelIdx() + 1);
   RenderLevelInfo(*levelInfo, currentLevelName, services.GetRemainedLevelBubbleNum(levelInfo->NumBubbles));
+  CheckStory();
   return true;
 }
 

@@ -36,6 +36,13 @@ void AddGoalRows(pf::GameObject* group, const LevelInfo& level, const std::vecto
 class StartGamePopup : public Popup {
  public:
   static constexpr const char* kKey = "Popups/StartGamePopup";
+  // A story offered once the popup shows a level at or above levelNum.
+  struct StartGameStoryInfo {
+    int levelNum = 0;
+    std::string storyName;
+  };
+  // Tried in order when a main level loads; the first that starts ends the check.
+  std::vector<StartGameStoryInfo> startGameStoryInfos;
   // The grey of a star not yet earned.
   static constexpr pf::Color kGreyStar{0.73f, 0.73f, 0.73f, 1};
 
@@ -60,6 +67,8 @@ class StartGamePopup : public Popup {
   bool LoadLevelData(const std::string& packageName, int levelNum);
 
   void Start() override;
+  // Offers the first story of startGameStoryInfos that starts; nothing while a package is chosen.
+  void CheckStory();
   void OnPlayButtonPressed();
   void GameOptionButtonOnClicked();
   // Shows the character in the start cell ("Fox" while the character system is off).

@@ -1296,6 +1296,7 @@ void GameScreen::OnGameContinued() {
 }
 
 void GameScreen::EndStory() { GameScreenServices::Current().EndStory(); }
+void GameScreen::StartStory(const std::string& story) { GameScreenServices::Current().StartStory(story); }
 void GameScreen::PassEventLevel(int numBubblesLeft) { GameScreenServices::Current().PassEventLevel(numBubblesLeft); }
 int GameScreen::GetRemainedEventLevelBubbleNum(int levelBubbles) const {
   return GameScreenServices::Current().GetRemainedLevelBubbleNum(levelBubbles);

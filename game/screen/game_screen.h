@@ -148,6 +148,7 @@ class GameScreen : public BaseScreen, public GameScreenLink, public BoosterHost,
   void CloseTopCanvas() override { ShowTopCanvas(false); }
   void OnGameContinued() override;
   void EndStory() override;
+  void StartStory(const std::string& story) override;
   void PassEventLevel(int numBubblesLeft) override;
   int GetRemainedEventLevelBubbleNum(int levelBubbles) const override;
   // The shared level statistics (ResourceManager).

@@ -45,6 +45,8 @@ class GameScreenServices {
     return false;
   }
   virtual void EndStory() {}
+  // Plays a story whatever its once-only flag; nothing without a story player.
+  virtual void StartStory(const std::string& /*storyName*/) {}
 
   // The services of the running game (its link; the defaults without one).
   static GameScreenServices& Current();

@@ -178,6 +178,10 @@ void Shooter::DropPress() {
 
 void Shooter::HandleTouchDown() {
   isUserPressing = true;
+  MeasureSideLimits();
+}
+
+void Shooter::MeasureSideLimits() {
   pf::Camera* camera = mainCamera ? mainCamera.Get() : pf::Camera::main();
   const float width = camera ? static_cast<float>(camera->pixelWidth()) : 0;
   leftEdge = ScreenToWorld({0, 0}).x + tileHeight / 2;
@@ -186,7 +190,11 @@ void Shooter::HandleTouchDown() {
 
 void Shooter::HandleTouchMove(pf::Vec2 touch) {
   if (!isUserPressing) return;
-  const pf::Vec3 w = ScreenToWorld(touch);
+  AimAt(ScreenToWorld(touch));
+}
+
+void Shooter::AimAt(pf::Vec3 w) {
+  if (!isUserPressing) MeasureSideLimits();
   const pf::Vec3 s = transform().position();
   const pf::Vec3 delta = w - s;
   const float length = delta.Length();

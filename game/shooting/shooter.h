@@ -61,6 +61,9 @@ class Shooter : public pf::Component {
   // touch: a screen point in pixels.
   void HandleTouchMove(pf::Vec2 touch);
   void HandleTouchUp();
+  // Aims the line at a world point as a drag there does, without a press (the tutorial's shot
+  // indication); too flat an aim hides the dots.
+  void AimAt(pf::Vec3 world);
   // Aims at a world point with its x mirrored (the tutorial's shot indication).
   void SetShootDirection(pf::Vec2 point);
   void OrientDots();
@@ -89,6 +92,8 @@ class Shooter : public pf::Component {
   void GetHitPathHelper(pf::Vec2 from, pf::Vec2 dir, float leftLimit, float rightLimit, Path& path,
                         int bounceCountLimit);
   pf::Vec3 ScreenToWorld(pf::Vec2 screen) const;
+  // The side limits of the aim line from the screen's edges.
+  void MeasureSideLimits();
   // Forgets the press in progress and hides the aim line.
   void DropPress();
   void DestroyDots();

@@ -69,9 +69,10 @@ void SkillLauncher::UpdateProgress(int threshold, int progress) {
   const bool playing = orbParticles && orbParticles->isPlaying();
   if (progress < threshold || isSkillReady || readyAnimating || playing) return;
   if (ProgressSaves::LastSelectedLevel().Get() >= 2 && !(launcher && launcher->IsPlayingEndGameSequence()) &&
-      SkillSaves::SkillReleaseIntroTold().Get() <= 0) {
-    if (gameScreen) gameScreen->StartStory("SkillReleaseIntro");
-    SkillSaves::SkillReleaseIntroTold().Set(1);
+      gameScreen) {
+    GameScreenLink* screen = gameScreen;
+    Values::TriggerActionIfAbsence(SkillSaves::SkillReleaseIntroTold().key(),
+                                   [screen] { screen->StartStory("SkillReleaseIntro"); });
   }
   BecomeReady();
 }

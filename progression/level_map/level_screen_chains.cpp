@@ -308,7 +308,9 @@ void LevelScreen::PlayStoryFromQueue(std::function<void()> next) {
       continue;
     }
     if (stories->CheckStartIntroductionStory(name, {})) {
-      if (name == kIntroStory) Values::SetTriggered("finish_intro");
+      // Set once its first message shows: a kill before that tells the Intro again.
+      if (name == kIntroStory)
+        stories->WhenShown(name, [] { Values::TriggerActionIfAbsence("finish_intro", {}); });
       pf::Log::Info("story is started successfully, return");
       return;
     }

@@ -50,6 +50,10 @@ void StoryManager::StartStory(const std::string& storyName, std::function<void()
   Start(storyName, std::move(onFinished), false);
 }
 
+void StoryManager::WhenShown(const std::string& storyName, std::function<void()> action) {
+  if (action) whenShown.emplace_back(storyName, std::move(action));
+}
+
 void StoryManager::Start(const std::string& storyName, std::function<void()> onFinished, bool onceOnly) {
   isInStory = true;
   screen = BaseScreen::Current();
@@ -78,6 +82,11 @@ pf::Routine StoryManager::StartAtEndOfFrame(std::string storyName, std::function
     co_return;
   }
   if (onceOnly) ProgressionSaves::StoryFinished(storyName).Set(1);
+  std::vector<std::function<void()>> shown;
+  for (auto& [name, action] : whenShown)
+    if (name == storyName) shown.push_back(std::move(action));
+  whenShown.clear();
+  for (auto& action : shown) action();
   if (story->messages.empty()) {
     pf::Log::Warning("story " + storyName + " has no message: it ends at once");
     End();
@@ -233,6 +242,7 @@ pf::RectTransform* StoryManager::GetTriggerButtonRectTransform() {
 void StoryManager::StopRoutines() {
   StopAllCoroutines();
   pendingOnce.clear();
+  whenShown.clear();
 }
 
 pf::Routine StoryManager::ReleaseGuardAfter(float seconds) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/singleton.h"
@@ -70,6 +71,9 @@ class StoryManager : public Singleton<StoryManager> {
   // waiting to start; otherwise the story starts (the flag is set when its first message shows)
   // and onFinished runs when it ends.
   bool CheckStartIntroductionStory(const std::string& storyName, std::function<void()> onFinished);
+  // Runs the action once, when the named story's first message shows (a story without messages:
+  // when it starts); dropped when another story starts first or the start is cancelled.
+  void WhenShown(const std::string& storyName, std::function<void()> action);
   // Starts the story at the end of the frame, whatever its flag; replaces a story that plays
   // without running that one's end action. A name the list lacks ends at once with the end action.
   void StartStory(const std::string& storyName, std::function<void()> onFinished = {});
@@ -133,6 +137,8 @@ class StoryManager : public Singleton<StoryManager> {
   pf::Ref<BaseScreen> screen;
   // Once-only starts waiting for the end of the frame.
   std::set<std::string> pendingOnce;
+  // Actions waiting for a story's first message, by story name.
+  std::vector<std::pair<std::string, std::function<void()>>> whenShown;
   // Counts message starts, so that a message whose own steps moved the story on stops there.
   unsigned playCount = 0;
 };

@@ -14,6 +14,7 @@
 #include "game/popups/level_start_popups.h"
 #include "game/rules/game_logic.h"
 #include "game/screen/game_screen.h"
+#include "game/shooting/shooter.h"
 #include "game/skills/character_game_logic.h"
 #include "online/orvik_stat.h"
 #include "platform/core/input.h"
@@ -139,6 +140,23 @@ TEST_F(LevelMapFlow, FromTheTitleALevelIsPlayedToAWinAndTheAvatarWalksToTheNext)
   ASSERT_TRUE(runner.StepUntil([&] { return (game = dynamic_cast<PellmoraKit::GameScreen*>(BaseScreen::Current())); },
                                600));
   EXPECT_EQ(ProgressSaves::LastSelectedLevel().Get(), 1);
+  // Level 1 opens with its lesson: the hand sweeps over the board with the aim line following it
+  // while the board waits; three lines tapped through, then the level plays.
+  PellmoraKit::StoryManager* lesson = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (lesson = PellmoraKit::StoryManager::Instance()) && lesson->GetCurrentMessage(); }, 600));
+  for (const char* line : {"StoryLevel1Aim", "StoryLevel1Match", "StoryLevel1Goal"}) {
+    ASSERT_NE(lesson->GetCurrentMessage(), nullptr) << line;
+    EXPECT_EQ(lesson->GetCurrentMessage()->messageName, line);
+    EXPECT_FALSE(game->CanPlayerShoot());
+    runner.Step(30);
+    if (std::string(line) == "StoryLevel1Aim") {
+      EXPECT_FALSE(game->Shooter->DotsHidden());
+    }
+    pf::Camera* view = pf::Camera::main();
+    Tap({view->pixelWidth() * 0.5f, view->pixelHeight() * 0.5f});
+  }
+  EXPECT_FALSE(lesson->IsInStory());
   ASSERT_TRUE(runner.StepUntil([&] { return game->GameLogic && game->GameLogic->GameWon(); }, 60 * 240));
   PellmoraKit::WinPopup* win = nullptr;
   ASSERT_TRUE(runner.StepUntil(

@@ -18,6 +18,7 @@
 #include "game/shooting/player_bubbles.h"
 #include "game/screen/auto_player.h"
 #include "game/screen/game_screen.h"
+#include "progression/progression_saves.h"
 #include "platform/core/log.h"
 #include "platform/core/network.h"
 #include "platform/core/runner.h"
@@ -38,6 +39,9 @@ struct Game {
     BackendClient::Use(GameContext::Of(runner.engine()),
                        std::make_shared<pf::cloud::Cloud>(std::make_shared<RecordingTransport>()));
     ProgressSaves::LastSelectedLevel().Set(level);
+    // The level's lesson and the skill orb's were told before: nothing holds the board.
+    ProgressionSaves::StoryFinished("Level" + std::to_string(level) + "Intro").Set(1);
+    Values::SetTriggered("skillReleaseIntroOnSkillRenderer");
     ASSERT_TRUE(runner.engine().LoadSceneNow(app::kGameScene));
     for (pf::GameObject* root : runner.engine().activeScene().GetRootGameObjects())
       if (auto* s = root->GetComponent<PellmoraKit::GameScreen>()) screen = s;

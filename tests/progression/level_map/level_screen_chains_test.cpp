@@ -180,6 +180,10 @@ TEST_F(ChainTest, TheStoriesTriedAreTheIntroOnceThenTheLevelsAndTheIntroFlagWait
   screen->PlayStoryFromQueue([&] { wentOn = true; });
   EXPECT_FALSE(wentOn);
   EXPECT_TRUE(stories->IsInStory());
+  // Asked to start is not started: a kill now must tell the Intro again.
+  EXPECT_FALSE(Values::IsTriggered("finish_intro"));
+  runner.Step();
+  ASSERT_NE(stories->GetCurrentMessage(), nullptr);
   EXPECT_TRUE(Values::IsTriggered("finish_intro"));
   stories->EndStory();
   screen->CheckStory([] {});
