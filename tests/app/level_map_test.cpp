@@ -49,6 +49,7 @@
 #include "foundation/level_saves.h"
 #include "game/board/level_info.h"
 #include "progression/level_map/level_screen.h"
+#include "progression/progression_saves.h"
 #include "progression/story/story_manager.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
@@ -522,6 +523,8 @@ namespace {
 // challenge's current level, which the popup's buttons show.
 TEST_F(LevelMapFlow, TheMapsChallengeButtonOpensThePopupWhoseStartPlaysChallengeLevelOne) {
   Values::SetTriggered("finish_intro");
+  // The first level's lesson was told on the main map before: the run plays on by itself.
+  ProgressionSaves::StoryFinished("Level1Intro").Set(1);
   ProgressSaves::NextLevel().Set(2);
   ProgressSaves::LastSelectedLevel().Set(1);
   ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));

@@ -2,6 +2,7 @@
 // only its own hold: a shot that still resolves keeps the input locked.
 #include <gtest/gtest.h>
 
+#include "game/popups/game_popups.h"
 #include "game/screen/screen_scene.h"
 #include "progression/level_services.h"
 #include "progression/story/story_layer.h"
@@ -21,11 +22,13 @@ class StoryOnGameScreenTest : public ::testing::Test {
       PellmoraKit::StoryLayer::Build();
     });
     screen_test::InstallServices<PellmoraKit::LevelServices>();
+    // With the game's popups, as the program has them: play starts once the goals are gone.
+    PellmoraKit::GamePopups::RegisterTemplates();
     scene.Open(1);
     ASSERT_NE(scene.screen, nullptr);
     stories = StoryManager::Instance();
     ASSERT_NE(stories, nullptr);
-    ASSERT_TRUE(scene.screen->CanPlayerShoot());
+    ASSERT_TRUE(scene.runner.StepUntil([&] { return scene.screen->CanPlayerShoot(); }, 1200));
   }
   const InputLock& Lock() const { return scene.screen->Lock(); }
 

@@ -219,9 +219,10 @@ TEST(GuidedCoinsKillTest, AKillDuringTheGrantLeavesTheCoinsAndTheirFlagBothOrNei
   const KilledChild whole = KillChildDuring(setup, work, -1);
   ASSERT_TRUE(whole.finished);
   int paid = 0;
-  // Spread from the start of the grant to past its end.
+  // Spread from the start of the grant to well past its end, densest at the start: a loaded
+  // machine runs the killed children slower than the measured whole.
   for (round = 0; round < 30; ++round) {
-    const long long at = whole.workMicros * round / 25;
+    const long long at = whole.workMicros * round * round / 300;
     const KilledChild killed = KillChildDuring(setup, work, at);
     ASSERT_TRUE(killed.ready);
     ItemManager* items = startGame();
