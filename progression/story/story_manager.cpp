@@ -42,19 +42,19 @@ bool StoryManager::CheckStartIntroductionStory(const std::string& storyName, std
   if (!HasStory(storyName)) return false;
   if (ProgressionSaves::StoryFinished(storyName).Get() > 0 || pendingOnce.count(storyName)) return false;
   pendingOnce.insert(storyName);
-  Start(storyName, std::move(onFinished), true);
+  BeginStory(storyName, std::move(onFinished), true);
   return true;
 }
 
 void StoryManager::StartStory(const std::string& storyName, std::function<void()> onFinished) {
-  Start(storyName, std::move(onFinished), false);
+  BeginStory(storyName, std::move(onFinished), false);
 }
 
 void StoryManager::WhenShown(const std::string& storyName, std::function<void()> action) {
   if (action) whenShown.emplace_back(storyName, std::move(action));
 }
 
-void StoryManager::Start(const std::string& storyName, std::function<void()> onFinished, bool onceOnly) {
+void StoryManager::BeginStory(const std::string& storyName, std::function<void()> onFinished, bool onceOnly) {
   isInStory = true;
   screen = BaseScreen::Current();
   StartCoroutine(StartAtEndOfFrame(storyName, std::move(onFinished), onceOnly));

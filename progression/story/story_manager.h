@@ -113,7 +113,7 @@ class StoryManager : public Singleton<StoryManager> {
 
  private:
   const Story* FindStory(const std::string& storyName) const;
-  void Start(const std::string& storyName, std::function<void()> onFinished, bool onceOnly);
+  void BeginStory(const std::string& storyName, std::function<void()> onFinished, bool onceOnly);
   pf::Routine StartAtEndOfFrame(std::string storyName, std::function<void()> onFinished, bool onceOnly);
   void PlayMessage(int index);
   void End();
