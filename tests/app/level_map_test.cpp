@@ -97,6 +97,17 @@ class LevelMapFlow : public ::testing::Test {
         1200);
     return start;
   }
+  // A returning player's map with that level next, once what its checks open is closed again.
+  LevelScreen* OpenMapAt(int nextLevel, int settleFrames = 40) {
+    Values::SetTriggered("finish_intro");
+    ProgressSaves::NextLevel().Set(nextLevel);
+    ProgressSaves::LastSelectedLevel().Set(nextLevel - 1);
+    if (!runner.engine().LoadSceneNow(app::kLevelScene) || !WaitForStartPopup()) return nullptr;
+    LevelScreen* map = Map();
+    map->CloseAllPopups(true);
+    runner.Step(settleFrames);
+    return map;
+  }
   // Closes what the map's checks open until a story shows its first message.
   PellmoraKit::StoryManager* WaitForStory(LevelScreen* map) {
     PellmoraKit::StoryManager* stories = nullptr;
@@ -239,14 +250,8 @@ TEST_F(LevelMapFlow, ANewPlayersIntroductionEndsWithTheHandAtLevelOne) {
 }
 
 TEST_F(LevelMapFlow, TheMapScrollsByDragAndWheel) {
-  Values::SetTriggered("finish_intro");
-  ProgressSaves::NextLevel().Set(12);
-  ProgressSaves::LastSelectedLevel().Set(11);
-  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
-  ASSERT_NE(WaitForStartPopup(), nullptr);
-  LevelScreen* map = Map();
-  map->CloseAllPopups(true);
-  runner.Step(60);
+  LevelScreen* map = OpenMapAt(12, 60);
+  ASSERT_NE(map, nullptr);
   pf::RectTransform* content = map->scrollView.Get();
   const float before = content->anchoredPosition().y;
   // A drag down the screen shows higher levels (the content moves down).
@@ -314,14 +319,8 @@ pf::GameObject* Under(pf::GameObject* root, const std::string& name) {
 // On the map, the "to the gacha" button of a character's view switches to the gacha tab
 // instead of leaving the map.
 TEST_F(LevelMapFlow, ACharacterViewsGachaButtonOpensTheMapsGachaTab) {
-  Values::SetTriggered("finish_intro");
-  ProgressSaves::NextLevel().Set(2);
-  ProgressSaves::LastSelectedLevel().Set(1);
-  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
-  ASSERT_NE(WaitForStartPopup(), nullptr);
-  LevelScreen* map = Map();
-  map->CloseAllPopups(true);
-  runner.Step(40);
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
   CharacterDataPtr lion = CharacterRegistry::Instance().GetCharacterData("Lion");
   ASSERT_NE(lion, nullptr);
   map->OpenPopup<CharacterInfoView>(CharacterInfoView::kNewlyIntroKey, [&](CharacterInfoView* v) { v->Init(lion); });
@@ -491,13 +490,8 @@ TEST_F(LevelMapFlow, AnInvitationHandledOnTheMapShowsItsRewardThere) {
     pf::DestroyImmediate(inviterStore->gameObject());
   }
   BackendClient::Use(GameContext::Of(runner.engine()), playerCloud);
-  ProgressSaves::NextLevel().Set(2);
-  ProgressSaves::LastSelectedLevel().Set(1);
-  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
-  ASSERT_NE(WaitForStartPopup(), nullptr);
-  LevelScreen* map = Map();
-  map->CloseAllPopups(true);
-  runner.Step(40);
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
   ASSERT_EQ(map->GetCurrentPopup(), nullptr);
   ItemManager* items = ItemManager::Instance();
   ASSERT_NE(items, nullptr);
@@ -522,16 +516,10 @@ namespace {
 // start button plays a challenge run from challenge level 1, and winning that level writes the
 // challenge's current level, which the popup's buttons show.
 TEST_F(LevelMapFlow, TheMapsChallengeButtonOpensThePopupWhoseStartPlaysChallengeLevelOne) {
-  Values::SetTriggered("finish_intro");
   // The first level's lesson was told on the main map before: the run plays on by itself.
   ProgressionSaves::StoryFinished("Level1Intro").Set(1);
-  ProgressSaves::NextLevel().Set(2);
-  ProgressSaves::LastSelectedLevel().Set(1);
-  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
-  ASSERT_NE(WaitForStartPopup(), nullptr);
-  LevelScreen* map = Map();
-  map->CloseAllPopups(true);
-  runner.Step(40);
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
   pf::GameObject* entry = Under(map->Canvas->gameObject(), app::kChallengeButton);
   ASSERT_NE(entry, nullptr);
   Tap(Centre(entry));
