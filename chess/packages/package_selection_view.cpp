@@ -1,4 +1,4 @@
-#include "chess/package_selection_view.h"
+#include "chess/packages/package_selection_view.h"
 
 #include "platform/core/log.h"
 
