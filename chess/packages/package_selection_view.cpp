@@ -24,7 +24,15 @@ void PackageSelectionView::Init(pf::Transform* node) {
   }
   const std::string& name = node->gameObject()->Name();
   pf::Log::Warning("package selection view init with node name : " + name);
-  if (auto* stories = PellmoraKit::StoryManager::Instance()) stories->CheckStartIntroductionStory(name, {});
+  if (auto* stories = PellmoraKit::StoryManager::Instance()) {
+    // The story player's next story is the one of the next package.
+    if (!stories->nextPackageName)
+      stories->nextPackageName = [](const std::string& packageName) {
+        LevelPackageManager* packages = LevelPackageManager::Instance();
+        return packages ? packages->GetNextPackageName(packageName).value_or("") : std::string();
+      };
+    stories->CheckStartIntroductionStory(name, {});
+  }
   if (pf::Text* title = titleText.Get())
     title->text = Translations::Translate(name == LevelPackageManager::kRootName ? "Missions" : name, name);
 

@@ -32,7 +32,8 @@ class PackageSelectionView : public SelfDestroyView, public IPackageSelectionVie
 
   // The tree's root node; nothing without a package tree.
   void Init() override;
-  // Keeps the node, starts its introduction story, titles the view, lists the node's active
+  // Keeps the node, starts its introduction story (and gives the story player the next package
+  // for its next story), titles the view, lists the node's active
   // children and pushes the view; a missing node stops after it is kept.
   void Init(pf::Transform* node) override;
   // Every button looks at its lock again (a package unlocked meanwhile loses its mask).

@@ -143,11 +143,14 @@ TEST_F(PackageViews, TheRootListsItsPackagesWithTheirLocksAndAGroupOpensItsSubTr
   EXPECT_FALSE(sixAlive);  // destroyed with its buttons
 }
 
-TEST_F(PackageViews, AViewStartsTheIntroductionStoryOfItsNodeOnce) {
+TEST_F(PackageViews, AViewStartsTheIntroductionStoryOfItsNodeOnceAndTheNextStoryIsTheNextPackages) {
   auto* stories = pf::GameObject::Create("Stories")->AddComponent<PellmoraKit::StoryManager>();
   stories->AddStory({"Five", {}});
   manager->ShowPackageSelectionView(packages->GetPackageNodeByName("Five"));
   EXPECT_TRUE(stories->IsInStory());
+  ASSERT_TRUE(stories->nextPackageName);
+  EXPECT_EQ(stories->nextPackageName("Five"), "Six");
+  EXPECT_EQ(stories->nextPackageName("F5"), "");
   runner.Step(2);
   EXPECT_GT(ProgressionSaves::StoryFinished("Five").Get(), 0);
   EXPECT_FALSE(stories->IsInStory());
