@@ -65,12 +65,12 @@ pf::GameObject* BuildPackageButton(pf::GameObject* parent) {
   auto* button = root->AddComponent<pf::Button>();
   button->transition = pf::Selectable::Transition::Scale;
   auto* controller = root->AddComponent<PackageButtonController>();
-  controller->packageNameText = PopupLook::AddText(root, "Name", "", {-60, 0}, {620, 150}, 64, PopupLook::Palette::Label,
+  controller->packageNameText = PopupLook::AddText(root, "Name", "", {-50, 0}, {420, 150}, 56, PopupLook::Palette::Label,
                                                    pf::TextAnchor::MiddleCenter, true);
 
   // The lock: a dark veil over the whole button with the padlock, while the package is locked.
   pf::GameObject* mask = PopupLook::Place(root, "Mask", {0, 0}, kButtonSize);
-  mask->AddComponent<pf::UIImage>()->color = {0.05f, 0.07f, 0.15f, 0.55f};
+  PopupLook::AddSlicedArt(mask, PopupLook::kNeutralArt, {0.05f, 0.07f, 0.15f, 0.6f});
   pf::GameObject* lock = PopupLook::Place(mask, "Lock", {-330, 0}, {110, 110});
   auto* lockImage = lock->AddComponent<pf::UIImage>();
   lockImage->SetSprite(Art::Sprite("Offer/Lock"));
@@ -78,13 +78,13 @@ pf::GameObject* BuildPackageButton(pf::GameObject* parent) {
   mask->SetActive(false);
 
   // The price: a coin and "X" + the price, shown once a price is.
-  pf::GameObject* panel = PopupLook::Place(root, "CostPanel", {290, 0}, {220, 110});
+  pf::GameObject* panel = PopupLook::Place(root, "CostPanel", {285, 0}, {230, 110});
   PopupLook::AddSlicedArt(panel, PopupLook::kPanelArt);
-  pf::GameObject* coin = PopupLook::Place(panel, "Coin", {-62, 0}, {76, 76});
+  pf::GameObject* coin = PopupLook::Place(panel, "Coin", {-70, 0}, {72, 72});
   auto* coinImage = coin->AddComponent<pf::UIImage>();
   coinImage->SetSprite(Art::Sprite("Economy/Coin"));
   coinImage->preserveAspect = true;
-  controller->packageCostText = PopupLook::AddText(panel, "Cost", "", {36, 0}, {130, 90}, 48, PopupLook::Palette::Title,
+  controller->packageCostText = PopupLook::AddText(panel, "Cost", "", {32, 0}, {150, 90}, 44, PopupLook::Palette::Title,
                                                    pf::TextAnchor::MiddleCenter, true);
   panel->SetActive(false);
 
