@@ -48,5 +48,5 @@ pellmora_layer(progression DEPS platform foundation online economy ui/art ui/ani
   ui/popups economy/ui economy/ads economy/shop economy/daily game/board game/rules game/shooting characters
   game/screen game/popups)
 pellmora_layer(social DEPS platform ui/popups economy/ui)
-pellmora_layer(chess DEPS platform foundation ui/screens)
+pellmora_layer(chess DEPS platform foundation ui/animation ui/screens)
 pellmora_layer(devtools DEPS platform foundation)
