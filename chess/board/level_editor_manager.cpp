@@ -137,6 +137,11 @@ void NotationLabel::SetText(std::string text) {
         style.bold = true;
         style.wrap = false;
         float w = std::fabs(d.size.x), h = std::fabs(d.size.y);
+        // A dark shadow keeps the label readable on light and dark squares alike.
+        pf::TextStyle shadow = style;
+        shadow.color = pf::Color{0.08f, 0.06f, 0.05f, 0.85f * style.color.a};
+        float off = std::max(1.f, h * 0.06f);
+        r.DrawText(shown, {d.center.x - w / 2 + off, d.center.y - h / 2 - off, w, h}, shadow);
         r.DrawText(shown, {d.center.x - w / 2, d.center.y - h / 2, w, h}, style);
       },
       {height * 0.8f * static_cast<float>(std::max<size_t>(text_.size(), 1)), height}, "notation " + text_));

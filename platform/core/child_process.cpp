@@ -60,6 +60,10 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
   posix_spawn_file_actions_adddup2(&actions, in.fds[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.fds[1], STDERR_FILENO);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  // Nor does the child keep any other descriptor of the game that lacks close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // The child starts with the default signal handling, whatever the game changed.
