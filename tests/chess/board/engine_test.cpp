@@ -123,6 +123,22 @@ TEST_F(EngineTest, ASecondStartReplacesTheFirstAndNoneOutlivesTheGame) {
   EXPECT_EQ(pf::ChildProcess::LiveCount(), 0);
 }
 
+TEST_F(EngineTest, ANewerEngineReplacesTheInstalledOneWhileThatRuns) {
+  // A running program's file cannot be written over in place; a renamed new file can replace it.
+  pf::HeadlessRunner runner;
+  fs::path source = fs::path(pf::PlayerPrefs::DataFolder()) / "source-engine";
+  fs::copy_file(SystemEngine(), source);
+  ChessEngineSettings::Current().enginePath = source.string();
+  ASSERT_TRUE(CommunicateWithEngine::Communicate()) << CommunicateWithEngine::LastError();
+  {
+    std::ofstream more(source, std::ios::binary | std::ios::app);
+    more << std::string(1024, '\0');
+  }
+  ASSERT_TRUE(CommunicateWithEngine::Communicate()) << CommunicateWithEngine::LastError();
+  EXPECT_EQ(fs::file_size(CommunicateWithEngine::InstalledPath()), fs::file_size(source));
+  EXPECT_EQ(ChildrenOfThisProcess(), childrenBefore + 1);
+}
+
 TEST_F(EngineTest, APartialCopyIsReplacedWholeAndExecutable) {
   pf::HeadlessRunner runner;
   std::string installed = CommunicateWithEngine::InstalledPath();
