@@ -108,13 +108,13 @@ int LevelEditorManager::GetEdgeCase(int limit, bool sign, const std::function<bo
 }
 
 bool LevelEditorManager::IsValidPGN() const {
-  // Split at each single space, as typed: two spaces in a row leave an empty piece.
-  std::vector<std::string> pieces;
+  // Split at each single space, as typed: two spaces in a row leave an empty move.
+  std::vector<std::string> moves;
   size_t start = 0;
-  for (size_t at; (at = PGN.find(' ', start)) != std::string::npos; start = at + 1) pieces.push_back(PGN.substr(start, at - start));
-  pieces.push_back(PGN.substr(start));
-  if (static_cast<int>(pieces.size()) != 2 * requiredMoves - 1) return false;
-  return std::all_of(pieces.begin(), pieces.end(), [](const std::string& p) {
+  for (size_t at; (at = PGN.find(' ', start)) != std::string::npos; start = at + 1) moves.push_back(PGN.substr(start, at - start));
+  moves.push_back(PGN.substr(start));
+  if (static_cast<int>(moves.size()) != 2 * requiredMoves - 1) return false;
+  return std::all_of(moves.begin(), moves.end(), [](const std::string& p) {
     return p.size() == 4 && IsValidPositionNotation(p[0], p[1]) && IsValidPositionNotation(p[2], p[3]);
   });
 }
