@@ -7,6 +7,7 @@
 
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
+#include "app/chess_demo.h"
 #include "app/demo_scenes.h"
 #include "app/level_map_frame.h"
 #include "app/level_screens.h"
@@ -260,8 +261,9 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
   RegisterLevelMapFrameScene(engine);
-  // Developer builds only: the puzzle packages' views.
+  // Developer builds only: the puzzle packages' views and the chess tools.
   RegisterPackageViewScene(engine);
+  RegisterChessScenes(engine, BuildGameScreen);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 
