@@ -8,6 +8,7 @@
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/demo_scenes.h"
+#include "app/leaderboard_demo.h"
 #include "app/level_map_frame.h"
 #include "app/level_screens.h"
 #include "app/player_screens.h"
@@ -259,6 +260,7 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
   RegisterLevelMapFrameScene(engine);
+  RegisterLeaderboardDemo(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 

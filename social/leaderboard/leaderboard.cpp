@@ -8,6 +8,7 @@
 #include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "social/leaderboard/rank_reward_popup.h"
 #include "ui/screens/base_screen.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kLastMedalRank = 5;
+constexpr float kMedalTextDrop = -14;
 constexpr const char* kPlayerProfilePopup = "Popups/PlayerProfilePopup";
 
 void SetText(const pf::Ref<pf::Text>& text, const std::string& value) {
@@ -75,8 +77,12 @@ void LeaderboardEntryRenderer::Init(const LeaderboardUser& userInfo, std::functi
   SetText(nicknameText, ShownName(userInfo));
   SetText(scoreText, std::to_string(userInfo.score));
   SetText(rankingText, std::to_string(userInfo.rank));
+  const bool medal = userInfo.rank <= kLastMedalRank;
+  // On a medal the number sits on its disc, below the ribbon.
+  if (pf::Text* rank = rankingText.Get())
+    if (auto* rt = rank->GetComponent<pf::RectTransform>()) rt->SetAnchoredPosition({0, medal ? kMedalTextDrop : 0.f});
   if (pf::UIImage* slot = rankingSlotImage.Get()) {
-    if (userInfo.rank <= kLastMedalRank) {
+    if (medal) {
       slot->SetSprite(userInfo.rank == 1 ? goldMedalSprite : userInfo.rank == 2 ? silverMedalSprite : bronzeMedalSprite);
       slot->color = pf::Color::White();
     } else {

@@ -27,9 +27,9 @@ using PopupLook::Place;
 using PopupLook::Tr;
 
 constexpr pf::Vec2 kPopupSize{1000, 1560};
-constexpr float kRowWidth = 900, kRowHeight = 130;
-constexpr float kPrizeCell = 88;
-constexpr float kPrizeRowHeight = 190;
+constexpr float kRowWidth = 900, kRowHeight = 150;
+constexpr float kPrizeCell = 110;
+constexpr float kPrizeRowHeight = 190, kPrizeRowCell = 130;
 const pf::Color kRowTint{0.98f, 0.94f, 0.86f, 1};
 const pf::Color kGlowTint{1.0f, 0.84f, 0.3f, 1};
 
@@ -77,7 +77,7 @@ LeaderBoardRenderer* BuildList(pf::GameObject* parent, const std::string& name, 
   list->leaderboardEntryTemplate = LeaderboardLook::BuildEntryRow;
   AddText(root, "ResetLabel", Tr("LeaderboardResetsIn"), {-150, size.y / 2 - 40}, {460, 60}, 36, Palette::Body,
           pf::TextAnchor::MiddleRight);
-  list->remainTimeToResetText = PlainText(root, "RemainTime", {190, size.y / 2 - 40}, {220, 60}, 40,
+  list->remainTimeToResetText = PlainText(root, "RemainTime", {210, size.y / 2 - 40}, {220, 60}, 40,
                                           pf::TextAnchor::MiddleLeft, true);
   const float listHeight = size.y - 240;
   list->verticalScroll = AddListView(root, {0, 0}, {kRowWidth + 20, listHeight});
@@ -98,8 +98,9 @@ pf::GameObject* BuildPrizeRow(pf::GameObject* parent) {
                                     pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* cells = Place(row, "Rewards", {150, 0}, {480, kPrizeRowHeight - 30});
   auto* rewards = cells->AddComponent<RewardsRenderer>();
-  rewards->rewardCellTemplate = [](pf::GameObject* holder) { return RewardCells::BuildRewardCell(holder, 120); };
+  rewards->rewardCellTemplate = [](pf::GameObject* holder) { return RewardCells::BuildRewardCell(holder, kPrizeRowCell); };
   entry->rewardsRenderer = rewards;
+  entry->rewardCellSide = kPrizeRowCell;
   return row;
 }
 
@@ -112,7 +113,7 @@ pf::GameObject* BuildRankRewardPopup(pf::GameObject* parent) {
                              pf::TextAnchor::MiddleCenter, true);
   AddText(root, "ResetLabel", Tr("LeaderboardResetsIn"), {-130, size.y / 2 - 170}, {420, 60}, 36, Palette::Body,
           pf::TextAnchor::MiddleRight);
-  popup->timeText = PlainText(root, "RemainTime", {190, size.y / 2 - 170}, {220, 60}, 40, pf::TextAnchor::MiddleLeft,
+  popup->timeText = PlainText(root, "RemainTime", {210, size.y / 2 - 170}, {220, 60}, 40, pf::TextAnchor::MiddleLeft,
                               true);
   popup->prizeDescriptionsHolderT = Place(root, "Prizes", {0, -60}, {840, size.y - 380});
   popup->prizeDescriptionTemplate = BuildPrizeRow;
@@ -198,12 +199,13 @@ pf::GameObject* BuildEntryRow(pf::GameObject* parent) {
   OnClick(profile, entry, [](LeaderboardEntryRenderer& e) { e.UserProfileButtonOnClicked(); });
   entry->scoreText = PlainText(look, "Score", {210, 0}, {170, 70}, 42, pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* prize = RewardCells::BuildRewardCell(look, kPrizeCell);
-  Rect(prize)->SetAnchoredPosition({kRowWidth / 2 - 70, 0});
+  Rect(prize)->SetAnchoredPosition({kRowWidth / 2 - 75, 0});
   if (auto* press = prize->GetComponent<pf::Button>()) {
     press->onClick.Clear();
     OnClick(press, entry, [](LeaderboardEntryRenderer& e) { e.LeaderboardRewardOnClicked(); });
   }
   entry->rewardPanelRenderer = prize->GetComponent<RewardPanelRenderer>();
+  if (pf::Text* amount = entry->rewardPanelRenderer->rewardText.Get()) amount->fontSize = 24;
   return row;
 }
 
