@@ -21,7 +21,7 @@ constexpr float kMedalTextDrop = -14;
 constexpr const char* kPlayerProfilePopup = "Popups/PlayerProfilePopup";
 
 void SetText(const pf::Ref<pf::Text>& text, const std::string& value) {
-  if (pf::Text* t = text.Get()) t->text = value;
+  if (pf::Text* t = text.Get(); t && t->text != value) t->text = value;
 }
 
 // The name a row shows: the nickname of the full nickname, else the player's id.
