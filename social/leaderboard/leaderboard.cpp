@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "economy/ui/reward_views.h"
-#include "foundation/values.h"
 #include "platform/core/log.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "social/friends/basic_player_info_renderer.h"
+#include "social/friends/player_profile_popup.h"
 #include "social/leaderboard/rank_reward_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/tabs.h"
@@ -18,16 +19,18 @@ namespace {
 
 constexpr int kLastMedalRank = 5;
 constexpr float kMedalTextDrop = -14;
-constexpr const char* kPlayerProfilePopup = "Popups/PlayerProfilePopup";
 
 void SetText(const pf::Ref<pf::Text>& text, const std::string& value) {
   if (pf::Text* t = text.Get(); t && t->text != value) t->text = value;
 }
 
-// The name a row shows: the nickname of the full nickname, else the player's id.
-std::string ShownName(const LeaderboardUser& user) {
-  std::string name = Values::ParseNickName(user.nickname).nickname;
-  return name.empty() ? std::to_string(user.user_id) : name;
+// The player card of the full nickname; a player without a nickname is shown by id.
+void ShowCard(const pf::Ref<BasicPlayerInfoRenderer>& card, const LeaderboardUser& user) {
+  BasicPlayerInfoRenderer* renderer = card.Get();
+  if (!renderer) return;
+  renderer->Init(user.nickname);
+  if (pf::Text* name = renderer->playerNickNameText.Get(); name && name->text.empty())
+    name->text = std::to_string(user.user_id);
 }
 
 }  // namespace
@@ -56,8 +59,9 @@ void ShowRankRewardPopup(OrvikStat::LeaderboardClass leaderboardClass, const Lea
 void ShowPlayerProfile(const std::string& userId, const std::string& fullNickName) {
   BaseScreen* screen = BaseScreen::Current();
   if (!screen) return;
-  pf::Log::Info("open the profile of player " + userId + " (" + fullNickName + ")");
-  screen->OpenPopup<Popup>(kPlayerProfilePopup);
+  screen->OpenPopup<PlayerProfilePopup>(PlayerProfilePopup::kKey, [userId, fullNickName](PlayerProfilePopup* popup) {
+    popup->Init(userId, fullNickName, std::nullopt);
+  });
 }
 
 // ---- Rows ----
@@ -74,7 +78,7 @@ void LeaderboardEntryRenderer::Init(const LeaderboardUser& userInfo, std::functi
                                     const std::optional<IapPack::IapReward>& reward, bool isCurrentUser) {
   showRankRewardPopupAction = std::move(showRankRewardPopup);
   fullNickName = userInfo.nickname;
-  SetText(nicknameText, ShownName(userInfo));
+  ShowCard(basicPlayerInfoRenderer, userInfo);
   SetText(scoreText, std::to_string(userInfo.score));
   SetText(rankingText, std::to_string(userInfo.rank));
   const bool medal = userInfo.rank <= kLastMedalRank;
@@ -273,7 +277,7 @@ void LeaderboardPanel::OnResume() {
 
 void ShortPlayerInfoRenderer::Init(const LeaderboardUser& userInfo, bool isCurrentUser) {
   if (pf::UIImage* background = backgroundImg.Get()) background->SetSprite(isCurrentUser ? brightBg : normalBg);
-  SetText(nicknameText, ShownName(userInfo));
+  ShowCard(basicPlayerInfoRenderer, userInfo);
   SetText(scoreText, std::to_string(userInfo.score));
   SetText(rankingText, std::to_string(userInfo.rank));
   userId = userInfo.user_id;

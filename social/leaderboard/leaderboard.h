@@ -22,6 +22,7 @@ namespace pf {
 class Text;
 class UIImage;
 }  // namespace pf
+class BasicPlayerInfoRenderer;
 class RewardPanelRenderer;
 class TabSystemController;
 
@@ -43,7 +44,7 @@ std::string LeaderboardClassName(OrvikStat::LeaderboardClass leaderboardClass);
 std::string LeaderboardRemainTimeText(TimeManager::TimeSpan remainTime);
 // Opens the prize popup of a class on the running screen; nothing without a screen.
 void ShowRankRewardPopup(OrvikStat::LeaderboardClass leaderboardClass, const LeaderboardRewardSystem* table);
-// Opens another player's profile on the running screen.
+// Opens another player's profile on the running screen ("Popups/PlayerProfilePopup").
 void ShowPlayerProfile(const std::string& userId, const std::string& fullNickName);
 
 // A row object of the recycling list. Rows are reused, so every field is set on every call.
@@ -55,7 +56,7 @@ class LeaderboardEntryRenderer : public dynamicscroll::DynamicScrollObject<Leade
   pf::SpritePtr goldMedalSprite, silverMedalSprite, bronzeMedalSprite;
   pf::Ref<pf::Text> rankingText;
   pf::Ref<pf::Text> scoreText;
-  pf::Ref<pf::Text> nicknameText;  // the player's name, as plain text
+  pf::Ref<BasicPlayerInfoRenderer> basicPlayerInfoRenderer;  // the player card
   std::function<void()> showRankRewardPopupAction;
   std::string userId;
   std::string fullNickName;
@@ -136,7 +137,7 @@ class ShortPlayerInfoRenderer : public pf::Component {
  public:
   pf::SpritePtr brightBg, normalBg;  // the own row's background, the others'
   pf::Ref<pf::UIImage> backgroundImg;
-  pf::Ref<pf::Text> nicknameText;
+  pf::Ref<BasicPlayerInfoRenderer> basicPlayerInfoRenderer;
   pf::Ref<pf::Text> scoreText;
   pf::Ref<pf::Text> rankingText;
   int userId = 0;

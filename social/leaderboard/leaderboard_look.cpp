@@ -10,6 +10,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/friends/basic_player_info_renderer.h"
 #include "social/leaderboard/leaderboard.h"
 #include "social/leaderboard/rank_reward_popup.h"
 #include "ui/art/art.h"
@@ -53,6 +54,16 @@ pf::Text* PlainText(pf::GameObject* parent, const std::string& name, pf::Vec2 ce
   pf::Text* text = AddText(parent, name, "", center, size, fontSize, Palette::Title, anchor, bold);
   text->richText = false;
   return text;
+}
+
+// The player card filling its holder; the name from the network is shown as plain text.
+BasicPlayerInfoRenderer* Card(pf::GameObject* holder, pf::Vec2 size) {
+  BasicPlayerInfoRenderer* card = BasicPlayerInfoRenderer::Build(holder, {0, 0}, size);
+  if (pf::Text* name = card->playerNickNameText.Get()) {
+    name->richText = false;
+    name->bold = false;
+  }
+  return card;
 }
 
 // The recycling list's view: a masked frame with its viewport and content.
@@ -192,7 +203,7 @@ pf::GameObject* BuildEntryRow(pf::GameObject* parent) {
   entry->rankingSlotImage = slot;
   entry->rankingText = PlainText(slot->gameObject(), "Rank", {0, -16}, {110, 60}, 40, pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* name = Place(look, "Player", {-90, 0}, {440, kRowHeight - 20});
-  entry->nicknameText = PlainText(name, "Name", {0, 0}, {440, 70}, 40, pf::TextAnchor::MiddleLeft, false);
+  entry->basicPlayerInfoRenderer = Card(name, {440, kRowHeight - 30});
   auto* profile = name->AddComponent<pf::Button>();
   profile->transition = pf::Selectable::Transition::None;
   name->AddComponent<pf::UIImage>()->color = pf::Color{1, 1, 1, 0};
@@ -252,7 +263,7 @@ ShortPlayerInfoRenderer* BuildShortPlayerInfo(pf::GameObject* parent) {
   info->normalBg = Art::Sprite("UI/Panel");
   info->rankingText = PlainText(root, "Rank", {-kRowWidth / 2 + 70, 0}, {110, 70}, 40, pf::TextAnchor::MiddleCenter, true);
   pf::GameObject* name = Place(root, "Player", {-80, 0}, {460, 90});
-  info->nicknameText = PlainText(name, "Name", {0, 0}, {460, 70}, 38, pf::TextAnchor::MiddleLeft, false);
+  info->basicPlayerInfoRenderer = Card(name, {460, 90});
   name->AddComponent<pf::UIImage>()->color = pf::Color{1, 1, 1, 0};
   OnClick(name->AddComponent<pf::Button>(), info, [](ShortPlayerInfoRenderer& s) { s.UserProfileButtonOnClicked(); });
   info->scoreText = PlainText(root, "Score", {kRowWidth / 2 - 120, 0}, {200, 70}, 42, pf::TextAnchor::MiddleCenter, true);

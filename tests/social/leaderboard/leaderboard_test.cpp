@@ -18,6 +18,8 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/friends/basic_player_info_renderer.h"
+#include "social/friends/player_profile_popup.h"
 #include "social/leaderboard/leaderboard.h"
 #include "social/leaderboard/leaderboard_look.h"
 #include "social/leaderboard/rank_reward_popup.h"
@@ -63,6 +65,7 @@ class LeaderboardTest : public ::testing::Test {
     OrvikStat::SetTrimmedUid(std::to_string(kOwnId));
     StandardPopups::RegisterTemplates();
     LeaderboardLook::RegisterTemplates();
+    PlayerProfilePopup::RegisterTemplate();
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
     pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
     auto* canvas = canvasObject->AddComponent<pf::Canvas>();
@@ -171,7 +174,7 @@ TEST_F(LeaderboardTest, MedalsGoToRanksOneToFiveAndAReusedRowSetsEveryField) {
     row->UpdateScrollObject(data, c.rank - 1);
     EXPECT_EQ(row->rankingText->text, std::to_string(c.rank));
     EXPECT_EQ(row->scoreText->text, "40");
-    EXPECT_EQ(row->nicknameText->text, "Ann");
+    EXPECT_EQ(row->basicPlayerInfoRenderer->playerNickNameText->text, "Ann");
     EXPECT_EQ(row->userId, std::to_string(100 + c.rank));
     EXPECT_EQ(row->glowObj->activeSelf(), ownRow);
     EXPECT_FLOAT_EQ(row->rankingSlotImage->color.a, c.medal ? 1.f : 0.f);
@@ -341,17 +344,26 @@ TEST_F(LeaderboardTest, ThePlayersPositionNeverDividesByNoLeadersOrNoContent) {
 TEST_F(LeaderboardTest, TheCompactRowShowsTheOwnRowBrightAndOpensTheProfile) {
   ShortPlayerInfoRenderer* info = LeaderboardLook::BuildShortPlayerInfo(screen->gameObject());
   info->Init({"Bo_Cat_Winner", 4, 77, 42}, true);
+  pf::Text* name = info->basicPlayerInfoRenderer->playerNickNameText.Get();
   EXPECT_EQ(info->backgroundImg->sprite, info->brightBg);
-  EXPECT_EQ(info->nicknameText->text, "Bo");
+  EXPECT_EQ(name->text, "Bo");
   EXPECT_EQ(info->scoreText->text, "77");
   EXPECT_EQ(info->rankingText->text, "4");
   EXPECT_EQ(info->userId, 42);
   info->Init({"<b>Cy</b>", 9, 1, 43}, false);
   EXPECT_EQ(info->backgroundImg->sprite, info->normalBg);
-  EXPECT_EQ(info->nicknameText->text, "<b>Cy</b>");
-  EXPECT_FALSE(info->nicknameText->richText);
+  EXPECT_EQ(name->text, "<b>Cy</b>");
+  EXPECT_FALSE(name->richText);
+  // A player without a nickname is shown by id.
+  info->Init({"", 10, 0, 44}, false);
+  EXPECT_EQ(name->text, "44");
+  info->Init({"Cy_Owl", 9, 1, 43}, false);
   info->UserProfileButtonOnClicked();
-  EXPECT_TRUE(pf::Log::Contains("open the profile of player 43"));
+  auto* profile = dynamic_cast<PlayerProfilePopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->uid, "43");
+  EXPECT_FALSE(profile->openSource.has_value());
+  EXPECT_EQ(profile->basicPlayerInfoRenderer->playerNickNameText->text, "Cy");
 }
 
 }  // namespace
