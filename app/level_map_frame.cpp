@@ -31,6 +31,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/leaderboard/leaderboard_look.h"
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
 #include "ui/popups/popup_look.h"
@@ -238,6 +239,13 @@ void BuildChallengeButton(pf::GameObject* parent, const std::shared_ptr<LevelMap
   OnPress(button, actions, &LevelMapFrameActions::showChallenge);
 }
 
+// The daily leaderboards, below the offers of the right column.
+void BuildLeaderboardButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {
+  pf::Button* button = SideButton(parent, kLeaderboardButton, "LeaderboardButton", LeaderboardLook::MedalSprite(1),
+                                  {kSideX, kSideTop - 3 * kSidePitch});
+  OnPress(button, actions, &LevelMapFrameActions::showLeaderboard);
+}
+
 struct OfferLook {
   const char* name;
   const char* token;
@@ -349,6 +357,7 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   frame.dailyViewButtonRenderer = BuildDailyViewButton(buttons, frame.actions);
   frame.specialOfferButtonRenderings = BuildOfferButtons(buttons, frame.actions);
   BuildChallengeButton(buttons, frame.actions);
+  BuildLeaderboardButton(buttons, frame.actions);
   frame.uiGlowTemplate = BuildGlow;
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);

@@ -9,6 +9,7 @@
 #include "app/boot_scenes.h"
 #include "app/chess_demo.h"
 #include "app/demo_scenes.h"
+#include "app/leaderboard_demo.h"
 #include "app/level_map_frame.h"
 #include "app/level_screens.h"
 #include "app/player_screens.h"
@@ -261,6 +262,7 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
   RegisterLevelMapFrameScene(engine);
+  RegisterLeaderboardDemo(engine);
   // Developer builds only: the puzzle packages' views and the chess tools.
   RegisterPackageViewScene(engine);
   RegisterChessScenes(engine, BuildGameScreen);

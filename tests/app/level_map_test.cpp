@@ -3,6 +3,8 @@
 // pressed and its start popup's Play; the map scrolls by drag and wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/boot_scenes.h"
 #include "app/game.h"
 #include "app/level_screens.h"
@@ -51,6 +53,9 @@
 #include "progression/level_map/level_screen.h"
 #include "progression/progression_saves.h"
 #include "progression/story/story_manager.h"
+#include "social/leaderboard/leaderboard.h"
+#include "social/leaderboard/leaderboard_look.h"
+#include "social/leaderboard/rank_reward_popup.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
 #include "support/start_gate.h"
@@ -554,6 +559,79 @@ TEST_F(LevelMapFlow, TheMapsChallengeButtonOpensThePopupWhoseStartPlaysChallenge
   EXPECT_EQ(PellmoraKit::ChallengeSaves::CurrentLevel(), 2);
   EXPECT_GE(PellmoraKit::ChallengeSaves::Stars(1).Get(), 1);
   EXPECT_FALSE(pf::PlayerPrefs::HasKey(LevelSaves::Stars(1).key()));
+}
+
+}  // namespace
+
+namespace {
+
+// The map's leaderboard button opens today's leaderboards: the levels list asks the back-end once
+// and shows the leaders, the higher-ranked player and the player's own row, counting down to the
+// regional midnight; a prize cell opens the prize brackets; the challenge tab asks for its own
+// board; closing the popup stops the countdown.
+TEST_F(LevelMapFlow, TheMapsLeaderboardButtonOpensTodaysListsWithThePlayersOwnRow) {
+  auto service = std::make_shared<RecordingTransport>();
+  service->SetScript([](const pf::cloud::Request& r) -> std::optional<pf::cloud::Reply> {
+    if (r.path.find("/casual_games/get_leaderboard") == std::string::npos) return std::nullopt;
+    std::string leaders;
+    for (int rank = 1; rank <= 3; ++rank)
+      leaders += (rank > 1 ? "," : "") + std::string(R"({"nickname":"P)") + std::to_string(rank) +
+                 R"(_Fox","rank":)" + std::to_string(rank) + R"(,"score":)" + std::to_string(10 - rank) +
+                 R"(,"user_id":)" + std::to_string(rank) + "}";
+    return Answer(200, R"({"status":"success","leaders":[)" + leaders +
+                           R"(],"higher_ranked_user":{"nickname":"P4_Cat","rank":4,"score":6,"user_id":4},)"
+                           R"("current_user":{"nickname":"Me_Fox","rank":5,"score":5,"user_id":77}})");
+  });
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
+  OrvikStat* stat = OrvikStat::Instance();
+  stat->SetCloud(std::make_shared<pf::cloud::Cloud>(service));
+  stat->country = OrvikStat::Country::JP;
+  stat->uid = "uid=77:t";
+  OrvikStat::SetTrimmedUid("77");
+
+  pf::GameObject* entry = Under(map->Canvas->gameObject(), app::kLeaderboardButton);
+  ASSERT_NE(entry, nullptr);
+  Tap(Centre(entry));
+  LeaderboardPopup* popup = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (popup = dynamic_cast<LeaderboardPopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  TabSystemController* tabs = popup->leaderboardPanel->tabsystemController.Get();
+  auto* levels = tabs->tabs[0].tabViewObj->GetComponent<LeaderBoardRenderer>();
+  auto* challenge = tabs->tabs[1].tabViewObj->GetComponent<LeaderBoardRenderer>();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return levels->leaderboardEntryDatas.size() == 5; }));
+  EXPECT_EQ(levels->currentUserEntryIdx, 4);
+  runner.Step(30);
+  const std::string clock = levels->remainTimeToResetText->text;
+  ASSERT_EQ(clock.size(), 8u) << clock;
+  EXPECT_EQ(clock[2], ':');
+  EXPECT_TRUE(levels->timeCountingTask);
+  std::vector<LeaderboardEntryRenderer*> rows = levels->mVerticalDynamicScroll.objectPool.GetAllWithState(true);
+  ASSERT_EQ(rows.size(), 5u);
+  for (LeaderboardEntryRenderer* row : rows) EXPECT_EQ(row->glowObj->activeSelf(), row->userId == "77");
+
+  // The first row's prize cell: the shipped brackets.
+  LeaderboardEntryRenderer* first = *std::min_element(rows.begin(), rows.end(), [](auto* x, auto* y) {
+    return x->CurrentIndex() < y->CurrentIndex();
+  });
+  ASSERT_TRUE(first->rewardPanelRenderer->gameObject()->activeInHierarchy());
+  Tap(Centre(first->rewardPanelRenderer->gameObject()));
+  RankRewardPopup* prizes = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (prizes = dynamic_cast<RankRewardPopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  EXPECT_EQ(prizes->prizeDescriptionsHolderT->ChildCount(),
+            static_cast<int>(LeaderboardRewardSystem::Shipped().leaderboardRewards.size()));
+  prizes->Close();
+  runner.Step(40);
+
+  tabs->TabButtonOnClick(1);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return challenge->leaderboardEntryDatas.size() == 5; }));
+  EXPECT_EQ(service->To("/casual_games/get_leaderboard").size(), 2u);
+  TimeManager::TaskHandle countdown = challenge->timeCountingTask;
+  ASSERT_TRUE(countdown);
+  popup->Close();
+  const auto& tasks = TimeManager::Instance()->timeCountingTasks;
+  EXPECT_EQ(std::find(tasks.begin(), tasks.end(), countdown), tasks.end());
 }
 
 }  // namespace
