@@ -58,6 +58,8 @@ void ConnectOffers();
 // characters' links (avatars, the diamond fill of a skill step, the way to the gacha, the story and
 // the chat).
 void ConnectCharacters();
+// Sharing, invitations and the rate-us prompt: their popups, and the gacha reveal's share panel.
+void ConnectShare();
 // The level map's, story's and event's services of the game on this context (made on first use),
 // the game screen's services while the context lives.
 PellmoraKit::LevelServices& GameLevelServices(GameContext& context);
