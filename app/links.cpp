@@ -322,6 +322,13 @@ void ConnectCharacters() {
   links.nextMessage = [] {
     if (PellmoraKit::StoryManager* stories = PellmoraKit::StoryManager::Instance()) stories->NextMessage();
   };
+  // The reveal's panel is made on the first result and told each character drawn.
+  CharacterLinks::Get().showSharePanel = [](pf::GameObject* holder, const std::string& characterName) {
+    if (!holder) return;
+    auto* panel = holder->GetComponentInChildren<SocialSharePanel>(true);
+    if (!panel) panel = SocialSharePanel::Build(holder, {0, 0});
+    panel->Init("ShowOff", "GachaShareText", {"Pellmora", "Gacha", characterName});
+  };
   // No chat is built yet: a super-rare draw has no world chat to be announced in.
   links.sendChatMessage = [](const std::string& channel, const std::string& messageName,
                              const std::vector<std::pair<std::string, std::string>>&) {
@@ -332,13 +339,6 @@ void ConnectCharacters() {
 void ConnectShare() {
   LikeUsPopup::RegisterTemplate();
   InviteFriendPopup::RegisterTemplate();
-  // The reveal's panel is made on the first result and told each character drawn.
-  CharacterLinks::Get().showSharePanel = [](pf::GameObject* holder, const std::string& characterName) {
-    if (!holder) return;
-    auto* panel = holder->GetComponentInChildren<SocialSharePanel>(true);
-    if (!panel) panel = SocialSharePanel::Build(holder, {0, 0});
-    panel->Init("ShowOff", "GachaShareText", {"Pellmora", "Gacha", characterName});
-  };
 }
 
 PellmoraKit::LevelServices& GameLevelServices(GameContext& context) {

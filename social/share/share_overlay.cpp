@@ -63,11 +63,20 @@ pf::GameObject* Build(pf::GameObject* root, ShareOverlay* overlay, bool hasPictu
                                           pf::TextAnchor::MiddleCenter);
   overlay->noteText = PopupLook::AddText(panel, "Note", "", {0, -290}, {820, 80}, 28, Palette::Body,
                                          pf::TextAnchor::MiddleCenter);
-  pf::Button* copy = PopupLook::AddButton(panel, "CopyTextButton", PopupLook::Tr("ShareCopyText"), {-210, -420},
-                                          {390, 120}, PopupLook::kNeutralArt);
+  pf::Text* copyLabel = nullptr;
+  pf::Text* saveLabel = nullptr;
+  pf::Button* copy = PopupLook::AddButton(panel, "CopyTextButton", PopupLook::Tr("ShareCopyText"), {-215, -420},
+                                          {410, 120}, PopupLook::kNeutralArt, pf::Color::White(), &copyLabel);
   PopupLook::OnClick(copy, overlay, [](ShareOverlay& o) { o.CopyTextOnClick(); });
-  pf::Button* save = PopupLook::AddButton(panel, "SavePictureButton", PopupLook::Tr("ShareSavePicture"), {210, -420},
-                                          {390, 120}, PopupLook::kNeutralArt);
+  pf::Button* save = PopupLook::AddButton(panel, "SavePictureButton", PopupLook::Tr("ShareSavePicture"), {215, -420},
+                                          {410, 120}, PopupLook::kNeutralArt, pf::Color::White(), &saveLabel);
+  // Longer labels of some languages shrink to one line.
+  for (pf::Text* label : {copyLabel, saveLabel})
+    if (label) {
+      label->resizeTextForBestFit = true;
+      label->resizeTextMaxSize = label->fontSize;
+      label->resizeTextMinSize = 26;
+    }
   PopupLook::OnClick(save, overlay, [](ShareOverlay& o) { o.SavePictureOnClick(); });
   save->gameObject()->SetActive(hasPicture);
   pf::Button* open = PopupLook::AddButton(panel, "OpenLinkButton", PopupLook::Tr("ShareOpenLink"), {0, -570},
