@@ -10,7 +10,10 @@
 #include "platform/render/draw_passes.h"
 #include "platform/render/renderer.h"
 #include "platform/storage/prefs.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "progression/story/story_layer.h"
+#include "progression/story/story_manager.h"
 #include "social/share/screenshot_utils.h"
 #include "social/share/share_overlay.h"
 #include "social/share/social_share_panel.h"
@@ -25,6 +28,14 @@ using screens_test::ScreenFixture;
 pf::Button* ButtonIn(pf::GameObject* root, const std::string& name) {
   pf::GameObject* o = root ? root->FindChild(name) : nullptr;
   return o ? o->GetComponent<pf::Button>() : nullptr;
+}
+
+// Taps the button where the player sees it.
+void Tap(pf::HeadlessRunner& runner, pf::Button* button) {
+  ASSERT_NE(button, nullptr);
+  const pf::Rect r = button->GetComponent<pf::RectTransform>()->screenRect();
+  runner.Tap({r.x + r.width / 2, r.y + r.height / 2});
+  runner.Step(2);
 }
 
 bool Logged(const std::string& text) {
@@ -158,6 +169,8 @@ TEST(ShareOverlayTest, AScreenShotIsSavedIntoThePicturesFolderThroughTheOverlay)
   const std::string restore = oldConfig ? oldConfig : "";
   setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
 
+  // The story layer blocks the screen's input while the overlay is up.
+  PellmoraKit::StoryManager* stories = PellmoraKit::StoryLayer::Build();
   SocialSharePanel* panel = SocialSharePanel::Build(f.canvas->gameObject(), {0, 0});
   panel->Init("ShowOff", "GachaShareText", {"Pellmora", "Gacha"});
   EXPECT_EQ(panel->shareTitleText->text, Translations::Translate("ShowOff"));
@@ -171,11 +184,12 @@ TEST(ShareOverlayTest, AScreenShotIsSavedIntoThePicturesFolderThroughTheOverlay)
   EXPECT_TRUE(overlay->pictureImage->gameObject()->activeSelf());
   f.runner.Step();
 
-  // Pressed through the overlay's own buttons, found where the player sees them.
+  EXPECT_TRUE(stories->maskObj->activeSelf());
+  // Tapped on the overlay, over the story layer's block.
   pf::GameObject* root = overlay->gameObject();
-  ButtonIn(root, "Panel/CopyTextButton")->Press();
+  Tap(f.runner, ButtonIn(root, "Panel/CopyTextButton"));
   EXPECT_EQ(pf::Desktop::ClipboardText(), overlay->Request().text + "\n" + overlay->Request().url);
-  ButtonIn(root, "Panel/SavePictureButton")->Press();
+  Tap(f.runner, ButtonIn(root, "Panel/SavePictureButton"));
   const std::string saved = overlay->SavedPicture();
   EXPECT_EQ(fs::path(saved).parent_path(), home.path / "Pictures");
   std::optional<pf::Image> picture = pf::LoadPng(saved);
@@ -185,6 +199,7 @@ TEST(ShareOverlayTest, AScreenShotIsSavedIntoThePicturesFolderThroughTheOverlay)
   f.runner.Step(2);
   EXPECT_EQ(pf::GameObject::FindObjectOfType<ShareOverlay>(), nullptr);
   EXPECT_TRUE(Logged("result Shared, target clipboard,pictures"));
+  EXPECT_FALSE(stories->maskObj->activeSelf());
 
   // Closed without doing anything: cancelled.
   ButtonIn(panel->gameObject(), "ShareScreenShotButton")->Press();
