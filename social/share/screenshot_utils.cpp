@@ -1,6 +1,7 @@
 #include "social/share/screenshot_utils.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "foundation/game_context.h"
@@ -12,9 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether a capture of this game is under way.
+// Whether a capture of this game is under way; shared with the running capture, which clears it
+// however it ends (also when its routine is stopped).
 struct CaptureState {
-  bool busy = false;
+  std::shared_ptr<bool> busy = std::make_shared<bool>(false);
+};
+
+struct BusyWhileAlive {
+  std::shared_ptr<bool> busy;
+  ~BusyWhileAlive() { *busy = false; }
 };
 
 bool HasExtension(const fs::path& path, const std::string& filter) { return path.extension() == "." + filter; }
@@ -96,13 +103,14 @@ pf::Routine ScreenShotUtils::WaitForScreenShot(std::string path, int timeoutMill
 }
 
 pf::Routine ScreenShotUtils::TakeScreenShot(std::function<void(std::optional<std::string>)> done) {
-  CaptureState& state = GameContext::Current().Own<CaptureState>();
-  if (state.busy) {
+  std::shared_ptr<bool> busy = GameContext::Current().Own<CaptureState>().busy;
+  if (*busy) {
     pf::Log::Warning("a capture is already under way; this one is not taken");
     if (done) done(std::nullopt);
     co_return;
   }
-  state.busy = true;
+  *busy = true;
+  BusyWhileAlive guard{busy};
   ClearCachedScreenShots();
   // The frame being drawn now is finished at the end of the frame.
   co_await pf::WaitForEndOfFrame{};
@@ -110,6 +118,6 @@ pf::Routine ScreenShotUtils::TakeScreenShot(std::function<void(std::optional<std
   WriteScreen(path);
   bool written = false;
   co_await WaitForScreenShot(path, kTimeoutMilliSec, [&written](bool ok) { written = ok; });
-  GameContext::Current().Own<CaptureState>().busy = false;
+  *busy = false;
   if (done) done(written ? std::optional<std::string>("file://" + path) : std::nullopt);
 }

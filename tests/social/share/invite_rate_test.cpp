@@ -199,6 +199,11 @@ TEST_F(SocialTest, TheLoggedOutNetworkAsksForTheLoginAndSharesNothing) {
   network->FacebookGameRequest("hi", 5, "", "Pellmora");
   EXPECT_EQ(sdk->logins, 2);
   EXPECT_EQ(sdk->appRequests, 0);
+  // Purchases are reported whether or not anyone is logged in.
+  network->OnProcessPurchase({"gems_100", pf::ProductType::Consumable, 4.99, "EUR"});
+  ASSERT_EQ(sdk->purchases.size(), 1u);
+  EXPECT_EQ(sdk->purchases[0], (std::pair<double, std::string>{4.99, "EUR"}));
+  EXPECT_TRUE(pf::Log::Contains("Log to FB purchase EUR 4.99"));
 }
 
 // A microblog that logs in with a token.

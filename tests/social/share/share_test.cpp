@@ -149,7 +149,10 @@ TEST(ScreenShotTest, ACaptureReplacesOnlyItsOwnFileAndASecondOneWaits) {
   EXPECT_EQ(capture->width, 360);
   EXPECT_EQ(capture->height, 640);
 
-  // Free again once it answered.
+  // Free again once it answered, and when a capture's routine is stopped half-way.
+  pf::GameObject* holder = pf::GameObject::Create("Holder");
+  holder->AddComponent<Host>()->StartCoroutine(ScreenShotUtils::TakeScreenShot(record));
+  pf::DestroyImmediate(holder);
   answers.clear();
   f.screen->StartCoroutine(ScreenShotUtils::TakeScreenShot(record));
   f.runner.StepUntil([&] { return !answers.empty(); }, 30);
