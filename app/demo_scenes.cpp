@@ -10,6 +10,7 @@
 #include "app/roster_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
+#include "app/share_demo.h"
 #include "ui/screens/transition_manager.h"
 
 namespace app {
@@ -44,6 +45,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
   engine.RegisterScene(PreviewDemoScreen::kSceneName, PreviewDemoScreen::Build);
+  ShareDemoScreen::Register(engine);
 }
 
 }  // namespace app

@@ -46,6 +46,7 @@
 #include "platform/render/sprite.h"
 #include "ui/art/art.h"
 #include "ui/art/art_gallery.h"
+#include "social/share/social_managers.h"
 #include "ui/screens/transition_manager.h"
 
 namespace app {
@@ -236,6 +237,8 @@ void AddManagers() {
   managers->AddComponent<TransitionManager>();
   managers->AddComponent<PellmoraKit::EventDataManager>();
   AddStoreManagers(managers);
+  managers->AddComponent<FacebookManager>();
+  managers->AddComponent<TwitterManager>();
   AddAdManagers();
 }
 

@@ -56,6 +56,8 @@
 #include "social/leaderboard/leaderboard.h"
 #include "social/leaderboard/leaderboard_look.h"
 #include "social/leaderboard/rank_reward_popup.h"
+#include "social/share/like_us_popup.h"
+#include "platform/core/desktop.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
 #include "support/start_gate.h"
@@ -559,6 +561,58 @@ TEST_F(LevelMapFlow, TheMapsChallengeButtonOpensThePopupWhoseStartPlaysChallenge
   EXPECT_EQ(PellmoraKit::ChallengeSaves::CurrentLevel(), 2);
   EXPECT_GE(PellmoraKit::ChallengeSaves::Stars(1).Get(), 1);
   EXPECT_FALSE(pf::PlayerPrefs::HasKey(LevelSaves::Stars(1).key()));
+}
+
+TEST_F(LevelMapFlow, TheResumeChainsRateUsPromptRewardsTheReturnFromTheStoreOnceAndNeverComesBack) {
+  std::vector<std::string> opened;
+  pf::Desktop::SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  Values::SetTriggered("finish_intro");
+  ProgressSaves::NextLevel().Set(13);
+  ProgressSaves::LastSelectedLevel().Set(12);
+  SceneSaves::PreviousScene().Set("GameScreen");  // back from a level, not from the title
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  LikeUsPopup* rateUs = nullptr;
+  runner.StepUntil(
+      [&] {
+        LevelScreen* map = Map();
+        Popup* front = map ? map->GetCurrentPopup() : nullptr;
+        rateUs = dynamic_cast<LikeUsPopup*>(front);
+        if (front && !rateUs && !front->IsClosing()) front->Close();
+        return rateUs != nullptr;
+      },
+      1200);
+  ASSERT_NE(rateUs, nullptr);
+  ItemManager* items = ItemManager::Instance();
+  const int gems = items->GetDiamondNum();
+  rateUs->gameObject()->FindChild("LikeButton")->GetComponent<pf::Button>()->Press();
+  EXPECT_EQ(opened, std::vector<std::string>{VersionChecker::StorePageUrl()});
+  EXPECT_EQ(items->GetDiamondNum(), gems);
+  // The store takes the focus; coming back closes the prompt with the map's reward, once.
+  runner.engine().SetPaused(true);
+  runner.engine().SetPaused(false);
+  runner.engine().SetPaused(true);
+  runner.engine().SetPaused(false);
+  runner.Step(5);
+  EXPECT_EQ(items->GetDiamondNum(), gems + 5);
+  EXPECT_NE(dynamic_cast<AlertPopup*>(Map()->GetCurrentPopup()), nullptr);
+
+  // Rated: the map never offers it again.
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  bool offered = false;
+  runner.StepUntil(
+      [&] {
+        LevelScreen* map = Map();
+        Popup* front = map ? map->GetCurrentPopup() : nullptr;
+        offered = offered || dynamic_cast<LikeUsPopup*>(front);
+        if (front && !dynamic_cast<PellmoraKit::StartGamePopup*>(front) && !front->IsClosing()) front->Close();
+        return dynamic_cast<PellmoraKit::StartGamePopup*>(front) != nullptr;
+      },
+      1200);
+  EXPECT_FALSE(offered);
+  pf::Desktop::SetUrlOpener({});
 }
 
 }  // namespace
