@@ -62,10 +62,16 @@ void FriendRecommendationPanel::Init(const Orvik::FirestoreUserData* userData, b
   currentUserData = *userData;
   ResourceManager* resources = ResourceManager::Instance();
   if (!resources) return;
+  resources->GetRecommendationPlayerData(*userData, displayNum, NextReceiver(), nextPage);
+}
+
+std::function<void(const Orvik::PlayerDocs&)> FriendRecommendationPanel::NextReceiver() {
+  const int query = ++queries;
   pf::Ref<FriendRecommendationPanel> self(this);
-  resources->GetRecommendationPlayerData(*userData, displayNum, [self](const Orvik::PlayerDocs& docs) {
-    if (FriendRecommendationPanel* panel = self.Get()) panel->OnPlayerDataReceived(docs);
-  }, nextPage);
+  return [self, query](const Orvik::PlayerDocs& docs) {
+    FriendRecommendationPanel* panel = self.Get();
+    if (panel && query == panel->queries) panel->OnPlayerDataReceived(docs);
+  };
 }
 
 void FriendRecommendationPanel::OnPlayerDataReceived(const Orvik::PlayerDocs& docs) {
@@ -176,11 +182,8 @@ void SearchFriendPanel::OnEndEdit(const std::string& idPrefix) {
   }
   ResourceManager* resources = ResourceManager::Instance();
   if (!resources) return;
-  pf::Ref<FriendRecommendationPanel> target(panel);
   resources->GetPlayerDataWithPrefix(*currentUserData, idPrefix, FriendRecommendationPanel::kDisplayNum,
-                                     [target](const Orvik::PlayerDocs& docs) {
-                                       if (FriendRecommendationPanel* p = target.Get()) p->OnPlayerDataReceived(docs);
-                                     });
+                                     panel->NextReceiver());
 }
 
 // ---- Add-friend popup ----
@@ -205,7 +208,9 @@ void AddFriendPopup::OnAddFriendConfirmButtonPressed() {
       [self, id](const OrvikStat::BatchedUserBasicInfo* info) {
         AddFriendPopup* popup = self.Get();
         if (!popup) return;
-        if (!info || info->status != "SUCCESS" || !FriendRules::NicknamesById(*info).contains(id))
+        // Our back-end answers "success"; the status is read without case.
+        const bool success = info && (info->status == "SUCCESS" || info->status == "success");
+        if (!success || !FriendRules::NicknamesById(*info).contains(id))
           return popup->ShowInvalidIdAlert();
         pf::Log::Info("get batched info successfully with player uid : " + id);
         LogCounted("AddFriendById");

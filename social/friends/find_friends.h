@@ -2,6 +2,7 @@
 // Finding new friends: the search view of the friend panel (the own card and id, a search by the
 // beginning of a player id, recommended players), the recommendation list with its paging and its
 // rows, and the add-friend popup that sends a request to an exact id ("Popups/AddFriendPopup").
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -53,9 +54,12 @@ class FriendRecommendationPanel : public pf::Component {
   void SendAllButtonOnClick();
   void RemoveRows();
   int RowCount() const;
+  // The receiver of a new query of players: the panel shows only the latest query's answer.
+  std::function<void(const Orvik::PlayerDocs&)> NextReceiver();
 
  private:
-  // The latest result asked for; an older nickname reply is dropped.
+  int queries = 0;
+  // The latest result received; an older nickname reply is dropped.
   int results = 0;
 };
 
