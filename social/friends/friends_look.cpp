@@ -42,8 +42,8 @@ pf::Text* Text(pf::GameObject* parent, const std::string& name, const std::strin
 
 template <class C, class F>
 pf::Button* Button(pf::GameObject* parent, const std::string& name, const std::string& label, Vec2 at, Vec2 size,
-                   const char* art, C* target, F action, pf::Text** labelOut = nullptr) {
-  pf::Button* b = PopupLook::AddButton(parent, name, label, at, size, art, Color::White(), labelOut);
+                   const char* art, C* target, F action, pf::Text** labelOut = nullptr, Color tint = Color::White()) {
+  pf::Button* b = PopupLook::AddButton(parent, name, label, at, size, art, tint, labelOut);
   OnClick(b, target, action);
   return b;
 }
@@ -107,34 +107,31 @@ TabButtonController* Tab(pf::GameObject* parent, const std::string& name, const 
 pf::GameObject* BuildFriendCardImpl(pf::GameObject* parent) {
   pf::GameObject* row = Row(parent, "FriendInfo", 180);
   auto* card = row->AddComponent<FriendInfoRenderer>();
-  BasicPlayerInfoRenderer* info = BasicPlayerInfoRenderer::Build(row, {-170, 18}, {520, 130});
+  BasicPlayerInfoRenderer* info = BasicPlayerInfoRenderer::Build(row, {-230, 16}, {400, 120});
   card->basicPlayerInfoRenderer = info;
   auto* profile = info->gameObject()->AddComponent<pf::Button>();
   OnClick(profile, card, [](FriendInfoRenderer& c) { c.UserProfileButtonOnClicked(); });
   card->lastOnlineTimeText =
-      Text(row, "LastOnline", "", {-110, -62}, {400, 44}, 28, Color{0.35f, 0.55f, 0.3f, 1}, pf::TextAnchor::MiddleLeft);
-  Button(row, "SendGift", Tr("SendGift"), {200, 0}, {190, 110}, PopupLook::kAcceptArt, card,
+      Text(row, "LastOnline", "", {-150, -50}, {300, 40}, 26, Color{0.3f, 0.55f, 0.25f, 1}, pf::TextAnchor::MiddleLeft);
+  Button(row, "SendGift", Tr("SendGift"), {95, 0}, {170, 100}, PopupLook::kAcceptArt, card,
          [](FriendInfoRenderer& c) { c.SendGiftButtonOnClick(); });
-  pf::GameObject* mask = Place(row, "GiftSentMask", {200, 0}, {190, 110});
+  pf::GameObject* mask = Place(row, "GiftSentMask", {95, 0}, {170, 100});
   PopupLook::AddSlicedArt(mask, PopupLook::kDeclineArt);
-  Text(mask, "Label", Tr("GiftSent"), {0, 2}, {180, 100}, 34, Palette::Label, pf::TextAnchor::MiddleCenter, true);
+  Text(mask, "Label", Tr("GiftSent"), {0, 2}, {160, 90}, 34, Palette::Label, pf::TextAnchor::MiddleCenter, true);
   mask->SetActive(false);
   card->giftSentMaskObj = mask;
-  pf::Button* get = Button(row, "GetGift", Tr("ClaimGift"), {200, 0}, {190, 110}, PopupLook::kNeutralArt, card,
+  pf::Button* get = Button(row, "GetGift", Tr("ClaimGift"), {275, 0}, {170, 100}, PopupLook::kNeutralArt, card,
                            [](FriendInfoRenderer& c) { c.GetGiftButtonOnClick(); });
   get->gameObject()->SetActive(false);
   card->getGiftButtonObj = get->gameObject();
-  Button(row, "MoreActions", "...", {370, 0}, {100, 100}, PopupLook::kNeutralArt, card,
+  Button(row, "MoreActions", "...", {392, 0}, {76, 90}, PopupLook::kNeutralArt, card,
          [](FriendInfoRenderer& c) { c.MoreActionButtonOnClicked(); });
   pf::GameObject* more = Place(row, "ExtendedPanel", {250, -150}, {360, 140});
   PopupLook::AddSlicedArt(more, PopupLook::kPanelArt);
   Button(more, "Profile", Tr("PlayerProfile"), {0, 30}, {320, 64}, PopupLook::kNeutralArt, card,
          [](FriendInfoRenderer& c) { c.UserProfileButtonOnClicked(); });
-  Button(more, "Remove", Tr("RemoveFriend"), {0, -36}, {320, 64}, PopupLook::kAcceptArt, card,
-         [](FriendInfoRenderer& c) { c.RemoveFriendButtonOnClick(); })
-      ->gameObject()
-      ->GetComponent<pf::UIImage>()
-      ->color = Palette::Decline;
+  Button(more, "Remove", Tr("RemoveFriend"), {0, -36}, {320, 64}, PopupLook::kDeclineArt, card,
+         [](FriendInfoRenderer& c) { c.RemoveFriendButtonOnClick(); }, nullptr, Palette::Decline);
   more->SetActive(false);
   card->extendedPanelObj = more;
   return row;
@@ -143,25 +140,24 @@ pf::GameObject* BuildFriendCardImpl(pf::GameObject* parent) {
 pf::GameObject* BuildRequestRowImpl(pf::GameObject* parent) {
   pf::GameObject* row = Row(parent, "PendingFriendRequest", 170);
   auto* r = row->AddComponent<PendingFriendRequestRenderer>();
-  BasicPlayerInfoRenderer* info = BasicPlayerInfoRenderer::Build(row, {-200, 14}, {460, 120});
+  BasicPlayerInfoRenderer* info = BasicPlayerInfoRenderer::Build(row, {-220, 16}, {420, 116});
   r->basicPlayerInfoRenderer = info;
   auto* profile = info->gameObject()->AddComponent<pf::Button>();
   OnClick(profile, r, [](PendingFriendRequestRenderer& x) { x.ShowPlayerProfile(); });
-  Text(row, "Description", Tr("FriendRequestDescription"), {-130, -58}, {400, 40}, 26, Palette::Body,
+  Text(row, "Description", Tr("FriendRequestDescription"), {-170, -48}, {360, 40}, 26, Palette::Body,
        pf::TextAnchor::MiddleLeft);
-  Button(row, "Accept", Tr("Accept"), {180, 0}, {190, 100}, PopupLook::kAcceptArt, r,
+  Button(row, "Accept", Tr("Accept"), {150, 0}, {180, 100}, PopupLook::kAcceptArt, r,
          [](PendingFriendRequestRenderer& x) { x.Accept(); });
-  pf::Button* reject = Button(row, "Reject", Tr("Reject"), {370, 0}, {150, 100}, PopupLook::kNeutralArt, r,
-                              [](PendingFriendRequestRenderer& x) { x.Reject(); });
-  reject->GetComponent<pf::UIImage>()->color = Palette::Decline;
+  Button(row, "Reject", Tr("Reject"), {345, 0}, {190, 100}, PopupLook::kDeclineArt, r,
+         [](PendingFriendRequestRenderer& x) { x.Reject(); }, nullptr, Palette::Decline);
   return row;
 }
 
 pf::GameObject* BuildGiftRowImpl(pf::GameObject* parent) {
   pf::GameObject* row = Row(parent, "PendingGift", 170);
   auto* r = row->AddComponent<PendingGiftRenderer>();
-  r->basicPlayerInfoRenderer = BasicPlayerInfoRenderer::Build(row, {-200, 14}, {460, 120});
-  r->pendingGiftDescriptionText = Text(row, "Description", "", {-130, -58}, {400, 40}, 26, Palette::Body,
+  r->basicPlayerInfoRenderer = BasicPlayerInfoRenderer::Build(row, {-220, 16}, {420, 116});
+  r->pendingGiftDescriptionText = Text(row, "Description", "", {-170, -48}, {360, 40}, 26, Palette::Body,
                                        pf::TextAnchor::MiddleLeft);
   pf::GameObject* coin = Place(row, "Coin", {130, 0}, {90, 90});
   auto* icon = coin->AddComponent<pf::UIImage>();
@@ -176,11 +172,11 @@ pf::GameObject* BuildGiftRowImpl(pf::GameObject* parent) {
 pf::GameObject* BuildRecommendRowImpl(pf::GameObject* parent) {
   pf::GameObject* row = Row(parent, "FriendRecommend", 160);
   auto* r = row->AddComponent<FriendRecommendRenderer>();
-  BasicPlayerInfoRenderer* info = BasicPlayerInfoRenderer::Build(row, {-200, 14}, {460, 116});
+  BasicPlayerInfoRenderer* info = BasicPlayerInfoRenderer::Build(row, {-220, 16}, {420, 110});
   r->basicPlayerInfoRenderer = info;
   auto* profile = info->gameObject()->AddComponent<pf::Button>();
   OnClick(profile, r, [](FriendRecommendRenderer& x) { x.ShowPlayerProfile(); });
-  r->uidText = Text(row, "Uid", "", {-130, -54}, {400, 40}, 26, Palette::Body, pf::TextAnchor::MiddleLeft);
+  r->uidText = Text(row, "Uid", "", {-170, -46}, {360, 40}, 26, Palette::Body, pf::TextAnchor::MiddleLeft);
   Button(row, "Send", Tr("AddFriend"), {300, 0}, {240, 100}, PopupLook::kAcceptArt, r,
          [](FriendRecommendRenderer& x) { x.SendFriendRequest(); });
   return row;
@@ -300,10 +296,8 @@ pf::GameObject* BuildRemoveFriendPopup(pf::GameObject* parent) {
   popup->primaryText = Text(root, "Title", Tr("RemoveFriend"), {0, 210}, {760, 100}, 56, Palette::Title,
                             pf::TextAnchor::MiddleCenter, true);
   popup->secondaryText = Text(root, "Description", "", {0, 40}, {780, 200}, 40);
-  Button(root, "Accept", Tr("RemoveFriend"), {-190, -210}, {330, 120}, PopupLook::kAcceptArt, popup,
-         [](ConfirmationPopup& p) { p.OnAcceptButtonPressed(); })
-      ->GetComponent<pf::UIImage>()
-      ->color = Palette::Decline;
+  Button(root, "Accept", Tr("RemoveFriend"), {-190, -210}, {330, 120}, PopupLook::kDeclineArt, popup,
+         [](ConfirmationPopup& p) { p.OnAcceptButtonPressed(); }, nullptr, Palette::Decline);
   Button(root, "Cancel", Tr("Cancel"), {190, -210}, {330, 120}, PopupLook::kNeutralArt, popup,
          [](ConfirmationPopup& p) { p.Close(); });
   pf::Button* close = PopupLook::AddCloseButton(root);
