@@ -214,6 +214,7 @@ SearchFriendPanel* BuildSearchView(pf::GameObject* parent, Vec2 at, Vec2 size) {
   pf::GameObject* own = Place(root, "OwnCard", {0, top - 100}, {kRowWidth, 180});
   PopupLook::AddSlicedArt(own, PopupLook::kPanelArt, kRowTint);
   search->basicPlayerInfoRenderer = BasicPlayerInfoRenderer::Build(own, {-170, 14}, {520, 130});
+  search->basicPlayerInfoRenderer->gameObject()->AddComponent<SelfRenderInfoComponent>();
   Text(own, "UidCaption", Tr("MyId"), {250, 30}, {300, 50}, 30, Palette::Body);
   search->uidText = Text(own, "Uid", "", {250, -24}, {300, 60}, 40, Palette::Title, pf::TextAnchor::MiddleCenter, true);
   pf::InputField* input = IdInput(root, {-110, top - 260}, {680, 100}, Tr("SearchIdHint"));

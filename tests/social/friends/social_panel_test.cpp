@@ -10,6 +10,7 @@
 #include "social/friends/friends_look.h"
 #include "social/friends/player_profile_popup.h"
 #include "social/friends/social_panel.h"
+#include "economy/ui/reward_views.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/screens/tabs.h"
 
@@ -26,9 +27,13 @@ class SocialPanelTest : public FriendsFixture {
   }
   SocialPanel* Open() {
     SocialPanel* panel = FriendsLook::BuildSocialPanel(screen->gameObject(), {1000, 1500});
-    panel->Init([this] { ++finished; }, false);
+    panel->onPendingCountReceived = [this](int n) { counted.push_back(n); };
+    EXPECT_EQ(panel->Init([this] { ++finished; }, false), 0);  // the count comes with the document
     panel->OnResume();
     return panel;
+  }
+  int Badge(SocialPanel* panel) {
+    return static_cast<RewardIndicator*>(panel->infoTab->rewardIndicator.Get())->rewardCount;
   }
   template <class R>
   std::vector<R*> Rows(SocialPanel* panel) {
@@ -65,6 +70,7 @@ class SocialPanelTest : public FriendsFixture {
     });
   }
   int finished = 0;
+  std::vector<int> counted;
 };
 
 TEST_F(SocialPanelTest, AGiftPaysOnceWhicheverButtonsClaimIt) {
@@ -88,6 +94,7 @@ TEST_F(SocialPanelTest, AGiftPaysOnceWhicheverButtonsClaimIt) {
   StepFor(runner, 0.3);
   EXPECT_EQ(Coins(), before + 2 * Values::friendGiftCoinAmount);
   EXPECT_EQ(finished, 1);  // the row's claim
+  EXPECT_EQ(Badge(panel), 1);
 
   // A claim of a gift that is gone pays nothing, on any path.
   Card(panel, pal.id)->SetGiftStates(true, false);
@@ -137,6 +144,9 @@ TEST_F(SocialPanelTest, GiftsAndRequestsOfStrangersAreNeitherShownNorPaid) {
   ASSERT_TRUE(StepUntilReal(runner, [&] { return Rows<PendingFriendRequestRenderer>(panel).size() == 1; }));
   EXPECT_EQ(Rows<PendingFriendRequestRenderer>(panel)[0]->friendUid, asker.id);
   EXPECT_EQ(Rows<PendingFriendRequestRenderer>(panel)[0]->basicPlayerInfoRenderer->playerNickNameText->text, "Ann");
+  // The host and the tab's badge count only what is shown: the friend's gift and the request.
+  EXPECT_EQ(counted, std::vector<int>{2});
+  EXPECT_EQ(Badge(panel), 2);
   const int before = Coins();
   panel->friendPanel->ClaimAllButtonOnClick();
   ASSERT_TRUE(StepUntilReal(runner, [&] { return Doc(me).GiftSentUids.empty(); }));  // both removed
