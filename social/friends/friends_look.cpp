@@ -177,7 +177,7 @@ pf::GameObject* BuildRecommendRowImpl(pf::GameObject* parent) {
   auto* profile = info->gameObject()->AddComponent<pf::Button>();
   OnClick(profile, r, [](FriendRecommendRenderer& x) { x.ShowPlayerProfile(); });
   r->uidText = Text(row, "Uid", "", {-170, -46}, {360, 40}, 26, Palette::Body, pf::TextAnchor::MiddleLeft);
-  Button(row, "Send", Tr("AddFriend"), {300, 0}, {240, 100}, PopupLook::kAcceptArt, r,
+  Button(row, "Send", Tr("SendFriendRequest"), {320, 0}, {200, 100}, PopupLook::kAcceptArt, r,
          [](FriendRecommendRenderer& x) { x.SendFriendRequest(); });
   return row;
 }
