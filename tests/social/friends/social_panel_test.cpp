@@ -12,6 +12,8 @@
 #include "social/friends/social_panel.h"
 #include "economy/ui/reward_views.h"
 #include "social/obtain_mail_popup.h"
+#include "ui/popups/alert_popup.h"
+#include "ui/popups/confirmation_popup.h"
 #include "ui/screens/tabs.h"
 
 namespace {
@@ -227,6 +229,62 @@ TEST_F(SocialPanelTest, SendAllGiftsEveryFriendNotGiftedTodayOnce) {
   EXPECT_TRUE(pf::Log::Contains("send 0 gifts"));
   EXPECT_TRUE(transport->To("/store/commit").empty());
   EXPECT_EQ(Values::GetWinInPackage("SendGiftDaily"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SocialPanelTest, CardsSortByOnlineTimeOrByIdAsText) {
+  SocialPanel* panel = FriendsLook::BuildSocialPanel(screen->gameObject(), {1000, 1500});
+  FriendListRenderer* list = panel->friendPanel->friendListRenderer.Get();
+  struct Friend {
+    const char* id;
+    long long lastOnline;
+  } friends[] = {{"13", 500}, {"120", 100}, {"7", 900}, {"2", 500}};
+  for (const Friend& f : friends) {
+    auto* card = list->friendInfoPrefab(list->friendInfosHolderT.Get())->GetComponent<FriendInfoRenderer>();
+    Orvik::FirestoreUserData doc;
+    doc.LastOnlineTime = Orvik::Timestamp{f.lastOnline, 0};
+    card->Init(std::string(f.id) + "_Fox", doc, f.id, false, false);
+    list->friendInfoRenderers.emplace_back(card);
+  }
+  auto order = [&] {
+    Ids shown;
+    for (int i = 0; i < list->friendInfosHolderT->transform().childCount(); ++i)
+      shown.push_back(list->friendInfosHolderT->transform().GetChild(i)->gameObject()->GetComponent<FriendInfoRenderer>()->friendUid);
+    return shown;
+  };
+  list->SortInfo();  // most recently online first; ties keep their order
+  EXPECT_EQ(order(), (Ids{"7", "13", "2", "120"}));
+  list->SetSortOption(1);
+  EXPECT_EQ(order(), (Ids{"120", "13", "2", "7"}));
+  list->SetSortOption(2);  // no such option
+  EXPECT_EQ(list->sortOption, FriendListRenderer::SortOption::Prefix);
+  list->SetSortOption(0);
+  EXPECT_EQ(order(), (Ids{"7", "13", "2", "120"}));
+}
+
+TEST_F(SocialPanelTest, RemovingAFriendAsksFirstThenSaysSo) {
+  Player pal = Add("Pal_Bear");
+  BeFriends(me, {&pal});
+  SocialPanel* panel = Open();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return Card(panel, pal.id) != nullptr; }));
+  Card(panel, pal.id)->MoreActionButtonOnClicked();
+  EXPECT_TRUE(Card(panel, pal.id)->extendedPanelObj->activeSelf());
+  Card(panel, pal.id)->RemoveFriendButtonOnClick();
+  auto* confirm = dynamic_cast<ConfirmationPopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->secondaryText->text,
+            Translations::Replace(Translations::Translate("RemoveFriendAlertDescription"), {{"$name", "Pal"}}));
+  confirm->OnAcceptButtonPressed();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return Cards(panel).empty(); }));  // the document came back without him
+  EXPECT_TRUE(Doc(me).FriendUids.empty());
+  EXPECT_TRUE(Doc(pal).FriendUids.empty());
+  auto* alert = dynamic_cast<AlertPopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->textLabel->text, Translations::Replace(Translations::Translate("RemoveFriendSuccess"), {{"$name", "Pal"}}));
+  EXPECT_EQ(Events().back().eventName, "RemoveFriend");
 }
 
 }  // namespace
