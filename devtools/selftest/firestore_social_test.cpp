@@ -285,7 +285,7 @@ std::string FirestoreSocialTest::Label(const std::string& id) const {
   return id;
 }
 
-FirestoreSocialTest::Ids FirestoreSocialTest::Ids_(const Ids& labels) const {
+FirestoreSocialTest::Ids FirestoreSocialTest::IdsOf(const Ids& labels) const {
   Ids out;
   for (const std::string& l : labels) out.push_back(Id(l));
   return out;
@@ -299,9 +299,9 @@ FirestoreSocialTest::Ids FirestoreSocialTest::Labels(const Ids& ids) const {
 
 FirestoreUserData FirestoreSocialTest::ToIds(const FirestoreUserData& doc) const {
   FirestoreUserData out = doc;
-  out.FriendUids = Ids_(doc.FriendUids);
-  out.PendingFriendUids = Ids_(doc.PendingFriendUids);
-  out.GiftSentUids = Ids_(doc.GiftSentUids);
+  out.FriendUids = IdsOf(doc.FriendUids);
+  out.PendingFriendUids = IdsOf(doc.PendingFriendUids);
+  out.GiftSentUids = IdsOf(doc.GiftSentUids);
   out.SendGiftTimeDict.clear();
   for (auto& [key, time] : doc.SendGiftTimeDict) out.SendGiftTimeDict[Id(key)] = time;
   return out;
@@ -572,7 +572,7 @@ pf::Routine FirestoreSocialTest::TestBatchSendFriendRequest(Outcome& out) {
     const Docs docs_4 = Pairs(t1, Doc(), t2, Doc(), t3, Doc());
     co_await WriteEach(docs_4);
   }
-  { SELFTEST_AWAIT(r, Store(t0).BatchSendFriendRequestAsync(Id(t0), Ids_({t1, t2, t3}))); }
+  { SELFTEST_AWAIT(r, Store(t0).BatchSendFriendRequestAsync(Id(t0), IdsOf({t1, t2, t3}))); }
   pf::Log::Info("Testing BatchSendFriendRequestAsync");
   bool ok = true, one = false;
   for (const std::string& other : {t1, t2, t3}) {
@@ -622,7 +622,7 @@ pf::Routine FirestoreSocialTest::TestSendGiftBatch(Outcome& out) {
   Outcome prepared;
   co_await InitializeTestProfiles(prepared);
   SELFTEST_STOP_UNLESS(prepared.ended);
-  { SELFTEST_AWAIT(r, Store(t0).SendGiftBatchAsync(Id(t0), Ids_({t1, t2, t3}))); }
+  { SELFTEST_AWAIT(r, Store(t0).SendGiftBatchAsync(Id(t0), IdsOf({t1, t2, t3}))); }
   bool ok = true, one = false;
   for (const std::string& other : {t1, t2, t3}) {
     SELFTEST_CHECK(one, other, Doc({}, {}, {t0}), std::nullopt);

@@ -154,7 +154,7 @@ class FirestoreSocialTest : public pf::Component {
   static Orvik::FirestoreUserData Doc(Ids friends = {}, Ids pending = {}, Ids gifts = {}, Ids giftTimeKeys = {});
   std::string Id(const std::string& label) const;
   std::string Label(const std::string& id) const;
-  Ids Ids_(const Ids& labels) const;
+  Ids IdsOf(const Ids& labels) const;
   Ids Labels(const Ids& ids) const;
   Orvik::FirestoreUserData ToIds(const Orvik::FirestoreUserData& doc) const;
   Orvik::FirestoreUserData ToLabels(const Orvik::FirestoreUserData& doc) const;
