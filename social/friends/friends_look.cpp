@@ -261,10 +261,32 @@ FriendPanel* BuildFriendView(pf::GameObject* parent, Vec2 size) {
   panel->friendListRenderer = list;
   panel->friendInfosHolderT = cards;
   panel->friendListObj = listObj;
-  Button(listObj, "SendAll", Tr("SendAllGifts"), {-230, -top + 70}, {430, 110}, PopupLook::kAcceptArt, panel,
-         [](FriendPanel& p) { p.SendAllButtonOnClick(); });
-  Button(listObj, "ClaimAll", Tr("ClaimAllGifts"), {230, -top + 70}, {430, 110}, PopupLook::kNeutralArt, panel,
-         [](FriendPanel& p) { p.ClaimAllButtonOnClick(); });
+  // Bottom row: the two gift batches, then the two invitations, each label on one line.
+  struct BottomButton {
+    const char* name;
+    const char* label;
+    float x;
+    const char* art;
+    void (FriendPanel::*action)();
+  };
+  const BottomButton bottom[] = {
+      {"SendAll", "SendAllGifts", -345, PopupLook::kAcceptArt, &FriendPanel::SendAllButtonOnClick},
+      {"ClaimAll", "ClaimAllGifts", -115, PopupLook::kNeutralArt, &FriendPanel::ClaimAllButtonOnClick},
+      {"InviteFriend", "InviteFriendButton", 115, PopupLook::kAcceptArt, &FriendPanel::InviteFriend},
+      {"DirectShareLink", "ShareWithSheet", 345, PopupLook::kNeutralArt, &FriendPanel::DirectShareLink},
+  };
+  for (const BottomButton& b : bottom) {
+    pf::Text* label = nullptr;
+    auto action = b.action;
+    Button(listObj, b.name, Tr(b.label), {b.x, -top + 70}, {215, 110}, b.art, panel,
+           [action](FriendPanel& p) { (p.*action)(); }, &label);
+    if (label) {
+      label->horizontalOverflow = pf::HorizontalWrapMode::Overflow;
+      label->resizeTextForBestFit = true;
+      label->resizeTextMaxSize = label->fontSize;
+      label->resizeTextMinSize = 22;
+    }
+  }
   // The search view takes the list's place below the two top buttons.
   SearchFriendPanel* search = BuildSearchView(root, {0, -60}, {size.x, size.y - 120});
   search->gameObject()->SetActive(false);

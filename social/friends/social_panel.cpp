@@ -20,6 +20,7 @@
 #include "social/friends/friend_gifts.h"
 #include "social/friends/friend_rules.h"
 #include "social/friends/player_profile_popup.h"
+#include "social/share/invite_friend_popup.h"
 #include "ui/popups/confirmation_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/tabs.h"
@@ -431,6 +432,16 @@ void FriendPanel::AddFriendButtonOnClick() {
   std::optional<Orvik::FirestoreUserData> doc = currentUserData;
   screen->OpenPopup<AddFriendPopup>(AddFriendPopup::kKey, [doc](AddFriendPopup* popup) { popup->Init(doc ? &*doc : nullptr); });
 }
+
+void FriendPanel::InviteFriend() {
+  BaseScreen* screen = Screen();
+  if (!screen) return;
+  std::optional<Orvik::FirestoreUserData> doc = currentUserData;
+  screen->OpenPopup<InviteFriendPopup>(InviteFriendPopup::kKey,
+                                       [doc](InviteFriendPopup* popup) { popup->Init(doc ? &*doc : nullptr); });
+}
+
+void FriendPanel::DirectShareLink() { InviteFriendPopup::DirectShareLink(); }
 
 void FriendPanel::SendAllButtonOnClick() {
   std::vector<std::string> ids;

@@ -153,6 +153,9 @@ class FriendPanel : public Panel {
   void SendAllButtonOnClick();
   // Claims every gift of the own document.
   void ClaimAllButtonOnClick();
+  // The invitation popup over the own document, and the share of the fixed invitation link.
+  void InviteFriend();
+  void DirectShareLink();
 
  private:
   void RefreshSearchButtonText();

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "friends_fixture.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "social/friends/basic_player_info_renderer.h"
 #include "social/friends/friend_rules.h"
 #include "social/friends/friends_look.h"
 #include "social/friends/player_profile_popup.h"
 #include "social/friends/social_panel.h"
+#include "social/share/invite_friend_popup.h"
+#include "social/share/share_sheet.h"
 #include "economy/ui/reward_views.h"
 #include "social/obtain_mail_popup.h"
 #include "ui/popups/alert_popup.h"
@@ -25,6 +28,7 @@ class SocialPanelTest : public FriendsFixture {
     FriendsLook::RegisterTemplates();
     ObtainMailPopup::RegisterTemplate();
     PlayerProfilePopup::RegisterTemplate();
+    InviteFriendPopup::RegisterTemplate();
     resources->InitPopupPrefabDict();
   }
   SocialPanel* Open() {
@@ -285,6 +289,44 @@ TEST_F(SocialPanelTest, RemovingAFriendAsksFirstThenSaysSo) {
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->textLabel->text, Translations::Replace(Translations::Translate("RemoveFriendSuccess"), {{"$name", "Pal"}}));
   EXPECT_EQ(Events().back().eventName, "RemoveFriend");
+}
+
+// What the friend panel's invitation buttons hand on: the popup over the own document (its
+// earned rewards), and the fixed link through the share sheet.
+class RecordingShareSheet : public IShareSheet {
+ public:
+  explicit RecordingShareSheet(std::vector<ShareRequest>* requests) : requests_(requests) {}
+  void Share(const ShareRequest& request, ShareDone done) override {
+    requests_->push_back(request);
+    if (done) done(ShareResult::Shared, "test");
+  }
+
+ private:
+  std::vector<ShareRequest>* requests_;
+};
+
+TEST_F(SocialPanelTest, TheInvitationButtonsOpenThePopupOverTheOwnDocumentAndShareTheFixedLink) {
+  std::vector<ShareRequest> shared;
+  ShareSheets::Use(std::make_unique<RecordingShareSheet>(&shared));
+  SocialPanel* panel = Open();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return panel->friendPanel->currentUserData.has_value(); }));
+  panel->friendPanel->currentUserData->InvitationRewards.assign(12, Orvik::FirestoreUserData::InvitationReward("7"));  // over the cap
+  pf::GameObject* list = panel->friendPanel->friendListObj.Get();
+  ASSERT_NE(list, nullptr);
+  auto press = [&](const char* name) {
+    pf::GameObject* button = list->FindChild(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->GetComponent<pf::Button>()->onClick.Invoke();
+  };
+  press("InviteFriend");
+  auto* invite = dynamic_cast<InviteFriendPopup*>(screen->GetCurrentPopup());
+  ASSERT_NE(invite, nullptr);
+  EXPECT_EQ(invite->inviteFriendDescriptionText->text,
+            Translations::Replace(Translations::Translate("InviteFriendDescription"), {{"$prop", "10"}}));
+  press("DirectShareLink");
+  ASSERT_EQ(shared.size(), 1u);
+  EXPECT_EQ(shared[0].url, InviteFriendPopup::FixedInvitationLink());
+  ShareSheets::Use(nullptr);
 }
 
 }  // namespace
