@@ -31,6 +31,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/mailbox/mailbox_views.h"
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
 #include "ui/popups/popup_look.h"
@@ -238,6 +239,16 @@ void BuildChallengeButton(pf::GameObject* parent, const std::shared_ptr<LevelMap
   OnPress(button, actions, &LevelMapFrameActions::showChallenge);
 }
 
+// The notices and the mailbox, below the month cards of the right column; its badge counts the
+// mails that wait.
+void BuildNoticeButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {
+  pf::Button* button = SideButton(parent, kNoticeButton, "NoticeTitle", MailboxLook::EnvelopeSprite(),
+                                  {kSideX, kSideTop - 3 * kSidePitch});
+  auto* notice = button->gameObject()->AddComponent<NoticeButton>();
+  notice->rewardIndicator = DailyTemplates::AddBadge(button->gameObject(), {52, 52});
+  OnPress(button, actions, &LevelMapFrameActions::showNotice);
+}
+
 struct OfferLook {
   const char* name;
   const char* token;
@@ -349,6 +360,7 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   frame.dailyViewButtonRenderer = BuildDailyViewButton(buttons, frame.actions);
   frame.specialOfferButtonRenderings = BuildOfferButtons(buttons, frame.actions);
   BuildChallengeButton(buttons, frame.actions);
+  BuildNoticeButton(buttons, frame.actions);
   frame.uiGlowTemplate = BuildGlow;
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);

@@ -24,6 +24,7 @@
 #include "progression/story/intro_story.h"
 #include "progression/story/story_layer.h"
 #include "progression/story/story_manager.h"
+#include "social/mailbox/mailbox_views.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
@@ -45,6 +46,7 @@ void BuildLevelMap(pf::Scene&) {
   pf::GameObject* canvasObject = BuildScreenCanvas({0.42f, 0.66f, 0.9f, 1});
   PellmoraKit::LevelMapPopups::RegisterTemplates();
   PellmoraKit::ChallengeLevelPopup::RegisterTemplate();
+  MailboxLook::RegisterTemplates();
   using PellmoraKit::LevelScreen;
   auto* screen = LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
                                     PellmoraKit::LevelSystem::Load());
@@ -76,6 +78,7 @@ void BuildLevelMap(pf::Scene&) {
     frame.actions->showSmallMonthCard = on(&LevelScreen::ShowSmallMonthCardPopup);
     frame.actions->showMidMonthCard = on(&LevelScreen::ShowMidMonthCardPopup);
     frame.actions->showChallenge = on(&LevelScreen::ShowChallengeLevelPopup);
+    frame.actions->showNotice = on(&LevelScreen::ShowNoticePopup);
   }
   AddBackgroundMusic();
 }

@@ -55,7 +55,7 @@
 #include "platform/ui/graphic.h"
 #include "progression/level_services.h"
 #include "progression/story/story_manager.h"
-#include "social/obtain_mail_popup.h"
+#include "social/mailbox/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/screen_services.h"

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <string>
@@ -217,6 +219,34 @@ TEST_P(MailboxTest, ClaimAllMergesByKindAndIdAndGrantsOnlyWhatItMarked) {
     EXPECT_TRUE(g->Ok(g->mailbox->BatchClaimRewardsAsync(g->uid)).empty());
     EXPECT_EQ(g->Gems() - gems, wantGems);
   }
+}
+
+TEST_P(MailboxTest, ClaimAllGrantsOnlyTheMailsItsWriteMarked) {
+  auto base = Base();
+  auto recording = std::make_shared<RecordingTransport>(base);
+  auto g = NewGame("a", recording);
+  g->Add(Mail(false, false, {{"Coin", -1, 100}}, 100));
+  g->Add(Mail(false, false, {{"Coin", -1, 20}}, 200));
+  MailList box = g->Box();
+  const MailEntry taken = box[0];
+  const int left = box[1].mail.Rewards->front().amount;
+  // Another device claims one mail between the claim-all's read and its write.
+  std::atomic<bool> once{false};
+  recording->SetScript([&](const pf::cloud::Request& r) -> std::optional<pf::cloud::Reply> {
+    if (r.path == "/store/commit" && r.body.find("\"when\"") != std::string::npos && !once.exchange(true)) {
+      pf::cloud::Request other = r;
+      other.body = pf::Json{{"writes", {{{"op", "update"}, {"path", taken.docRef},
+                                          {"fields", {{"IsClaimed", pf::cloud::Value::Boolean(true)}}}}}}}.dump();
+      EXPECT_EQ(base->Exchange(other).status, 200);
+    }
+    return std::nullopt;
+  });
+  int coins = g->Coins();
+  EXPECT_EQ(g->Ok(g->mailbox->BatchClaimRewardsAsync(g->uid)), (Rewards{{EntityType::Coin, -1, left}}));
+  EXPECT_EQ(g->Coins(), coins + left);
+  EXPECT_TRUE(once);
+  for (auto& e : g->Box()) EXPECT_TRUE(e.mail.IsClaimed);
+  EXPECT_EQ(MailboxSaves::PendingClaim().Get(), "");
 }
 
 TEST_P(MailboxTest, ABadRewardIsRefusedAndItsMailStays) {
