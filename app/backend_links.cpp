@@ -35,7 +35,8 @@ const std::vector<RemoteConfigData> kRemoteDefaults = {
     {"regions_with_star_conditions", "false"},
 };
 
-// The mailbox: kept across scenes, one live listener on the player's mails once the id is known.
+// The mailbox: kept across scenes; it settles a claim left unfinished once the id is known, and
+// watches the mails from the first view that subscribes.
 void StartMailbox() {
   Ensure<MailboxManager>("MailboxManager");
   if (MailboxManager* mailbox = MailboxManager::Instance()) mailbox->Init();

@@ -25,7 +25,7 @@ using PopupLook::Place;
 using PopupLook::Tr;
 
 constexpr float kRowWidth = 860, kRowHeight = 150;
-const pf::Color kRowColor{1, 0.98f, 0.92f, 1}, kReadRowColor{0.9f, 0.88f, 0.84f, 1};
+const pf::Color kRowColor{1, 0.98f, 0.92f, 1};
 
 pf::UIImage* Solid(pf::GameObject* o, pf::Color color, bool hits = false) {
   auto* image = o->AddComponent<pf::UIImage>();

@@ -104,9 +104,11 @@ pf::Routine MailboxManager::WaitForUidResponded() {
   pf::Log::Info("Wait for uid response");
   while (OrvikStat::TrimmedUid().empty()) co_await pf::NextFrame{};
   if (!MailboxSaves::PendingClaim().Get().empty()) SettlePendingClaim();
-  StartListener(OrvikStat::TrimmedUid(), Values::MAIL_NUMBER_LIMIT());
+  listenUid_ = OrvikStat::TrimmedUid();
   pf::Log::Info("mailbox is initialized!");
   isInitialized = true;
+  // The box is watched once a view wants it (the map's notice button does).
+  if (!subscribers_->empty()) StartListener(listenUid_, Values::MAIL_NUMBER_LIMIT());
 }
 
 // ---- listener and subscribers ----
@@ -117,6 +119,7 @@ MailboxManager::SubscriberId MailboxManager::AddMailboxListener(Subscriber onMai
   auto list = std::make_shared<std::vector<Subscription>>(*subscribers_);
   list->push_back({id, onMailsReceived});
   subscribers_ = list;
+  if (isInitialized && !mailboxListener.Active() && !listenUid_.empty()) StartListener(listenUid_, Values::MAIL_NUMBER_LIMIT());
   if (onMailsReceived) onMailsReceived(querySnapshot ? &*querySnapshot : nullptr);
   return id;
 }
@@ -129,6 +132,7 @@ void MailboxManager::RemoveMailboxListener(SubscriberId id) {
 
 void MailboxManager::ReAddMailboxListener(const std::string& uid) {
   mailboxListener.Remove();
+  listenUid_ = uid;
   StartListener(uid, Values::MAIL_NUMBER_LIMIT());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The player's reward mails in the cloud: one live listener on the box ("mails" under the user
 // document, newest first) that hands every snapshot to its subscribers and trims the box, and the
-// read, claim, delete, claim-all and clean-up writes. Kept across scenes.
+// read, claim, delete, claim-all and clean-up writes. Kept across scenes; the listener starts
+// once the player id is known and a view has subscribed.
 //
 // Claims are conditional writes (only while the mail is unclaimed), awaited before anything is
 // granted, and they grant here: the claim is noted locally first (MailboxSaves::PendingClaim) with
@@ -64,7 +65,8 @@ class MailboxManager : public Singleton<MailboxManager> {
   void Init(const std::string& countryName, bool isReleaseVersion);
   std::string GetMailCollectionRef(const std::string& uid) const { return userCollectionRef + "/" + uid + "/mails"; }
 
-  // Subscribes and calls it at once with the last snapshot (null before the first).
+  // Subscribes and calls it at once with the last snapshot (null before the first); the first
+  // subscriber after the player id is known starts the live listener.
   SubscriberId AddMailboxListener(Subscriber onMailsReceived);
   void RemoveMailboxListener(SubscriberId id);
   // Replaces the live listener by one on uid's box.
@@ -120,4 +122,5 @@ class MailboxManager : public Singleton<MailboxManager> {
   std::shared_ptr<const std::vector<Subscription>> subscribers_ = std::make_shared<std::vector<Subscription>>();
   SubscriberId nextSubscriber_ = 1;
   bool claiming_ = false;
+  std::string listenUid_;  // the box watched (once a subscriber wants it)
 };
