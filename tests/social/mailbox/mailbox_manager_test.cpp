@@ -370,21 +370,30 @@ TEST_P(MailboxTest, TheListenerDeliversSnapshotsAndTrimsAnOverfullBox) {
   auto g = NewGame("a");
   Values::IsReleaseVersion = false;
   OrvikStat::SetTrimmedUid(g->uid);
-  std::vector<int> pending;
+  std::vector<int> pending, sizes;
   int calls = 0;
   auto id = g->mailbox->AddMailboxListener([&](const MailList* snapshot) {
     ++calls;
-    if (snapshot) pending.push_back(MailboxManager::GetUnreadOrUnclaimedMailNumber(snapshot));
+    if (!snapshot) return;
+    pending.push_back(MailboxManager::GetUnreadOrUnclaimedMailNumber(snapshot));
+    sizes.push_back(static_cast<int>(snapshot->size()));
   });
   EXPECT_EQ(calls, 1);  // at once, with no snapshot yet
   EXPECT_TRUE(pending.empty());
   g->mailbox->Init();  // a second start during the wait: still one listener
   ASSERT_TRUE(StepUntilReal(g->runner, [&] { return g->mailbox->isInitialized && !pending.empty(); }));
   EXPECT_EQ(pending.back(), 0);
-  // Limit 5 without the release flag: a sixth mail brings a trim of the claimed one.
-  AddTestMails(*g, {1, 2, 1, 2});
+  // Limit 5 without the release flag: a sixth mail brings a trim of the oldest claimed one.
+  AddTestMails(*g, {1, 2, 1, 1});
   ASSERT_TRUE(StepUntilReal(g->runner, [&] { return g->mailbox->querySnapshot && g->mailbox->querySnapshot->size() == 5; }));
-  EXPECT_EQ(CountsOf(*g->mailbox->querySnapshot), (Counts{1, 2, 1, 1}));
+  sizes.clear();
+  g->Add(Mail(false, true, {{"Gem", -1, 10}}, 1'900'000'000));
+  ASSERT_TRUE(StepUntilReal(g->runner, [&] { return sizes.size() >= 2 && sizes.back() == 5; }));
+  EXPECT_EQ(sizes.front(), 6);  // subscribers see the over-full box first
+  const MailList& trimmed = *g->mailbox->querySnapshot;
+  EXPECT_EQ(CountsOf(trimmed), (Counts{1, 2, 1, 1}));
+  EXPECT_EQ(trimmed.front().mail.Date.seconds, 1'900'000'000);  // the older claimed one went
+  EXPECT_EQ(g->Box().size(), 5u);
   EXPECT_EQ(pending.back(), 4);  // the unread ones (a claimed one too) and the unclaimed reward mail
   g->mailbox->RemoveMailboxListener(id);
   int before = calls;
