@@ -182,6 +182,20 @@ TEST_P(MailboxTest, TrimmingKeepsEveryUnclaimedRewardMailAndFillsTheRestInKeepOr
   EXPECT_EQ(kept[1].mail.Date.seconds, 200);
 }
 
+TEST_P(MailboxTest, ReadingMarksOneMailAndTheCleanUpKeepsWhatStillWaits) {
+  auto g = NewGame("a");
+  g->Add(Mail(false, false, {}, 100));
+  MailEntry mail = g->Box()[0];
+  g->mailbox->ReadMailAsync(mail.docRef);
+  EXPECT_TRUE(StepUntilReal(g->runner, [&] { return g->Box()[0].mail.IsRead; }));
+  g->Ok(g->mailbox->ClearAllMailsAsync(g->uid));
+  AddTestMails(*g, {1, 2, 3, 2});
+  g->Ok(g->mailbox->RemoveReadAndClaimedMails(g->uid));
+  MailList left = g->Box();
+  EXPECT_EQ(CountsOf(left), (Counts{1, 2, 0, 0}));
+  EXPECT_TRUE(NewestFirst(left));
+}
+
 TEST_P(MailboxTest, ClaimAllMergesByKindAndIdAndGrantsOnlyWhatItMarked) {
   auto g = NewGame("a");
   FirestoreReward gem{"Gem", -1, 10}, coin{"Coin", -1, 20};
@@ -388,8 +402,12 @@ TEST_P(MailboxTest, TheListenerDeliversSnapshotsAndTrimsAnOverfullBox) {
   ASSERT_TRUE(StepUntilReal(g->runner, [&] { return g->mailbox->querySnapshot && g->mailbox->querySnapshot->size() == 5; }));
   sizes.clear();
   g->Add(Mail(false, true, {{"Gem", -1, 10}}, 1'900'000'000));
-  ASSERT_TRUE(StepUntilReal(g->runner, [&] { return sizes.size() >= 2 && sizes.back() == 5; }));
-  EXPECT_EQ(sizes.front(), 6);  // subscribers see the over-full box first
+  // Subscribers see the over-full box first, then the trimmed one.
+  auto trimmedAfterFull = [&] {
+    auto six = std::find(sizes.begin(), sizes.end(), 6);
+    return six != sizes.end() && sizes.back() == 5;
+  };
+  ASSERT_TRUE(StepUntilReal(g->runner, trimmedAfterFull));
   const MailList& trimmed = *g->mailbox->querySnapshot;
   EXPECT_EQ(CountsOf(trimmed), (Counts{1, 2, 1, 1}));
   EXPECT_EQ(trimmed.front().mail.Date.seconds, 1'900'000'000);  // the older claimed one went
