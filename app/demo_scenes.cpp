@@ -4,6 +4,7 @@
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/level_map_demo.h"
+#include "app/mailbox_demo.h"
 #include "app/offer_demo.h"
 #include "app/popup_demo.h"
 #include "app/preview_demo.h"
@@ -49,6 +50,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
   engine.RegisterScene(PreviewDemoScreen::kSceneName, PreviewDemoScreen::Build);
   ShareDemoScreen::Register(engine);
+  engine.RegisterScene(MailboxDemoScreen::kMailboxScene, MailboxDemoScreen::BuildMailbox);
+  engine.RegisterScene(MailboxDemoScreen::kDetailScene, MailboxDemoScreen::BuildDetail);
 }
 
 }  // namespace app

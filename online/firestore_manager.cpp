@@ -274,6 +274,15 @@ RemoteTask<> FireStoreManager::CommitTask(const WriteBatch& batch) {
   return task;
 }
 
+RemoteTask<bool> FireStoreManager::CommitWhenAsync(const WriteBatch& batch) {
+  RemoteTask<bool> task;
+  db().CommitWhen(batch, [task](bool written, const std::string& error) {
+    if (!error.empty()) return task.Fail(error);
+    task.Complete(written);
+  });
+  return task;
+}
+
 RemoteTask<> FireStoreManager::UpdateTask(const std::string& path, const Json& fields) {
   RemoteTask<> task;
   db().Update(path, fields, [task](const std::string& error) { FailOrRun(error, task, [&] { task.Complete(); }); });

@@ -180,6 +180,10 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   void WritePassLevelRanking(int levelIdx, const PassLevelRanking& passLevelRanking,
                              std::function<void(bool written)> done);
 
+  // A batch with conditions (WriteBatch::UpdateWhen): the result is whether it was written (false:
+  // a condition did not hold, nothing written); a failed exchange fails the task.
+  RemoteTask<bool> CommitWhenAsync(const pf::cloud::WriteBatch& batch);
+
   // Generic forms: reads a document into T (T::FromFields), writes T (ToFields) as the whole document.
   template <class T>
   void GetFirestoreData(const std::string& documentPath, std::function<void(const T&)> getDataCallback,
