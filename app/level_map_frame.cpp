@@ -245,6 +245,8 @@ void BuildLeaderboardButton(pf::GameObject* parent, const std::shared_ptr<LevelM
   pf::Button* button = SideButton(parent, kLeaderboardButton, "LeaderboardButton", LeaderboardLook::MedalSprite(1),
                                   {kSideX, kSideTop - 3 * kSidePitch});
   OnPress(button, actions, &LevelMapFrameActions::showLeaderboard);
+}
+
 // The notices and the mailbox, below the leaderboards in the right column; its badge counts the
 // mails that wait.
 void BuildNoticeButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {

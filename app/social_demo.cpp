@@ -24,7 +24,7 @@
 #include "social/friends/friends_look.h"
 #include "social/friends/player_profile_popup.h"
 #include "social/friends/social_panel.h"
-#include "social/obtain_mail_popup.h"
+#include "social/mailbox/obtain_mail_popup.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/tabs.h"
 

@@ -14,7 +14,7 @@
 #include "social/share/invite_friend_popup.h"
 #include "social/share/share_sheet.h"
 #include "economy/ui/reward_views.h"
-#include "social/obtain_mail_popup.h"
+#include "social/mailbox/obtain_mail_popup.h"
 #include "ui/popups/alert_popup.h"
 #include "ui/popups/confirmation_popup.h"
 #include "ui/screens/tabs.h"

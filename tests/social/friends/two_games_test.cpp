@@ -27,7 +27,7 @@
 #include "social/friends/friends_look.h"
 #include "social/friends/player_profile_popup.h"
 #include "social/friends/social_panel.h"
-#include "social/obtain_mail_popup.h"
+#include "social/mailbox/obtain_mail_popup.h"
 #include "support/cloud_test.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
