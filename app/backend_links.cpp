@@ -11,6 +11,7 @@
 #include "online/realtime_database_manager.h"
 #include "online/resource_manager.h"
 #include "platform/core/object.h"
+#include "social/chat/firebase_chat_manager.h"
 
 namespace app {
 
@@ -39,8 +40,11 @@ const std::vector<RemoteConfigData> kRemoteDefaults = {
 void ConnectBackend() {
   OnlineLinks& online = OnlineLinks::Get();
   online.alertHost = SocialAlerts::Host;
-  // No mailbox or chat service is built yet: nothing more starts with the cloud.
-  online.startSocialServices = [] {};
+  // The chat comes up with the cloud; its listeners wait for the player id.
+  online.startSocialServices = [] {
+    Ensure<Orvik::Social::FirebaseChatManager>("FirebaseChatManager");
+    Orvik::Social::FirebaseChatManager::Instance()->Init();
+  };
   online.openTypePrefix = [] {
     ItemManager* items = ItemManager::Instance();
     return items ? items->GetOpenTypePrefix() : std::string();

@@ -1,6 +1,7 @@
 #include "app/demo_scenes.h"
 
 #include "app/character_demo.h"
+#include "app/chat_demo.h"
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/level_map_demo.h"
@@ -44,6 +45,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
   engine.RegisterScene(PreviewDemoScreen::kSceneName, PreviewDemoScreen::Build);
+  engine.RegisterScene(kChatDemoScene, BuildChatDemo);
 }
 
 }  // namespace app

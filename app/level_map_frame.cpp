@@ -30,6 +30,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "social/chat/chat_look.h"
 #include "platform/ui/ui_system.h"
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
@@ -349,6 +350,8 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   frame.dailyViewButtonRenderer = BuildDailyViewButton(buttons, frame.actions);
   frame.specialOfferButtonRenderings = BuildOfferButtons(buttons, frame.actions);
   BuildChallengeButton(buttons, frame.actions);
+  // The world chat's last lines at the map's lower-left corner.
+  ChatLook::BuildChatbox(buttons, {-kCanvasWidth / 2 + 20, -kPanelHeight / 2 + 30});
   frame.uiGlowTemplate = BuildGlow;
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);

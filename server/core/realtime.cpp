@@ -429,7 +429,6 @@ void RealtimeDb::Answer(const std::string& path, std::vector<std::string> keys, 
     if (everything) {
       added = last > 0 ? Window(path, last, std::nullopt) : Children(path);
     } else {
-      if (last > 0 && static_cast<long long>(keys.size()) > last) keys.erase(keys.begin(), keys.end() - last);
       for (auto& k : keys) {
         Json v = Read(Join(path, k));
         if (!v.is_null()) added.push_back({{"key", k}, {"value", v}});

@@ -18,8 +18,8 @@
 //             children added under path after change `since`; since 0 answers at once with every
 //             child there now; otherwise it waits (at most 25 s) for one. A change made by another
 //             process on the same storage answers with every child there then.
-//             With "limit_to_last" n: the every-child answers hold only the last n by key, and a
-//             wait answers at most the n newest children added.
+//             With "limit_to_last" n: the every-child answers hold only the last n by key (later
+//             answers still give every child added since).
 //
 // Rules by path (anything else is refused, reads too: 403 and a log line):
 //   online/<uid>/...   read by every player; written (set, push) only by that player, at most
