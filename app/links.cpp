@@ -55,6 +55,7 @@
 #include "platform/ui/graphic.h"
 #include "progression/level_services.h"
 #include "progression/story/story_manager.h"
+#include "social/friends/player_profile_popup.h"
 #include "social/obtain_mail_popup.h"
 #include "social/chat/chat_message.h"
 #include "social/chat/firebase_chat_manager.h"
@@ -294,6 +295,7 @@ void ConnectCharacters() {
   };
   GachaLook::RegisterTemplates();
   ProfileLook::RegisterTemplates();
+  PlayerProfilePopup::RegisterTemplate();  // shows the titles with the profile's slots
   EconomyLinks::Get().characterRarity = [](const std::string& name) {
     CharacterDataPtr data = CharacterRegistry::Instance().GetCharacterData(name);
     return data ? data->GetRarityString() : std::string();

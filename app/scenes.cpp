@@ -13,6 +13,7 @@
 #include "app/player_screens.h"
 #include "foundation/game_context.h"
 #include "app/links.h"
+#include "app/package_view_demo.h"
 #include "app/shop_scenes.h"
 #include "app/sound_setup.h"
 #include "foundation/game_context.h"
@@ -259,6 +260,8 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
   RegisterLevelMapFrameScene(engine);
+  // Developer builds only: the puzzle packages' views.
+  RegisterPackageViewScene(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 
