@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "social/chat/chat_room_controller.h"
 #include "social/chat/chatbox_controller.h"
+#include "social/friends/basic_player_info_renderer.h"
 #include "ui/popups/popup_look.h"
 #include "ui/screens/deep_link.h"
 
@@ -78,8 +79,7 @@ pf::ScrollRect* Column(pf::GameObject* parent, const char* name, pf::Vec2 center
 pf::GameObject* BuildPlayerRow(pf::GameObject* parent) {
   pf::GameObject* row = Row(parent, "PlayerMessage", kPlayerRowHeight, kRowTint);
   auto* renderer = row->AddComponent<Orvik::Social::MessageRenderer>();
-  renderer->nicknameText = PopupLook::AddText(row, "NickName", "", {-170, 52}, {560, 50}, 32, Palette::Title,
-                                              pf::TextAnchor::MiddleLeft, true);
+  renderer->basicPlayerInfoRenderer = BasicPlayerInfoRenderer::Build(row, {-170, 46}, {560, 64}, false);
   renderer->lastOnlineTimeText =
       PopupLook::AddText(row, "Time", "", {300, 52}, {300, 44}, 26, kTimeColor, pf::TextAnchor::MiddleRight);
   MessageLabel(row, {0, -26}, {890, 100}, pf::TextAnchor::UpperLeft, renderer);

@@ -16,6 +16,8 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "social/chat/firebase_chat_manager.h"
+#include "social/friends/basic_player_info_renderer.h"
+#include "social/friends/player_profile_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/deep_link.h"
 #include "ui/screens/popup.h"
@@ -57,11 +59,7 @@ void MessageRenderer::Init(const Message& m) {
     time->gameObject()->SetActive(m.timestamp.has_value());
     if (m.timestamp) time->text = LastOnlineText((Now()() - *m.timestamp) / 60000);
   }
-  if (pf::Text* name = nicknameText.Get()) {
-    // Network text: shown as it is.
-    name->richText = false;
-    name->text = Values::ParseNickName(m.sender).nickname;
-  }
+  if (BasicPlayerInfoRenderer* card = basicPlayerInfoRenderer.Get()) card->Init(m.sender);
   if (pf::Text* text = messageText.Get()) {
     text->richText = true;
     text->text = m.GetMessageText();
@@ -89,8 +87,9 @@ void MessageRenderer::UserProfileButtonOnClicked() {
     nickname = message.GetParam("fullNickName").value_or("");
   }
   if (uid.empty()) return;
-  // The profile card's popup takes its player once the friends' popup type is here.
-  screen->OpenPopup<Popup>("Popups/PlayerProfilePopup");
+  screen->OpenPopup<PlayerProfilePopup>(PlayerProfilePopup::kKey, [uid, nickname](PlayerProfilePopup* popup) {
+    popup->Init(uid, nickname, std::string("chat_message"));
+  });
   LogEvent("chat_message_check_player_profile");
 }
 

@@ -18,12 +18,13 @@ class ScrollRect;
 class Text;
 }  // namespace pf
 class UGUIDeepLink;
+class BasicPlayerInfoRenderer;
 
 namespace Orvik::Social {
 
 class MessageRenderer : public pf::Component {
  public:
-  pf::Ref<pf::Text> nicknameText;  // the sender's name (absent in the system row)
+  pf::Ref<BasicPlayerInfoRenderer> basicPlayerInfoRenderer;  // the sender's card (absent in the system row)
   pf::Ref<pf::Text> lastOnlineTimeText;
   pf::Ref<pf::Text> messageText;  // rich text; its UGUIDeepLink opens character links
   pf::Ref<UGUIDeepLink> deepLink;

@@ -25,9 +25,11 @@
 #include "social/chat/chat_room_controller.h"
 #include "social/chat/chatbox_controller.h"
 #include "social/chat/firebase_chat_manager.h"
+#include "social/friends/player_profile_popup.h"
 #include "support/cloud_test.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
+#include "ui/screens/deep_link.h"
 #include "ui/screens/popup.h"
 
 namespace {
@@ -176,6 +178,7 @@ class ChatFixture : public ::testing::Test {
   void SetUp() override {
     English();
     StandardPopups::RegisterTemplates();
+    PlayerProfilePopup::RegisterTemplate();
     resources = pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
     resources->InitPopupPrefabDict();
     pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
@@ -359,6 +362,36 @@ TEST_F(ChatFixture, AFailedSendTellsThePlayer) {
   room->SendMessage();
   ASSERT_TRUE(StepUntilReal(runner, [&] { return !AlertText().empty(); }));
   EXPECT_NE(AlertText().find(Tr("SendMessageFailedAlert")), std::string::npos);
+}
+
+// A tap on a line away from its links opens the profile of the player it is about.
+TEST_F(ChatFixture, ATapOnALineOpensThePlayersProfile) {
+  struct Case {
+    const char* name;
+    Message message;
+    std::string uid;  // "" : nothing opens
+  };
+  const Case cases[] = {
+      {"a player's line", Message("17", "Bun_Fox", "hi"), "17"},
+      {"an announcement", Message::SystemMessage(Type::GetGachaSystemMessage, {{"#fullNickName", "Ann_Fox"}, {"#uid", "42"}}), "42"},
+      {"an announcement without a player", Message::SystemMessage(Type::GetGachaSystemMessage, {}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::GameObject* row = (c.message.IsSystemMessage() ? ChatLook::BuildSystemRow : ChatLook::BuildPlayerRow)(canvas);
+    auto* renderer = row->GetComponent<MessageRenderer>();
+    renderer->Init(c.message);
+    ASSERT_TRUE(renderer->deepLink->fallbackAction);
+    renderer->deepLink->fallbackAction();
+    runner.Step();
+    auto* profile = dynamic_cast<PlayerProfilePopup*>(screen->GetCurrentPopup());
+    EXPECT_EQ(profile ? profile->uid : "", c.uid);
+    if (profile) {
+      EXPECT_EQ(profile->openSource, std::optional<std::string>("chat_message"));
+    }
+    screen->CloseAllPopups();
+    runner.Step(40);
+  }
 }
 
 TEST_F(ChatFixture, ASecondKeptListenerReplacesTheFirst) {
