@@ -29,7 +29,7 @@ class ChatDemoScreen : public BaseScreen {
 
  private:
   pf::Routine Fill() {
-    co_await pf::WaitForSeconds(0.1f);
+    co_await pf::WaitForSeconds{0.1f};
     const int64_t now = Orvik::Social::MessageRenderer::Now()();
     auto line = [&](const char* uid, const char* sender, const char* text, int64_t minutesAgo) {
       Message m(uid, sender, text);

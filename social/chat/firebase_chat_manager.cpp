@@ -128,7 +128,7 @@ void FirebaseChatManager::LoadChatHistory(const std::string& chatRoomPath, const
                           });
 }
 
-void FirebaseChatManager::Start(const std::shared_ptr<Pending>& pending) {
+void FirebaseChatManager::StartListener(const std::shared_ptr<Pending>& pending) {
   std::weak_ptr<Pending> weak = pending;
   pending->registration = pf::cloud::ListenChildren(
       Cloud(), pending->node + "/messages", pending->limit,
@@ -163,7 +163,7 @@ std::function<void()> FirebaseChatManager::AddMessageListener(const std::string&
   if (OrvikStat::TrimmedUid().empty())
     waiting.push_back(pending);
   else
-    Start(pending);
+    StartListener(pending);
   pf::Ref<FirebaseChatManager> self(this);
   return [pending, self] {
     pending->removed = true;
@@ -178,7 +178,7 @@ void FirebaseChatManager::Update() {
   auto ready = std::move(waiting);
   waiting.clear();
   for (auto& p : ready)
-    if (!p->removed) Start(p);
+    if (!p->removed) StartListener(p);
 }
 
 void FirebaseChatManager::ListenForMessages(const std::string& chatRoomPath, MessageFn callback, ErrorFn fallback,

@@ -58,7 +58,7 @@ class FirebaseChatManager : public Singleton<FirebaseChatManager> {
  private:
   struct Pending;
   pf::cloud::Cloud& Cloud() const;
-  void Start(const std::shared_ptr<Pending>& pending);
+  void StartListener(const std::shared_ptr<Pending>& pending);
 
   std::vector<std::shared_ptr<Pending>> waiting;  // listeners waiting for the player id
   std::function<void()> removeKept;
