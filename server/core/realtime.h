@@ -142,7 +142,8 @@ class RealtimeDb {
   std::unordered_map<uint32_t, std::pair<double, long long>> chat_tokens_;  // tokens, at ms
 
   std::mutex mutex_;
-  long long seq_ = 0;
+  // Starts at 1: a reply never says 0, which would ask for every child again.
+  long long seq_ = 1;
   std::deque<Added> recent_;
   bool stopping_ = false;
   std::vector<Waiter> waiters_;

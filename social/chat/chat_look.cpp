@@ -146,10 +146,13 @@ Orvik::Social::ChatboxController* BuildChatbox(pf::GameObject* parent, pf::Vec2 
   PopupLook::AddSlicedArt(panel, PopupLook::kPanelArt, pf::Color{0.15f, 0.2f, 0.35f, 0.78f})->raycastTarget = false;
   pf::RectTransform* content = nullptr;
   pf::ScrollRect* scroll = Column(panel, "Lines", {0, 0}, {kBox.x - kButton - 40, kBox.y - 24}, 0, content);
+  // The text is as tall as its lines: the list scrolls to its bottom, the newest line.
+  auto* lines = content->GetComponent<pf::VerticalLayoutGroup>();
+  lines->childControlHeight = true;
+  lines->childControlWidth = true;
   pf::Text* text = PopupLook::AddText(content->gameObject(), "Text", "", {0, 0}, {kBox.x - kButton - 40, kBox.y - 24},
-                                      26, pf::Color::White(), pf::TextAnchor::LowerLeft);
+                                      24, pf::Color::White(), pf::TextAnchor::LowerLeft);
   text->raycastTarget = false;
-  text->gameObject()->AddComponent<pf::LayoutElement>()->preferredHeight = kBox.y - 24;
   box->scrollRect = scroll;
   box->chatRoomText = text;
   box->chatboxObj = panel;

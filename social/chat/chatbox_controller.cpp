@@ -28,10 +28,15 @@ void ChatboxController::RemoveListener() {
 
 void ChatboxController::InitChatbox(bool isChatboxOpen) {
   open = isChatboxOpen;
+  // The arrow points the way the box goes: a text arrow is turned by its glyph.
   if (pf::RectTransform* iconRT = expandButtonIconT.Get()) {
-    pf::Transform* icon = &iconRT->transform();
-    pf::Vec3 s = icon->localScale();
-    icon->SetLocalScale({isChatboxOpen ? -std::abs(s.x) : std::abs(s.x), s.y, s.z});
+    if (auto* arrow = iconRT->GetComponent<pf::Text>()) {
+      arrow->text = isChatboxOpen ? "<" : ">";
+    } else {
+      pf::Transform* icon = &iconRT->transform();
+      pf::Vec3 s = icon->localScale();
+      icon->SetLocalScale({isChatboxOpen ? -std::abs(s.x) : std::abs(s.x), s.y, s.z});
+    }
   }
   if (pf::GameObject* box = chatboxObj.Get()) box->SetActive(isChatboxOpen);
   RemoveListener();
