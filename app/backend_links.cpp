@@ -12,6 +12,7 @@
 #include "online/resource_manager.h"
 #include "platform/core/object.h"
 #include "social/mailbox/mailbox_manager.h"
+#include "social/chat/firebase_chat_manager.h"
 
 namespace app {
 
@@ -47,8 +48,11 @@ void StartMailbox() {
 void ConnectBackend() {
   OnlineLinks& online = OnlineLinks::Get();
   online.alertHost = SocialAlerts::Host;
+  // The mailbox and the chat come up with the cloud; their listeners wait for the player id.
   online.startSocialServices = [] {
     StartMailbox();
+    Ensure<Orvik::Social::FirebaseChatManager>("FirebaseChatManager");
+    Orvik::Social::FirebaseChatManager::Instance()->Init();
   };
   online.openTypePrefix = [] {
     ItemManager* items = ItemManager::Instance();

@@ -1,6 +1,7 @@
 #include "app/demo_scenes.h"
 
 #include "app/character_demo.h"
+#include "app/chat_demo.h"
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/level_map_demo.h"
@@ -52,6 +53,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   ShareDemoScreen::Register(engine);
   engine.RegisterScene(MailboxDemoScreen::kMailboxScene, MailboxDemoScreen::BuildMailbox);
   engine.RegisterScene(MailboxDemoScreen::kDetailScene, MailboxDemoScreen::BuildDetail);
+  engine.RegisterScene(kChatDemoScene, BuildChatDemo);
 }
 
 }  // namespace app

@@ -30,6 +30,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "social/chat/chat_look.h"
 #include "platform/ui/ui_system.h"
 #include "social/leaderboard/leaderboard_look.h"
 #include "social/mailbox/mailbox_views.h"
@@ -370,6 +371,8 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   BuildChallengeButton(buttons, frame.actions);
   BuildLeaderboardButton(buttons, frame.actions);
   BuildNoticeButton(buttons, frame.actions);
+  // The world chat's last lines at the map's lower-left corner.
+  ChatLook::BuildChatbox(buttons, {-kCanvasWidth / 2 + 20, -kPanelHeight / 2 + 30});
   frame.uiGlowTemplate = BuildGlow;
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);

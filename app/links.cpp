@@ -61,6 +61,8 @@
 #include "social/share/like_us_popup.h"
 #include "social/share/social_share_panel.h"
 #include "social/mailbox/obtain_mail_popup.h"
+#include "social/chat/chat_message.h"
+#include "social/chat/firebase_chat_manager.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/screen_services.h"
@@ -333,10 +335,15 @@ void ConnectCharacters() {
     if (!panel) panel = SocialSharePanel::Build(holder, {0, 0});
     panel->Init("ShowOff", "GachaShareText", {"Pellmora", "Gacha", characterName});
   };
-  // No chat is built yet: a super-rare draw has no world chat to be announced in.
+  // A super-rare draw is announced in the world chat as a system line.
   links.sendChatMessage = [](const std::string& channel, const std::string& messageName,
-                             const std::vector<std::pair<std::string, std::string>>&) {
-    pf::Log::Debug("no chat runs: " + messageName + " is not sent to " + channel);
+                             const std::vector<std::pair<std::string, std::string>>& params) {
+    Orvik::Social::FirebaseChatManager* chat = Orvik::Social::FirebaseChatManager::Instance();
+    if (!chat) {
+      pf::Log::Warning("chat: no chat runs, " + messageName + " is not sent to " + channel);
+      return;
+    }
+    chat->SendMessage(channel, Orvik::Social::Message::SystemMessage(messageName, params));
   };
 }
 

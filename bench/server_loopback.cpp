@@ -21,6 +21,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -416,6 +418,126 @@ void BM_DocumentGetBehindHeldConnections(benchmark::State& state) {
   state.counters["polls_open"] = held.waiting.load();
 }
 
+// The world chat: kListeners long polls on one room (each from the room's last 10), and
+// kSenders players pushing lines as fast as the back-end's rate lets them (its burst). Each
+// line carries its send time; a listener's reply gives each new line's delay.
+constexpr int kListeners = 1000, kSenders = 100, kLinesPerSender = 5;
+
+struct ChatRun {
+  std::mutex mutex;
+  std::vector<double> delays;  // ms, one per delivery
+  std::atomic<long long> delivered{0};
+  std::atomic<int> ready{0};
+  std::atomic<int> refused{0};
+  std::atomic<int> dropped{0};  // listeners whose connection failed
+  std::atomic<int> sent{0};
+  std::atomic<int> sendersDropped{0};
+  std::atomic<long long> lastDeliveryNs{0};
+};
+
+awaitable<void> ChatListener(tcp::endpoint at, std::string room, std::string cookie, ChatRun* run) {
+  try {
+    beast::tcp_stream stream(co_await asio::this_coro::executor);
+    co_await stream.async_connect(at, use_awaitable);
+    beast::flat_buffer buffer;
+    long long since = 0;
+    for (bool first = true;; first = false) {
+      srv::Json body = {{"path", room}, {"since", since}, {"wait_ms", first ? 0 : 25000}, {"limit_to_last", 10}};
+      std::string request = Post("/rtdb/listen", "application/json", body.dump(), cookie);
+      co_await asio::async_write(stream, asio::buffer(request), use_awaitable);
+      http::response<http::string_body> reply;
+      co_await http::async_read(stream, buffer, reply, use_awaitable);
+      double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+      srv::Json parsed = srv::Json::parse(reply.body(), nullptr, false);
+      if (!parsed.is_object() || !parsed.contains("seq")) continue;
+      since = parsed["seq"].get<long long>();
+      if (first) {
+        ++run->ready;
+        continue;
+      }
+      std::vector<double> mine;
+      for (auto& child : parsed["added"]) mine.push_back(now - std::stod(child["value"]["text"].get<std::string>()));
+      run->delivered += static_cast<long long>(mine.size());
+      if (!mine.empty()) run->lastDeliveryNs = Clock::now().time_since_epoch().count();
+      std::lock_guard lock(run->mutex);
+      run->delays.insert(run->delays.end(), mine.begin(), mine.end());
+    }
+  } catch (const std::exception&) {
+    ++run->dropped;
+  }
+}
+
+awaitable<void> ChatSender(tcp::endpoint at, std::string room, std::string cookie, ChatRun* run) {
+  try {
+    beast::tcp_stream stream(co_await asio::this_coro::executor);
+    co_await stream.async_connect(at, use_awaitable);
+    beast::flat_buffer buffer;
+    asio::steady_timer pause(co_await asio::this_coro::executor);
+    for (int i = 0; i < kLinesPerSender; ++i) {
+      double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+      srv::Json body = {{"path", room}, {"value", {{"sender", "Bench_Fox"}, {"text", std::to_string(sent)}}}};
+      std::string request = Post("/rtdb/push", "application/json", body.dump(), cookie);
+      co_await asio::async_write(stream, asio::buffer(request), use_awaitable);
+      http::response<http::string_body> reply;
+      co_await http::async_read(stream, buffer, reply, use_awaitable);
+      if (reply.result_int() != 200)
+        ++run->refused;
+      else
+        ++run->sent;
+      pause.expires_after(std::chrono::milliseconds(50));
+      co_await pause.async_wait(use_awaitable);
+    }
+  } catch (const std::exception&) {
+    ++run->sendersDropped;
+  }
+}
+
+void BM_ChatRoom(benchmark::State& state) {
+  Loopback& lb = Shared();
+  lb.SignIn();
+  tcp::endpoint at(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(lb.port));
+  ChatRun run;
+  double seconds = 0;
+  int round = 0;
+  for (auto _ : state) {
+    // A fresh room each round: the rooms are told apart by their country root.
+    const std::string path = "bench" + std::to_string(round++) + "_chat/world_chat/messages";
+    asio::io_context io;
+    for (int i = 0; i < kListeners; ++i)
+      asio::co_spawn(io, ChatListener(at, path, lb.accounts[static_cast<size_t>(i) % lb.accounts.size()].cookie, &run),
+                     asio::detached);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClientThreads; ++i) threads.emplace_back([&io] { io.run(); });
+    for (int i = 0; i < 3000 && run.ready < kListeners; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the renewed polls are waiting
+    auto start = Clock::now();
+    for (int i = 0; i < kSenders; ++i)
+      asio::co_spawn(io, ChatSender(at, path, lb.accounts[static_cast<size_t>(i)].cookie, &run), asio::detached);
+    // Every line that went out, to every listener.
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    auto allSent = [&] { return run.sent + run.refused + run.sendersDropped * kLinesPerSender >= kSenders * kLinesPerSender; };
+    while ((!allSent() || run.delivered < static_cast<long long>(kListeners) * run.sent) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Up to the last delivery: a round that ran into the deadline counts no idle time.
+    seconds += std::chrono::duration<double>(Clock::time_point(Clock::duration(run.lastDeliveryNs.load())) - start).count();
+    state.counters["listeners_ready"] = run.ready.load();
+    io.stop();
+    for (auto& t : threads) t.join();
+  }
+  std::sort(run.delays.begin(), run.delays.end());
+  auto pct = [&](double p) {
+    return run.delays.empty() ? 0.0 : run.delays[static_cast<size_t>(p * static_cast<double>(run.delays.size() - 1))];
+  };
+  state.counters["delivered_per_s"] = static_cast<double>(run.delivered) / seconds;
+  state.counters["delivered"] = static_cast<double>(run.delivered);
+  state.counters["p50_ms"] = pct(0.5);
+  state.counters["p99_ms"] = pct(0.99);
+  state.counters["refused"] = run.refused.load();
+  state.counters["dropped"] = run.dropped.load();
+  state.counters["sent"] = run.sent.load();
+  state.counters["senders_dropped"] = run.sendersDropped.load();
+}
+
 }  // namespace
 
 BENCHMARK(BM_HelloWorld)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -425,3 +547,4 @@ BENCHMARK(BM_LogIn)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()-
 BENCHMARK(BM_DocumentGet)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSet)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentGetBehindHeldConnections)->Arg(50)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatRoom)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

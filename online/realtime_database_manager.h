@@ -12,6 +12,7 @@
 
 #include "foundation/backend_client.h"
 #include "foundation/singleton.h"
+#include "platform/cloud/child_window.h"
 #include "platform/cloud/documents.h"
 #include "platform/core/json.h"
 #include "platform/core/log.h"
@@ -26,7 +27,8 @@ class FirebaseRealTimeDatabaseManager : public Singleton<FirebaseRealTimeDatabas
   std::optional<std::string> reference;
 
   void SetCloud(std::shared_ptr<pf::cloud::Cloud> cloud) { cloud_ = std::move(cloud); }
-  pf::cloud::RealtimeDb db() const { return pf::cloud::RealtimeDb(cloud_ ? *cloud_ : BackendClient::Get()); }
+  pf::cloud::Cloud& cloud() const { return cloud_ ? *cloud_ : BackendClient::Get(); }
+  pf::cloud::RealtimeDb db() const { return pf::cloud::RealtimeDb(cloud()); }
 
   // Kept across scene loads.
   void Awake() override { pf::DontDestroyOnLoad(gameObject()); }
@@ -51,6 +53,18 @@ class FirebaseRealTimeDatabaseManager : public Singleton<FirebaseRealTimeDatabas
   // done(true) once written; done(false) when a read or write failed or the tries ran out.
   template <class T>
   void UpdateData(const Path& path, std::function<void(T&)> apply, std::function<void(bool written)> done = {});
+
+  // The node's children ordered by key, in a window (the last few, up to a key); done runs on
+  // the main thread with the children or the error.
+  void LoadChildren(const std::string& node, const pf::cloud::ChildWindow& window, pf::cloud::ChildrenFn done) {
+    pf::cloud::ReadChildren(cloud(), node, window, std::move(done));
+  }
+  // The last `limitToLast` children, then each one added; removed with the handle.
+  [[nodiscard]] pf::cloud::ListenerRegistration ListenChildren(
+      const std::string& node, int limitToLast, std::function<void(const std::string& key, const pf::Json& value)> onAdded,
+      std::function<void(const std::string& error)> onError = {}) {
+    return pf::cloud::ListenChildren(cloud(), node, limitToLast, std::move(onAdded), std::move(onError));
+  }
 
   // The value type's name in the type error line.
   static std::string TypeName(const pf::Json& value);

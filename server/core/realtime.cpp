@@ -266,7 +266,7 @@ void RealtimeDb::StopWaiting() {
     for (auto& w : waiting) deadlines_.Cancel(w.deadline);
     seq = seq_;
   }
-  for (auto& w : waiting) Answer(w.path, {}, false, seq, w.done);
+  for (auto& w : waiting) Answer(w.path, {}, false, seq, w.done, w.last);
 }
 
 namespace {
@@ -404,7 +404,7 @@ void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>&
     if (outside) recent_.push_back({seq_, "", "", true, std::move(scope)});
     while (recent_.size() > kRecentAdds) recent_.pop_front();
   }
-  for (auto& w : woken) Answer(w.waiter.path, w.keys, outside, seq, w.waiter.done);
+  for (auto& w : woken) Answer(w.waiter.path, w.keys, outside, seq, w.waiter.done, w.waiter.last);
 }
 
 void RealtimeDb::Expire(long long waiter) {
@@ -418,16 +418,16 @@ void RealtimeDb::Expire(long long waiter) {
     waiters_.erase(found);
     seq = seq_;
   }
-  Answer(w->path, {}, false, seq, w->done);
+  Answer(w->path, {}, false, seq, w->done, w->last);
 }
 
-void RealtimeDb::Answer(const std::string& path, const std::vector<std::string>& keys, bool everything, long long seq,
-                        const ReplyFn& done) {
+void RealtimeDb::Answer(const std::string& path, std::vector<std::string> keys, bool everything, long long seq,
+                        const ReplyFn& done, long long last) {
   Reply reply;
   try {
     Json added = Json::array();
     if (everything) {
-      added = Children(path);
+      added = last > 0 ? Window(path, last, std::nullopt) : Children(path);
     } else {
       for (auto& k : keys) {
         Json v = Read(Join(path, k));
@@ -459,6 +459,40 @@ Json RealtimeDb::Children(const std::string& path) {
   return list;
 }
 
+Json RealtimeDb::Window(const std::string& path, long long last, const std::optional<std::string>& end_at) {
+  const std::string prefix = path.empty() ? "" : path + "/";
+  // A child's leaves are one run of keys, "<prefix><child>" or "<prefix><child>/...": the scan
+  // walks back from the end (or from end_at's run) and stops once it has passed `last` children.
+  std::string to = end_at ? prefix + *end_at + "0" : PrefixEnd(prefix);  // '0' follows '/'
+  std::vector<std::pair<std::string, Stored>> picked;  // newest first
+  storage_.Read([&](StorageTxn& txn) {
+    picked.clear();
+    txn.Scan(kTree, prefix, to, true, [&](std::string_view key, std::string_view value) {
+      std::string_view rest = key.substr(prefix.size());
+      auto slash = rest.find('/');
+      std::string child(rest.substr(0, slash));
+      if (end_at && child > *end_at) return true;
+      if (picked.empty() || picked.back().first != child) {
+        if (last > 0 && static_cast<long long>(picked.size()) == last) return false;
+        picked.emplace_back(child, Stored{});
+      }
+      Stored& s = picked.back().second;
+      if (slash == std::string_view::npos)
+        s.leaf = std::string(value);
+      else
+        s.below.emplace_back(std::string(rest.substr(slash + 1)), std::string(value));
+      return true;
+    });
+    return true;
+  });
+  Json list = Json::array();
+  for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
+    std::reverse(it->second.below.begin(), it->second.below.end());
+    list.push_back({{"key", it->first}, {"value", Build(it->second)}});
+  }
+  return list;
+}
+
 long long RealtimeDb::WatchChildren(const std::string& path, ChildFn fn) {
   std::string p;
   try {
@@ -486,6 +520,15 @@ static Reply Guard(F&& f) {
   } catch (const RtError& e) {
     return ErrorReply(e.status, e.message);
   }
+}
+
+// The body's "limit_to_last": 1 to kMaxWindow, or 0 when there is none.
+static long long WindowSize(const Json& body) {
+  auto it = body.find("limit_to_last");
+  if (it == body.end()) return 0;
+  if (!it->is_number_integer() || ClampedInteger(*it, 1, RealtimeDb::kMaxWindow) != it->get<long long>())
+    Fail(400, "\"limit_to_last\" is a whole number of 1 to " + std::to_string(RealtimeDb::kMaxWindow));
+  return it->get<long long>();
 }
 
 static const Json& Body(const Json& body) {
@@ -600,6 +643,16 @@ Reply RealtimeDb::Get(const Caller& caller, const Json& body) {
   return Guard([&] {
     std::string path = NormalPath(Body(body).value("path", Json()));
     Authorise(caller, Op::Read, path, body);
+    if (body.contains("limit_to_last") || body.contains("end_at")) {
+      long long last = WindowSize(body);
+      std::optional<std::string> end_at;
+      if (body.contains("end_at")) {
+        if (!body["end_at"].is_string() || !GoodKey(body["end_at"].get_ref<const std::string&>()))
+          Fail(400, "\"end_at\" is a key");
+        end_at = body["end_at"].get<std::string>();
+      }
+      return JsonReply(200, Json{{"status", "success"}, {"children", Window(path, last, end_at)}});
+    }
     return JsonReply(200, Json{{"status", "success"}, {"value", Read(path)}});
   });
 }
@@ -727,6 +780,7 @@ void RealtimeDb::ListenAsync(const Caller& caller, const Json& body, ReplyFn don
   std::vector<std::string> keys;
   bool everything = false;
   long long seq = 0;
+  long long last = 0;
   try {
     path = NormalPath(Body(body).value("path", Json()));
     Authorise(caller, Op::Read, path, body);
@@ -735,6 +789,7 @@ void RealtimeDb::ListenAsync(const Caller& caller, const Json& body, ReplyFn don
     if (!since_in || !wait_in) Fail(400, "\"since\" and \"wait_ms\" are numbers");
     long long since = *since_in;
     long long wait_ms = *wait_in;
+    last = WindowSize(body);
     std::lock_guard lock(mutex_);
     everything = since <= 0 || since > seq_ || (!recent_.empty() && since < recent_.front().seq - 1);
     if (!everything)
@@ -748,14 +803,14 @@ void RealtimeDb::ListenAsync(const Caller& caller, const Json& body, ReplyFn don
       long long id = next_waiter_++;
       long long deadline =
           deadlines_.At(Deadlines::Clock::now() + std::chrono::milliseconds(wait_ms), [this, id] { Expire(id); });
-      waiters_.push_back({id, path, std::move(done), deadline});
+      waiters_.push_back({id, path, std::move(done), deadline, last});
       return;
     }
   } catch (const RtError& e) {
     done(ErrorReply(e.status, e.message));
     return;
   }
-  Answer(path, keys, everything, seq, done);
+  Answer(path, keys, everything, seq, done, last);
 }
 
 }  // namespace srv

@@ -3,6 +3,9 @@
 //
 // Requests (JSON bodies) and replies:
 //   get       {"path"}                       -> {"value"} (null when nothing is there)
+//             {"path", "limit_to_last", "end_at"} (either or both) -> {"children": [{"key", "value"}...]}:
+//             the node's children ordered by key, those up to `end_at` (inclusive), the last
+//             `limit_to_last` of them (1 to kMaxWindow)
 //   set       {"path", "value"}              -> {"seq"}   (null removes the node)
 //             {"path", "value", "expect"}    -> {"written": true, "seq"} when the node held `expect`
 //             (null: nothing) at the moment of writing, else {"written": false, "value": what it
@@ -15,6 +18,8 @@
 //             children added under path after change `since`; since 0 answers at once with every
 //             child there now; otherwise it waits (at most 25 s) for one. A change made by another
 //             process on the same storage answers with every child there then.
+//             With "limit_to_last" n: the every-child answers hold only the last n by key (later
+//             answers still give every child added since).
 //
 // Rules by path (anything else is refused, reads too: 403 and a log line):
 //   online/<uid>/...   read by every player; written (set, push) only by that player, at most
@@ -33,6 +38,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -52,6 +58,7 @@ class RealtimeDb {
   static constexpr size_t kMaxChatText = 1000, kMaxChatSender = 128;
   static constexpr int kChatBurst = 5;
   static constexpr long long kChatRefillMs = 2000;
+  static constexpr long long kMaxWindow = 1000;
 
   RealtimeDb(Storage& storage, ClockFn clock, LogFn log = {});
   ~RealtimeDb();
@@ -95,6 +102,7 @@ class RealtimeDb {
     std::string path;
     ReplyFn done;
     long long deadline;
+    long long last = 0;  // the window's size; 0: every child
   };
   struct Watcher {
     long long id;
@@ -109,6 +117,9 @@ class RealtimeDb {
   void Authorise(const Caller& caller, Op op, const std::string& path, const Json& body);
   bool TakeChatToken(uint32_t uid);
   Json Children(const std::string& path);
+  // The children of `path` ordered by key: up to `end_at` (inclusive) when given, the last `last`
+  // of them when `last` > 0, as [{"key", "value"}...].
+  Json Window(const std::string& path, long long last, const std::optional<std::string>& end_at);
   // Writes `value` at `path` in one transaction and publishes the children it added. With
   // `expect`, writes only when the node holds it, else puts what it holds in `current` and
   // answers 0.
@@ -120,8 +131,8 @@ class RealtimeDb {
                std::vector<std::string> scope = {});
   void Expire(long long waiter);
   // The listen reply: these new children, or every child when `everything`; a failure answers 500.
-  void Answer(const std::string& path, const std::vector<std::string>& keys, bool everything, long long seq,
-              const ReplyFn& done);
+  void Answer(const std::string& path, std::vector<std::string> keys, bool everything, long long seq,
+              const ReplyFn& done, long long last = 0);
 
   Storage& storage_;
   ClockFn clock_;
@@ -131,7 +142,8 @@ class RealtimeDb {
   std::unordered_map<uint32_t, std::pair<double, long long>> chat_tokens_;  // tokens, at ms
 
   std::mutex mutex_;
-  long long seq_ = 0;
+  // Starts at 1: a reply never says 0, which would ask for every child again.
+  long long seq_ = 1;
   std::deque<Added> recent_;
   bool stopping_ = false;
   std::vector<Waiter> waiters_;

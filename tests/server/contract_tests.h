@@ -435,6 +435,69 @@ TEST_P(BackendContract, RealtimeTreePushOrderAndChildListener) {
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(all["added"][i]["key"], keys[i]);
 }
 
+// The chat's windows: the last few lines up to a key (a history page) and a listener that starts
+// from the last few.
+TEST_P(BackendContract, ChatWindowsByKeyLastAndEndAt) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t), b = Register(t), c = Register(t);
+  auto post = [&](const Player& p, const char* path, Json body, int expect = 200) {
+    srv::Reply r = PostJson(t, path, body, p.cookie);
+    EXPECT_EQ(r.status, expect) << path << " " << r.body;
+    return BodyOf(r);
+  };
+  const std::string lines = "t" + srv::RandomHex(4) + "_chat/world_chat/messages";
+  std::vector<std::string> keys;
+  for (int i = 0; i < 12; ++i) {
+    const Player& p = i % 3 == 0 ? a : i % 3 == 1 ? b : c;
+    keys.push_back(post(p, "/rtdb/push", {{"path", lines}, {"value", {{"sender", "S"}, {"text", std::to_string(i)}}}})["key"]);
+  }
+  auto keysOf = [](const Json& list) {
+    std::vector<std::string> out;
+    for (auto& child : list) out.push_back(child["key"]);
+    return out;
+  };
+  auto span = [&](size_t from, size_t to) { return std::vector<std::string>(keys.begin() + from, keys.begin() + to); };
+  struct Case {
+    Json window;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{{"limit_to_last", 11}, {"end_at", keys[4]}}, span(0, 5)},  // fewer than asked before the key
+      {{{"limit_to_last", 3}, {"end_at", keys[8]}}, span(6, 9)},
+      {{{"limit_to_last", 4}}, span(8, 12)},
+      {{{"end_at", keys[1]}}, span(0, 2)},
+      {{{"limit_to_last", 2}, {"end_at", keys[0]}}, span(0, 1)},
+      {{{"end_at", "-"}}, {}},  // before every key
+  };
+  for (const Case& k : cases) {
+    Json body = k.window;
+    body["path"] = lines;
+    Json reply = post(b, "/rtdb/get", body);
+    EXPECT_EQ(keysOf(reply["children"]), k.expected) << k.window.dump();
+  }
+  Json first = post(b, "/rtdb/get", {{"path", lines}, {"limit_to_last", 1}, {"end_at", keys[3]}})["children"][0]["value"];
+  EXPECT_EQ(first["text"], "3");
+  EXPECT_EQ(first["uid"], a.uid);
+  for (Json bad : {Json{{"limit_to_last", 0}}, Json{{"limit_to_last", 1.5}}, Json{{"limit_to_last", 100000}},
+                   Json{{"end_at", 5}}, Json{{"end_at", "a/b"}}}) {
+    bad["path"] = lines;
+    post(b, "/rtdb/get", bad, 400);
+  }
+
+  // A listener from the last 10: those at once, then only what comes.
+  Json start = post(b, "/rtdb/listen", {{"path", lines}, {"since", 0}, {"limit_to_last", 10}});
+  EXPECT_EQ(keysOf(start["added"]), span(2, 12));
+  Json woken;
+  std::thread listener([&] {
+    woken = post(b, "/rtdb/listen", {{"path", lines}, {"since", start["seq"]}, {"wait_ms", 10000}, {"limit_to_last", 10}});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string next = post(c, "/rtdb/push", {{"path", lines}, {"value", {{"sender", "S"}, {"text", "new"}}}})["key"];
+  listener.join();
+  EXPECT_EQ(keysOf(woken["added"]), std::vector<std::string>{next});
+}
+
 TEST_P(BackendContract, ConcurrentIncrementsLoseNothingAndARetryCountsOnce) {
   using namespace contract;
   Transport t = ContractTransport();

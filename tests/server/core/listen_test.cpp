@@ -7,9 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 
 #include "server/backend_client.h"
 #include "server/core/service.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -161,6 +164,45 @@ TEST_F(WaitingListen, AnOutsideCommitWakesOnlyTheListenersItTouched) {
     EXPECT_EQ(reply->status, 200) << reply->body;
     EXPECT_GT(Listed(*reply), 0u) << reply->body;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Listeners from the room's last lines, started on a database without a change yet, see every
+// line that several players push at once afterwards.
+TEST(ChatListeners, EveryLinePushedAtOnceReachesEveryListener) {
+  TempDir dir;
+  auto backend = srv::Backend::Open(dir.path.string(), "server.db", srv::ServerConfig{});
+  Transport t = [&](const srv::Request& r) { return backend->Handle(r); };
+  constexpr int kListeners = 8, kSenders = 6, kLines = 5;
+  std::vector<Player> players;
+  for (int i = 0; i < kSenders; ++i) players.push_back(Register(t));
+  const std::string room = "jp_chat/world_chat/messages";
+  long long start = BodyOf(PostJson(t, "/rtdb/listen", {{"path", room}, {"since", 0}, {"wait_ms", 0}}, players[0].cookie))["seq"];
+  std::vector<std::set<std::string>> seen(kListeners);
+  std::vector<std::thread> threads;
+  for (int l = 0; l < kListeners; ++l)
+    threads.emplace_back([&, l] {
+      long long since = start;
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (seen[l].size() < kSenders * kLines && std::chrono::steady_clock::now() < deadline) {
+        Json reply = BodyOf(PostJson(t, "/rtdb/listen", {{"path", room}, {"since", since}, {"wait_ms", 2000}, {"limit_to_last", 10}},
+                                     players[l % kSenders].cookie));
+        since = reply.value("seq", since);
+        for (auto& child : reply.value("added", Json::array())) seen[l].insert(child["key"].get<std::string>());
+      }
+    });
+  std::vector<std::thread> senders;
+  for (int s = 0; s < kSenders; ++s)
+    senders.emplace_back([&, s] {
+      for (int i = 0; i < kLines; ++i)
+        PostJson(t, "/rtdb/push", {{"path", room}, {"value", {{"sender", "S"}, {"text", std::to_string(i)}}}}, players[s].cookie);
+    });
+  for (auto& s : senders) s.join();
+  for (auto& l : threads) l.join();
+  for (int l = 0; l < kListeners; ++l) EXPECT_EQ(seen[l].size(), static_cast<size_t>(kSenders * kLines)) << "listener " << l;
 }
 
 }  // namespace
