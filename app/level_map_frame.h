@@ -35,12 +35,13 @@ inline constexpr const char* kMidMonthCardButton = "VIPMonthCardButton";
 inline constexpr const char* kPiggyBankButton = "PiggyBankButton";
 inline constexpr const char* kDailyViewButton = "DailyViewButton";
 inline constexpr const char* kChallengeButton = "ChallengeButton";
+inline constexpr const char* kPlayerInfoButton = "PlayerInfoButton";
 
 // What the frame's buttons open. The map screen sets them after building the frame; a press on a
 // button whose action is unset does nothing.
 struct LevelMapFrameActions {
   std::function<void()> showPiggyBank, showDailyView, showBeginnerPack, showAreaPack, showSmallMonthCard,
-      showMidMonthCard, showChallenge;
+      showMidMonthCard, showChallenge, showPlayerInfo;
 };
 
 struct LevelMapFrame {

@@ -1,5 +1,6 @@
 #include "app/level_screens.h"
 #include "app/level_map_frame.h"
+#include "app/player_info_tabs.h"
 
 #include <string>
 
@@ -52,8 +53,11 @@ void BuildLevelMap(pf::Scene&) {
     CheckOldToNewCompensation(s, std::move(next));
   };
   AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
-  // The map's story player, with the first start's introduction.
-  PellmoraKit::StoryLayer::Build()->AddStory(PellmoraKit::IntroStory(*screen));
+  HubLook::RegisterPopupTemplate(PlayerInfoTabs());
+  // The map's story player, with the first start's introduction and the player-info hub's.
+  PellmoraKit::StoryManager* stories = PellmoraKit::StoryLayer::Build();
+  stories->AddStory(PellmoraKit::IntroStory(*screen));
+  stories->AddStory(HubLook::IntroStory());
   // The tab frame around the map: it starts the map as its panel 2.
   LevelMapFrame frame = BuildLevelMapFrame(canvasObject, screen, screen);
   screen->panelGroup = frame.panelGroup;
@@ -76,6 +80,7 @@ void BuildLevelMap(pf::Scene&) {
     frame.actions->showSmallMonthCard = on(&LevelScreen::ShowSmallMonthCardPopup);
     frame.actions->showMidMonthCard = on(&LevelScreen::ShowMidMonthCardPopup);
     frame.actions->showChallenge = on(&LevelScreen::ShowChallengeLevelPopup);
+    frame.actions->showPlayerInfo = on(&LevelScreen::ShowPlayerInfoPopup);
   }
   AddBackgroundMusic();
 }

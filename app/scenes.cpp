@@ -9,6 +9,7 @@
 #include "app/boot_scenes.h"
 #include "app/demo_scenes.h"
 #include "app/level_map_frame.h"
+#include "app/player_info_demo.h"
 #include "app/level_screens.h"
 #include "app/player_screens.h"
 #include "foundation/game_context.h"
@@ -259,6 +260,7 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
   RegisterLevelMapFrameScene(engine);
+  RegisterPlayerInfoDemoScenes(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 

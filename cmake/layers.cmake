@@ -47,6 +47,7 @@ pellmora_layer(game/popups DEPS platform foundation online economy economy/ui ui
 pellmora_layer(progression DEPS platform foundation online economy ui/art ui/animation ui/widgets ui/screens
   ui/popups economy/ui economy/ads economy/shop economy/daily game/board game/rules game/shooting characters
   game/screen game/popups)
-pellmora_layer(social DEPS platform ui/popups economy/ui)
+pellmora_layer(social DEPS platform foundation ui/screens ui/popups economy/ui economy/shop economy/daily characters
+  progression)
 pellmora_layer(chess DEPS platform ui/screens)
 pellmora_layer(devtools DEPS platform foundation)
