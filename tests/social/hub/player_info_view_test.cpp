@@ -16,6 +16,8 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "characters/profile/profile_views.h"
+#include "economy/shop/subscriptions.h"
 #include "social/hub/hub_look.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/tabs.h"
@@ -261,6 +263,35 @@ TEST_F(PlayerInfoViewTest, ThePopupShowsTheTabsWithoutCounting) {
   auto* button = dynamic_cast<InfoTabButtonController*>(popup->tabSystemController->tabs[1].tabButton.Get());
   auto* badge = dynamic_cast<RewardIndicator*>(button->rewardIndicator.Get());
   EXPECT_FALSE(badge->rewardIndicatorObj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The own-profile tab redraws from the save each time it shows: the nickname, the subscriber
+// mark and the claims of the subscriptions that run.
+TEST_F(PlayerInfoViewTest, TheProfileTabRedrawsTheCardAndTheRunningSubscriptionsAsItShows) {
+  pf::GameObject* page = pf::CreateUIObject("Page");
+  auto* profile = dynamic_cast<PlayerInfoPanel*>(HubLook::BuildProfilePanel(page));
+  ASSERT_NE(profile, nullptr);
+  ASSERT_TRUE(profile->smallSubscriptionRewardPanel && profile->midSubscriptionRewardPanel && profile->avatarRenderer);
+  profile->Init();
+  struct Case {
+    bool small, mid;
+    const char* nickname;
+  };
+  for (const Case& c : {Case{true, false, "Pella"}, Case{false, true, "Mora"}, Case{false, false, "Pellmora"}}) {
+    SCOPED_TRACE(c.nickname);
+    pf::PlayerPrefs::SetInt(Values::IS_SMALL_SUBSCRIPTION, c.small ? 1 : 0);
+    pf::PlayerPrefs::SetInt(Values::IS_MID_SUBSCRIPTION, c.mid ? 1 : 0);
+    pf::PlayerPrefs::SetString(Values::NICK_NAME, c.nickname);
+    profile->OnResume();
+    EXPECT_EQ(profile->smallSubscriptionRewardPanel->gameObject()->activeSelf(), c.small);
+    EXPECT_EQ(profile->midSubscriptionRewardPanel->gameObject()->activeSelf(), c.mid);
+    EXPECT_EQ(profile->avatarRenderer->VIPindicatorObj->activeSelf(), c.mid);
+    EXPECT_EQ(profile->avatarRenderer->playerNickNameText->text, c.nickname);
+  }
 }
 
 }  // namespace
