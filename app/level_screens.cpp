@@ -52,7 +52,6 @@ void BuildLevelMap(pf::Scene&) {
   screen->compensationCheck = [](BaseScreen& s, std::function<void()> next) {
     CheckOldToNewCompensation(s, std::move(next));
   };
-  AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
   HubLook::RegisterPopupTemplate(PlayerInfoTabs());
   // The map's story player, with the first start's introduction and the player-info hub's.
   PellmoraKit::StoryManager* stories = PellmoraKit::StoryLayer::Build();
@@ -60,6 +59,9 @@ void BuildLevelMap(pf::Scene&) {
   stories->AddStory(HubLook::IntroStory());
   // The tab frame around the map: it starts the map as its panel 2.
   LevelMapFrame frame = BuildLevelMapFrame(canvasObject, screen, screen);
+  // The map's own button: it slides away with the map, off the other tabs' panels.
+  if (pf::GameObject* holder = frame.mapHolder.Get())
+    AddRewardedAdButton(holder->Parent(), screen, {170, 685}, {440, 120});
   screen->panelGroup = frame.panelGroup;
   screen->tabGroup = frame.tabGroup;
   screen->topCanvasObj = frame.topCanvasObj;

@@ -524,6 +524,10 @@ TEST_F(LevelMapFlow, TheProfileLinkOpensTheHubAtItsTabWithItsStoryOnce) {
   EXPECT_EQ(map->tabGroup->currentTabIdx, LevelScreen::kProfileTab);
   EXPECT_EQ(hub->tabSystemController->currentTab, 1);
   EXPECT_FALSE(map->topCanvasObj->activeSelf());
+  // The map's rewarded-ad button went with the map, off the hub's tab bar.
+  pf::GameObject* ad = pf::GameObject::Find("RewardedAd");
+  ASSERT_NE(ad, nullptr);
+  EXPECT_EQ(ad->Parent(), map->panelGroup->gameObject()->GetChild(LevelScreen::kMapTab));
   const std::map<std::string, std::string> outOfRange{{"Tab", "9"}};
   map->OpenLink(LevelScreenLink::ProfileTab, &outOfRange);
   EXPECT_EQ(hub->tabSystemController->currentTab, 1);
