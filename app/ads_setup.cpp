@@ -18,6 +18,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_system.h"
+#include "social/share/social_managers.h"
 #include "ui/popups/popup_look.h"
 #include "ui/screens/base_screen.h"
 
@@ -62,6 +63,7 @@ void ConnectAds(bool headless) {
   };
   EconomyLinks::Get().reportAttribution = [](const pf::StoreProduct& product, const pf::StoreTransaction& tx) {
     if (TenjinManager* tenjin = TenjinManager::Instance()) tenjin->OnProcessPurchase(product, tx);
+    if (FacebookManager* network = FacebookManager::Instance()) network->OnProcessPurchase(product);
   };
 }
 

@@ -10,6 +10,8 @@
 #include "app/roster_demo.h"
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
+#include "app/share_demo.h"
+#include "app/social_demo.h"
 #include "ui/screens/transition_manager.h"
 
 namespace app {
@@ -34,6 +36,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  engine.RegisterScene(SocialDemoScreen::kFriendsScene, SocialDemoScreen::BuildFriends);
+  engine.RegisterScene(SocialDemoScreen::kPendingScene, SocialDemoScreen::BuildPending);
   engine.RegisterScene(CharacterDemoScreen::kGachaScene, CharacterDemoScreen::BuildGacha);
   engine.RegisterScene(CharacterDemoScreen::kProfileScene, CharacterDemoScreen::BuildProfile);
   engine.RegisterScene(CharacterDemoScreen::kRatesScene, CharacterDemoScreen::BuildRates);
@@ -44,6 +48,7 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(DailyDemoScreen::kDailyScene, DailyDemoScreen::BuildDaily);
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
   engine.RegisterScene(PreviewDemoScreen::kSceneName, PreviewDemoScreen::Build);
+  ShareDemoScreen::Register(engine);
 }
 
 }  // namespace app

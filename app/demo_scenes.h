@@ -6,7 +6,8 @@ namespace app {
 
 // "PopupDemo": a screen with two popups, the lower one closed again. "RewardDemo" and
 // "InventoryDemo": the reward popup and the inventory under the top bar. "LoadingDemo": goes to
-// the game screen through the loading screen at once.
+// the game screen through the loading screen at once. "SocialDemo" and "SocialPendingDemo": the
+// social tab's friend and pending lists (app/social_demo.h).
 void RegisterDemoScenes(pf::Engine& engine);
 
 }  // namespace app

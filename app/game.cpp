@@ -62,6 +62,7 @@ std::vector<std::string> BuildGame(pf::Engine& engine, const GameOptions& option
   ConnectStartGate();
   ConnectBackend();
   ConnectCharacters();
+  ConnectShare();
   ConnectLevelMapParts();
   ConnectAds(options.headless);
   RegisterScenes(engine);

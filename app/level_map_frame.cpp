@@ -31,6 +31,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/leaderboard/leaderboard_look.h"
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
 #include "ui/popups/popup_look.h"
@@ -219,7 +220,7 @@ DailyViewButtonRenderer* BuildDailyViewButton(pf::GameObject* parent, const std:
 // The player-info popup, at the foot of the right column.
 void BuildPlayerInfoButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {
   pf::Button* button = SideButton(parent, kPlayerInfoButton, "PlayerInfoButton", Art::Sprite("Item/Book"),
-                                  {kSideX, kSideTop - 3 * kSidePitch});
+                                  {kSideX, kSideTop - 4 * kSidePitch});
   OnPress(button, actions, &LevelMapFrameActions::showPlayerInfo);
 }
 
@@ -244,6 +245,13 @@ void BuildChallengeButton(pf::GameObject* parent, const std::shared_ptr<LevelMap
   pf::Button* button =
       SideButton(parent, kChallengeButton, "ChallengeButton", TrophySprite(), {-kSideX, kSideTop - 3 * kSidePitch});
   OnPress(button, actions, &LevelMapFrameActions::showChallenge);
+}
+
+// The daily leaderboards, below the offers of the right column.
+void BuildLeaderboardButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {
+  pf::Button* button = SideButton(parent, kLeaderboardButton, "LeaderboardButton", LeaderboardLook::MedalSprite(1),
+                                  {kSideX, kSideTop - 3 * kSidePitch});
+  OnPress(button, actions, &LevelMapFrameActions::showLeaderboard);
 }
 
 struct OfferLook {
@@ -357,6 +365,7 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   frame.dailyViewButtonRenderer = BuildDailyViewButton(buttons, frame.actions);
   frame.specialOfferButtonRenderings = BuildOfferButtons(buttons, frame.actions);
   BuildChallengeButton(buttons, frame.actions);
+  BuildLeaderboardButton(buttons, frame.actions);
   BuildPlayerInfoButton(buttons, frame.actions);
   frame.uiGlowTemplate = BuildGlow;
 

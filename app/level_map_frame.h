@@ -1,7 +1,7 @@
 #pragma once
 // The frame around the level map on its 1080 x 1920 canvas: the five-tab bar along the bottom and
 // the row of panels it switches (0 shop, 1 animals, 2 the map, 3 gacha, 4 profile), the top bar of
-// balances, the piggy-bank, daily-view and challenge buttons, the offer buttons with their show rules, and
+// balances, the piggy-bank, daily-view, challenge and leaderboard buttons, the offer buttons with their show rules, and
 // the glow put behind an offer button. The map screen builds it and copies what it returns into
 // its own fields.
 #include <functional>
@@ -35,13 +35,14 @@ inline constexpr const char* kMidMonthCardButton = "VIPMonthCardButton";
 inline constexpr const char* kPiggyBankButton = "PiggyBankButton";
 inline constexpr const char* kDailyViewButton = "DailyViewButton";
 inline constexpr const char* kChallengeButton = "ChallengeButton";
+inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
 inline constexpr const char* kPlayerInfoButton = "PlayerInfoButton";
 
 // What the frame's buttons open. The map screen sets them after building the frame; a press on a
 // button whose action is unset does nothing.
 struct LevelMapFrameActions {
   std::function<void()> showPiggyBank, showDailyView, showBeginnerPack, showAreaPack, showSmallMonthCard,
-      showMidMonthCard, showChallenge, showPlayerInfo;
+      showMidMonthCard, showChallenge, showLeaderboard, showPlayerInfo;
 };
 
 struct LevelMapFrame {

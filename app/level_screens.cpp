@@ -25,6 +25,7 @@
 #include "progression/story/intro_story.h"
 #include "progression/story/story_layer.h"
 #include "progression/story/story_manager.h"
+#include "social/leaderboard/leaderboard_look.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
@@ -46,6 +47,7 @@ void BuildLevelMap(pf::Scene&) {
   pf::GameObject* canvasObject = BuildScreenCanvas({0.42f, 0.66f, 0.9f, 1});
   PellmoraKit::LevelMapPopups::RegisterTemplates();
   PellmoraKit::ChallengeLevelPopup::RegisterTemplate();
+  LeaderboardLook::RegisterTemplates();
   using PellmoraKit::LevelScreen;
   auto* screen = LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
                                     PellmoraKit::LevelSystem::Load());
@@ -82,6 +84,9 @@ void BuildLevelMap(pf::Scene&) {
     frame.actions->showSmallMonthCard = on(&LevelScreen::ShowSmallMonthCardPopup);
     frame.actions->showMidMonthCard = on(&LevelScreen::ShowMidMonthCardPopup);
     frame.actions->showChallenge = on(&LevelScreen::ShowChallengeLevelPopup);
+    frame.actions->showLeaderboard = [ref = pf::Ref<LevelScreen>(screen)] {
+      if (LevelScreen* s = ref.Get()) s->OpenNamedPopup("LeaderboardPopup", true);
+    };
     frame.actions->showPlayerInfo = on(&LevelScreen::ShowPlayerInfoPopup);
   }
   AddBackgroundMusic();

@@ -55,7 +55,12 @@
 #include "platform/ui/graphic.h"
 #include "progression/level_services.h"
 #include "progression/story/story_manager.h"
+#include "social/friends/friends_look.h"
+#include "social/friends/player_profile_popup.h"
 #include "social/obtain_mail_popup.h"
+#include "social/share/invite_friend_popup.h"
+#include "social/share/like_us_popup.h"
+#include "social/share/social_share_panel.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/screen_services.h"
@@ -292,6 +297,8 @@ void ConnectCharacters() {
   };
   GachaLook::RegisterTemplates();
   ProfileLook::RegisterTemplates();
+  PlayerProfilePopup::RegisterTemplate();  // shows the titles with the profile's slots
+  FriendsLook::RegisterTemplates();
   EconomyLinks::Get().characterRarity = [](const std::string& name) {
     CharacterDataPtr data = CharacterRegistry::Instance().GetCharacterData(name);
     return data ? data->GetRarityString() : std::string();
@@ -319,11 +326,23 @@ void ConnectCharacters() {
   links.nextMessage = [] {
     if (PellmoraKit::StoryManager* stories = PellmoraKit::StoryManager::Instance()) stories->NextMessage();
   };
+  // The reveal's panel is made on the first result and told each character drawn.
+  CharacterLinks::Get().showSharePanel = [](pf::GameObject* holder, const std::string& characterName) {
+    if (!holder) return;
+    auto* panel = holder->GetComponentInChildren<SocialSharePanel>(true);
+    if (!panel) panel = SocialSharePanel::Build(holder, {0, 0});
+    panel->Init("ShowOff", "GachaShareText", {"Pellmora", "Gacha", characterName});
+  };
   // No chat is built yet: a super-rare draw has no world chat to be announced in.
   links.sendChatMessage = [](const std::string& channel, const std::string& messageName,
                              const std::vector<std::pair<std::string, std::string>>&) {
     pf::Log::Debug("no chat runs: " + messageName + " is not sent to " + channel);
   };
+}
+
+void ConnectShare() {
+  LikeUsPopup::RegisterTemplate();
+  InviteFriendPopup::RegisterTemplate();
 }
 
 PellmoraKit::LevelServices& GameLevelServices(GameContext& context) {

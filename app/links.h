@@ -56,8 +56,10 @@ void ConnectOffers();
 // The roster's popups and hooks: the loading screen's pictures of the released characters and the
 // icons of skins in reward views; the gacha and profile templates and the hooks of the titles; the
 // characters' links (avatars, the diamond fill of a skill step, the way to the gacha, the story and
-// the chat).
+// the chat, the gacha reveal's share panel).
 void ConnectCharacters();
+// The popups of the invitations and the rate-us prompt.
+void ConnectShare();
 // The level map's, story's and event's services of the game on this context (made on first use),
 // the game screen's services while the context lives.
 PellmoraKit::LevelServices& GameLevelServices(GameContext& context);

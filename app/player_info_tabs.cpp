@@ -7,6 +7,7 @@ std::vector<HubLook::Tab> PlayerInfoTabs() {
   return {
       {"MenuProfile", HubLook::BuildProfilePanel},
       {"Statistics", HubLook::BuildStatisticsPanel},
+      {"FriendsButton", HubLook::BuildSocialPanel},
   };
 }
 

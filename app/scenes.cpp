@@ -7,13 +7,16 @@
 
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
+#include "app/chess_demo.h"
 #include "app/demo_scenes.h"
+#include "app/leaderboard_demo.h"
 #include "app/level_map_frame.h"
 #include "app/player_info_demo.h"
 #include "app/level_screens.h"
 #include "app/player_screens.h"
 #include "foundation/game_context.h"
 #include "app/links.h"
+#include "app/package_view_demo.h"
 #include "app/shop_scenes.h"
 #include "app/sound_setup.h"
 #include "foundation/game_context.h"
@@ -44,6 +47,7 @@
 #include "platform/render/sprite.h"
 #include "ui/art/art.h"
 #include "ui/art/art_gallery.h"
+#include "social/share/social_managers.h"
 #include "ui/screens/transition_manager.h"
 
 namespace app {
@@ -234,6 +238,8 @@ void AddManagers() {
   managers->AddComponent<TransitionManager>();
   managers->AddComponent<PellmoraKit::EventDataManager>();
   AddStoreManagers(managers);
+  managers->AddComponent<FacebookManager>();
+  managers->AddComponent<TwitterManager>();
   AddAdManagers();
 }
 
@@ -261,6 +267,10 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterShopScenes(engine);
   RegisterLevelMapFrameScene(engine);
   RegisterPlayerInfoDemoScenes(engine);
+  RegisterLeaderboardDemo(engine);
+  // Developer builds only: the puzzle packages' views and the chess tools.
+  RegisterPackageViewScene(engine);
+  RegisterChessScenes(engine, BuildGameScreen);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 

@@ -10,6 +10,10 @@
 #include "foundation/links.h"
 #include "platform/render/sprite.h"
 
+namespace pf {
+class GameObject;
+}
+
 class BaseScreen;
 
 struct CharacterLinks : LinkTable {
@@ -30,6 +34,9 @@ struct CharacterLinks : LinkTable {
   // Sends a system message to a chat channel: the message's name and its parameters.
   Link<void(const std::string&, const std::string&, const std::vector<std::pair<std::string, std::string>>&)>
       sendChatMessage{*this, "sendChatMessage"};
+
+  // Shows the share panel in the gacha reveal's holder for the character just drawn.
+  Link<void(pf::GameObject*, const std::string&)> showSharePanel{*this, "showSharePanel"};
 
   static CharacterLinks& Get() { return GameContext::Current().Links<CharacterLinks>(); }
 };

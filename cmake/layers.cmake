@@ -15,7 +15,7 @@ pellmora_layer(server/core
 pellmora_layer(server/http DEPS server/core PRIVATE_LIBS Boost::headers PkgConfig::HTTPLIB)
 pellmora_layer(platform
   PUBLIC_LIBS nlohmann_json::nlohmann_json Threads::Threads
-  PRIVATE_LIBS PkgConfig::SDL2 box2d::box2d SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto)
+  PRIVATE_LIBS PkgConfig::SDL2 box2d::box2d SQLite::SQLite3 CURL::libcurl OpenSSL::Crypto PkgConfig::LIBSECRET)
 pellmora_layer(foundation DEPS platform)
 pellmora_layer(online DEPS platform foundation)
 pellmora_layer(economy DEPS platform foundation online)
@@ -47,7 +47,8 @@ pellmora_layer(game/popups DEPS platform foundation online economy economy/ui ui
 pellmora_layer(progression DEPS platform foundation online economy ui/art ui/animation ui/widgets ui/screens
   ui/popups economy/ui economy/ads economy/shop economy/daily game/board game/rules game/shooting characters
   game/screen game/popups)
-pellmora_layer(social DEPS platform foundation ui/screens ui/popups economy/ui economy/shop economy/daily characters
+pellmora_layer(social DEPS platform foundation online economy ui/art ui/screens ui/popups economy/ui
+  economy/shop characters ui/widgets start/account progression economy/daily)
+pellmora_layer(chess DEPS platform foundation ui/art ui/screens ui/popups ui/animation game/board game/rules
   progression)
-pellmora_layer(chess DEPS platform ui/screens)
 pellmora_layer(devtools DEPS platform foundation)

@@ -109,8 +109,11 @@ void TimeManager::Update() {
   }
   const TimeSpan step{static_cast<int64_t>(dt * 1000.0f)};
   // A copy: callbacks may add or remove tasks. A task removed during the pass is skipped; one
-  // added during it waits for the next frame.
-  std::vector<TaskHandle> pass = timeCountingTasks;
+  // added during it waits for the next frame. The copy goes into a buffer kept from frame to
+  // frame, so a running countdown allocates nothing.
+  std::vector<TaskHandle> pass;
+  pass.swap(taskPass);
+  pass.assign(timeCountingTasks.begin(), timeCountingTasks.end());
   for (const TaskHandle& task : pass) {
     if (std::find(timeCountingTasks.begin(), timeCountingTasks.end(), task) == timeCountingTasks.end()) continue;
     if (!TaskAlive(*task)) {
@@ -125,6 +128,8 @@ void TimeManager::Update() {
       task->timeCountCallback(task->timeSpan);
     }
   }
+  pass.clear();
+  taskPass.swap(pass);
 }
 
 // ---- Clock ----

@@ -153,6 +153,8 @@ class TimeManager : public Singleton<TimeManager> {
   int readingNumber = 0;
   bool afterReadingWaits = false;
   std::vector<std::function<void(pf::DateTime)>> waitingReads;
+  // The buffer of Update's copy of the countdowns.
+  std::vector<TaskHandle> taskPass;
   // The latest game time of this run or saved before it (Unix and local wall milliseconds), and
   // the one last written.
   std::optional<int64_t> latestUnixMillis, latestWallMillis, savedUnixMillis;

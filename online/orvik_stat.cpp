@@ -114,15 +114,17 @@ bool ReadRecord(const Json& j, OrvikStat::BatchedUserBasicInfo& r) {
   }
   return true;
 }
-bool ReadUser(const Json& j, const char* key, OrvikStat::LeaderBoardData::UserInfo& u) {
+bool ReadUser(const Json& j, const char* key, OrvikStat::LeaderBoardData::UserInfo& u, bool* present = nullptr) {
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return true;
   if (!it->is_object()) return false;
+  if (present) *present = true;
   return ReadField(*it, "nickname", u.nickname) && ReadField(*it, "rank", u.rank) && ReadField(*it, "score", u.score) &&
          ReadField(*it, "user_id", u.user_id);
 }
 bool ReadRecord(const Json& j, OrvikStat::LeaderBoardData& r) {
-  if (!ReadUser(j, "current_user", r.current_user) || !ReadUser(j, "higher_ranked_user", r.higher_ranked_user) ||
+  if (!ReadUser(j, "current_user", r.current_user, &r.hasCurrentUser) ||
+      !ReadUser(j, "higher_ranked_user", r.higher_ranked_user, &r.hasHigherRankedUser) ||
       !ReadField(j, "last_update_time", r.last_update_time) || !ReadField(j, "status", r.status))
     return false;
   auto it = j.find("leaders");

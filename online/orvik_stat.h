@@ -91,11 +91,16 @@ class OrvikStat : public pf::Component {
           higher_ranked_user(std::move(higherRankedUser)),
           last_update_time(std::move(lastUpdateTime)),
           leaders(std::move(leaders)),
-          status(std::move(status)) {}
+          status(std::move(status)),
+          hasCurrentUser(true),
+          hasHigherRankedUser(true) {}
     UserInfo current_user, higher_ranked_user;
     std::string last_update_time;
     std::vector<UserInfo> leaders;
     std::string status;
+    // Whether the reply carried the two players; one it left out (or sent as null) reads as a
+    // default UserInfo, which is nobody's row.
+    bool hasCurrentUser = false, hasHigherRankedUser = false;
   };
 
   // What the store tells of a purchased product.

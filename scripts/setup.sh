@@ -6,8 +6,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
-  libpq-dev postgresql libboost-dev
-  fonts-dejavu-core fonts-wqy-microhei xvfb xauth xdg-utils
+  libpq-dev postgresql libboost-dev libsecret-1-dev
+  fonts-dejavu-core fonts-wqy-microhei xvfb xauth xdg-utils stockfish
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "economy/item_manager.h"
 #include "foundation/localization.h"
 #include "foundation/sound.h"
+#include "characters/character_links.h"
 #include "characters/gacha/gacha_panel.h"
 #include "characters/roster/character_art.h"
 #include "platform/core/log.h"
@@ -285,7 +286,10 @@ pf::Routine GachaAnimationView::ShowResult(bool isSkipped) {
     rarity->transform().SetLocalScale({2, 2, 1});
     pf::Tweens::Scale(rarity->transform(), 1.f, 0.5f);
   }
-  Show(socialSharePanel.Get(), true);
+  if (pf::GameObject* share = socialSharePanel.Get()) {
+    share->SetActive(true);
+    CharacterLinks::Get().showSharePanel(share, data.characterName);
+  }
   if (endAnimationCallback) endAnimationCallback(i);
 }
 
@@ -336,6 +340,7 @@ void GachaAnimationView::ResetResult() {
     panel->SetAnchoredPosition({0, 0});
   }
   if (pf::CanvasGroup* group = repeatCharacterPanelCanvasGroup.Get()) group->gameObject()->SetActive(false);
+  Show(socialSharePanel.Get(), false);
   if (pf::GameObject* body = characterObj.Get()) pf::Destroy(body);
   if (pf::GameObject* arms = characterArmObj.Get()) pf::Destroy(arms);
   characterObj = nullptr;

@@ -231,6 +231,11 @@ pf::GameObject* BuildAnimationView(pf::GameObject* parent) {
   view->amountText = Label(repeat, "Amount", "", {80, -60}, {300, 80}, 50);
   repeat->SetActive(false);
 
+  // The share panel over the result, filled when a character shows.
+  pf::GameObject* share = Place(root, "SocialSharePanel", {0, 660}, {900, 250});
+  share->SetActive(false);
+  view->socialSharePanel = share;
+
   // The grid of a ten-draw.
   pf::GameObject* grid = Place(root, "TenResults", {0, 120}, {1000, 1000});
   auto* gridLayout = grid->AddComponent<pf::GridLayoutGroup>();

@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <mutex>
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/storage/prefs.h"
 
 extern char** environ;
 
@@ -54,9 +59,17 @@ bool Desktop::IsWebAddress(const std::string& url) {
   return true;
 }
 
+bool Desktop::IsMailAddress(const std::string& url) {
+  constexpr size_t kTo = 7;  // after "mailto:"
+  if (url.rfind("mailto:", 0) != 0 || url.size() <= kTo || url[kTo] == '?' || url[kTo] == '-') return false;
+  for (unsigned char c : url)
+    if (c <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
 bool Desktop::OpenUrl(const std::string& url) {
-  if (!IsWebAddress(url)) {
-    Log::Error("refused to open an address that is not an http(s) web address");
+  if (!IsWebAddress(url) && !IsMailAddress(url)) {
+    Log::Error("refused to open an address that is not an http(s) web address or a mailto: address");
     return false;
   }
   std::function<bool(const std::string&)> opener;
@@ -92,6 +105,52 @@ void Desktop::SetClipboardText(const std::string& text) {
 std::string Desktop::ClipboardText() {
   std::lock_guard<std::mutex> lock(OpenerMutex());
   return CopiedText();
+}
+
+namespace {
+
+// The first line xdg-user-dir prints for the name, or "" when it cannot be run.
+std::string XdgUserDir(const char* name) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string program = "xdg-user-dir", arg = name;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "xdg-user-dir", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  if (rc == 0) {
+    char buffer[512];
+    ssize_t n = 0;
+    while (out.size() < 4096 && (n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    waitpid(pid, nullptr, 0);
+  }
+  close(fds[0]);
+  if (const size_t end = out.find('\n'); end != std::string::npos) out.resize(end);
+  return out;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string Desktop::PicturesFolder() {
+  std::string folder = XdgUserDir("PICTURES");
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const char* home = std::getenv("HOME");
+  std::string homeFolder = home ? home : "";
+  while (homeFolder.size() > 1 && homeFolder.back() == '/') homeFolder.pop_back();
+  // xdg-user-dir answers with the home folder for a name the user never set.
+  if (!folder.empty() && folder[0] == '/' && folder != homeFolder && IsFolder(folder)) return folder;
+  return PlayerPrefs::DataFolder();
 }
 
 }  // namespace pf

@@ -17,6 +17,7 @@
 #include "progression/level_map/level_screen.h"
 #include "progression/announcement_popup.h"
 #include "progression/level_map/map_saves.h"
+#include "progression/level_map/rate_us_popup.h"
 #include "progression/level_map/roulette_popup.h"
 #include "progression/events/event_data_manager.h"
 #include "progression/events/event_saves.h"
@@ -329,7 +330,16 @@ void LevelScreen::CheckPopupLikeUsPopup(std::function<void()> next) {
       return;
     }
   if (!IsSet(Values::HAS_RATED) && !IsSet(Values::SKIP_RATED) && LikeUsPopupCondition()) {
-    OpenStepPopup<Popup>("LikeUsPopup", {}, std::move(next));
+    pf::Ref<LevelScreen> self(this);
+    OpenStepPopup<Popup>(
+        "LikeUsPopup",
+        [self](Popup* popup) {
+          if (auto* rateUs = dynamic_cast<RateUsPopup*>(popup))
+            rateUs->rateUsReturnCallback = [self] {
+              if (self) self->AfterUserRateTheGame();
+            };
+        },
+        std::move(next));
     return;
   }
   if (next) next();

@@ -14,6 +14,8 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/friends/friends_look.h"
+#include "social/friends/social_panel.h"
 #include "social/hub/player_info_view.h"
 #include "ui/popups/popup_look.h"
 #include "ui/screens/tabs.h"
@@ -62,7 +64,25 @@ void BuildTabs(pf::GameObject* root, TabSystemController* controller, const std:
   }
 }
 
+// Hands the social panel's late pending count to the hub and the hub's showings to the panel.
+class SocialTabCount : public pf::Component, public LateRewardPanel {
+ public:
+  pf::Ref<SocialPanel> social;
+  void SetRewardRaiser(std::function<void(int)> raise) override {
+    if (SocialPanel* s = social.Get()) s->onPendingCountReceived = std::move(raise);
+  }
+  void PreRenderData() override {
+    if (SocialPanel* s = social.Get()) s->PreRenderData();
+  }
+};
+
 }  // namespace
+
+Panel* BuildSocialPanel(pf::GameObject* page) {
+  SocialPanel* social = FriendsLook::BuildSocialPanel(page, {kPageWidth - 40, kPageHeight - 40});
+  page->AddComponent<SocialTabCount>()->social = social;
+  return social;
+}
 
 Panel* BuildProfilePanel(pf::GameObject* page) {
   auto* panel = page->AddComponent<PlayerInfoPanel>();

@@ -32,6 +32,9 @@ struct Tab {
 Panel* BuildProfilePanel(pf::GameObject* page);
 // The lifetime statistics.
 Panel* BuildStatisticsPanel(pf::GameObject* page);
+// The friends and their requests and gifts; the pending count of the own document, when it
+// arrives, joins the tab's badge, and each showing of the hub redraws the last document.
+Panel* BuildSocialPanel(pf::GameObject* page);
 
 // The hub as the level map's profile panel, on a root that fills the parent (1080 x 1920).
 PlayerInfoView* BuildView(pf::GameObject* parent, const std::vector<Tab>& tabs);

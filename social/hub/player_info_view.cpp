@@ -65,7 +65,7 @@ void PlayerInfoView::Init() {
     }
     const pf::Ref<PlayerInfoView> self(this);
     const int run = generation;
-    if (auto* late = dynamic_cast<LateRewardPanel*>(reward)) {
+    if (auto* late = tab.tabViewObj->GetComponentInChildren<LateRewardPanel>(true)) {
       late->SetRewardRaiser([self, run, idx](int count) {
         if (self && self->generation == run) self->Raised(idx, count);
       });

@@ -28,8 +28,9 @@ struct HubSaves {
   static SavedValue<int> RewardCount() { return {Values::PLAYER_INFO_REWARD_COUNT, 0}; }
 };
 
-// A reward panel that learns of more claimable things after its Init (a reply that comes later):
-// the hub hands it the way to add them, and asks it to redraw its last data each time it shows.
+// On a reward tab's view (the reward panel itself or beside it): the tab learns of more claimable
+// things after its Init (a reply that comes later); the hub hands it the way to add them, and asks
+// it to redraw its last data each time the hub shows.
 class LateRewardPanel {
  public:
   virtual ~LateRewardPanel() = default;

@@ -59,6 +59,11 @@
 #include "progression/level_map/level_screen.h"
 #include "progression/progression_saves.h"
 #include "progression/story/story_manager.h"
+#include "social/leaderboard/leaderboard.h"
+#include "social/leaderboard/leaderboard_look.h"
+#include "social/leaderboard/rank_reward_popup.h"
+#include "social/share/like_us_popup.h"
+#include "platform/core/desktop.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
 #include "support/start_gate.h"
@@ -663,6 +668,131 @@ TEST_F(LevelMapFlow, TheMapsChallengeButtonOpensThePopupWhoseStartPlaysChallenge
   EXPECT_EQ(PellmoraKit::ChallengeSaves::CurrentLevel(), 2);
   EXPECT_GE(PellmoraKit::ChallengeSaves::Stars(1).Get(), 1);
   EXPECT_FALSE(pf::PlayerPrefs::HasKey(LevelSaves::Stars(1).key()));
+}
+
+TEST_F(LevelMapFlow, TheResumeChainsRateUsPromptRewardsTheReturnFromTheStoreOnceAndNeverComesBack) {
+  std::vector<std::string> opened;
+  pf::Desktop::SetUrlOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  Values::SetTriggered("finish_intro");
+  ProgressSaves::NextLevel().Set(13);
+  ProgressSaves::LastSelectedLevel().Set(12);
+  SceneSaves::PreviousScene().Set("GameScreen");  // back from a level, not from the title
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  LikeUsPopup* rateUs = nullptr;
+  runner.StepUntil(
+      [&] {
+        LevelScreen* map = Map();
+        Popup* front = map ? map->GetCurrentPopup() : nullptr;
+        rateUs = dynamic_cast<LikeUsPopup*>(front);
+        if (front && !rateUs && !front->IsClosing()) front->Close();
+        return rateUs != nullptr;
+      },
+      1200);
+  ASSERT_NE(rateUs, nullptr);
+  ItemManager* items = ItemManager::Instance();
+  const int gems = items->GetDiamondNum();
+  rateUs->gameObject()->FindChild("LikeButton")->GetComponent<pf::Button>()->Press();
+  EXPECT_EQ(opened, std::vector<std::string>{VersionChecker::StorePageUrl()});
+  EXPECT_EQ(items->GetDiamondNum(), gems);
+  // The store takes the focus; coming back closes the prompt with the map's reward, once.
+  runner.engine().SetPaused(true);
+  runner.engine().SetPaused(false);
+  runner.engine().SetPaused(true);
+  runner.engine().SetPaused(false);
+  runner.Step(5);
+  EXPECT_EQ(items->GetDiamondNum(), gems + 5);
+  EXPECT_NE(dynamic_cast<AlertPopup*>(Map()->GetCurrentPopup()), nullptr);
+
+  // Rated: the map never offers it again.
+  ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
+  bool offered = false;
+  runner.StepUntil(
+      [&] {
+        LevelScreen* map = Map();
+        Popup* front = map ? map->GetCurrentPopup() : nullptr;
+        offered = offered || dynamic_cast<LikeUsPopup*>(front);
+        if (front && !dynamic_cast<PellmoraKit::StartGamePopup*>(front) && !front->IsClosing()) front->Close();
+        return dynamic_cast<PellmoraKit::StartGamePopup*>(front) != nullptr;
+      },
+      1200);
+  EXPECT_FALSE(offered);
+  pf::Desktop::SetUrlOpener({});
+}
+
+}  // namespace
+
+namespace {
+
+// The map's leaderboard button opens today's leaderboards: the levels list asks the back-end once
+// and shows the leaders, the higher-ranked player and the player's own row, counting down to the
+// regional midnight; a prize cell opens the prize brackets; the challenge tab asks for its own
+// board; closing the popup stops the countdown.
+TEST_F(LevelMapFlow, TheMapsLeaderboardButtonOpensTodaysListsWithThePlayersOwnRow) {
+  auto service = std::make_shared<RecordingTransport>();
+  service->SetScript([](const pf::cloud::Request& r) -> std::optional<pf::cloud::Reply> {
+    if (r.path.find("/casual_games/get_leaderboard") == std::string::npos) return std::nullopt;
+    std::string leaders;
+    for (int rank = 1; rank <= 3; ++rank)
+      leaders += (rank > 1 ? "," : "") + std::string(R"({"nickname":"P)") + std::to_string(rank) +
+                 R"(_Fox","rank":)" + std::to_string(rank) + R"(,"score":)" + std::to_string(10 - rank) +
+                 R"(,"user_id":)" + std::to_string(rank) + "}";
+    return Answer(200, R"({"status":"success","leaders":[)" + leaders +
+                           R"(],"higher_ranked_user":{"nickname":"P4_Cat","rank":4,"score":6,"user_id":4},)"
+                           R"("current_user":{"nickname":"Me_Fox","rank":5,"score":5,"user_id":77}})");
+  });
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
+  OrvikStat* stat = OrvikStat::Instance();
+  stat->SetCloud(std::make_shared<pf::cloud::Cloud>(service));
+  stat->country = OrvikStat::Country::JP;
+  stat->uid = "uid=77:t";
+  OrvikStat::SetTrimmedUid("77");
+
+  pf::GameObject* entry = Under(map->Canvas->gameObject(), app::kLeaderboardButton);
+  ASSERT_NE(entry, nullptr);
+  Tap(Centre(entry));
+  LeaderboardPopup* popup = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (popup = dynamic_cast<LeaderboardPopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  TabSystemController* tabs = popup->leaderboardPanel->tabsystemController.Get();
+  auto* levels = tabs->tabs[0].tabViewObj->GetComponent<LeaderBoardRenderer>();
+  auto* challenge = tabs->tabs[1].tabViewObj->GetComponent<LeaderBoardRenderer>();
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return levels->leaderboardEntryDatas.size() == 5; }));
+  EXPECT_EQ(levels->currentUserEntryIdx, 4);
+  runner.Step(30);
+  const std::string clock = levels->remainTimeToResetText->text;
+  ASSERT_EQ(clock.size(), 8u) << clock;
+  EXPECT_EQ(clock[2], ':');
+  EXPECT_TRUE(levels->timeCountingTask);
+  std::vector<LeaderboardEntryRenderer*> rows = levels->mVerticalDynamicScroll.objectPool.GetAllWithState(true);
+  ASSERT_EQ(rows.size(), 5u);
+  for (LeaderboardEntryRenderer* row : rows) EXPECT_EQ(row->glowObj->activeSelf(), row->userId == "77");
+
+  // The first row's prize cell: the shipped brackets.
+  LeaderboardEntryRenderer* first = *std::min_element(rows.begin(), rows.end(), [](auto* x, auto* y) {
+    return x->CurrentIndex() < y->CurrentIndex();
+  });
+  ASSERT_TRUE(first->rewardPanelRenderer->gameObject()->activeInHierarchy());
+  Tap(Centre(first->rewardPanelRenderer->gameObject()));
+  RankRewardPopup* prizes = nullptr;
+  ASSERT_TRUE(runner.StepUntil(
+      [&] { return (prizes = dynamic_cast<RankRewardPopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  EXPECT_EQ(prizes->prizeDescriptionsHolderT->ChildCount(),
+            static_cast<int>(LeaderboardRewardSystem::Shipped().leaderboardRewards.size()));
+  prizes->Close();
+  runner.Step(40);
+
+  tabs->TabButtonOnClick(1);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return challenge->leaderboardEntryDatas.size() == 5; }));
+  EXPECT_EQ(service->To("/casual_games/get_leaderboard").size(), 2u);
+  TimeManager::TaskHandle countdown = challenge->timeCountingTask;
+  ASSERT_TRUE(countdown);
+  popup->Close();
+  const auto& tasks = TimeManager::Instance()->timeCountingTasks;
+  EXPECT_EQ(std::find(tasks.begin(), tasks.end(), countdown), tasks.end());
 }
 
 }  // namespace

@@ -534,6 +534,9 @@ TEST_F(OrvikStatReplyTest, QueriesGiveNothingForFailedOrUnreadableReplies) {
     EXPECT_EQ(*got != nullptr, c.record);
     if (copy) {
       EXPECT_EQ(copy->current_user.ToString(), "nickname Ann is of rank 2, score 9, uid 5");
+      // The reply names no higher-ranked player: nobody stands in for one.
+      EXPECT_TRUE(copy->hasCurrentUser);
+      EXPECT_FALSE(copy->hasHigherRankedUser);
       ASSERT_EQ(copy->leaders.size(), 1u);
       EXPECT_EQ(copy->leaders[0].user_id, 8);
     }

@@ -18,6 +18,7 @@
 #include "platform/ui/ui_system.h"
 #include "characters/profile/profile_views.h"
 #include "economy/shop/subscriptions.h"
+#include "social/friends/social_panel.h"
 #include "social/hub/hub_look.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/tabs.h"
@@ -292,6 +293,33 @@ TEST_F(PlayerInfoViewTest, TheProfileTabRedrawsTheCardAndTheRunningSubscriptions
     EXPECT_EQ(profile->avatarRenderer->VIPindicatorObj->activeSelf(), c.mid);
     EXPECT_EQ(profile->avatarRenderer->playerNickNameText->text, c.nickname);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The social tab's pending count arrives with the own document, after the count: it joins the
+// tab's badge and the saved count, and each finished row lowers both.
+TEST_F(PlayerInfoViewTest, TheSocialTabsLatePendingCountJoinsItsBadge) {
+  Claimable* two = nullptr;
+  SocialPanel* social = nullptr;
+  Build({TabOf(two, 2), {"Friends", [&social](pf::GameObject* page) {
+                           social = dynamic_cast<SocialPanel*>(HubLook::BuildSocialPanel(page));
+                         }}});
+  view->Init();
+  ASSERT_NE(social, nullptr);
+  EXPECT_EQ(view->panels[3].Get(), social);
+  EXPECT_EQ(Saved(), 2);
+  ASSERT_TRUE(social->onPendingCountReceived);
+  social->onPendingCountReceived(3);
+  EXPECT_EQ(view->BadgeCount(3), 3);
+  EXPECT_EQ(Badge(3)->rewardCountText->text, "3");
+  EXPECT_EQ(Saved(), 5);
+  ASSERT_TRUE(social->finishPendingItemCallback);
+  social->finishPendingItemCallback();
+  EXPECT_EQ(view->BadgeCount(3), 2);
+  EXPECT_EQ(Saved(), 4);
 }
 
 }  // namespace
