@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/level_screens.h"
+#include "app/player_info_tabs.h"
 #include "app/scenes.h"
 #include "characters/gacha/gacha_view.h"
-#include "characters/profile/profile_views.h"
 #include "characters/roster/character_art.h"
 #include "characters/roster/character_selection.h"
 #include "characters/roster/character_views.h"
@@ -38,6 +38,7 @@
 #include "ui/art/canvas.h"
 #include "ui/popups/popup_look.h"
 #include "ui/screens/base_screen.h"
+#include "social/hub/player_info_view.h"
 #include "ui/screens/tabs.h"
 
 namespace app {
@@ -218,6 +219,13 @@ DailyViewButtonRenderer* BuildDailyViewButton(pf::GameObject* parent, const std:
   return renderer;
 }
 
+// The player-info popup, at the foot of the right column.
+void BuildPlayerInfoButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {
+  pf::Button* button = SideButton(parent, kPlayerInfoButton, "PlayerInfoButton", Art::Sprite("Item/Book"),
+                                  {kSideX, kSideTop - 5 * kSidePitch});
+  OnPress(button, actions, &LevelMapFrameActions::showPlayerInfo);
+}
+
 // A golden cup.
 pf::SpritePtr TrophySprite() {
   static pf::SpritePtr trophy;
@@ -349,7 +357,7 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   CharacterView* roster = CharacterView::Build(FittedHolder(slots[PellmoraKit::LevelScreen::kCharacterTab]), {kCanvasWidth, kCanvasHeight});
   roster->ParentScreen = screen;
   GachaView* gacha = GachaLook::BuildGachaView(FittedHolder(slots[PellmoraKit::LevelScreen::kGachaTab]));
-  PlayerInfoView* profile = ProfileLook::BuildPlayerInfoView(FittedHolder(slots[PellmoraKit::LevelScreen::kProfileTab]));
+  PlayerInfoView* profile = HubLook::BuildView(FittedHolder(slots[PellmoraKit::LevelScreen::kProfileTab]), PlayerInfoTabs());
   if (mapPanel && mapPanel->gameObject() != canvas) {
     mapPanel->transform().SetParent(&mapHolder->transform(), false);
     if (auto* rt = mapPanel->GetComponent<pf::RectTransform>()) rt->Stretch();
@@ -373,6 +381,7 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   BuildNoticeButton(buttons, frame.actions);
   // The world chat's last lines at the map's lower-left corner.
   ChatLook::BuildChatbox(buttons, {-kCanvasWidth / 2 + 20, -kPanelHeight / 2 + 30});
+  BuildPlayerInfoButton(buttons, frame.actions);
   frame.uiGlowTemplate = BuildGlow;
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);

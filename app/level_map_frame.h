@@ -37,12 +37,13 @@ inline constexpr const char* kDailyViewButton = "DailyViewButton";
 inline constexpr const char* kChallengeButton = "ChallengeButton";
 inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
 inline constexpr const char* kNoticeButton = "NoticeButton";
+inline constexpr const char* kPlayerInfoButton = "PlayerInfoButton";
 
 // What the frame's buttons open. The map screen sets them after building the frame; a press on a
 // button whose action is unset does nothing.
 struct LevelMapFrameActions {
   std::function<void()> showPiggyBank, showDailyView, showBeginnerPack, showAreaPack, showSmallMonthCard,
-      showMidMonthCard, showChallenge, showLeaderboard, showNotice;
+      showMidMonthCard, showChallenge, showLeaderboard, showNotice, showPlayerInfo;
 };
 
 struct LevelMapFrame {

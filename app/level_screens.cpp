@@ -1,5 +1,6 @@
 #include "app/level_screens.h"
 #include "app/level_map_frame.h"
+#include "app/player_info_tabs.h"
 
 #include <string>
 
@@ -55,11 +56,16 @@ void BuildLevelMap(pf::Scene&) {
   screen->compensationCheck = [](BaseScreen& s, std::function<void()> next) {
     CheckOldToNewCompensation(s, std::move(next));
   };
-  AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
-  // The map's story player, with the first start's introduction.
-  PellmoraKit::StoryLayer::Build()->AddStory(PellmoraKit::IntroStory(*screen));
+  HubLook::RegisterPopupTemplate(PlayerInfoTabs());
+  // The map's story player, with the first start's introduction and the player-info hub's.
+  PellmoraKit::StoryManager* stories = PellmoraKit::StoryLayer::Build();
+  stories->AddStory(PellmoraKit::IntroStory(*screen));
+  stories->AddStory(HubLook::IntroStory());
   // The tab frame around the map: it starts the map as its panel 2.
   LevelMapFrame frame = BuildLevelMapFrame(canvasObject, screen, screen);
+  // The map's own button: it slides away with the map, off the other tabs' panels.
+  if (pf::GameObject* holder = frame.mapHolder.Get())
+    AddRewardedAdButton(holder->Parent(), screen, {170, 685}, {440, 120});
   screen->panelGroup = frame.panelGroup;
   screen->tabGroup = frame.tabGroup;
   screen->topCanvasObj = frame.topCanvasObj;
@@ -84,6 +90,7 @@ void BuildLevelMap(pf::Scene&) {
       if (LevelScreen* s = ref.Get()) s->OpenNamedPopup("LeaderboardPopup", true);
     };
     frame.actions->showNotice = on(&LevelScreen::ShowNoticePopup);
+    frame.actions->showPlayerInfo = on(&LevelScreen::ShowPlayerInfoPopup);
   }
   AddBackgroundMusic();
 }

@@ -11,6 +11,7 @@
 #include "app/demo_scenes.h"
 #include "app/leaderboard_demo.h"
 #include "app/level_map_frame.h"
+#include "app/player_info_demo.h"
 #include "app/level_screens.h"
 #include "app/player_screens.h"
 #include "foundation/game_context.h"
@@ -265,6 +266,7 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterPlayerScenes(engine);
   RegisterShopScenes(engine);
   RegisterLevelMapFrameScene(engine);
+  RegisterPlayerInfoDemoScenes(engine);
   RegisterLeaderboardDemo(engine);
   // Developer builds only: the puzzle packages' views and the chess tools.
   RegisterPackageViewScene(engine);

@@ -134,8 +134,8 @@ pf::GameObject* BuildTitlePicker(pf::GameObject* parent) {
   return BuildPicker(parent, "TitleSelectionPopup", Tr("ChooseTitle"), BuildTitleIcon, {260, 300});
 }
 
-void BuildCard(pf::GameObject* parent) {
-  pf::GameObject* card = Place(parent, "AvatarCard", {0, 610}, {980, 380});
+AvatarRenderer* MakeCard(pf::GameObject* parent, Vec2 at) {
+  pf::GameObject* card = Place(parent, "AvatarCard", at, {980, 380});
   PopupLook::AddSlicedArt(card, PopupLook::kPanelArt);
   auto* renderer = card->AddComponent<AvatarRenderer>();
   pf::GameObject* avatar = Place(card, "Avatar", {-290, 0}, {300, 300});
@@ -166,6 +166,7 @@ void BuildCard(pf::GameObject* parent) {
   pf::Button* edit = PopupLook::AddButton(card, "EditNickName", Tr("EditNickName"), {130, -110}, {320, 100},
                                           PopupLook::kNeutralArt);
   OnClick(edit, renderer, [](AvatarRenderer& r) { r.StartEditNickName(); });
+  return renderer;
 }
 
 // The frames painted from the running game's catalogue.
@@ -206,12 +207,11 @@ void RegisterTemplates() {
   pf::Resources::RegisterTemplate("Profile/StatRow", BuildStatRow);
 }
 
-pf::GameObject* BuildProfile(pf::GameObject* parent) {
-  pf::GameObject* root = pf::CreateUIObject("Profile", parent);
-  root->GetComponent<pf::RectTransform>()->Stretch();
-  BuildCard(root);
-  Label(root, "TitlesCaption", Tr("Titles"), {0, 370}, {900, 80}, 50, Color::White());
-  pf::GameObject* slots = Place(root, "Titles", {0, 140}, {980, 380});
+AvatarRenderer* BuildCard(pf::GameObject* parent, pf::Vec2 at) { return MakeCard(parent, at); }
+
+TitlesPanel* BuildTitles(pf::GameObject* parent, pf::Vec2 at) {
+  Label(parent, "TitlesCaption", Tr("Titles"), {at.x, at.y + 190}, {900, 80}, 50, Color::White());
+  pf::GameObject* slots = Place(parent, "Titles", {at.x, at.y - 40}, {980, 380});
   auto* row = slots->AddComponent<pf::HorizontalLayoutGroup>();
   row->spacing = 40;
   row->childAlignment = pf::TextAnchor::MiddleCenter;
@@ -219,8 +219,12 @@ pf::GameObject* BuildProfile(pf::GameObject* parent) {
   titles->titlesHolderT = slots;
   titles->titleRendererPrefab = BuildTitleSlot;
   titles->titleIconPrefab = BuildTitleIcon;
-  Label(root, "StatisticsCaption", Tr("Statistics"), {0, -100}, {900, 80}, 50, Color::White());
-  pf::GameObject* page = Place(root, "Statistics", {0, -545}, {980, 780});
+  return titles;
+}
+
+StatisticsPanel* BuildStatistics(pf::GameObject* parent, pf::Vec2 at) {
+  Label(parent, "StatisticsCaption", Tr("Statistics"), {at.x, at.y + 405}, {900, 80}, 50, Color::White());
+  pf::GameObject* page = Place(parent, "Statistics", {at.x, at.y - 40}, {980, 780});
   PopupLook::AddSlicedArt(page, PopupLook::kPanelArt);
   pf::GameObject* list = Place(page, "Rows", {0, 0}, {920, 750});
   auto* column = list->AddComponent<pf::VerticalLayoutGroup>();
@@ -228,16 +232,16 @@ pf::GameObject* BuildProfile(pf::GameObject* parent) {
   auto* statistics = page->AddComponent<StatisticsPanel>();
   statistics->statInfoHolderT = list;
   statistics->statInfoPrefab = BuildStatRow;
-  return root;
+  return statistics;
 }
 
-PlayerInfoView* BuildPlayerInfoView(pf::GameObject* parent) {
-  pf::GameObject* root = BuildProfile(parent);
-  auto* view = root->AddComponent<PlayerInfoView>();
-  view->avatarRenderer = root->GetComponentInChildren<AvatarRenderer>();
-  view->titlesPanel = root->GetComponentInChildren<TitlesPanel>();
-  view->statisticsPanel = root->GetComponentInChildren<StatisticsPanel>();
-  return view;
+pf::GameObject* BuildProfile(pf::GameObject* parent) {
+  pf::GameObject* root = pf::CreateUIObject("Profile", parent);
+  root->GetComponent<pf::RectTransform>()->Stretch();
+  BuildCard(root, {0, 610});
+  BuildTitles(root, {0, 180});
+  BuildStatistics(root, {0, -505});
+  return root;
 }
 
 }  // namespace ProfileLook

@@ -357,18 +357,3 @@ void StatisticsPanel::Init() {
       renderer->Init(Translations::Translate(key, key), std::to_string(ProfileSaves::Statistic(key).Get()));
   }
 }
-
-// ---- The level map's profile tab ----
-
-void PlayerInfoView::Init() {
-  if (auto* card = avatarRenderer.Get()) card->Init();
-  if (auto* titles = titlesPanel.Get()) titles->Init();
-  if (auto* statistics = statisticsPanel.Get()) statistics->Init();
-  IsInitialized = true;
-}
-
-void PlayerInfoView::OnResume() {
-  Panel::OnResume();
-  if (auto* card = avatarRenderer.Get()) card->Init();
-  if (auto* titles = titlesPanel.Get()) titles->OnResume();
-}

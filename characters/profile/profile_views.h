@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "characters/profile/title_system.h"
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/resources.h"
 #include "platform/render/sprite.h"
@@ -144,18 +145,6 @@ class StatisticsPanel : public Panel {
   void Init() override;
 };
 
-// The profile tab of the level map: the own card, the title slots and the statistics page. Init
-// fills them once; OnResume shows the tab and redraws the card and the titles.
-class PlayerInfoView : public Panel {
- public:
-  pf::Ref<AvatarRenderer> avatarRenderer;
-  pf::Ref<TitlesPanel> titlesPanel;
-  pf::Ref<StatisticsPanel> statisticsPanel;
-
-  void Init() override;
-  void OnResume() override;
-};
-
 namespace ProfileLook {
 
 void RegisterTemplates();
@@ -163,7 +152,10 @@ void RegisterTemplates();
 pf::SpritePtr PersonalTitleSprite(int index);
 // The own profile under the parent: the card, the title slots and the statistics page; its root.
 pf::GameObject* BuildProfile(pf::GameObject* parent);
-// The same profile as the level map's tab, on a root that fills the parent.
-PlayerInfoView* BuildPlayerInfoView(pf::GameObject* parent);
+// Its parts, for pages that place them apart: the own card (980 x 380), the titles' caption
+// above their three slots (980 x 460), the statistics' caption above their page (980 x 860).
+AvatarRenderer* BuildCard(pf::GameObject* parent, pf::Vec2 at);
+TitlesPanel* BuildTitles(pf::GameObject* parent, pf::Vec2 at);
+StatisticsPanel* BuildStatistics(pf::GameObject* parent, pf::Vec2 at);
 
 }  // namespace ProfileLook

@@ -17,6 +17,7 @@
 #include "platform/ui/rect_transform.h"
 #include "progression/level_map/level_screen.h"
 #include "progression/level_map/map_selection_popup.h"
+#include "progression/level_map/tabbed_panel.h"
 #include "progression/level_services.h"
 #include "progression/story/story_manager.h"
 #include "ui/screens/self_initable.h"
@@ -126,13 +127,15 @@ void LevelScreen::OpenLink(LevelScreenLink link, const std::map<std::string, std
       ToProfileTab();
       const std::string* tab = arg("Tab");
       if (!tab) return;
+      int tabIdx = 0;
       try {
         size_t used = 0;
-        (void)std::stoi(*tab, &used);
+        tabIdx = std::stoi(*tab, &used);
         if (used != tab->size()) return;
       } catch (const std::exception&) {
         return;
       }
+      if (auto* tabbed = dynamic_cast<TabbedPanel*>(panel(kProfileTab))) tabbed->ToTab(tabIdx);
       pf::Log::Error("check play story");
       if (const std::string* story = arg("PlayStory")) PlayLinkedStory(*story);
       return;

@@ -46,7 +46,12 @@ TEST_F(DailyScenesTest, TheLevelListsDailyButtonShowsTheCountAndOpensTheView) {
   EXPECT_GE(count, 1);  // today's login reward on a first start
   EXPECT_EQ(dynamic_cast<RewardIndicator*>(button->rewardIndicator.Get())->rewardCount, count);
   auto* screen = FindInScene<BaseScreen>(runner);
-  screen->CloseAllPopups(true);
+  // What the map's first checks open (the announcements, the level offer) is closed until nothing
+  // more comes, so that none comes up over the daily view after the press.
+  for (int i = 0; i < 8; ++i) {
+    screen->CloseAllPopups(true);
+    if (!runner.StepUntil([&] { return screen->GetCurrentPopup() != nullptr; }, 120)) break;
+  }
   runner.StepSeconds(1);
   button->GetComponent<pf::Button>()->Press();
   runner.Step(2);

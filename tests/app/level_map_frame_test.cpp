@@ -11,6 +11,7 @@
 
 #include "app/game.h"
 #include "characters/profile/profile_views.h"
+#include "social/hub/player_info_view.h"
 #include "characters/roster/character_views.h"
 #include "economy/balances.h"
 #include "economy/check_for_free_lives.h"
@@ -90,6 +91,8 @@ TEST_F(LevelMapFrameTest, EachTabButtonBringsItsPanel) {
   ASSERT_TRUE(dynamic_cast<CharacterView*>(PanelAt(Screen::kCharacterTab)));
   auto* profile = dynamic_cast<PlayerInfoView*>(PanelAt(Screen::kProfileTab));
   ASSERT_TRUE(profile);
+  auto* card = profile->gameObject()->GetComponentInChildren<AvatarRenderer>(true);
+  ASSERT_TRUE(card);
 
   const int order[] = {Screen::kShopTab, Screen::kCharacterTab, Screen::kGachaTab, Screen::kProfileTab,
                        Screen::kShopTab, Screen::kMapTab, Screen::kProfileTab};
@@ -107,7 +110,7 @@ TEST_F(LevelMapFrameTest, EachTabButtonBringsItsPanel) {
       EXPECT_FALSE(PanelAt(previous)->gameObject()->activeInHierarchy());
     }
     if (i == Screen::kProfileTab) {
-      EXPECT_EQ(profile->avatarRenderer->playerNickNameText->text, "Tab" + std::to_string(previous));
+      EXPECT_EQ(card->playerNickNameText->text, "Tab" + std::to_string(previous));
     }
     previous = i;
   }
@@ -154,7 +157,8 @@ TEST_F(LevelMapFrameTest, TheMapsButtonsAreFoundByNameAndCallTheirActions) {
                             {app::kSmallMonthCardButton, &app::LevelMapFrameActions::showSmallMonthCard},
                             {app::kMidMonthCardButton, &app::LevelMapFrameActions::showMidMonthCard},
                             {app::kPiggyBankButton, &app::LevelMapFrameActions::showPiggyBank},
-                            {app::kDailyViewButton, &app::LevelMapFrameActions::showDailyView}};
+                            {app::kDailyViewButton, &app::LevelMapFrameActions::showDailyView},
+                            {app::kPlayerInfoButton, &app::LevelMapFrameActions::showPlayerInfo}};
   for (const Button& button : buttons) actions.*button.action = [&called, name = std::string(button.name)] { called.push_back(name); };
   for (const Button& button : buttons) {
     SCOPED_TRACE(button.name);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "app/boot_scenes.h"
 #include "app/game.h"
@@ -48,6 +50,10 @@
 #include "progression/challenge/challenge_level_system.h"
 #include "progression/level_map/level_button.h"
 #include "app/level_map_frame.h"
+#include "app/player_info_tabs.h"
+#include "economy/daily/daily_templates.h"
+#include "economy/daily/reward_panel.h"
+#include "social/hub/player_info_view.h"
 #include "foundation/level_saves.h"
 #include "game/board/level_info.h"
 #include "progression/level_map/level_screen.h"
@@ -450,32 +456,133 @@ TEST_F(LevelMapFlow, ACharacterLinkInALabelOpensTheCharactersInfo) {
 
 namespace {
 
-// The map's profile tab carries a badge with the saved count of what can be claimed in the profile.
-TEST_F(LevelMapFlow, TheProfileTabShowsTheSavedProfileRewardCount) {
-  Values::SetTriggered("finish_intro");
+// A tab of the test's own in the map's hub: `count` things to claim, a badge on its button.
+class Claimable : public Panel, public IRewardPanel {
+ public:
+  int count = 0;
+  std::function<void()> claim;
+  int Init(std::function<void()> getRewardCallback, bool) override {
+    claim = std::move(getRewardCallback);
+    return count;
+  }
+  void Init() override {}
+};
+
+Claimable* AddRewardTab(PlayerInfoView* hub, int count) {
+  pf::GameObject* button = pf::CreateUIObject("TestTab", hub->gameObject());
+  auto* tab = button->AddComponent<InfoSwitchTabButtonController>();
+  tab->rewardIndicator = DailyTemplates::AddBadge(button, {0, 0});
+  pf::GameObject* page = pf::CreateUIObject("TestPage", hub->gameObject());
+  auto* panel = page->AddComponent<Claimable>();
+  panel->count = count;
+  hub->tabSystemController->tabs.push_back({tab, page});
+  return panel;
+}
+
+PlayerInfoView* Hub(LevelScreen* map) {
+  return dynamic_cast<PlayerInfoView*>(map->panelGroup->panels[LevelScreen::kProfileTab].Get());
+}
+
+// The map's profile tab carries a badge with what the hub counts in its tabs, which a claim
+// lowers; what an earlier run saved is replaced as the hub counts.
+TEST_F(LevelMapFlow, TheProfileTabShowsWhatTheHubCounts) {
   struct Case {
-    int saved;
+    int counted;
     bool shown;
     const char* text;
   };
   const Case cases[] = {{0, false, "0"}, {3, true, "3"}, {12, true, "9+"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.saved);
-    ProgressSaves::NextLevel().Set(2);
-    ProgressSaves::LastSelectedLevel().Set(1);
-    pf::PlayerPrefs::SetInt(Values::PLAYER_INFO_REWARD_COUNT, c.saved);
-    ASSERT_TRUE(runner.engine().LoadSceneNow(app::kLevelScene));
-    ASSERT_NE(WaitForStartPopup(), nullptr);
-    LevelScreen* map = Map();
+    SCOPED_TRACE(c.counted);
+    pf::PlayerPrefs::SetInt(Values::PLAYER_INFO_REWARD_COUNT, 5);
+    LevelScreen* map = OpenMapAt(2);
+    ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->tabGroup->tabs.size(), 5u);
     auto* profile = dynamic_cast<InfoMenuTabButton*>(map->tabGroup->tabs[LevelScreen::kProfileTab].Get());
     ASSERT_NE(profile, nullptr);
     auto* badge = dynamic_cast<RewardIndicator*>(profile->rewardIndicator.Get());
     ASSERT_NE(badge, nullptr);
-    EXPECT_EQ(badge->rewardCount, c.saved);
+    // The shipped tabs hold nothing to claim yet.
+    EXPECT_EQ(badge->rewardCount, 0);
+    EXPECT_FALSE(badge->rewardIndicatorObj->activeSelf());
+    PlayerInfoView* hub = Hub(map);
+    ASSERT_NE(hub, nullptr);
+    Claimable* tab = AddRewardTab(hub, c.counted);
+    hub->Init();
+    EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::PLAYER_INFO_REWARD_COUNT, -1), c.counted);
+    EXPECT_EQ(badge->rewardCount, c.counted);
     EXPECT_EQ(badge->rewardIndicatorObj->activeSelf(), c.shown);
     EXPECT_EQ(badge->rewardCountText->text, c.text);
+    tab->claim();
+    EXPECT_EQ(badge->rewardCount, std::max(0, c.counted - 1));
+    EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::PLAYER_INFO_REWARD_COUNT, -1), std::max(0, c.counted - 1));
   }
+}
+
+// The map's profile link opens the hub at the tab it names and hides the top bar; the hub's story
+// is told the first time it shows, once; back on the map the top bar shows again.
+TEST_F(LevelMapFlow, TheProfileLinkOpensTheHubAtItsTabWithItsStoryOnce) {
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
+  PlayerInfoView* hub = Hub(map);
+  ASSERT_NE(hub, nullptr);
+  ASSERT_GE(hub->tabSystemController->tabs.size(), 2u);
+  EXPECT_EQ(hub->tabSystemController->currentTab, 0);
+  const std::map<std::string, std::string> second{{"Tab", "1"}};
+  map->OpenLink(LevelScreenLink::ProfileTab, &second);
+  EXPECT_EQ(map->tabGroup->currentTabIdx, LevelScreen::kProfileTab);
+  EXPECT_EQ(hub->tabSystemController->currentTab, 1);
+  EXPECT_FALSE(map->topCanvasObj->activeSelf());
+  // The map's rewarded-ad button went with the map, off the hub's tab bar.
+  pf::GameObject* ad = pf::GameObject::Find("RewardedAd");
+  ASSERT_NE(ad, nullptr);
+  EXPECT_EQ(ad->Parent(), map->panelGroup->gameObject()->GetChild(LevelScreen::kMapTab));
+  const std::map<std::string, std::string> outOfRange{{"Tab", "9"}};
+  map->OpenLink(LevelScreenLink::ProfileTab, &outOfRange);
+  EXPECT_EQ(hub->tabSystemController->currentTab, 1);
+
+  PellmoraKit::StoryManager* stories = WaitForStory(map);
+  ASSERT_NE(stories, nullptr);
+  EXPECT_EQ(stories->GetCurrentMessage()->messageName, "StoryPlayerInfoProfile");
+  TapThroughLines(2);
+  runner.StepUntil([&] { return !stories->IsInStory(); }, 300);
+  EXPECT_FALSE(stories->IsInStory());
+  EXPECT_GT(ProgressionSaves::StoryFinished(PlayerInfoView::kIntroStory).Get(), 0);
+
+  map->ToLevelScreen();
+  runner.Step(30);
+  EXPECT_TRUE(map->topCanvasObj->activeSelf());
+  map->ToProfileTab();
+  runner.Step(30);
+  EXPECT_FALSE(stories->IsInStory());
+}
+
+// The map's player-info button opens the popup with the hub's tabs; it leaves the saved count, and
+// its OK button closes it.
+TEST_F(LevelMapFlow, ThePlayerInfoButtonOpensThePopupWhichLeavesTheCount) {
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
+  pf::PlayerPrefs::SetInt(Values::PLAYER_INFO_REWARD_COUNT, 4);
+  pf::GameObject* button = pf::GameObject::Find(app::kPlayerInfoButton);
+  ASSERT_NE(button, nullptr);
+  Tap(Centre(button));
+  PlayerInfoPopup* popup = nullptr;
+  runner.StepUntil(
+      [&] {
+        popup = dynamic_cast<PlayerInfoPopup*>(map->GetCurrentPopup());
+        return popup != nullptr;
+      },
+      120);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->tabSystemController->tabs.size(), app::PlayerInfoTabs().size());
+  EXPECT_EQ(popup->tabSystemController->currentTab, 0);
+  ASSERT_NE(popup->panels[0].Get(), nullptr);
+  EXPECT_TRUE(popup->panels[0]->gameObject()->activeInHierarchy());
+  runner.Step(30);
+  Tap(Centre(popup->gameObject()->transform().Find("OKButton")->gameObject()));
+  runner.Step(60);
+  EXPECT_EQ(map->GetCurrentPopup(), nullptr);
+  EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::PLAYER_INFO_REWARD_COUNT, -1), 4);
 }
 
 }  // namespace
