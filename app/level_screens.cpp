@@ -6,6 +6,7 @@
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/daily_demo.h"
+#include "app/devtools_setup.h"
 #include "app/sound_setup.h"
 #include "characters/roster/character_selection.h"
 #include "economy/economy_links.h"
@@ -52,6 +53,9 @@ void BuildLevelMap(pf::Scene&) {
     CheckOldToNewCompensation(s, std::move(next));
   };
   AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
+#if PELLMORA_DEVTOOLS
+  AddDeveloperTools(canvasObject, screen);
+#endif
   // The map's story player, with the first start's introduction.
   PellmoraKit::StoryLayer::Build()->AddStory(PellmoraKit::IntroStory(*screen));
   // The tab frame around the map: it starts the map as its panel 2.

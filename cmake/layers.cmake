@@ -49,4 +49,5 @@ pellmora_layer(progression DEPS platform foundation online economy ui/art ui/ani
   game/screen game/popups)
 pellmora_layer(social DEPS platform foundation online economy ui/art ui/screens ui/popups economy/ui characters)
 pellmora_layer(chess DEPS platform foundation ui/art ui/screens ui/popups ui/animation game/board game/rules progression)
-pellmora_layer(devtools DEPS platform foundation)
+pellmora_layer(devtools DEPS platform foundation online economy economy/ads ui/popups ui/screens start/account
+  characters progression)
