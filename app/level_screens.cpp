@@ -53,9 +53,6 @@ void BuildLevelMap(pf::Scene&) {
     CheckOldToNewCompensation(s, std::move(next));
   };
   AddRewardedAdButton(canvasObject, screen, {170, 700}, {440, 120});
-#if PELLMORA_DEVTOOLS
-  AddDeveloperTools(canvasObject, screen);
-#endif
   // The map's story player, with the first start's introduction.
   PellmoraKit::StoryLayer::Build()->AddStory(PellmoraKit::IntroStory(*screen));
   // The tab frame around the map: it starts the map as its panel 2.
@@ -81,6 +78,10 @@ void BuildLevelMap(pf::Scene&) {
     frame.actions->showMidMonthCard = on(&LevelScreen::ShowMidMonthCardPopup);
     frame.actions->showChallenge = on(&LevelScreen::ShowChallengeLevelPopup);
   }
+  // Over the tab frame, so that it takes the taps.
+#if PELLMORA_DEVTOOLS
+  AddDeveloperTools(canvasObject, screen);
+#endif
   AddBackgroundMusic();
 }
 

@@ -26,11 +26,11 @@ std::string Symbols(const std::string& program) {
 // the developer scenes.
 const std::vector<std::string> kDeveloperClasses = {
     "PellmoraKit::DebugPopup", "PellmoraKit::TestButtonController", "PellmoraKit::DebugButton",
-    "PellmoraKit::GameStatistics", "PellmoraKit::PellmoraDataAnalyzer", "app::ChessEditorDemo",
+    "PellmoraKit::GameStatistics", "PellmoraKit::PlayerData", "app::ChessEditorDemo",
     "OpenPackagesOnStart"};
 
 TEST(ReleaseBuild, CarriesNoDeveloperToolWhileADeveloperBuildCarriesThemAll) {
-  const std::string developer = Symbols("/proc/self/exe");
+  const std::string developer = Symbols(std::filesystem::read_symlink("/proc/self/exe").string());
   ASSERT_FALSE(developer.empty());
   for (const std::string& name : kDeveloperClasses) EXPECT_NE(developer.find(name), std::string::npos) << name;
 
