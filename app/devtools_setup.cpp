@@ -14,7 +14,7 @@ namespace app {
 
 void AddDeveloperTools(pf::GameObject* canvas, PellmoraKit::LevelScreen* map) {
   PellmoraKit::DebugPopup::RegisterTemplate({kBootScene, kHomeScene, kLevelScene});
-  pf::Button* button = PopupLook::AddButton(canvas, "DebugButton", "Debug", {-430, 560}, {170, 90},
+  pf::Button* button = PopupLook::AddButton(canvas, "DebugButton", "Debug", {-430, 330}, {170, 90},
                                             PopupLook::kNeutralArt, PopupLook::Palette::Decline);
   auto* controller = button->gameObject()->AddComponent<PellmoraKit::TestButtonController>();
   button->onClick.Add([ref = pf::Ref<PellmoraKit::TestButtonController>(controller)] {

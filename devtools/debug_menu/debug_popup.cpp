@@ -145,7 +145,7 @@ pf::GameObject* Build(pf::GameObject* parent, const std::vector<std::string>& sc
   Action(root, popup, "All titles", {kRight, -40}, [](DebugPopup& p) { p.GetAllAchievementsButtonOnClick(); });
   Action(root, popup, "Cheat mode", {kLeft, -140},
          [](DebugPopup& p) { p.OnCheatModeValueChanged(!Values::IsTestVersion); });
-  Action(root, popup, "No ad cooldown", {kMid, -140}, [](DebugPopup& p) { p.AdNoCooldown(); });
+  Action(root, popup, "No ad wait", {kMid, -140}, [](DebugPopup& p) { p.AdNoCooldown(); });
   Action(root, popup, "Log receipts", {kRight, -140}, [](DebugPopup& p) { p.LogAllReceipts(); });
   Action(root, popup, "Social test", {kLeft, -240}, [](DebugPopup& p) { p.RunSocialSelfTest(); });
   Action(root, popup, "Event test", {kMid, -240}, [](DebugPopup& p) { p.RunEventSelfTest(); });
