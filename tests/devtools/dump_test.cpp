@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "devtools/dump/csv_export.h"
+#include "devtools/dump/list_operations_test.h"
 #include "devtools/dump/player_data.h"
 #include "economy/item_manager.h"
 #include "foundation/values.h"
@@ -102,6 +103,39 @@ TEST_F(DumpTest, TheExportsWriteOneLinePerRowUnderTheDataFolder) {
   WriteBytes(dir / "blocker", "a file");  // where the folder should be
   chats.analyzedResultDirectory = "";
   EXPECT_FALSE(WriteCsvFile(dir / "blocker/room.csv", {{"x"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The scratch date checks on a clock of UTC+2 at 23:30 local: JP's midnight is tomorrow's local
+// date less 9 hours, already past, so a day later.
+TEST(ListOperations, TheMidnightsAndListViewsAreLogged) {
+  pf::HeadlessRunner runner;
+  pf::Log::SetQuiet(true);
+  runner.clock().SetOffsetSeconds(2 * 3600);
+  runner.clock().SetLocal({2026, 3, 10, 23, 30, 0, 0});
+  runner.Step();
+  auto* scratch = pf::GameObject::Create("Scratch")->AddComponent<PellmoraKit::ListOperationsTest>();
+  pf::Log::ClearCaptured();
+  scratch->Test();
+  scratch->TestLinqEvaluationTiming(false);
+  std::vector<std::string> lines;
+  for (const pf::LogLine& line : pf::Log::Captured()) lines.push_back(line.text);
+  const std::vector<std::string> expected = {
+      "2026-03-10 22:30:00 is less than 2026-03-10 23:30:00",
+      "convert to local time",
+      "2026-03-11 00:30:00 is greater than 2026-03-10 23:30:00",
+      // 2026-03-11 00:00 UTC - 9 h = 03-10 15:00 UTC, past, so 03-11 15:00 UTC = 17:00 local.
+      "now 2026-03-10 23:30:00, utc now 2026-03-10 21:30:00, midnight of JP is 2026-03-11 17:00:00",
+      // 03-11 00:00 + 4 h = 03-11 04:00 UTC = 06:00 local.
+      "now 2026-03-10 23:30:00, utc now 2026-03-10 21:30:00, midnight of US is 2026-03-11 06:00:00",
+      "Testing linq evaluation timing withToList : False",
+      "head five : 0 1 2 3 4",
+      "test List after skip 7 : 7 8 9",
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace
