@@ -7,6 +7,7 @@
 #include "app/ads_setup.h"
 #include "app/boot_scenes.h"
 #include "app/daily_demo.h"
+#include "app/devtools_setup.h"
 #include "app/sound_setup.h"
 #include "characters/roster/character_selection.h"
 #include "economy/economy_links.h"
@@ -92,6 +93,10 @@ void BuildLevelMap(pf::Scene&) {
     frame.actions->showNotice = on(&LevelScreen::ShowNoticePopup);
     frame.actions->showPlayerInfo = on(&LevelScreen::ShowPlayerInfoPopup);
   }
+  // Over the tab frame, so that it takes the taps.
+#if PELLMORA_DEVTOOLS
+  AddDeveloperTools(canvasObject, screen);
+#endif
   AddBackgroundMusic();
 }
 

@@ -269,8 +269,10 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterPlayerInfoDemoScenes(engine);
   RegisterLeaderboardDemo(engine);
   // Developer builds only: the puzzle packages' views and the chess tools.
+#if PELLMORA_DEVTOOLS
   RegisterPackageViewScene(engine);
   RegisterChessScenes(engine, BuildGameScreen);
+#endif
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 

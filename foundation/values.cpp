@@ -130,9 +130,11 @@ void Values::ClearPrevDateTimeString(const std::string& entryName) { PrevDateTim
 
 // ---- Player accessors ----
 
-bool Values::HasCharacter(const std::string& characterName) { return IsTriggered("Has" + characterName); }
+SavedValue<int> Values::HasCharacterEntry(const std::string& characterName) { return {"Has" + characterName, 0}; }
+SavedValue<int> Values::HasSkinEntry(const std::string& skinName) { return {"has_skin_" + skinName, 0}; }
+bool Values::HasCharacter(const std::string& characterName) { return IsTriggered(HasCharacterEntry(characterName).key()); }
 void Values::SetHasCharacter(const std::string& characterName, int value) {
-  SetTriggered("Has" + characterName, value);
+  SetTriggered(HasCharacterEntry(characterName).key(), value);
 }
 SavedValue<int> Values::CharacterLevel(const std::string& characterName) { return {characterName + "Level", 1}; }
 SavedValue<int> Values::CharacterLevelProgress(const std::string& characterName) {
@@ -157,8 +159,8 @@ int Values::GetSkillLevelOfCharacter(const std::string& characterName, int skill
 void Values::SetSkillLevelOfCharacter(const std::string& characterName, int skillIdx, int level) {
   SkillLevel(characterName, skillIdx).Set(level);
 }
-bool Values::HasSkin(const std::string& skinName) { return IsTriggered("has_skin_" + skinName); }
-void Values::SetHasSkin(const std::string& skinName, int value) { SetTriggered("has_skin_" + skinName, value); }
+bool Values::HasSkin(const std::string& skinName) { return IsTriggered(HasSkinEntry(skinName).key()); }
+void Values::SetHasSkin(const std::string& skinName, int value) { SetTriggered(HasSkinEntry(skinName).key(), value); }
 
 std::vector<std::string> Values::GetCurrentTitleNames() {
   std::vector<std::string> names;

@@ -205,6 +205,9 @@ class Values {
   static void ClearPrevDateTimeString(const std::string& entryName);
 
   // ---- Player accessors ----
+  // The ownership flags of a character and of a skin.
+  static SavedValue<int> HasCharacterEntry(const std::string& characterName);
+  static SavedValue<int> HasSkinEntry(const std::string& skinName);
   static bool HasCharacter(const std::string& characterName);
   static void SetHasCharacter(const std::string& characterName, int value = 1);
   // A character's level (1 before it levels up), its progress to the next, a skill's level (from 1).

@@ -194,6 +194,9 @@ void LevelScreen::HideTopCanvas(bool hide) {
 // ---- Developer keys ----
 
 bool LevelScreen::CheckDeveloperKeys() {
+#if !PELLMORA_DEVTOOLS
+  return false;
+#else
   if (Values::IsReleaseVersion) return false;
   using pf::Input;
   using pf::KeyCode;
@@ -220,12 +223,15 @@ bool LevelScreen::CheckDeveloperKeys() {
   if (Input::GetKeyDown(KeyCode::J)) {
     if (debugPlayerData) {
       const auto [data, statistics] = debugPlayerData();
-      pf::Log::Info("Player Data : " + data);
-      pf::Log::Info("Game Statistics : " + statistics);
+      pf::Log::Info("Player Data : ");
+      pf::Log::Info(data);
+      pf::Log::Info("Game Statistics : ");
+      pf::Log::Info(statistics);
     }
     return true;
   }
   return false;
+#endif
 }
 
 void LevelScreen::Update() {

@@ -54,6 +54,8 @@
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/reward_panel.h"
 #include "social/hub/player_info_view.h"
+#include "devtools/debug_menu/debug_popup.h"
+#include "platform/ui/input_field.h"
 #include "foundation/level_saves.h"
 #include "game/board/level_info.h"
 #include "progression/level_map/level_screen.h"
@@ -862,6 +864,53 @@ TEST_F(LevelMapFlow, TheNoticeButtonOpensTheMailboxWhereAMailsCoinsAreClaimedOnc
   StepFor(runner, 0.5);
   EXPECT_EQ(ItemManager::Instance()->GetCoinNum(), coins + 100);
   OrvikStat::ClearTrimmedUid();
+}
+
+}  // namespace
+
+namespace {
+
+// The map's debug button opens the debug menu in a developer build, whose level setter moves the
+// map's next level; the developer key J writes the data dump. With the release flag set the button
+// is hidden.
+TEST_F(LevelMapFlow, TheDebugButtonOpensTheDebugMenuWhoseLevelSetterWorksAndJDumpsTheData) {
+  for (const bool release : {true, false}) {
+    GameContext::Of(runner.engine()).Own<BuildFlags>().releaseVersion = release;
+    LevelScreen* map = OpenMapAt(3);
+    ASSERT_NE(map, nullptr);
+    pf::GameObject* button = Under(map->Canvas->gameObject(), "DebugButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->activeInHierarchy(), !release);
+    if (release) continue;
+
+    Tap(Centre(button));
+    PellmoraKit::DebugPopup* menu = nullptr;
+    ASSERT_TRUE(runner.StepUntil(
+        [&] { return (menu = dynamic_cast<PellmoraKit::DebugPopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+    runner.Step(30);
+    Under(menu->gameObject(), "LevelField")->GetComponent<pf::InputField>()->SetText("12");
+    Tap(Centre(Under(menu->gameObject(), "Set level")));
+    EXPECT_EQ(ProgressSaves::NextLevel().Get(), 12);
+    EXPECT_EQ(pf::PlayerPrefs::GetInt(Values::PASSED_LEVEL_NUM, 0), 11);
+    EXPECT_EQ(ProgressSaves::LastSelectedLevel().Get(), 11);
+    runner.Step(20);
+    auto* alert = dynamic_cast<AlertPopup*>(map->GetCurrentPopup());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->textLabel->text, "passed level: 12");
+
+    pf::Log::ClearCaptured();
+    runner.Key(pf::KeyCode::J);
+    runner.Step(2);
+    std::vector<std::string> lines;
+    for (const pf::LogLine& line : pf::Log::Captured()) lines.push_back(line.text);
+    const auto at = std::find(lines.begin(), lines.end(), "Player Data : ");
+    ASSERT_NE(at, lines.end());
+    ASSERT_GE(lines.end() - at, 4);
+    EXPECT_EQ(at[1].rfind("{\"gameStatistics\":", 0), 0u) << at[1];
+    EXPECT_EQ(at[2], "Game Statistics : ");
+    EXPECT_EQ(at[3].rfind("{\"preferenceKeyValuePairs\":", 0), 0u) << at[3];
+    EXPECT_NE(at[3].find("\"key\":\"passed_level_num\",\"typeStr\":\"System.Int32\",\"valueStr\":\"11\""), std::string::npos);
+  }
 }
 
 }  // namespace
