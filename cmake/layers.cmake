@@ -49,6 +49,6 @@ pellmora_layer(progression DEPS platform foundation online economy ui/art ui/ani
   game/screen game/popups)
 pellmora_layer(social DEPS platform foundation online economy ui/art ui/screens ui/popups economy/ui
   characters ui/widgets start/account progression economy/daily)
-pellmora_layer(devtools DEPS platform foundation online progression)
+pellmora_layer(devtools DEPS platform foundation online economy progression social)
 pellmora_layer(chess DEPS platform foundation ui/art ui/screens ui/popups ui/animation game/board game/rules
   progression)
