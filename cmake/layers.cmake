@@ -50,6 +50,6 @@ pellmora_layer(progression DEPS platform foundation online economy ui/art ui/ani
 pellmora_layer(social DEPS platform foundation online economy ui/art ui/screens ui/popups economy/ui
   economy/shop characters ui/widgets start/account progression economy/daily)
 pellmora_layer(devtools DEPS platform foundation online economy economy/ads ui/popups ui/screens start/account
-  characters progression)
+  characters progression social)
 pellmora_layer(chess DEPS platform foundation ui/art ui/screens ui/popups ui/animation game/board game/rules
   progression)

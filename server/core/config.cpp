@@ -54,6 +54,7 @@ ServerConfig ConfigFromJson(const Json& j, const LogFn& log) {
   read(j, "link_host", c.link_host);
   read(j, "web_host", c.web_host);
   read(j, "remote_assets_dir", c.remote_assets_dir);
+  read(j, "admin_token", c.admin_token);
   read(j, "leaderboard_size", c.leaderboard_size);
   read(j, "friend_limit", c.friend_limit);
   read(j, "invite_reward_limit", c.invite_reward_limit);

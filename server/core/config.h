@@ -42,6 +42,8 @@ struct ServerConfig {
   // The folder of the remote asset store served under "/remote_assets/" (its "manifest.json" and
   // the bundle files it names); empty serves none.
   std::string remote_assets_dir;
+  // The token of the operators' path ("/admin/", admin.h); empty closes it. Never logged.
+  std::string admin_token;
 };
 
 // Reads the settings; keys that are missing keep their defaults. A file that cannot be read or is

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <future>
 
+#include "server/core/admin.h"
 #include "server/core/crypto.h"
 
 namespace srv {
@@ -174,6 +175,7 @@ std::optional<Reply> Backend::HandleJson(const std::string& path, const Request&
   }
   if (path == "/analytics/log") return Analytics(body, caller);
   if (path == "/links/resolve") return ResolveLink(body);
+  if (path.rfind(kAdminPrefix, 0) == 0) return HandleAdmin(path, request, body, *storage_, documents_, config_, log_);
 
   bool known = path.rfind("/store/", 0) == 0 || path.rfind("/rtdb/", 0) == 0 || path == "/links/create";
   if (!known) return ErrorReply(404, "no such path");

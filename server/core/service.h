@@ -16,6 +16,7 @@
 //     "events": [{"name", "params"}...]}
 //   invitation links: "/links/create" -> {"short_link", "deep_link"} for the caller;
 //     "/links/resolve" {"link"} -> {"deep_link"}
+//   operators: "/admin/mail", "/admin/mailbox" with the admin token instead of a cookie (admin.h)
 // Every request carries the caller's cookie ("cookie: uid=<id>:<token>") except registration,
 // log-in, hub connect, remote configuration, the clock, remote assets, analytics intake and link
 // resolution.

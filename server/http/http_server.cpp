@@ -47,7 +47,7 @@ Request ToRequest(http::request<http::string_body>& in, const std::string& peer)
   size_t question = target.find('?');
   r.path = std::string(target.substr(0, question));
   if (question != std::string_view::npos) r.query = std::string(target.substr(question + 1));
-  for (auto field : {http::field::cookie, http::field::content_type}) {
+  for (auto field : {http::field::cookie, http::field::content_type, http::field::authorization}) {
     auto found = in.find(field);
     if (found != in.end()) r.headers.emplace_back(std::string(found->name_string()), std::string(found->value()));
   }
