@@ -8,6 +8,8 @@
 #include "characters/roster/experience_system.h"
 #include "characters/roster/skill_level_system.h"
 #include "characters/roster/skin_system.h"
+#include "devtools/selftest/event_data_manager_test.h"
+#include "devtools/selftest/firestore_social_test.h"
 #include "economy/ads/ad_manager.h"
 #include "economy/iap_manager.h"
 #include "economy/item_manager.h"
@@ -381,9 +383,31 @@ void DebugPopup::GetAllAchievementsButtonOnClick() {
     Alert("All achievement conditions are satisfied !!!");
 }
 
-void DebugPopup::RunSocialSelfTest() { pf::Log::Warning("the social back-end self-test is not in this build"); }
+// The social self-test runs against the back-end the game uses, on an object of its own that
+// outlives the menu; a second press while one runs starts nothing.
+void DebugPopup::RunSocialSelfTest() {
+  pf::GameObject* holder = pf::GameObject::Find("FirestoreSocialTest");
+  if (!holder) holder = pf::GameObject::Create("FirestoreSocialTest");
+  auto* test = holder->GetComponent<devtools::FirestoreSocialTest>();
+  if (!test) test = holder->AddComponent<devtools::FirestoreSocialTest>();
+  if (test->IsRunning()) {
+    pf::Log::Warning("the social back-end self-test is still running");
+    return;
+  }
+  test->Test();
+}
 
-void DebugPopup::RunEventSelfTest() { pf::Log::Warning("the event calendar self-test is not in this build"); }
+// The calendar self-test runs beside the game's event manager, over the calendar it holds.
+void DebugPopup::RunEventSelfTest() {
+  EventDataManager* events = EventDataManager::Instance();
+  if (!events) {
+    pf::Log::Error("no event manager: the event calendar self-test has nothing to test");
+    return;
+  }
+  auto* test = events->gameObject()->GetComponent<devtools::EventDataManagerTest>();
+  if (!test) test = events->gameObject()->AddComponent<devtools::EventDataManagerTest>();
+  test->Test();
+}
 
 void DebugPopup::Alert(const std::string& text) {
   if (BaseScreen* screen = ParentScreen.Get()) screen->ShowAlertString(text);

@@ -10,6 +10,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/chat/chat_look.h"
 #include "social/mailbox/mailbox_views.h"
 #include "social/mailbox/obtain_mail_popup.h"
 #include "ui/art/art.h"
@@ -114,21 +115,30 @@ pf::GameObject* BuildNoticePopup(pf::GameObject* parent) {
   AddText(root, "Title", Tr("NoticeTitle"), {0, 740}, {800, 100}, 64, Palette::Title, pf::TextAnchor::MiddleCenter, true);
   auto* tabs = root->AddComponent<TabSystemController>();
   popup->tabSystemController = tabs;
-  // The mailbox tab; the world chat adds its own beside it.
-  pf::GameObject* button = Place(root, "MailboxTab", {-250, 620}, {300, 110});
-  PopupLook::AddSlicedArt(button, PopupLook::kAcceptArt);
-  AddText(button, "Label", Tr("MailboxTab"), {0, 6}, {290, 100}, 40, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
-  pf::GameObject* unselected = Place(button, "Unselected", {0, 0}, {300, 110});
-  PopupLook::AddSlicedArt(unselected, PopupLook::kDeclineArt, pf::Color{1, 0.97f, 0.9f, 1})->raycastTarget = false;
-  AddText(unselected, "Label", Tr("MailboxTab"), {0, 6}, {290, 100}, 40, Palette::Title, pf::TextAnchor::MiddleCenter, true);
-  auto* tabButton = button->AddComponent<InfoSwitchTabButtonController>();
-  tabButton->maskObj = unselected;
-  tabButton->rewardIndicator = DailyTemplates::AddBadge(button, {130, 40});
-  popup->infoTabButtonController = tabButton;
+  // Two tabs: the mailbox (its button carries the mail badge) and the world chat.
+  auto tabButton = [&](const char* name, const char* token, float x) {
+    pf::GameObject* button = Place(root, name, {x, 620}, {300, 110});
+    PopupLook::AddSlicedArt(button, PopupLook::kAcceptArt);
+    AddText(button, "Label", Tr(token), {0, 6}, {290, 100}, 40, pf::Color::White(), pf::TextAnchor::MiddleCenter, true);
+    pf::GameObject* unselected = Place(button, "Unselected", {0, 0}, {300, 110});
+    PopupLook::AddSlicedArt(unselected, PopupLook::kDeclineArt, pf::Color{1, 0.97f, 0.9f, 1})->raycastTarget = false;
+    AddText(unselected, "Label", Tr(token), {0, 6}, {290, 100}, 40, Palette::Title, pf::TextAnchor::MiddleCenter, true);
+    auto* controller = button->AddComponent<InfoSwitchTabButtonController>();
+    controller->maskObj = unselected;
+    controller->rewardIndicator = DailyTemplates::AddBadge(button, {130, 40});
+    return controller;
+  };
+  InfoSwitchTabButtonController* mailTab = tabButton("MailboxTab", "MailboxTab", -250);
+  popup->infoTabButtonController = mailTab;
   MailboxPanel* panel = MailboxLook::BuildMailboxPanel(Place(root, "MailboxView", {0, -80}, {960, 1300}), {960, 1300});
-  tabs->tabs.push_back({tabButton, panel->gameObject()});
-  auto* click = button->AddComponent<pf::Button>();
-  OnClick(click, tabs, [](TabSystemController& t) { t.TabButtonOnClick(0); });
+  tabs->tabs.push_back({mailTab, panel->gameObject()});
+  InfoSwitchTabButtonController* chatTab = tabButton("ChatTab", "ChatTab", 100);
+  pf::GameObject* chatView = Place(root, "ChatView", {0, -80}, {960, 1300});
+  popup->chatRoomController = ChatLook::BuildChatRoom(chatView, {960, 1300});
+  tabs->tabs.push_back({chatTab, chatView});
+  for (int i = 0; i < static_cast<int>(tabs->tabs.size()); ++i)
+    OnClick(tabs->tabs[i].tabButton.Get()->gameObject()->AddComponent<pf::Button>(), tabs,
+            [i](TabSystemController& t) { t.TabButtonOnClick(i); });
   pf::Button* close = PopupLook::AddCloseButton(root);
   popup->closeButtonObj = close->gameObject();
   OnClick(close, popup, [](NoticePopup& p) { p.Close(); });

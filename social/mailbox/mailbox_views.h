@@ -10,6 +10,7 @@
 #include "economy/daily/reward_panel.h"
 #include "economy/reward.h"
 #include "economy/ui/reward_views.h"
+#include "social/chat/chat_room_controller.h"
 #include "social/mailbox/mailbox_manager.h"
 #include "ui/screens/panel.h"
 #include "ui/screens/popup.h"
@@ -96,6 +97,7 @@ class NoticeButton : public pf::Component {
 class NoticePopup : public Popup {
  public:
   static constexpr const char* kKey = "Popups/NoticePopup";
+  pf::Ref<Orvik::Social::ChatRoomController> chatRoomController;  // the world chat tab, which runs by itself
   pf::Ref<InfoTabButtonController> infoTabButtonController;
   pf::Ref<TabSystemController> tabSystemController;
 

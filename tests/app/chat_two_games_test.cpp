@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/level_map_frame.h"
 #include "app/level_screens.h"
 #include "app/scenes.h"
 #include "characters/gacha/gacha_panel.h"
@@ -25,12 +26,13 @@
 #include "platform/storage/prefs.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "progression/level_map/level_screen.h"
-#include "social/chat/chat_look.h"
 #include "social/chat/chat_room_controller.h"
 #include "social/chat/chatbox_controller.h"
 #include "social/chat/firebase_chat_manager.h"
+#include "social/mailbox/mailbox_views.h"
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
 
@@ -96,6 +98,39 @@ struct ChatGame {
     runner.Step();
     ASSERT_TRUE(box->IsOpen()) << "the expand button opens the box";
   }
+  void Tap(pf::GameObject* target) {
+    auto r = target->GetComponent<pf::RectTransform>()->screenRect();
+    pf::Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
+    runner.PointerDown(at);
+    runner.Step();
+    runner.PointerUp(at);
+    runner.Step();
+  }
+  // Taps the map's notice button, then the notice popup's chat tab; the room it shows.
+  Orvik::Social::ChatRoomController* OpenChatTab() {
+    runner.engine().MakeCurrent();
+    pf::GameObject* notice = nullptr;
+    for (pf::GameObject* root : runner.engine().activeScene().GetRootGameObjects())
+      for (pf::Button* button : root->GetComponentsInChildren<pf::Button>(true))
+        if (!notice && button->gameObject()->Name() == app::kNoticeButton) notice = button->gameObject();
+    EXPECT_NE(notice, nullptr);
+    if (!notice) return nullptr;
+    Tap(notice);
+    NoticePopup* popup = nullptr;
+    runner.StepUntil([&] { return (popup = dynamic_cast<NoticePopup*>(Map()->GetCurrentPopup())) != nullptr; }, 120);
+    EXPECT_NE(popup, nullptr) << "the notice button opens the notice popup";
+    if (!popup) return nullptr;
+    runner.Step(30);  // its opening animation
+    pf::GameObject* chatTab = nullptr;
+    for (pf::Button* button : popup->gameObject()->GetComponentsInChildren<pf::Button>(true))
+      if (button->gameObject()->Name() == "ChatTab") chatTab = button->gameObject();
+    EXPECT_NE(chatTab, nullptr);
+    if (!chatTab) return nullptr;
+    Tap(chatTab);
+    Orvik::Social::ChatRoomController* room = popup->chatRoomController.Get();
+    EXPECT_TRUE(room && room->gameObject()->activeInHierarchy()) << "the chat tab shows the room";
+    return room;
+  }
   std::string Shown() { return pf::RichText::StripTags(box->chatRoomText->text); }
 };
 
@@ -134,9 +169,9 @@ TEST(ChatTwoGamesTest, ALineAndAGachaAnnouncementReachTheOtherGamesMapChatBox) {
     // Both listeners have asked for the room before anything is written.
     StepBoth(a, b, [] { return false; }, 0.5);
 
-    // A writes in the chat room (the notice popup's chat tab holds this view).
-    a.runner.engine().MakeCurrent();
-    Orvik::Social::ChatRoomController* room = ChatLook::BuildChatRoom(a.Map()->GetCanvasT()->gameObject(), {1000, 1400});
+    // A writes in the chat room of the notice popup's chat tab.
+    Orvik::Social::ChatRoomController* room = a.OpenChatTab();
+    ASSERT_NE(room, nullptr);
     a.runner.Step();
     room->timeSinceLastSentMessage = room->sendMessageCooldown;
     room->inputField->SetText("hello from Ann");

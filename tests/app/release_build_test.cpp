@@ -23,11 +23,11 @@ std::string Symbols(const std::string& program) {
 }
 
 // A class of each developer tool: the debug menu and its buttons, the data dump and its writers,
-// the developer scenes.
+// the developer scenes, the self-tests the menu runs.
 const std::vector<std::string> kDeveloperClasses = {
     "PellmoraKit::DebugPopup", "PellmoraKit::TestButtonController", "PellmoraKit::DebugButton",
     "PellmoraKit::GameStatistics", "PellmoraKit::PlayerData", "app::ChessEditorDemo",
-    "OpenPackagesOnStart"};
+    "OpenPackagesOnStart", "devtools::FirestoreSocialTest", "devtools::EventDataManagerTest"};
 
 TEST(ReleaseBuild, CarriesNoDeveloperToolWhileADeveloperBuildCarriesThemAll) {
   const std::string developer = Symbols(std::filesystem::read_symlink("/proc/self/exe").string());
