@@ -9,6 +9,7 @@
 #include "app/boot_scenes.h"
 #include "app/chess_demo.h"
 #include "app/demo_scenes.h"
+#include "app/dev_popups.h"
 #include "app/leaderboard_demo.h"
 #include "app/level_map_frame.h"
 #include "app/level_screens.h"
@@ -269,6 +270,7 @@ void RegisterScenes(pf::Engine& engine) {
   // Developer builds only: the puzzle packages' views and the chess tools.
   RegisterPackageViewScene(engine);
   RegisterChessScenes(engine, BuildGameScreen);
+  RegisterDeveloperPopups(engine);
   PellmoraKit::GamePopups::RegisterTemplates();
 }
 

@@ -51,4 +51,4 @@ pellmora_layer(social DEPS platform foundation online economy ui/art ui/screens 
   characters ui/widgets start/account progression)
 pellmora_layer(chess DEPS platform foundation ui/art ui/screens ui/popups ui/animation game/board game/rules
   progression)
-pellmora_layer(devtools DEPS platform foundation)
+pellmora_layer(devtools DEPS platform foundation online economy/ads ui/screens ui/popups progression)

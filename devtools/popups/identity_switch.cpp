@@ -1,0 +1,55 @@
+#include "devtools/popups/identity_switch.h"
+
+#include "devtools/popups/test_accounts.h"
+#include "online/orvik_stat.h"
+#include "online/resource_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "ui/screens/base_screen.h"
+
+namespace IdentitySwitch {
+namespace {
+
+void Alert(pf::Ref<BaseScreen> screen, const std::string& text) {
+  BaseScreen* target = screen.Get();
+  if (!target) target = pf::GameObject::FindObjectOfType<BaseScreen>();
+  if (target) target->ShowAlertString(text);
+}
+
+void Finish(const std::string& id, pf::Ref<BaseScreen> screen) {
+  if (ResourceManager* resources = ResourceManager::Instance()) resources->UpdateOnlineStatus();
+  Alert(screen, kSwitchedText + id);
+}
+
+}  // namespace
+
+void Run(const std::string& id, BaseScreen* screen, std::function<void(bool)> done) {
+  pf::Ref<BaseScreen> screenRef(screen);
+  if (id.empty()) {
+    Finish(id, screenRef);
+    if (done) done(false);
+    return;
+  }
+  std::optional<TestAccount> account = TestAccounts::Find(id);
+  OrvikStat* stat = OrvikStat::Instance();
+  if (!account || !stat) {
+    pf::Log::Error("identity switch: no credentials are kept for " + id + "; the player id stays " +
+                   OrvikStat::TrimmedUid());
+    Alert(screenRef, kNoCredentialsText + id);
+    if (done) done(false);
+    return;
+  }
+  stat->LogInWith(account->username, account->password, [id, screenRef, done](bool signedIn) {
+    if (!signedIn || OrvikStat::TrimmedUid() != id) {
+      pf::Log::Error("identity switch: the log-in as " + id + " did not succeed; the player id is " +
+                     OrvikStat::TrimmedUid());
+      Alert(screenRef, kRefusedText + id);
+      if (done) done(false);
+      return;
+    }
+    Finish(id, screenRef);
+    if (done) done(true);
+  });
+}
+
+}  // namespace IdentitySwitch
