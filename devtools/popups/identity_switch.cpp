@@ -1,6 +1,7 @@
 #include "devtools/popups/identity_switch.h"
 
 #include "devtools/popups/test_accounts.h"
+#include "online/firestore_manager.h"
 #include "online/orvik_stat.h"
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
@@ -16,8 +17,19 @@ void Alert(pf::Ref<BaseScreen> screen, const std::string& text) {
   if (target) target->ShowAlertString(text);
 }
 
+// The new id's user document is made when it has none (a test account may never have played), so
+// its online time can be written.
 void Finish(const std::string& id, pf::Ref<BaseScreen> screen) {
-  if (ResourceManager* resources = ResourceManager::Instance()) resources->UpdateOnlineStatus();
+  ResourceManager* resources = ResourceManager::Instance();
+  Orvik::FireStoreManager* store = resources ? resources->Store() : nullptr;
+  const std::string uid = ResourceManager::Uid();
+  if (store && !uid.empty()) {
+    pf::Ref<ResourceManager> resourcesRef(resources);
+    store->CreateUserProfileAsync(uid, std::nullopt).Then([resourcesRef, uid](const auto& created) {
+      if (created.Failed()) pf::Log::Warning("identity switch: no user document for " + uid + ": " + created.Error());
+      if (ResourceManager* r = resourcesRef.Get()) r->UpdateOnlineStatus();
+    });
+  }
   Alert(screen, kSwitchedText + id);
 }
 
