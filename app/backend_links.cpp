@@ -11,6 +11,7 @@
 #include "online/realtime_database_manager.h"
 #include "online/resource_manager.h"
 #include "platform/core/object.h"
+#include "social/mailbox/mailbox_manager.h"
 
 namespace app {
 
@@ -34,13 +35,21 @@ const std::vector<RemoteConfigData> kRemoteDefaults = {
     {"regions_with_star_conditions", "false"},
 };
 
+// The mailbox: kept across scenes; it settles a claim left unfinished once the id is known, and
+// watches the mails from the first view that subscribes.
+void StartMailbox() {
+  Ensure<MailboxManager>("MailboxManager");
+  if (MailboxManager* mailbox = MailboxManager::Instance()) mailbox->Init();
+}
+
 }  // namespace
 
 void ConnectBackend() {
   OnlineLinks& online = OnlineLinks::Get();
   online.alertHost = SocialAlerts::Host;
-  // No mailbox or chat service is built yet: nothing more starts with the cloud.
-  online.startSocialServices = [] {};
+  online.startSocialServices = [] {
+    StartMailbox();
+  };
   online.openTypePrefix = [] {
     ItemManager* items = ItemManager::Instance();
     return items ? items->GetOpenTypePrefix() : std::string();

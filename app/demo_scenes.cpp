@@ -4,6 +4,7 @@
 #include "app/daily_demo.h"
 #include "app/economy_demo.h"
 #include "app/level_map_demo.h"
+#include "app/mailbox_demo.h"
 #include "app/offer_demo.h"
 #include "app/popup_demo.h"
 #include "app/preview_demo.h"
@@ -11,6 +12,7 @@
 #include "app/scenes.h"
 #include "app/scroll_list_demo.h"
 #include "app/share_demo.h"
+#include "app/social_demo.h"
 #include "ui/screens/transition_manager.h"
 
 namespace app {
@@ -35,6 +37,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(EconomyDemoScreen::kRewardScene, EconomyDemoScreen::BuildRewards);
   engine.RegisterScene(EconomyDemoScreen::kInventoryScene, EconomyDemoScreen::BuildInventory);
   engine.RegisterScene(ScrollListDemoScreen::kSceneName, ScrollListDemoScreen::Build);
+  engine.RegisterScene(SocialDemoScreen::kFriendsScene, SocialDemoScreen::BuildFriends);
+  engine.RegisterScene(SocialDemoScreen::kPendingScene, SocialDemoScreen::BuildPending);
   engine.RegisterScene(CharacterDemoScreen::kGachaScene, CharacterDemoScreen::BuildGacha);
   engine.RegisterScene(CharacterDemoScreen::kProfileScene, CharacterDemoScreen::BuildProfile);
   engine.RegisterScene(CharacterDemoScreen::kRatesScene, CharacterDemoScreen::BuildRates);
@@ -46,6 +50,8 @@ void RegisterDemoScenes(pf::Engine& engine) {
   engine.RegisterScene(DailyDemoScreen::kAchievementScene, DailyDemoScreen::BuildAchievements);
   engine.RegisterScene(PreviewDemoScreen::kSceneName, PreviewDemoScreen::Build);
   ShareDemoScreen::Register(engine);
+  engine.RegisterScene(MailboxDemoScreen::kMailboxScene, MailboxDemoScreen::BuildMailbox);
+  engine.RegisterScene(MailboxDemoScreen::kDetailScene, MailboxDemoScreen::BuildDetail);
 }
 
 }  // namespace app

@@ -13,7 +13,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
-#include "social/obtain_mail_popup.h"
+#include "social/mailbox/obtain_mail_popup.h"
 #include "ui/popups/standard_popups.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "progression/level_map/map_selection_popup.h"
 #include "progression/level_map/roulette.h"
 #include "progression/level_map/roulette_popup.h"
-#include "social/obtain_mail_popup.h"
+#include "social/mailbox/obtain_mail_popup.h"
 #include "ui/popups/standard_popups.h"
 
 namespace {

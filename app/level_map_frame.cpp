@@ -32,6 +32,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "social/leaderboard/leaderboard_look.h"
+#include "social/mailbox/mailbox_views.h"
 #include "ui/art/art.h"
 #include "ui/art/canvas.h"
 #include "ui/popups/popup_look.h"
@@ -246,6 +247,16 @@ void BuildLeaderboardButton(pf::GameObject* parent, const std::shared_ptr<LevelM
   OnPress(button, actions, &LevelMapFrameActions::showLeaderboard);
 }
 
+// The notices and the mailbox, below the leaderboards in the right column; its badge counts the
+// mails that wait.
+void BuildNoticeButton(pf::GameObject* parent, const std::shared_ptr<LevelMapFrameActions>& actions) {
+  pf::Button* button = SideButton(parent, kNoticeButton, "NoticeTitle", MailboxLook::EnvelopeSprite(),
+                                  {kSideX, kSideTop - 4 * kSidePitch});
+  auto* notice = button->gameObject()->AddComponent<NoticeButton>();
+  notice->rewardIndicator = DailyTemplates::AddBadge(button->gameObject(), {52, 52});
+  OnPress(button, actions, &LevelMapFrameActions::showNotice);
+}
+
 struct OfferLook {
   const char* name;
   const char* token;
@@ -358,6 +369,7 @@ LevelMapFrame BuildLevelMapFrame(pf::GameObject* canvas, BaseScreen* screen, Pan
   frame.specialOfferButtonRenderings = BuildOfferButtons(buttons, frame.actions);
   BuildChallengeButton(buttons, frame.actions);
   BuildLeaderboardButton(buttons, frame.actions);
+  BuildNoticeButton(buttons, frame.actions);
   frame.uiGlowTemplate = BuildGlow;
 
   Orvik::UI::TabGroup* tabs = BuildTabBar(canvas);

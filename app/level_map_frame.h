@@ -36,12 +36,13 @@ inline constexpr const char* kPiggyBankButton = "PiggyBankButton";
 inline constexpr const char* kDailyViewButton = "DailyViewButton";
 inline constexpr const char* kChallengeButton = "ChallengeButton";
 inline constexpr const char* kLeaderboardButton = "LeaderboardButton";
+inline constexpr const char* kNoticeButton = "NoticeButton";
 
 // What the frame's buttons open. The map screen sets them after building the frame; a press on a
 // button whose action is unset does nothing.
 struct LevelMapFrameActions {
   std::function<void()> showPiggyBank, showDailyView, showBeginnerPack, showAreaPack, showSmallMonthCard,
-      showMidMonthCard, showChallenge, showLeaderboard;
+      showMidMonthCard, showChallenge, showLeaderboard, showNotice;
 };
 
 struct LevelMapFrame {

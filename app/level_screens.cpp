@@ -25,6 +25,7 @@
 #include "progression/story/story_layer.h"
 #include "progression/story/story_manager.h"
 #include "social/leaderboard/leaderboard_look.h"
+#include "social/mailbox/mailbox_views.h"
 #include "game/board/game_configuration.h"
 #include "platform/core/scene.h"
 #include "platform/ui/canvas.h"
@@ -47,6 +48,7 @@ void BuildLevelMap(pf::Scene&) {
   PellmoraKit::LevelMapPopups::RegisterTemplates();
   PellmoraKit::ChallengeLevelPopup::RegisterTemplate();
   LeaderboardLook::RegisterTemplates();
+  MailboxLook::RegisterTemplates();
   using PellmoraKit::LevelScreen;
   auto* screen = LevelScreen::Build(canvasObject, PellmoraKit::GameConfiguration::Load(),
                                     PellmoraKit::LevelSystem::Load());
@@ -81,6 +83,7 @@ void BuildLevelMap(pf::Scene&) {
     frame.actions->showLeaderboard = [ref = pf::Ref<LevelScreen>(screen)] {
       if (LevelScreen* s = ref.Get()) s->OpenNamedPopup("LeaderboardPopup", true);
     };
+    frame.actions->showNotice = on(&LevelScreen::ShowNoticePopup);
   }
   AddBackgroundMusic();
 }

@@ -55,11 +55,12 @@
 #include "platform/ui/graphic.h"
 #include "progression/level_services.h"
 #include "progression/story/story_manager.h"
+#include "social/friends/friends_look.h"
 #include "social/friends/player_profile_popup.h"
-#include "social/obtain_mail_popup.h"
 #include "social/share/invite_friend_popup.h"
 #include "social/share/like_us_popup.h"
 #include "social/share/social_share_panel.h"
+#include "social/mailbox/obtain_mail_popup.h"
 #include "ui/popups/selection_popup.h"
 #include "ui/screens/base_screen.h"
 #include "ui/screens/screen_services.h"
@@ -297,6 +298,7 @@ void ConnectCharacters() {
   GachaLook::RegisterTemplates();
   ProfileLook::RegisterTemplates();
   PlayerProfilePopup::RegisterTemplate();  // shows the titles with the profile's slots
+  FriendsLook::RegisterTemplates();
   EconomyLinks::Get().characterRarity = [](const std::string& name) {
     CharacterDataPtr data = CharacterRegistry::Instance().GetCharacterData(name);
     return data ? data->GetRarityString() : std::string();

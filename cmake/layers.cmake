@@ -48,7 +48,8 @@ pellmora_layer(progression DEPS platform foundation online economy ui/art ui/ani
   ui/popups economy/ui economy/ads economy/shop economy/daily game/board game/rules game/shooting characters
   game/screen game/popups)
 pellmora_layer(social DEPS platform foundation online economy ui/art ui/screens ui/popups economy/ui
-  characters ui/widgets start/account progression)
+  characters ui/widgets start/account progression economy/daily)
+pellmora_layer(devtools DEPS platform foundation online economy economy/ads ui/screens ui/popups progression
+  social)
 pellmora_layer(chess DEPS platform foundation ui/art ui/screens ui/popups ui/animation game/board game/rules
   progression)
-pellmora_layer(devtools DEPS platform foundation online economy/ads ui/screens ui/popups progression)

@@ -274,6 +274,15 @@ RemoteTask<> FireStoreManager::CommitTask(const WriteBatch& batch) {
   return task;
 }
 
+RemoteTask<bool> FireStoreManager::CommitWhenAsync(const WriteBatch& batch) {
+  RemoteTask<bool> task;
+  db().CommitWhen(batch, [task](bool written, const std::string& error) {
+    if (!error.empty()) return task.Fail(error);
+    task.Complete(written);
+  });
+  return task;
+}
+
 RemoteTask<> FireStoreManager::UpdateTask(const std::string& path, const Json& fields) {
   RemoteTask<> task;
   db().Update(path, fields, [task](const std::string& error) { FailOrRun(error, task, [&] { task.Complete(); }); });
@@ -444,6 +453,65 @@ RemoteTask<> FireStoreManager::BatchSendFriendRequestAsync(const std::string& ui
     return done;
   }
   return CommitTask(batch);
+}
+
+bool FireStoreManager::IsPlayerId(const std::string& text) {
+  if (text.empty() || text.size() > kMaxPlayerIdLength) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+RemoteTask<FireStoreManager::BatchRequestResults> FireStoreManager::BatchSendCheckedFriendRequestAsync(
+    const std::string& uid, const std::vector<std::string>& friendUids, int friendLimit, int pendingLimit) {
+  RemoteTask<BatchRequestResults> task;
+  if (uid.empty()) {
+    task.Fail("uid cannot be null or empty");
+    return task;
+  }
+  std::vector<std::string> ids;
+  for (const std::string& id : friendUids) {
+    if (!IsPlayerId(id)) {
+      task.Fail("not a player id: \"" + id + "\"");
+      return task;
+    }
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  pf::Ref<FireStoreManager> self(this);
+  ReadPlayers(ids).Then([self, task, uid, ids, friendLimit, pendingLimit](const RemoteTask<PlayerDocs>& read) {
+    if (read.Failed()) return task.Fail(read.Error());
+    if (!self) return task.Fail("the store manager is gone");
+    std::map<std::string, const FirestoreUserData*> found;
+    for (auto& [id, doc] : read.Result()) found[id] = &doc;
+    BatchRequestResults results;
+    WriteBatch batch;
+    bool any = false;
+    for (const std::string& id : ids) {
+      AddFriendResult result = AddFriendResult::Success;
+      auto it = found.find(id);
+      auto has = [&](const std::vector<std::string>& list) { return std::find(list.begin(), list.end(), uid) != list.end(); };
+      if (id == uid) {
+        result = AddFriendResult::AlreadyBeFriend;
+      } else if (it == found.end()) {
+        // As a single request: the request makes the target's document when it has none.
+        batch.Set(self->UserPath(id), {{"PendingFriendUids", V::ArrayUnion({Str(uid)})}}, true);
+      } else if (has(it->second->FriendUids)) {
+        result = AddFriendResult::AlreadyBeFriend;
+      } else if (static_cast<int>(it->second->FriendUids.size()) >= friendLimit) {
+        result = AddFriendResult::ExceedFriendLimit;
+      } else if (static_cast<int>(it->second->PendingFriendUids.size()) >= pendingLimit) {
+        result = AddFriendResult::ExceedPendingFriendLimit;
+      } else {
+        batch.Update(self->UserPath(id), {{"PendingFriendUids", V::ArrayUnion({Str(uid)})}});
+      }
+      if (result == AddFriendResult::Success) any = true;
+      results.emplace_back(id, result);
+    }
+    if (!any) return task.Complete(std::move(results));
+    self->CommitTask(batch).Then([task, results](const RemoteTask<>& w) {
+      if (w.Failed()) return task.Fail(w.Error());
+      task.Complete(results);
+    });
+  });
+  return task;
 }
 
 RemoteTask<FireStoreManager::AddFriendResult> FireStoreManager::AcceptFriendRequestAsync(const std::string& uid,
@@ -654,6 +722,10 @@ std::set<std::string> Banned(const FirestoreUserData& current, const std::string
 RemoteTask<PlayerDocs> FireStoreManager::QueryPlayersByUidPrefix(const FirestoreUserData& currentUserData, const std::string& uid,
                                                                  const std::string& queriedUidPrefix, int limit) {
   RemoteTask<PlayerDocs> task;
+  if (!IsPlayerId(queriedUidPrefix)) {
+    task.Fail("not the beginning of a player id: \"" + queriedUidPrefix + "\"");
+    return task;
+  }
   pf::cloud::Query q;
   q.collection = userCollectionRef;
   q.idPrefix = queriedUidPrefix;

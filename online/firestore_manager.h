@@ -94,6 +94,10 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   enum class AddFriendResult { Success = 0, AlreadyBeFriend = 1, ExceedFriendLimit = 2, ExceedPendingFriendLimit = 3, NoFriendsToAdd = 4 };
   // Ids per "in" query the store accepts.
   static constexpr size_t kIdsPerQuery = 10;
+  // A player id is the decimal text of the statistics service's integer uid: digits only, at most
+  // this many.
+  static constexpr size_t kMaxPlayerIdLength = 10;
+  static bool IsPlayerId(const std::string& text);
 
   std::string passLevelStatCollectionRef;
   std::string userCollectionRef;
@@ -128,6 +132,13 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   RemoteTask<AddFriendResult> SendAddFriendRequestAsync(const std::string& uid, const std::string& friendUid,
                                                         int friendLimit, int pendingFriendLimit);
   RemoteTask<> BatchSendFriendRequestAsync(const std::string& uid, const std::vector<std::string>& friendUids);
+  using BatchRequestResults = std::vector<std::pair<std::string, AddFriendResult>>;
+  // Requests to each id under the limits of a single request (not the own id, not a friend yet,
+  // neither list of the target full), those that pass in one batch; the result of every id, in
+  // order, once the batch has committed. An id that is no player id fails the whole call.
+  RemoteTask<BatchRequestResults> BatchSendCheckedFriendRequestAsync(const std::string& uid,
+                                                                     const std::vector<std::string>& friendUids,
+                                                                     int friendLimit, int pendingFriendLimit);
   RemoteTask<AddFriendResult> AcceptFriendRequestAsync(const std::string& uid, const std::string& friendUid,
                                                        int friendLimit, bool returnResultWithoutWaiting);
   // Accepts the requests of userData (the caller's copy; the own-document listener brings the new
@@ -152,6 +163,7 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   // inviter and writes the entry and the invitation mail; fails with the reason it did not.
   RemoteTask<> AddInvitationRewardAsync(const std::string& uid, const std::string& invitedUid);
   RemoteTask<> GetInvitationRewardAsync(const std::string& uid, const std::string& invitedUid);
+  // The prefix must read as the beginning of a player id (IsPlayerId); anything else fails at once.
   RemoteTask<PlayerDocs> QueryPlayersByUidPrefix(const FirestoreUserData& currentUserData, const std::string& uid,
                                                  const std::string& queriedUidPrefix, int limit);
   RemoteTask<FirestorePagination<PlayerDocs>> QueryRandomPlayers(const FirestoreUserData& currentUserData, const std::string& uid,
@@ -167,6 +179,10 @@ class FireStoreManager : public Singleton<FireStoreManager> {
   // The same, telling whether the store took the write.
   void WritePassLevelRanking(int levelIdx, const PassLevelRanking& passLevelRanking,
                              std::function<void(bool written)> done);
+
+  // A batch with conditions (WriteBatch::UpdateWhen): the result is whether it was written (false:
+  // a condition did not hold, nothing written); a failed exchange fails the task.
+  RemoteTask<bool> CommitWhenAsync(const pf::cloud::WriteBatch& batch);
 
   // Generic forms: reads a document into T (T::FromFields), writes T (ToFields) as the whole document.
   template <class T>

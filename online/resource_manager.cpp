@@ -286,8 +286,49 @@ void ResourceManager::SendAddFriendRequest(const std::string& senderUid, const s
   Store()->SendAddFriendRequestAsync(senderUid, targetUid, Values::FRIEND_LIMIT, Values::FRIEND_REQUEST_LIMIT);
 }
 
-void ResourceManager::BatchSendAddFriendRequest(const std::vector<std::string>& friendUids) {
-  if (HasWifiConnection() && Store()) Store()->BatchSendFriendRequestAsync(Uid(), friendUids);
+void ResourceManager::BatchSendAddFriendRequest(
+    const std::vector<std::string>& friendUids,
+    std::function<void(const Orvik::FireStoreManager::BatchRequestResults*)> done) {
+  auto finish = [done](const Orvik::FireStoreManager::BatchRequestResults* results) {
+    if (done) done(results);
+  };
+  if (!HasWifiConnection() || !Store()) return finish(nullptr);
+  using Results = Orvik::FireStoreManager::BatchRequestResults;
+  using Result = Orvik::FireStoreManager::AddFriendResult;
+  Store()
+      ->BatchSendCheckedFriendRequestAsync(Uid(), friendUids, Values::FRIEND_LIMIT, Values::FRIEND_REQUEST_LIMIT)
+      .Then([finish](const Orvik::RemoteTask<Results>& task) {
+        SocialAlertHost* alerts = Alerts();
+        if (!task.Succeeded()) {
+          pf::Log::Warning("the friend requests were not sent: " + task.Error());
+          if (alerts) alerts->OpenNetworkErrorAlert();
+          return finish(nullptr);
+        }
+        const Results& results = task.Result();
+        int sent = 0;
+        std::optional<Result> refusal;
+        for (const auto& [id, result] : results) {
+          if (result == Result::Success)
+            ++sent;
+          else if (!refusal)
+            refusal = result;
+        }
+        std::string text;
+        if (!refusal) {
+          text = Translations::Translate("AddFriendSuccess", "AddFriendSuccess");
+        } else if (sent > 0) {
+          text = Translations::Replace(Translations::Translate("SomeFriendRequestsSent", "SomeFriendRequestsSent"),
+                                       {{"$num", std::to_string(sent)}, {"$total", std::to_string(results.size())}});
+        } else {
+          const char* token = *refusal == Result::AlreadyBeFriend      ? "AlreadyHasFriend"
+                              : *refusal == Result::ExceedFriendLimit ? "ExceedFriendLimit"
+                                                                      : "ExceedPendingFriendLimit";
+          text = Translations::Translate(token, token);
+        }
+        pf::Log::Info("sent " + std::to_string(sent) + " of " + std::to_string(results.size()) + " friend requests");
+        if (alerts && !results.empty()) alerts->ShowAlertText(text);
+        finish(&results);
+      });
 }
 
 void ResourceManager::AcceptFriendRequest(const std::string& friendUid, const std::string& friendName) {
@@ -328,7 +369,12 @@ void ResourceManager::SendGift(const std::string& friendUid) {
 }
 
 void ResourceManager::SendGiftBatch(const std::vector<std::string>& friendUids) {
-  if (HasWifiConnection() && Store()) Store()->SendGiftBatchAsync(Uid(), friendUids);
+  if (!HasWifiConnection() || !Store()) return;
+  // Counted by the gifts the store took, once it took them.
+  OnSuccess<std::vector<std::string>>(Store()->SendGiftBatchAsync(Uid(), friendUids),
+                                      [](ResourceManager&, const std::vector<std::string>& sent) {
+                                        if (!sent.empty()) Values::IncreaseWinInPackage("SendGiftDaily", static_cast<int>(sent.size()));
+                                      });
 }
 
 void ResourceManager::RemoveGift(const std::string& friendUid) {
@@ -347,6 +393,71 @@ void ResourceManager::RemoveAllGifts() {
                                                        if (found && self.Store())
                                                          self.Store()->RemoveAllGiftsAsync(Uid(), *found);
                                                      });
+}
+
+void ResourceManager::ClaimGifts(const std::optional<std::vector<std::string>>& senders,
+                                 std::function<void(const std::vector<std::string>&)> done) {
+  auto finish = [done](const std::vector<std::string>& paid) {
+    if (done) done(paid);
+  };
+  if (!HasWifiConnection() || !Store()) return finish({});
+  const std::string uid = Uid();
+  // Named gifts are held for this claim at once; a claim of all takes what is free once read.
+  std::optional<std::set<std::string>> held;
+  if (senders) {
+    held.emplace();
+    for (const std::string& id : *senders)
+      if (!claimingGifts.contains(id)) held->insert(id);
+    if (held->empty()) return finish({});
+    claimingGifts.insert(held->begin(), held->end());
+  }
+  const int started = ++claimSerial;
+  pf::Ref<ResourceManager> self(this);
+  Store()->GetUserProfileAsync(uid).Then([self, uid, held, finish, started](const auto& read) {
+    ResourceManager* manager = self.Get();
+    if (!manager) return finish({});
+    auto release = [manager, &held] {
+      if (held)
+        for (const std::string& id : *held) manager->claimingGifts.erase(id);
+    };
+    if (!manager->Store() || !read.Succeeded() || !read.Result()) {
+      if (!read.Succeeded()) pf::Log::Warning("the gifts were not claimed: " + read.Error());
+      release();
+      return finish({});
+    }
+    const Orvik::FirestoreUserData& doc = *read.Result();
+    const std::set<std::string> friends(doc.FriendUids.begin(), doc.FriendUids.end());
+    // The gifts this claim takes out: those it holds (or, claiming all, those no other claim
+    // holds) that the store has, unless the read is older than an acknowledged removal.
+    Orvik::FirestoreUserData taken;
+    std::vector<std::string> paid;
+    for (const std::string& id : doc.GiftSentUids) {
+      if (held ? !held->contains(id) : manager->claimingGifts.contains(id)) continue;
+      if (auto removed = manager->giftRemovedAt.find(id); removed != manager->giftRemovedAt.end() && removed->second >= started)
+        continue;
+      if (std::find(taken.GiftSentUids.begin(), taken.GiftSentUids.end(), id) != taken.GiftSentUids.end()) continue;
+      taken.GiftSentUids.push_back(id);
+      if (friends.contains(id) && id != uid)
+        paid.push_back(id);
+      else
+        pf::Log::Warning("the gift of " + id + " is removed unpaid: not from a friend");
+    }
+    release();
+    if (taken.GiftSentUids.empty()) return finish({});
+    manager->claimingGifts.insert(taken.GiftSentUids.begin(), taken.GiftSentUids.end());
+    manager->Store()->RemoveAllGiftsAsync(uid, taken).Then([self, taken, paid, finish](const Orvik::RemoteTask<>& removal) {
+      if (ResourceManager* m = self.Get())
+        for (const std::string& id : taken.GiftSentUids) {
+          m->claimingGifts.erase(id);
+          if (removal.Succeeded()) m->giftRemovedAt[id] = m->claimSerial;
+        }
+      if (!removal.Succeeded()) {
+        pf::Log::Warning("the gifts were not claimed, the store kept them: " + removal.Error());
+        return finish({});
+      }
+      finish(paid);
+    });
+  });
 }
 
 void ResourceManager::AddInvitationReward(const std::string& referrerUid, const std::string& invitedUid,
@@ -371,6 +482,10 @@ void ResourceManager::AddInvitationReward(const std::string& referrerUid, const 
 void ResourceManager::GetPlayerDataWithPrefix(const Orvik::FirestoreUserData& userData, const std::string& queriedPrefix,
                                               int limit, std::function<void(const Orvik::PlayerDocs&)> onPlayerDataReceived) {
   if (!Store()) return;
+  if (!Orvik::FireStoreManager::IsPlayerId(queriedPrefix)) {
+    pf::Log::Warning("no search for \"" + queriedPrefix + "\": not the beginning of a player id");
+    return;
+  }
   OnSuccess<Orvik::PlayerDocs>(Store()->QueryPlayersByUidPrefix(userData, Uid(), queriedPrefix, limit),
                                [onPlayerDataReceived](ResourceManager&, const Orvik::PlayerDocs& docs) {
                                  if (onPlayerDataReceived) onPlayerDataReceived(docs);

@@ -140,16 +140,30 @@ class ResourceManager : public Singleton<ResourceManager> {
   void SendAddFriendRequest(const std::string& friendUid);
   // A request between two players, without gate or alert (the invitation's mutual requests).
   void SendAddFriendRequest(const std::string& senderUid, const std::string& targetUid);
-  void BatchSendAddFriendRequest(const std::vector<std::string>& friendUids);
+  // Requests to every id under the limits of a single request, in one batch; once it committed, one
+  // alert tells how many went out (the network alert when the batch failed) and done gets the
+  // result of every id (null when the batch failed or the gate stopped it).
+  void BatchSendAddFriendRequest(const std::vector<std::string>& friendUids,
+                                 std::function<void(const Orvik::FireStoreManager::BatchRequestResults*)> done = {});
   void AcceptFriendRequest(const std::string& friendUid, const std::string& friendName);
   bool DeclineFriendRequest(const std::string& friendUid);
   bool RemoveFriend(const std::string& friendUid);
   void DirectMutualAddFriends(const std::string& friendUid);
   // Counts the gift in "SendGiftDaily" once the store has taken it.
   void SendGift(const std::string& friendUid);
+  // The same for several friends in one batch; counts those the store took.
   void SendGiftBatch(const std::vector<std::string>& friendUids);
   void RemoveGift(const std::string& friendUid);
   void RemoveAllGifts();
+  // Takes gifts out of the own document for their payment: reads the document as the store holds
+  // it, removes the gifts of `senders` found there (all of them when none are named) and, once the
+  // store has acknowledged that removal, gives done the senders whose gift is to be paid: those
+  // found that are friends, each once. A sender whose claim is still out is left to it, so two
+  // claims of one gift never both pay. done gets nothing paid when the gate stops the claim, the
+  // store fails or no such gift is there.
+  void ClaimGifts(const std::optional<std::vector<std::string>>& senders,
+                  std::function<void(const std::vector<std::string>& paidSenders)> done);
+  bool IsClaimingGift(const std::string& senderUid) const { return claimingGifts.contains(senderUid); }
   // Asks the back-end to file the signed-in player (invitedUid) as brought in by referrerUid: it
   // checks the inviter and writes the inviter's entry and mail. done gets the back-end's result
   // ("filed", "own_id", "no_inviter", "already_rewarded", "limit_reached", "already_invited"), or
@@ -209,6 +223,12 @@ class ResourceManager : public Singleton<ResourceManager> {
 
   std::optional<Orvik::RemoteTask<std::vector<pf::Ref<pf::GameObject>>>> remotePopupsLoading;
   int recommendationListing = 0;
+  // Senders whose gift is being claimed.
+  std::set<std::string> claimingGifts;
+  // Claims are numbered as they start; a sender's entry is the last number given out when the
+  // removal of its gift was acknowledged, so a claim whose read began before that never takes it.
+  int claimSerial = 0;
+  std::map<std::string, int> giftRemovedAt;
   // Kept changes of the current round still out.
   int pendingInFlight = 0;
   // Offers to a level's lists wait for the one that is out: each reads the lists and writes them

@@ -162,6 +162,10 @@ WriteBatch& WriteBatch::Update(const std::string& path, const Json& fields) {
   writes_.push_back({{"op", "update"}, {"path", path}, {"fields", fields}});
   return *this;
 }
+WriteBatch& WriteBatch::UpdateWhen(const std::string& path, const Json& when, const Json& fields) {
+  writes_.push_back({{"op", "update"}, {"path", path}, {"fields", fields}, {"when", when}});
+  return *this;
+}
 WriteBatch& WriteBatch::Delete(const std::string& path) {
   writes_.push_back({{"op", "delete"}, {"path", path}});
   return *this;
@@ -248,6 +252,30 @@ void DocumentStore::Get(const std::string& path, SnapshotFn done) {
 void DocumentStore::Commit(const WriteBatch& batch, StatusFn done) {
   cloud_.PostJson("/store/commit", {{"writes", batch.writes()}},
                   [done = OrNothing(done)](const Json* body, const std::string& error) { done(body ? "" : error); });
+}
+
+void DocumentStore::CommitWhen(const WriteBatch& batch, ConditionalFn done) {
+  Request request;
+  request.path = "/store/commit";
+  request.body = Json{{"writes", batch.writes()}}.dump();
+  request.headers.emplace_back("content-type", "application/json");
+  if (std::string cookie = cloud_.Session(); !cookie.empty()) request.headers.emplace_back("cookie", cookie);
+  cloud_.Send(std::move(request), [done](const Reply& reply) {
+    if (!done) return;
+    // 409: a condition did not hold, which is an answer, not a failure.
+    if (reply.Answered() && reply.status == 409) return done(false, "");
+    if (reply.Ok()) return done(true, "");
+    std::string error = reply.ErrorText();
+    std::string parse_error;
+    if (auto body = TryParseJson(reply.body, parse_error); body && body->is_object() && body->contains("message") &&
+                                                             (*body)["message"].is_string())
+      error += ": " + (*body)["message"].get<std::string>();
+    done(false, error);
+  });
+}
+
+void DocumentStore::UpdateWhen(const std::string& path, const Json& when, const Json& fields, ConditionalFn done) {
+  CommitWhen(WriteBatch().UpdateWhen(path, when, fields), std::move(done));
 }
 
 void DocumentStore::Set(const std::string& path, const Json& fields, bool merge, StatusFn done) {

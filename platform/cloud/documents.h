@@ -92,6 +92,9 @@ class WriteBatch {
  public:
   WriteBatch& Set(const std::string& path, const Json& fields, bool merge = false);
   WriteBatch& Update(const std::string& path, const Json& fields);
+  // Only while each (dotted) field of `when` holds its typed value; otherwise the whole batch is
+  // refused and writes nothing.
+  WriteBatch& UpdateWhen(const std::string& path, const Json& when, const Json& fields);
   WriteBatch& Delete(const std::string& path);
   WriteBatch& Add(const std::string& collection, const Json& fields);
   const Json& writes() const { return writes_; }
@@ -117,6 +120,11 @@ class DocumentStore {
            std::function<void(const std::string& id, const std::string& error)> done);
   // All writes or none.
   void Commit(const WriteBatch& batch, StatusFn done);
+  // A batch with conditions (UpdateWhen): done gets written false and no error when a condition
+  // did not hold (nothing written), or the error of a failed exchange.
+  using ConditionalFn = std::function<void(bool written, const std::string& error)>;
+  void CommitWhen(const WriteBatch& batch, ConditionalFn done);
+  void UpdateWhen(const std::string& path, const Json& when, const Json& fields, ConditionalFn done);
   void Run(const Query& query, QueryFn done);
   // Files the signed-in player as brought in by `inviter` (a player id) of the users collection;
   // the back-end checks it and writes the inviter's entry and mail. done gets its "result"

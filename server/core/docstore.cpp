@@ -192,6 +192,19 @@ Json* Parent(Json& fields, const std::vector<std::string>& path, bool create) {
   return map;
 }
 
+// The value at a dotted path of the fields, or null when there is none.
+const Json* FieldValue(const Json& fields, const std::vector<std::string>& path) {
+  const Json* map = &fields;
+  for (size_t i = 0; i < path.size(); ++i) {
+    auto it = map->find(path[i]);
+    if (it == map->end()) return nullptr;
+    if (i + 1 == path.size()) return &*it;
+    if (TypeOf(*it) != "map") return nullptr;
+    map = &(*it)["map"];
+  }
+  return nullptr;
+}
+
 void ApplyFieldOp(Json& fields, const std::string& dotted, const Json& op, const Json& now) {
   auto path = FieldPath(dotted);
   const std::string& last = path.back();
@@ -606,20 +619,9 @@ Json DocumentStore::RunQuery(const Json& q, const Caller* viewer) {
   texts.clear();
   if (!order_field.empty()) {
     auto path = FieldPath(order_field);
-    auto valueOf = [&](const Json& fields) -> const Json* {
-      const Json* map = &fields;
-      for (size_t i = 0; i < path.size(); ++i) {
-        auto it = map->find(path[i]);
-        if (it == map->end()) return nullptr;
-        if (i + 1 == path.size()) return &*it;
-        if (TypeOf(*it) != "map") return nullptr;
-        map = &(*it)["map"];
-      }
-      return nullptr;
-    };
     std::vector<std::pair<Json, Row>> keyed;
     for (auto& r : rows)
-      if (const Json* v = valueOf(r.doc["f"])) keyed.emplace_back(*v, std::move(r));
+      if (const Json* v = FieldValue(r.doc["f"], path)) keyed.emplace_back(*v, std::move(r));
     auto before = [&](const Json& va, const std::string& ia, const Json& vb, const std::string& ib) {
       int c = Compare(va, vb);
       if (c == 0) c = ia < ib ? -1 : (ib < ia ? 1 : 0);
@@ -722,6 +724,7 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
   struct Write {
     std::string op, path;
     const Json* fields = nullptr;
+    const Json* when = nullptr;  // an update's condition: dotted field -> the value it must hold
     bool merge = false;
   };
   std::vector<Write> writes;
@@ -754,6 +757,15 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
         out.fields = &*it;
       }
       out.merge = w.value("merge", false);
+      if (auto it = w.find("when"); it != w.end()) {
+        if (out.op != "update" || !it->is_object() || it->empty())
+          Fail(400, "write " + std::to_string(i) + ": \"when\" is a field condition of an update");
+        for (auto& [field, value] : it->items()) {
+          FieldPath(field);
+          CheckValue(value, "when." + field);
+        }
+        out.when = &*it;
+      }
       writes.push_back(out);
     }
     // The batch is worked out on a read snapshot (the JSON work holds no write lock), then
@@ -786,6 +798,12 @@ Reply DocumentStore::Commit(const Caller& caller, const Json& body) {
           after.reset();
         } else if (w.op == "update" || (w.op == "set" && w.merge)) {
           if (w.op == "update" && !doc) Fail(404, "no document to update at " + w.path);
+          if (w.when)
+            for (auto& [field, value] : w.when->items()) {
+              const Json* held = FieldValue(*before, FieldPath(field));
+              if (!held || !Equal(*held, value))
+                Fail(409, "condition failed: \"" + field + "\" does not hold the expected value at " + w.path);
+            }
           Json fields = before ? *before : Json::object();
           if (w.op == "update") {
             for (auto& [k, v] : w.fields->items()) ApplyFieldOp(fields, k, v, now);

@@ -14,6 +14,9 @@
 //   commit  {"writes": [write...]}          -> {"seq", "commit_time", "paths": [written path...]}
 //           write: {"op": "set", "path", "fields", "merge": false}
 //                  {"op": "update", "path", "fields"}   (fails the batch when the document is missing)
+//                  {"op": "update", "path", "fields", "when": {field: value...}}: only while each
+//                       (dotted) field holds that value; otherwise the batch fails with 409 and
+//                       writes nothing (a claim: "when": {"IsClaimed": {"boolean": false}})
 //                  {"op": "delete", "path"}
 //                  {"op": "add", "collection", "fields"} (a generated 20-character id)
 //   query   {"query": query}                -> {"documents": [snapshot...]}

@@ -61,6 +61,10 @@
 #include "start/account/version_checker.h"
 #include "support/cloud_test.h"
 #include "support/start_gate.h"
+#include "economy/firestore_mail.h"
+#include "foundation/foundation_saves.h"
+#include "platform/cloud/documents.h"
+#include "social/mailbox/mailbox_views.h"
 
 namespace {
 
@@ -686,6 +690,71 @@ TEST_F(LevelMapFlow, TheMapsLeaderboardButtonOpensTodaysListsWithThePlayersOwnRo
   popup->Close();
   const auto& tasks = TimeManager::Instance()->timeCountingTasks;
   EXPECT_EQ(std::find(tasks.begin(), tasks.end(), countdown), tasks.end());
+}
+
+}  // namespace
+
+namespace {
+
+// The map's notice button carries the mail badge; it opens the notice popup with the mailbox,
+// where a mail's detail claims its coins once.
+TEST_F(LevelMapFlow, TheNoticeButtonOpensTheMailboxWhereAMailsCoinsAreClaimedOnce) {
+  TempDir dir;
+  std::string playerId;
+  auto playerCloud = SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &playerId);
+  BackendClient::Use(GameContext::Of(runner.engine()), playerCloud);
+  OrvikStat::SetTrimmedUid(playerId);
+  const std::string users = Orvik::FireStoreManager::CountryName(RegionSaves::Country().Get()) +
+                            (Values::IsReleaseVersion ? "_users" : "_temp_users");
+  FirestoreMail mail;
+  mail.Title = FirestoreMail::Texts{{"English", "A gift"}, {"Japanese", "A gift"}, {"Chinese", "A gift"}};
+  mail.Rewards = std::vector<FirestoreReward>{{"Coin", -1, 100}};
+  mail.Date = Orvik::Timestamp::Now();
+  bool added = false;
+  pf::cloud::DocumentStore(*playerCloud)
+      .Add(users + "/" + playerId + "/mails", mail.ToFields(), [&](const std::string&, const std::string& e) {
+        EXPECT_EQ(e, "");
+        added = true;
+      });
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return added; }));
+
+  LevelScreen* map = OpenMapAt(2);
+  ASSERT_NE(map, nullptr);
+  // The back-end start-up started the mailbox, and the badge counts the mail.
+  pf::GameObject* button = Under(map->Canvas->gameObject(), app::kNoticeButton);
+  ASSERT_NE(button, nullptr);
+  auto* badge = dynamic_cast<RewardIndicator*>(button->GetComponent<NoticeButton>()->rewardIndicator.Get());
+  ASSERT_NE(badge, nullptr);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return badge->rewardCount == 1; }));
+  const int coins = ItemManager::Instance()->GetCoinNum();
+
+  Tap(Centre(button));
+  NoticePopup* notice = nullptr;
+  ASSERT_TRUE(runner.StepUntil([&] { return (notice = dynamic_cast<NoticePopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  runner.Step(30);
+  MailboxPanel* panel = notice->GetComponentInChildren<MailboxPanel>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return panel->firestoreMails.size() == 1; }));
+  runner.Step(2);
+  auto* row = panel->mailsHolderT->GetComponentInChildren<MailEntryRenderer>();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->mailTitleText->text, "A gift");
+  EXPECT_TRUE(row->rewardIndicatorObj->activeSelf());
+  Tap(Centre(row->gameObject()));
+  MailDetailPopup* detail = nullptr;
+  ASSERT_TRUE(runner.StepUntil([&] { return (detail = dynamic_cast<MailDetailPopup*>(map->GetCurrentPopup())) != nullptr; }, 60));
+  runner.Step(30);
+  pf::GameObject* claim = Under(detail->gameObject(), "ClaimButton");
+  ASSERT_NE(claim, nullptr);
+  Tap(Centre(claim));
+  Tap(Centre(claim));  // a second press while the claim is on its way
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return ItemManager::Instance()->GetCoinNum() != coins; }));
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return dynamic_cast<IRewardListPopup*>(map->GetCurrentPopup()) != nullptr; }));
+  EXPECT_EQ(ItemManager::Instance()->GetCoinNum(), coins + 100);
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return badge->rewardCount == 0; }));
+  StepFor(runner, 0.5);
+  EXPECT_EQ(ItemManager::Instance()->GetCoinNum(), coins + 100);
+  OrvikStat::ClearTrimmedUid();
 }
 
 }  // namespace

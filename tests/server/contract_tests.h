@@ -116,6 +116,75 @@ TEST_P(BackendContract, UpdatesFollowDottedPathsArraysAndServerTime) {
   EXPECT_EQ(GetDoc(t, a, mine)["fields"]["GiftSentUids"], Arr({Str("2")}));
 }
 
+TEST_P(BackendContract, ConditionalUpdateWritesOnlyWhileTheFieldHoldsItsValue) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t);
+  std::string mine = FreshUsers() + "/" + a.uid;
+  Json added = Commit(t, a,
+                      Json::array({{{"op", "add"},
+                                    {"collection", mine + "/mails"},
+                                    {"fields", {{"IsClaimed", {{"boolean", false}}}, {"Box", {{"map", {{"N", Int(1)}}}}}}}}}));
+  const std::string mail = added["paths"][0];
+  auto claim = [&](Json when) {
+    return Json::array({{{"op", "update"}, {"path", mail}, {"fields", {{"IsClaimed", {{"boolean", true}}}}}, {"when", when}},
+                        {{"op", "set"}, {"path", mine}, {"fields", {{"FriendUids", Arr({})}}}}});
+  };
+  Json unclaimed = {{"IsClaimed", {{"boolean", false}}}};
+  struct Case {
+    const char* what;
+    Json when;
+    int status;
+  } refused[] = {
+      {"another value", {{"IsClaimed", {{"boolean", true}}}}, 409},
+      {"a missing field", {{"IsRead", {{"boolean", false}}}}, 409},
+      {"a dotted field of another value", {{"Box.N", Int(2)}}, 409},
+      {"a malformed value", {{"IsClaimed", false}}, 400},
+      {"no field", Json::object(), 400},
+  };
+  for (auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    Commit(t, a, claim(c.when), c.status);
+  }
+  // A refused condition takes the rest of its batch with it; a condition is only for updates.
+  EXPECT_FALSE(GetDoc(t, a, mine)["exists"]);
+  Commit(t, a, Json::array({{{"op", "set"}, {"path", mail}, {"fields", Json::object()}, {"when", unclaimed}}}), 400);
+  Json both = unclaimed;
+  both["Box.N"] = Int(1);
+  Commit(t, a, claim(both));
+  EXPECT_EQ(GetDoc(t, a, mail)["fields"]["IsClaimed"], Json({{"boolean", true}}));
+  EXPECT_TRUE(GetDoc(t, a, mine)["exists"]);
+  // Once claimed, the same claim is refused.
+  Json again = Commit(t, a, claim(unclaimed), 409);
+  EXPECT_NE(again.dump().find("condition failed"), std::string::npos) << again.dump();
+}
+
+TEST_P(BackendContract, ConcurrentConditionalClaimsOfOneMailWriteOnce) {
+  using namespace contract;
+  Transport t = ContractTransport();
+  Player a = Register(t);
+  std::string mine = FreshUsers() + "/" + a.uid;
+  constexpr int kMails = 3, kThreads = 6;
+  for (int m = 0; m < kMails; ++m) {
+    Json added = Commit(t, a,
+                        Json::array({{{"op", "add"}, {"collection", mine + "/mails"},
+                                      {"fields", {{"IsClaimed", {{"boolean", false}}}}}}}));
+    const std::string mail = added["paths"][0];
+    std::atomic<int> written{0}, refused{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&] {
+        Json writes = Json::array({{{"op", "update"}, {"path", mail}, {"fields", {{"IsClaimed", {{"boolean", true}}}}},
+                                    {"when", {{"IsClaimed", {{"boolean", false}}}}}}});
+        int status = PostJson(t, "/store/commit", {{"writes", writes}}, a.cookie).status;
+        (status == 200 ? written : refused) += status == 200 || status == 409;
+      });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(written.load(), 1);
+    EXPECT_EQ(refused.load(), kThreads - 1);
+  }
+}
+
 TEST_P(BackendContract, QueriesOrderLimitAndPage) {
   using namespace contract;
   Transport t = ContractTransport();

@@ -87,6 +87,48 @@ TEST_P(CloudTest, CompletionsRunOnALaterFrameNeverInsideTheCall) {
   EXPECT_TRUE(StepUntilReal(runner, [&] { return called; }));
 }
 
+TEST_P(CloudTest, AConditionalUpdateTellsARefusedConditionFromAFailure) {
+  auto cloud = SignedIn();
+  DocumentStore store(*cloud);
+  std::string mail = Users() + "/" + ids[0] + "/mails/m1";
+  Await([&](auto done) {
+    store.Set(mail, {{"IsClaimed", Value::Boolean(false)}}, false, [done](const std::string&) { done(); });
+  });
+  const Json unclaimed = {{"IsClaimed", Value::Boolean(false)}};
+  const Json claim = {{"IsClaimed", Value::Boolean(true)}};
+  struct Outcome {
+    bool written = false;
+    std::string error;
+  };
+  auto update = [&](DocumentStore& on) {
+    Outcome out;
+    Await([&](auto done) {
+      on.UpdateWhen(mail, unclaimed, claim, [&, done](bool w, const std::string& e) { out = {w, e}, done(); });
+    });
+    return out;
+  };
+  Outcome first = update(store);
+  EXPECT_TRUE(first.written) << first.error;
+  Outcome second = update(store);
+  EXPECT_FALSE(second.written);
+  EXPECT_EQ(second.error, "");
+  // A batch of plain Commit with a condition that fails is an error, not a silent success.
+  std::string error;
+  Await([&](auto done) {
+    store.Commit(WriteBatch().UpdateWhen(mail, unclaimed, claim), [&, done](const std::string& e) { error = e, done(); });
+  });
+  EXPECT_NE(error.find("409"), std::string::npos) << error;
+  // Offline: not written, and the failure is told.
+  auto offline = std::make_shared<FaultyTransport>(Base());
+  offline->SetFault(FaultyTransport::Fault::Offline);
+  auto cut = std::make_shared<Cloud>(offline);
+  cut->SetSession(cloud->Session());
+  DocumentStore cutStore(*cut);
+  Outcome failed = update(cutStore);
+  EXPECT_FALSE(failed.written);
+  EXPECT_NE(failed.error, "");
+}
+
 TEST_P(CloudTest, BatchIsAllOrNothingAndAnUpdateOfAMissingDocumentFails) {
   auto cloud = SignedIn();
   DocumentStore store(*cloud);

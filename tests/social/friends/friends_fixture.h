@@ -43,6 +43,7 @@ class FriendsFixture : public ::testing::Test {
  protected:
   struct Player {
     std::string id;
+    std::shared_ptr<pf::cloud::Cloud> cloud;
     Orvik::FireStoreManager* store = nullptr;
   };
   using Ids = Orvik::FirestoreUserData::Ids;
@@ -69,8 +70,16 @@ class FriendsFixture : public ::testing::Test {
     items = pf::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
     analytics = pf::GameObject::Create("FirebaseManager")->AddComponent<FirebaseManager>();
     analytics->OnBackendReady();
-    me = Add();
-    OrvikStat::SetTrimmedUid(me.id);
+    // The player the game acts for is the statistics service's: its nickname requests go out.
+    transport = std::make_shared<RecordingTransport>(MakeTransport());
+    me.cloud = std::make_shared<pf::cloud::Cloud>(transport);
+    pf::PlayerPrefs::SetInt("__Country__", 1);
+    stat = OrvikStat::Instance();
+    stat->SetCloud(me.cloud);
+    stat->Init(7, false, false);
+    ASSERT_TRUE(StepUntilReal(runner, [] { return !OrvikStat::TrimmedUid().empty(); }));
+    me.id = OrvikStat::TrimmedUid();
+    me.store = Store(me.cloud);
     resources = pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>();
     resources->fireStoreManager = pf::Ref<Orvik::FireStoreManager>(me.store);
     pf::GameObject* canvasObject = pf::CreateUIObject("Canvas");
@@ -85,18 +94,43 @@ class FriendsFixture : public ::testing::Test {
     OrvikStat::ClearTrimmedUid();
   }
 
-  Player Add() {
-    Player p;
+  // The back-end the players share (the one in process over the test's folder).
+  virtual std::shared_ptr<pf::cloud::Transport> MakeTransport() { return pf::cloud::MakeEmbeddedTransport(dir.path.string()); }
+  Orvik::FireStoreManager* Store(std::shared_ptr<pf::cloud::Cloud> cloud) {
     auto* store = pf::GameObject::Create("store")->AddComponent<Orvik::FireStoreManager>();
-    store->SetCloud(SignedInCloud(runner, pf::cloud::MakeEmbeddedTransport(dir.path.string()), &p.id));
+    store->SetCloud(std::move(cloud));
     store->Init("t", true);
-    p.store = store;
+    return store;
+  }
+  // Another player, with its full nickname published.
+  Player Add(const std::string& fullNickname = "") {
+    Player p;
+    p.cloud = SignedInCloud(runner, MakeTransport(), &p.id);
+    p.store = Store(p.cloud);
+    if (!fullNickname.empty()) Publish(p, fullNickname);
     return p;
+  }
+  void Publish(const Player& p, const std::string& fullNickname) {
+    pf::cloud::Request r;
+    r.path = "/jp/user/set_basic_information";
+    r.body = pf::cloud::EncodeForm({{"nickname", fullNickname}, {"gender", "0"}, {"age", "25"}});
+    r.headers = {{"content-type", "application/x-www-form-urlencoded"}, {"cookie", p.cloud->Session()}};
+    std::optional<pf::cloud::Reply> reply;
+    p.cloud->Send(r, [&](const pf::cloud::Reply& rep) { reply = rep; });
+    ASSERT_TRUE(StepUntilReal(runner, [&] { return reply.has_value(); }));
+    ASSERT_TRUE(reply->Ok()) << reply->body;
   }
   void Own(const Player& p, const Orvik::FirestoreUserData& doc) {
     auto task = p.store->SetUserProfileAsync(p.id, doc);
     ASSERT_TRUE(StepUntilReal(runner, [&] { return task.IsDone(); }));
     ASSERT_TRUE(task.Succeeded()) << task.Error();
+  }
+  // Friends on both documents.
+  void BeFriends(const Player& a, const std::vector<const Player*>& others) {
+    Ids ids;
+    for (const Player* o : others) ids.push_back(o->id);
+    Own(a, Orvik::FirestoreUserData(ids));
+    for (const Player* o : others) Own(*o, Orvik::FirestoreUserData(Ids{a.id}));
   }
   // The document as its own player reads it.
   Orvik::FirestoreUserData Doc(const Player& p) {
@@ -104,14 +138,23 @@ class FriendsFixture : public ::testing::Test {
     EXPECT_TRUE(StepUntilReal(runner, [&] { return task.IsDone(); }));
     return task.Succeeded() && task.Result() ? *task.Result() : Orvik::FirestoreUserData();
   }
+  // A gift from `from` to `to` as the game sends it.
+  void Gift(const Player& from, const Player& to) {
+    auto task = from.store->SendGiftAsync(from.id, to.id);
+    ASSERT_TRUE(StepUntilReal(runner, [&] { return task.IsDone(); }));
+    ASSERT_TRUE(task.Succeeded()) << task.Error();
+  }
   std::vector<LocalAnalyticsRecorder::Entry> Events() const {
     const auto& events = analytics->LocalRecorder().Events();
     return {events.begin(), events.end()};
   }
+  int Coins() const { return items->GetCoinNum(); }
 
   pf::HeadlessRunner runner;
   TempDir dir;
   RecordingSocialAlerts alerts;
+  std::shared_ptr<RecordingTransport> transport;
+  OrvikStat* stat = nullptr;
   ItemManager* items = nullptr;
   FirebaseManager* analytics = nullptr;
   ResourceManager* resources = nullptr;

@@ -1,14 +1,18 @@
-// The calendar's arithmetic against its agreed tables: the dated calendar of six events a year and
-// the monthly cycle from the 1st, 5th and 27th, one second into a day unless a time is given.
+// The calendar's arithmetic against its agreed tables (the rows the developer self-test runs too):
+// the dated calendar of six events a year and the monthly cycle from the 1st, 5th and 27th, one
+// second into a day unless a time is given.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "devtools/selftest/event_calendar_cases.h"
 #include "platform/core/log.h"
 #include "progression/events/event_fixture.h"
 
 namespace events_test {
 namespace {
+
+namespace cases = devtools::calendar_cases;
 
 std::string Text(const pf::DateTime& t) {
   char buffer[32];
@@ -19,83 +23,32 @@ std::string Text(const pf::DateTime& t) {
 
 // ---- Dated calendar ----
 
-// Each line: three inputs whose answers are the table's three column heads.
-struct FlagLine {
-  const char* event;
-  const char* inputs[3];
-};
 struct FlagTable {
-  const char* name;
+  const cases::FlagTable& rows;
   bool (EventCalendar::*op)(const pf::DateTime&) const;
-  bool heads[3];
-  std::vector<FlagLine> lines;
 };
 
 TEST(DatedCalendar, WindowsAndTheWaitFollowTheirTables) {
   const EventCalendar calendar = SixEventsCalendar();
   const std::vector<FlagTable> tables = {
-      {"event window",
-       &EventCalendar::IsDuringEventByEventDataEventTime,
-       {false, true, false},
-       {{"24 October", {"2021-10-23", "2021-10-24", "2021-11-08"}},
-        {"24 October", {"2022-10-23", "2022-10-24", "2022-11-08"}},
-        {"24 December", {"2021-12-23", "2021-12-24", "2021-01-08"}},
-        {"24 December", {"2022-12-23", "2022-12-24", "2022-01-08"}},
-        {"11 February", {"2021-02-10", "2021-02-11", "2021-02-26"}},
-        {"11 February", {"2022-02-10", "2022-02-11", "2022-02-26"}},
-        {"29 April", {"2021-04-28", "2021-04-29", "2021-05-07"}},
-        {"23 June", {"2021-06-22", "2021-06-23", "2021-07-08"}},
-        {"10 August", {"2021-08-09", "2021-08-10", "2021-08-25"}}}},
-      {"shop window",
-       &EventCalendar::IsEventShopAvailableByEventDataEventTime,
-       {false, true, false},
-       {{"24 October", {"2021-10-23", "2021-11-13", "2021-11-14"}},
-        {"24 October", {"2022-10-23", "2022-11-13", "2022-11-14"}},
-        {"24 December", {"2021-12-23", "2021-01-13", "2021-01-14"}},
-        {"24 December", {"2022-12-23", "2022-01-13", "2022-01-14"}},
-        {"11 February", {"2021-02-10", "2021-03-01", "2021-03-05"}},
-        {"11 February", {"2022-02-10", "2022-03-01", "2022-03-05"}},
-        {"29 April", {"2021-04-28", "2021-05-12", "2021-05-13"}},
-        {"23 June", {"2021-06-22", "2021-07-13", "2021-07-14"}},
-        {"10 August", {"2021-08-09", "2021-08-30", "2021-08-31"}}}},
-      {"waiting for the start",
-       &EventCalendar::IsWaitingForEventStartByEventDataEventTime,
-       {true, false, false},
-       {{"24 October", {"2021-10-23", "2021-10-24", "2021-10-16"}},
-        {"24 October", {"2022-10-23", "2022-10-24", "2022-10-16"}},
-        {"24 December", {"2021-12-23", "2021-12-24", "2021-12-16"}},
-        {"24 December", {"2022-12-23", "2022-12-24", "2022-12-16"}},
-        {"11 February", {"2021-02-10", "2021-02-11", "2021-02-03"}},
-        {"11 February", {"2022-02-10", "2022-02-11", "2022-02-03"}},
-        {"29 April", {"2021-04-28", "2021-04-29", "2021-04-21"}},
-        {"23 June", {"2021-06-22", "2021-06-23", "2021-06-15"}},
-        {"10 August", {"2021-08-09", "2021-08-10", "2021-08-02"}}}},
+      {cases::DuringEvent(), &EventCalendar::IsDuringEventByEventDataEventTime},
+      {cases::EventShopAvailable(), &EventCalendar::IsEventShopAvailableByEventDataEventTime},
+      {cases::WaitingForEventStart(), &EventCalendar::IsWaitingForEventStartByEventDataEventTime},
   };
   for (const FlagTable& table : tables)
-    for (const FlagLine& line : table.lines)
+    for (const cases::FlagLine& line : table.rows.lines)
       for (int column = 0; column < 3; ++column) {
-        SCOPED_TRACE(std::string(table.name) + ", " + line.event + ", " + line.inputs[column]);
-        EXPECT_EQ((calendar.*table.op)(At(line.inputs[column])), table.heads[column]);
+        SCOPED_TRACE(std::string(table.rows.name) + ", " + line.event + ", " + line.inputs[column]);
+        EXPECT_EQ((calendar.*table.op)(At(line.inputs[column])), table.rows.heads[column]);
       }
 }
 
-struct DateRow {
-  const char* input;
-  const char* expected;  // a midnight
-};
+using cases::DateRow;
 
 TEST(DatedCalendar, CurrentAndNextStartsFollowTheirTables) {
   const EventCalendar calendar = SixEventsCalendar();
-  const std::vector<DateRow> current = {
-      {"2021-10-24", "2021-10-24"}, {"2021-12-23", "2021-10-24"}, {"2021-12-24", "2021-12-24"},
-      {"2021-02-10", "2020-12-24"}, {"2021-02-11", "2021-02-11"}, {"2021-04-28", "2021-02-11"},
-      {"2021-04-29", "2021-04-29"}, {"2021-06-22", "2021-04-29"}, {"2021-06-25", "2021-06-23"},
-      {"2021-08-09", "2021-06-23"}, {"2021-08-15", "2021-08-10"}, {"2021-10-23", "2021-08-10"}};
-  const std::vector<DateRow> next = {
-      {"2021-10-24", "2021-12-24"}, {"2021-12-23", "2021-12-24"}, {"2021-12-24", "2022-02-11"},
-      {"2022-02-10", "2022-02-11"}, {"2021-02-11", "2021-04-29"}, {"2021-04-28", "2021-04-29"},
-      {"2021-04-29", "2021-06-23"}, {"2021-06-22", "2021-06-23"}, {"2021-06-25", "2021-08-10"},
-      {"2021-08-09", "2021-08-10"}, {"2021-08-15", "2021-10-24"}, {"2021-10-23", "2021-10-24"}};
+  const std::vector<DateRow>& current = cases::CurrentEventStart();
+  const std::vector<DateRow>& next = cases::NextEventStart();
   for (const DateRow& row : current) {
     SCOPED_TRACE(std::string("current start at ") + row.input);
     EXPECT_EQ(Text(calendar.GetCurrentEventStartTimeByEventDataEventTime(At(row.input))), Text(Midnight(row.expected)));
@@ -108,14 +61,8 @@ TEST(DatedCalendar, CurrentAndNextStartsFollowTheirTables) {
 
 TEST(DatedCalendar, ChainZeroPaysTheSkinOfItsEventsPlaceInTheRotation) {
   const EventCalendar calendar = SixEventsCalendar();
-  const SkinSystem skins =
-      SkinsAtEvenPlaces({"fire", "leaf", "mask", "rose", "scratchScar", "whiteFlower", "blackHat", "eyeMask",
-                         "pumpkinHat", "singleEyeMask", "angelWing", "heart"});
-  const std::vector<std::pair<const char*, const char*>> rows = {
-      {"2021-10-25", "fire"},       {"2021-12-25", "leaf"},          {"2022-02-12", "mask"},
-      {"2022-04-30", "rose"},       {"2022-06-24", "scratchScar"},   {"2022-08-11", "whiteFlower"},
-      {"2022-10-25", "blackHat"},   {"2022-12-25", "eyeMask"},       {"2023-02-12", "pumpkinHat"},
-      {"2023-04-30", "singleEyeMask"}, {"2023-06-24", "angelWing"}, {"2023-08-11", "heart"}};
+  const SkinSystem skins = SkinsAtEvenPlaces(cases::RotationSkins());
+  const std::vector<cases::SkinRow>& rows = cases::LevelChainReward();
   for (const auto& [input, skin] : rows) {
     SCOPED_TRACE(input);
     IapPack::IapReward expected(EntityType::Skin, skin);
@@ -168,28 +115,15 @@ TEST(DatedCalendar, RecordsOfOneMonthKeepTheirOrderWhateverTheirDays) {
 
 // ---- Monthly cycle ----
 
-template <class Answer>
-struct MonthlyRow {
-  const char* input;  // "10-06" in 2021, "08-14 23:59:59"
-  Answer expected;
-};
-template <class Answer>
-struct MonthlyTables {
-  const char* name;
-  bool noEventCycle;
-  // From the 1st, the 5th and the 27th, 14 days each.
-  std::vector<MonthlyRow<Answer>> tables[3];
-};
-
-constexpr int kStartDays[3] = {1, 5, 27};
+using cases::kStartDays;
 
 // Runs the three tables in order; a row's answer is compared as `expectedOf` shows it.
-template <class Answer, class Result, class ExpectedOf>
-void RunMonthly(const MonthlyTables<Answer>& c, std::function<Result(const EventCalendar&, const pf::DateTime&)> op,
+template <class Tables, class Result, class ExpectedOf>
+void RunMonthly(const Tables& c, bool noEventCycle, std::function<Result(const EventCalendar&, const pf::DateTime&)> op,
                 ExpectedOf expectedOf) {
   EventCalendar calendar = SixEventsCalendar();
   for (int table = 0; table < 3; ++table) {
-    calendar.SetEventCycleInfo(kStartDays[table], 14, 7, c.noEventCycle, 10);
+    calendar.SetEventCycleInfo(kStartDays[table], cases::kCycleDuration, 7, noEventCycle, 10);
     for (const auto& row : c.tables[table]) {
       SCOPED_TRACE(std::string(c.name) + ", from day " + std::to_string(kStartDays[table]) + ", " + row.input);
       EXPECT_EQ(op(calendar, At(row.input)), expectedOf(row.expected));
@@ -198,56 +132,26 @@ void RunMonthly(const MonthlyTables<Answer>& c, std::function<Result(const Event
 }
 
 TEST(MonthlyCycle, StartsAndEndsFollowTheirTables) {
-  const MonthlyTables<const char*> starts = {
-      "current start",
-      false,
-      {{{"10-06", "2021-10-01"}, {"02-06", "2021-02-01"}, {"07-15", "2021-07-01"}, {"08-14 23:59:59", "2021-08-01"},
-        {"08-15", "2021-08-01"}},
-       {{"10-04", "2021-09-05"}, {"02-06", "2021-02-05"}, {"07-19", "2021-07-05"}, {"08-18 23:59:59", "2021-08-05"},
-        {"08-19", "2021-08-05"}},
-       {{"10-04", "2021-09-27"}, {"07-10", "2021-06-27"}, {"07-11", "2021-06-27"}, {"08-10", "2021-07-27"},
-        {"03-12", "2021-02-27"}, {"03-13", "2021-02-27"}}}};
-  const MonthlyTables<const char*> ends = {
-      "current end",
-      false,
-      {{{"10-06", "2021-10-15"}, {"02-06", "2021-02-15"}, {"07-15", "2021-08-15"}, {"08-14 23:59:59", "2021-08-15"},
-        {"08-15", "2021-09-15"}},
-       {{"10-04", "2021-10-19"}, {"02-06", "2021-02-19"}, {"07-19", "2021-08-19"}, {"08-18 23:59:59", "2021-08-19"},
-        {"08-19", "2021-09-19"}},
-       {{"10-04", "2021-10-11"}, {"07-10", "2021-07-11"}, {"07-11", "2021-08-10"}, {"08-10", "2021-09-10"},
-        {"03-12", "2021-03-13"}, {"03-13", "2021-04-10"}}}};
   auto midnight = [](const char* date) { return Text(Midnight(date)); };
-  RunMonthly<const char*, std::string>(
-      starts, [](const EventCalendar& c, const pf::DateTime& t) { return Text(c.GetCurrentEventStartTime(t)); }, midnight);
-  RunMonthly<const char*, std::string>(
-      ends, [](const EventCalendar& c, const pf::DateTime& t) { return Text(c.GetCurrentEventEndTime(t)); }, midnight);
+  RunMonthly<cases::MonthlyDates, std::string>(
+      cases::MonthlyCurrentStart(), false,
+      [](const EventCalendar& c, const pf::DateTime& t) { return Text(c.GetCurrentEventStartTime(t)); }, midnight);
+  RunMonthly<cases::MonthlyDates, std::string>(
+      cases::MonthlyCurrentEnd(), false,
+      [](const EventCalendar& c, const pf::DateTime& t) { return Text(c.GetCurrentEventEndTime(t)); }, midnight);
 }
 
 TEST(MonthlyCycle, WindowsFollowTheirTables) {
   using Flag = std::function<bool(const EventCalendar&, const pf::DateTime&)>;
   const Flag during = [](const EventCalendar& c, const pf::DateTime& t) { return c.IsDuringEvent(t); };
   const Flag shop = [](const EventCalendar& c, const pf::DateTime& t) { return c.IsEventShopAvailable(t); };
-  const std::vector<std::pair<MonthlyTables<bool>, Flag>> cases = {
-      {{"event window",
-        false,
-        {{{"10-06", true}, {"02-06", true}, {"07-15", false}, {"08-14 23:59:59", true}, {"08-15", false}},
-         {{"10-04", false}, {"02-06", true}, {"07-19", false}, {"08-18 23:59:59", true}, {"08-19", false}},
-         {{"10-04", true}, {"07-10", true}, {"07-11", false}, {"08-10", false}, {"03-12", true}, {"03-13", false}}}},
-       during},
-      {{"shop window",
-        false,
-        {{{"10-13", true}, {"02-13", true}, {"07-22", false}, {"08-21 23:59:59", true}, {"08-22", false}},
-         {{"10-04", false}, {"02-13", true}, {"07-26", false}, {"08-25 23:59:59", true}, {"08-26", false}},
-         {{"10-11", true}, {"07-17", true}, {"07-18", false}, {"08-17", false}, {"03-19", true}, {"03-20", false}}}},
-       shop},
-      {{"event window, October only",
-        true,
-        {{{"10-06", true}, {"11-06", false}, {"07-15", false}, {"08-14 23:59:59", false}, {"08-15", false}},
-         {{"10-04", false}, {"11-06", false}, {"10-09", true}, {"08-18 23:59:59", false}, {"08-19", false}},
-         {{"10-31", true}, {"11-09", true}, {"11-10", false}, {"12-05", false}, {"03-12", false}, {"03-13", false}}}},
-       during},
+  const std::vector<std::pair<const cases::MonthlyFlags*, Flag>> tables = {
+      {&cases::MonthlyDuringEvent(), during},
+      {&cases::MonthlyEventShopAvailable(), shop},
+      {&cases::MonthlyDuringEventWithoutCycle(), during},
   };
-  for (const auto& [tables, op] : cases) RunMonthly<bool, bool>(tables, op, [](bool b) { return b; });
+  for (const auto& [rows, op] : tables)
+    RunMonthly<cases::MonthlyFlags, bool>(*rows, rows->noEventCycle, op, [](bool b) { return b; });
 }
 
 TEST(MonthlyCycle, TheShopOpensUntilMidnightOfItsLastDayAndTheNextStartKeepsItsDay) {
