@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devtools/popups/debug_event_popup.h"
+#include "devtools/popups/debug_mailbox_popup.h"
 #include "devtools/popups/debug_switch_user_popup.h"
 #include "devtools/popups/firebase_test_popup.h"
 #include "foundation/game_context.h"
@@ -47,8 +48,9 @@ void RegisterDeveloperPopups(pf::Engine& engine) {
   PellmoraKit::DebugSwitchUserPopup::RegisterTemplate();
   PellmoraKit::DebugEventPopup::RegisterTemplate();
   PellmoraKit::FirebaseTestPopup::RegisterTemplate();
+  PellmoraKit::DebugMailboxPopup::RegisterTemplate();
   for (const char* key : {PellmoraKit::DebugSwitchUserPopup::kKey, PellmoraKit::DebugEventPopup::kKey,
-                          PellmoraKit::FirebaseTestPopup::kKey}) {
+                          PellmoraKit::FirebaseTestPopup::kKey, PellmoraKit::DebugMailboxPopup::kKey}) {
     const std::string name = std::string(key).substr(std::string(key).find('/') + 1);
     engine.RegisterScene(name, [key](pf::Scene&) { BuildPopupScene(key); });
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The developer popups of a developer build (none without the release flag): their templates, and
 // one scene per popup that opens it on a plain screen ("DebugSwitchUserPopup", "DebugEventPopup",
-// "FirebaseTestPopup").
+// "FirebaseTestPopup", "DebugMailboxPopup").
 #include "platform/core/engine.h"
 
 namespace app {

@@ -6,6 +6,8 @@
 #include "online/resource_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "social/friends/social_panel.h"
+#include "social/mailbox/mailbox_manager.h"
 #include "ui/screens/base_screen.h"
 
 namespace IdentitySwitch {
@@ -20,6 +22,8 @@ void Alert(pf::Ref<BaseScreen> screen, const std::string& text) {
 // The new id's user document is made when it has none (a test account may never have played), so
 // its online time can be written.
 void Finish(const std::string& id, pf::Ref<BaseScreen> screen) {
+  // The social panel redraws from the next snapshot of the new id's document.
+  if (SocialPanel* panel = pf::GameObject::FindObjectOfType<SocialPanel>()) panel->ResetUserData();
   ResourceManager* resources = ResourceManager::Instance();
   Orvik::FireStoreManager* store = resources ? resources->Store() : nullptr;
   const std::string uid = ResourceManager::Uid();
@@ -30,6 +34,7 @@ void Finish(const std::string& id, pf::Ref<BaseScreen> screen) {
       if (ResourceManager* r = resourcesRef.Get()) r->UpdateOnlineStatus();
     });
   }
+  if (MailboxManager* mailbox = MailboxManager::Instance()) mailbox->ReAddMailboxListener(uid);
   Alert(screen, kSwitchedText + id);
 }
 

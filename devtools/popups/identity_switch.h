@@ -1,7 +1,8 @@
 #pragma once
 // Switches the running game to a test account: a real log-in with the credentials the developer
-// build kept for it (TestAccounts), so the back-end acts for that id from then on; then the online
-// status of the new id is written once and, on a screen, an alert tells the result. An id with no
+// build kept for it (TestAccounts), so the back-end acts for that id from then on; then the scene's
+// social panel forgets the old document, the online status of the new id is written once, the
+// mailbox listens to the new id's box and, on a screen, an alert tells the result. An id with no
 // kept credentials, or a log-in the service refuses, leaves the identity as it was. Not saved: the
 // next start signs in with the game's own account.
 #include <functional>

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "devtools/popups/debug_mailbox_popup.h"
 #include "devtools/popups/debug_switch_user_popup.h"
 #include "devtools/popups/firebase_test_popup.h"
 #include "devtools/popups/identity_switch.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "social/mailbox/mailbox_manager.h"
 #include "support/cloud_test.h"
 #include "ui/popups/standard_popups.h"
 #include "ui/screens/base_screen.h"
@@ -30,6 +32,7 @@
 namespace {
 
 using Orvik::FireStoreManager;
+using PellmoraKit::DebugMailboxPopup;
 using PellmoraKit::DebugSwitchUserPopup;
 using PellmoraKit::FirebaseTestPopup;
 using Orvik::FirestoreUserData;
@@ -56,6 +59,9 @@ class SwitchUserPopupTest : public BothWaysTest {
     auto* realtime = pf::GameObject::Create("Realtime")->AddComponent<FirebaseRealTimeDatabaseManager>();
     realtime->SetCloud(cloud);
     realtime->Init();
+    mailbox = pf::GameObject::Create("Mailbox")->AddComponent<MailboxManager>();
+    mailbox->SetCloud(cloud);
+    mailbox->Init("jp", true);
     for (std::string* id : {&testA, &testB}) {
       std::optional<TestAccount> account;
       bool answered = false;
@@ -71,6 +77,7 @@ class SwitchUserPopupTest : public BothWaysTest {
     ASSERT_EQ(OrvikStat::TrimmedUid(), ownId);
     DebugSwitchUserPopup::RegisterTemplate();
     FirebaseTestPopup::RegisterTemplate();
+    DebugMailboxPopup::RegisterTemplate();
     StandardPopups::RegisterTemplates();
     pf::GameObject::Create("ResourceManager")->AddComponent<ResourceManager>()->InitPopupPrefabDict();
     pf::GameObject* canvas = pf::CreateUIObject("Canvas");
@@ -81,6 +88,7 @@ class SwitchUserPopupTest : public BothWaysTest {
   void TearDown() override {
     pf::Resources::UnregisterTemplate(DebugSwitchUserPopup::kKey);
     pf::Resources::UnregisterTemplate(FirebaseTestPopup::kKey);
+    pf::Resources::UnregisterTemplate(DebugMailboxPopup::kKey);
   }
 
   template <class T = DebugSwitchUserPopup>
@@ -104,6 +112,11 @@ class SwitchUserPopupTest : public BothWaysTest {
     if (!read.Succeeded() || !read.Result()) return {"<no document>"};
     return read.Result()->FriendUids;
   }
+  static bool Shows(const std::string& wanted) {
+    for (auto* text : pf::GameObject::FindObjectsOfType<pf::Text>())
+      if (text->text == wanted) return true;
+    return false;
+  }
   // The alert the screen shows now, or "" when none is open.
   std::string AlertText() {
     for (auto* text : pf::GameObject::FindObjectsOfType<pf::Text>())
@@ -118,6 +131,7 @@ class SwitchUserPopupTest : public BothWaysTest {
   std::shared_ptr<pf::cloud::Cloud> cloud;
   OrvikStat* stat = nullptr;
   FireStoreManager* store = nullptr;
+  MailboxManager* mailbox = nullptr;
   BaseScreen* screen = nullptr;
   std::string ownId, testA, testB;
 };
@@ -194,6 +208,33 @@ TEST_P(SwitchUserPopupTest, BackEndProbesEndInTheirResultsAndActForTheSignedInPl
   EXPECT_EQ(OrvikStat::TrimmedUid(), ownId);
   // The document is written after the label shows.
   EXPECT_TRUE(StepUntilReal(runner, [&] { return FriendsOf(ownId).empty(); }, 10));
+}
+
+TEST_P(SwitchUserPopupTest, MailboxPopupSwitchesAndItsRewardMailReachesTheTestAccountsLiveBox) {
+  DebugMailboxPopup* popup = Open<DebugMailboxPopup>();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->testUid, testA);
+  // The box's live listener, started on the own box, follows the switch.
+  std::vector<MailList> seen;
+  const auto id = mailbox->AddMailboxListener([&](const MailList* mails) {
+    if (mails) seen.push_back(*mails);
+  });
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return !seen.empty(); }, 10));
+  Press(popup, "SwitchUserButton");
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return OrvikStat::TrimmedUid() == testA; }));
+  Press(popup, "SendRewardMailButton");
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return !seen.empty() && seen.back().size() == 1; }, 10));
+  mailbox->RemoveMailboxListener(id);
+  EXPECT_EQ(seen.back()[0].docRef.find("/" + testA + "/mails/") != std::string::npos, true) << seen.back()[0].docRef;
+  const FirestoreMail& mail = seen.back()[0].mail;
+  ASSERT_TRUE(mail.Rewards);
+  ASSERT_EQ(mail.Rewards->size(), 3u);
+  const std::vector<std::tuple<std::string, int, int>> expected = {{"Coin", -1, 100}, {"Gem", -1, 10}, {"Item", 1, 2}};
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(std::make_tuple((*mail.Rewards)[i].rewardType, (*mail.Rewards)[i].id, (*mail.Rewards)[i].amount),
+              expected[i]);
+  EXPECT_EQ(FirestoreMail::GetLocalizedString(mail.Title), "title");
+  ASSERT_TRUE(StepUntilReal(runner, [&] { return Shows(DebugMailboxPopup::kSentText); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, SwitchUserPopupTest, ::testing::Values(Way::Embedded, Way::Remote), WayName);
