@@ -37,8 +37,8 @@ pf::GameObject* Build(pf::GameObject* parent) {
   const char* languages[] = {"Japanese", "English", "Chinese"};
   for (int i = 0; i < 3; ++i) {
     const std::string language = languages[i];
-    pf::Button* button = PopupLook::AddButton(root, language + "Button", language, {-300.f + 300.f * i, 280},
-                                              {270, 100}, PopupLook::kAcceptArt);
+    pf::Button* button = PopupLook::AddButton(root, language + "Button", language, {-310.f + 310.f * i, 280},
+                                              {295, 100}, PopupLook::kAcceptArt);
     PopupLook::OnClick(button, popup, [language](DebugMailboxPopup& p) { p.LanguageButtonOnclick(language); });
   }
   struct Action {
