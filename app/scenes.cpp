@@ -9,6 +9,7 @@
 #include "app/boot_scenes.h"
 #include "app/chess_demo.h"
 #include "app/demo_scenes.h"
+#include "app/dev_popups.h"
 #include "app/leaderboard_demo.h"
 #include "app/level_map_frame.h"
 #include "app/player_info_demo.h"
@@ -268,10 +269,11 @@ void RegisterScenes(pf::Engine& engine) {
   RegisterLevelMapFrameScene(engine);
   RegisterPlayerInfoDemoScenes(engine);
   RegisterLeaderboardDemo(engine);
-  // Developer builds only: the puzzle packages' views and the chess tools.
+  // Developer builds only: the puzzle packages' views, the chess tools and the developer popups.
 #if PELLMORA_DEVTOOLS
   RegisterPackageViewScene(engine);
   RegisterChessScenes(engine, BuildGameScreen);
+  RegisterDeveloperPopups(engine);
 #endif
   PellmoraKit::GamePopups::RegisterTemplates();
 }

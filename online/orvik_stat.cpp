@@ -489,6 +489,30 @@ void OrvikStat::SendUserLogin(const std::string& username, const std::string& pa
        });
 }
 
+void OrvikStat::LogInWith(const std::string& username, const std::string& password,
+                          std::function<void(bool signedIn)> done) {
+  if (!GateOpen(false)) {
+    if (done) done(false);
+    return;
+  }
+  Post("/user/login_v4",
+       {{"package_name", packageName}, {"username", username}, {"password", password},
+        {"version", std::to_string(version)}},
+       false, kAccountTimeout, [this, done](const Reply& reply) {
+         std::string cookie;
+         for (const std::string& line : reply.HeaderLines("set-cookie"))
+           if (cookie = GetUid(line); !cookie.empty()) break;
+         if (!reply.Ok() || cookie.empty()) {
+           pf::Log::Error("log-in with other credentials refused : " + reply.ErrorText());
+           if (done) done(false);
+           return;
+         }
+         SetUidFrom(reply);
+         SetTrimmedUid(GetTrimmedUid());
+         if (done) done(true);
+       });
+}
+
 void OrvikStat::RegisterInPlaceOf(const std::string& username, const std::string& password, int bundleVersion) {
   // Once a run: a new account that is refused too is left for the next start.
   if (registeredInPlace) return;

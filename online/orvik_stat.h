@@ -160,6 +160,12 @@ class OrvikStat : public pf::Component {
                       std::function<void(const std::string& body)> onRequestSuccess,
                       std::function<void(const std::string& error)> onRequestFailed);
 
+  // Signs in with another account's name and password (the test accounts of a developer build):
+  // when the service takes them, its cookie goes with every later request and its id becomes the
+  // player id of the run (not saved: the next start signs in with the stored account again).
+  // done learns whether it did; a closed gate or a refusal leave the identity as it was.
+  void LogInWith(const std::string& username, const std::string& password, std::function<void(bool signedIn)> done);
+
   // ---- Reports and queries ----
   // A game record waits for the id of its own game play, so it is never filed under another one.
   void SendGameStart();

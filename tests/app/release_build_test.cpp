@@ -27,7 +27,8 @@ std::string Symbols(const std::string& program) {
 const std::vector<std::string> kDeveloperClasses = {
     "PellmoraKit::DebugPopup", "PellmoraKit::TestButtonController", "PellmoraKit::DebugButton",
     "PellmoraKit::GameStatistics", "PellmoraKit::PlayerData", "app::ChessEditorDemo",
-    "OpenPackagesOnStart", "devtools::FirestoreSocialTest", "devtools::EventDataManagerTest"};
+    "OpenPackagesOnStart", "devtools::FirestoreSocialTest", "devtools::EventDataManagerTest",
+    "PellmoraKit::DebugSwitchUserPopup", "PellmoraKit::FirebaseTestPopup"};
 
 TEST(ReleaseBuild, CarriesNoDeveloperToolWhileADeveloperBuildCarriesThemAll) {
   const std::string developer = Symbols(std::filesystem::read_symlink("/proc/self/exe").string());
