@@ -288,6 +288,28 @@ bool Related(const std::string& path, const std::vector<std::string>& touched) {
     return t == path || under(t, path);
   });
 }
+
+// The children of `path` that writes at `touched` reached, each once; none when one of them may
+// have changed more than a child of its own (an empty scope, an erased subtree at or around it).
+std::optional<std::vector<std::string>> TouchedChildren(const std::string& path, const std::vector<std::string>& touched) {
+  if (touched.empty()) return std::nullopt;
+  const std::string prefix = path.empty() ? std::string() : path + "/";
+  std::vector<std::string> children;
+  for (const std::string& t : touched) {
+    const bool subtree = !t.empty() && t.back() == '/';
+    const std::string_view at(t.data(), subtree ? t.size() - 1 : t.size());
+    // The node's own key and its ancestors' are written with every child; an erased subtree at the
+    // node or around it may have taken children away.
+    if (subtree && (at == path || (path.size() > at.size() && path.compare(0, at.size(), at) == 0 && path[at.size()] == '/')))
+      return std::nullopt;
+    if (at.size() <= prefix.size() || at.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string_view rest = at.substr(prefix.size());
+    std::string child(rest.substr(0, rest.find('/')));
+    if (!child.empty() && std::find(children.begin(), children.end(), child) == children.end())
+      children.push_back(std::move(child));
+  }
+  return children;
+}
 }  // namespace
 
 void RealtimeDb::OutsideCommit(const OutsideChange& change) {
@@ -382,6 +404,7 @@ void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>&
   struct Woken {
     Waiter waiter;
     std::vector<std::string> keys;
+    bool everything = false;
   };
   std::vector<Woken> woken;
   long long seq = 0;
@@ -390,21 +413,29 @@ void RealtimeDb::Changed(const std::vector<std::pair<std::string, std::string>>&
     seq = ++seq_;
     for (auto w = waiters_.begin(); w != waiters_.end();) {
       std::vector<std::string> keys;
+      bool everything = false;
       for (auto& [parent, child] : added)
         if (parent == w->path) keys.push_back(child);
-      if (keys.empty() && !(outside && Related(w->path, scope))) {
+      if (outside) {
+        // Another process's write: its touched keys name the children it reached.
+        if (auto children = TouchedChildren(w->path, scope))
+          keys.insert(keys.end(), children->begin(), children->end());
+        else
+          everything = Related(w->path, scope);
+      }
+      if (keys.empty() && !everything) {
         ++w;
         continue;
       }
       deadlines_.Cancel(w->deadline);
-      woken.push_back({std::move(*w), std::move(keys)});
+      woken.push_back({std::move(*w), std::move(keys), everything});
       w = waiters_.erase(w);
     }
     for (auto& [parent, child] : added) recent_.push_back({seq_, parent, child});
     if (outside) recent_.push_back({seq_, "", "", true, std::move(scope)});
     while (recent_.size() > kRecentAdds) recent_.pop_front();
   }
-  for (auto& w : woken) Answer(w.waiter.path, w.keys, outside, seq, w.waiter.done, w.waiter.last);
+  for (auto& w : woken) Answer(w.waiter.path, w.keys, w.everything, seq, w.waiter.done, w.waiter.last);
 }
 
 void RealtimeDb::Expire(long long waiter) {
@@ -429,6 +460,8 @@ void RealtimeDb::Answer(const std::string& path, std::vector<std::string> keys, 
     if (everything) {
       added = last > 0 ? Window(path, last, std::nullopt) : Children(path);
     } else {
+      std::sort(keys.begin(), keys.end());  // push keys sort by time
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
       for (auto& k : keys) {
         Json v = Read(Join(path, k));
         if (!v.is_null()) added.push_back({{"key", k}, {"value", v}});
@@ -795,7 +828,12 @@ void RealtimeDb::ListenAsync(const Caller& caller, const Json& body, ReplyFn don
     if (!everything)
       for (auto& a : recent_) {
         if (a.seq <= since) continue;
-        if (a.outside && Related(path, a.scope)) everything = true;
+        if (a.outside) {
+          if (auto children = TouchedChildren(path, a.scope))
+            keys.insert(keys.end(), children->begin(), children->end());
+          else if (Related(path, a.scope))
+            everything = true;
+        }
         if (a.parent == path) keys.push_back(a.child);
       }
     seq = seq_;

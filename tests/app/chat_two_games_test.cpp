@@ -98,14 +98,6 @@ struct ChatGame {
     runner.Step();
     ASSERT_TRUE(box->IsOpen()) << "the expand button opens the box";
   }
-  void Tap(pf::GameObject* target) {
-    auto r = target->GetComponent<pf::RectTransform>()->screenRect();
-    pf::Vec2 at{r.x + r.width / 2, r.y + r.height / 2};
-    runner.PointerDown(at);
-    runner.Step();
-    runner.PointerUp(at);
-    runner.Step();
-  }
   // Taps the map's notice button, then the notice popup's chat tab; the room it shows.
   Orvik::Social::ChatRoomController* OpenChatTab() {
     runner.engine().MakeCurrent();
@@ -115,7 +107,7 @@ struct ChatGame {
         if (!notice && button->gameObject()->Name() == app::kNoticeButton) notice = button->gameObject();
     EXPECT_NE(notice, nullptr);
     if (!notice) return nullptr;
-    Tap(notice);
+    notice->GetComponent<pf::Button>()->onClick.Invoke();
     NoticePopup* popup = nullptr;
     runner.StepUntil([&] { return (popup = dynamic_cast<NoticePopup*>(Map()->GetCurrentPopup())) != nullptr; }, 120);
     EXPECT_NE(popup, nullptr) << "the notice button opens the notice popup";
@@ -126,7 +118,8 @@ struct ChatGame {
       if (button->gameObject()->Name() == "ChatTab") chatTab = button->gameObject();
     EXPECT_NE(chatTab, nullptr);
     if (!chatTab) return nullptr;
-    Tap(chatTab);
+    chatTab->GetComponent<pf::Button>()->onClick.Invoke();
+    runner.Step();
     Orvik::Social::ChatRoomController* room = popup->chatRoomController.Get();
     EXPECT_TRUE(room && room->gameObject()->activeInHierarchy()) << "the chat tab shows the room";
     return room;

@@ -274,7 +274,7 @@ TEST_F(LevelMapFlow, TheMapScrollsByDragAndWheel) {
   pf::RectTransform* content = map->scrollView.Get();
   const float before = content->anchoredPosition().y;
   // A drag down the screen shows higher levels (the content moves down).
-  const pf::Vec2 from{pf::Screen::width() * 0.85f, pf::Screen::height() * 0.3f};
+  const pf::Vec2 from{pf::Screen::width() * 0.6f, pf::Screen::height() * 0.3f};  // between the button columns
   runner.PointerDown(from);
   runner.Step();
   for (int i = 1; i <= 10; ++i) {

@@ -150,7 +150,7 @@ TEST_F(WaitingListen, AnOutsideCommitWakesOnlyTheListenersItTouched) {
     // Document keys are the collection, "\x01" and the id; realtime keys are the leaves' paths.
     auto key = [&](const std::string& uid) {
       return documents ? std::make_pair(std::string("doc"), "jp_users\x01" + uid)
-                       : std::make_pair(std::string("rt"), "online/" + uid + "/b");
+                       : std::make_pair(std::string("rt"), "online/" + uid + "/a");
     };
     Pending pending;
     backend_->HandleAsync(Listen(documents, 20000), pending.Done());
