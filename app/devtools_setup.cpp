@@ -1,7 +1,9 @@
 #include "app/devtools_setup.h"
 
 #include "app/boot_scenes.h"
+#include "app/chess_demo.h"
 #include "app/level_screens.h"
+#include "app/package_view_demo.h"
 #include "app/scenes.h"
 #include "devtools/debug_menu/debug_button.h"
 #include "devtools/debug_menu/debug_popup.h"
@@ -13,7 +15,9 @@
 namespace app {
 
 void AddDeveloperTools(pf::GameObject* canvas, PellmoraKit::LevelScreen* map) {
-  PellmoraKit::DebugPopup::RegisterTemplate({kBootScene, kHomeScene, kLevelScene});
+  // The game's scenes, then the chess-puzzle tools' (a developer build has them only).
+  PellmoraKit::DebugPopup::RegisterTemplate(
+      {kBootScene, kHomeScene, kLevelScene, kPackageViewScene, kChessEditorScene, kDebugDrawScene});
   pf::Button* button = PopupLook::AddButton(canvas, "DebugButton", "Debug", {-430, 330}, {170, 90},
                                             PopupLook::kNeutralArt, PopupLook::Palette::Decline);
   auto* controller = button->gameObject()->AddComponent<PellmoraKit::TestButtonController>();

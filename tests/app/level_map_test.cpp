@@ -50,6 +50,8 @@
 #include "progression/challenge/challenge_level_system.h"
 #include "progression/level_map/level_button.h"
 #include "app/level_map_frame.h"
+#include "app/chess_demo.h"
+#include "app/package_view_demo.h"
 #include "app/player_info_tabs.h"
 #include "economy/daily/daily_templates.h"
 #include "economy/daily/reward_panel.h"
@@ -910,6 +912,11 @@ TEST_F(LevelMapFlow, TheDebugButtonOpensTheDebugMenuWhoseLevelSetterWorksAndJDum
     EXPECT_EQ(at[2], "Game Statistics : ");
     EXPECT_EQ(at[3].rfind("{\"preferenceKeyValuePairs\":", 0), 0u) << at[3];
     EXPECT_NE(at[3].find("\"key\":\"passed_level_num\",\"typeStr\":\"System.Int32\",\"valueStr\":\"11\""), std::string::npos);
+
+    // The menu's scene buttons reach the chess-puzzle tools too (this fixture's game started with
+    // the release flag set, so it registered no developer scene to load).
+    for (const char* scene : {app::kPackageViewScene, app::kChessEditorScene, app::kDebugDrawScene})
+      EXPECT_NE(Under(menu->gameObject(), scene), nullptr) << scene;
   }
 }
 
