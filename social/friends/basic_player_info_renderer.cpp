@@ -80,5 +80,7 @@ BasicPlayerInfoRenderer* BasicPlayerInfoRenderer::Build(pf::GameObject* parent, 
   renderer->playerNickNameText =
       PopupLook::AddText(card, "NickName", "", {-size.x / 2 + d * 1.15f + nameWidth / 2, 0}, {nameWidth, d * 0.6f},
                          d * 0.32f, Palette::Title, pf::TextAnchor::MiddleLeft, true);
+  // Nicknames are other players' words: shown as typed, never as markup.
+  renderer->playerNickNameText->richText = false;
   return renderer;
 }

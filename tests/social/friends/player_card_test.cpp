@@ -37,12 +37,14 @@ TEST_F(PlayerCardTest, FullNicknameGivesNameAvatarFrameAndMark) {
       {"Mimi_Dragon@1", "Mimi", "Fox", "Frame1", false},   // an avatar the game has no picture of
       {"Mimi_Panda@7", "Mimi", "Panda", "hidden", false},  // a title index without a frame
       {"Mimi_Panda@-3@P", "Mimi", "Panda", "hidden", true},
+      {"<b>Rex</b>_Bear", "<b>Rex</b>", "Bear", "hidden", false},  // another player's markup, shown as typed
   };
   BasicPlayerInfoRenderer* card = Card();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.full);
     card->Init(c.full);
     EXPECT_EQ(card->playerNickNameText->text, c.name);
+    EXPECT_FALSE(card->playerNickNameText->richText);
     EXPECT_EQ(Avatar(*card), c.avatar);
     EXPECT_EQ(Frame(*card), c.frame);
     EXPECT_EQ(card->vipIndicatorObj->activeSelf(), c.vip);
