@@ -1,21 +1,10 @@
 #include "devtools/selftest/event_calendar_cases.h"
 
-#include <cstdio>
+#include "progression/events/event_calendar.h"
 
 namespace devtools::calendar_cases {
 
-pf::DateTime At(const std::string& text) {
-  pf::DateTime t{2021, 1, 1, 0, 0, 1, 0};
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3 && y > 31) {
-    t = {y, mo, d, 0, 0, 1, 0};
-    if (text.size() > 10) t = {y, mo, d, h, mi, s, 0};
-  } else if (std::sscanf(text.c_str(), "%d-%d %d:%d:%d", &mo, &d, &h, &mi, &s) >= 2) {
-    t = {2021, mo, d, 0, 0, 1, 0};
-    if (text.size() > 5) t = {2021, mo, d, h, mi, s, 0};
-  }
-  return t;
-}
+pf::DateTime At(const std::string& text) { return PellmoraKit::EventCalendar::TimeFromText(text); }
 
 pf::DateTime Midnight(const std::string& text) {
   pf::DateTime t = At(text);

@@ -60,6 +60,19 @@ std::string EventCalendar::MonthDayText(const pf::DateTime& t) {
 
 // ---- Settings and order ----
 
+pf::DateTime EventCalendar::TimeFromText(const std::string& text) {
+  pf::DateTime t{2021, 1, 1, 0, 0, 1, 0};
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3 && y > 31) {
+    t = {y, mo, d, 0, 0, 1, 0};
+    if (text.size() > 10) t = {y, mo, d, h, mi, s, 0};
+  } else if (std::sscanf(text.c_str(), "%d-%d %d:%d:%d", &mo, &d, &h, &mi, &s) >= 2) {
+    t = {2021, mo, d, 0, 0, 1, 0};
+    if (text.size() > 5) t = {2021, mo, d, h, mi, s, 0};
+  }
+  return t;
+}
+
 void EventCalendar::OrderEventDatas() {
   std::stable_sort(eventDatas.begin(), eventDatas.end(), [](const EventData& a, const EventData& b) {
     return a.eventStartDateTime.month < b.eventStartDateTime.month;

@@ -24,6 +24,9 @@ class EventCalendar {
   std::vector<EventData> eventDatas;
 
   bool HasRecords() const { return !eventDatas.empty(); }
+  // A time in the calendar tables' short form: "2021-10-24" or "10-24" (in 2021), one second
+  // into its day unless a time "23:59:59" follows.
+  static pf::DateTime TimeFromText(const std::string& text);
   // Stable sort on the start's month; records of one month keep their order.
   void OrderEventDatas();
   void SetEventCycleInfo(int eventStartDateInMonth, int eventDurationDayNum, int eventShopExtraDurationDayNum,

@@ -1,6 +1,5 @@
 #pragma once
 // Calendars and skin catalogues of the event tests.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,18 +13,7 @@ using PellmoraKit::EventData;
 using PellmoraKit::EventLevelSystem;
 
 // "2021-10-24" (at 00:00:01 unless a time "23:59:59" follows) or "10-24 ..." in 2021.
-inline pf::DateTime At(const std::string& text) {
-  pf::DateTime t{2021, 1, 1, 0, 0, 1, 0};
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3 && y > 31) {
-    t = {y, mo, d, 0, 0, 1, 0};
-    if (text.size() > 10) t = {y, mo, d, h, mi, s, 0};
-  } else if (std::sscanf(text.c_str(), "%d-%d %d:%d:%d", &mo, &d, &h, &mi, &s) >= 2) {
-    t = {2021, mo, d, 0, 0, 1, 0};
-    if (text.size() > 5) t = {2021, mo, d, h, mi, s, 0};
-  }
-  return t;
-}
+inline pf::DateTime At(const std::string& text) { return EventCalendar::TimeFromText(text); }
 // Midnight of "2021-10-24".
 inline pf::DateTime Midnight(const std::string& text) {
   pf::DateTime t = At(text);
